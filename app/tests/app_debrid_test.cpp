@@ -381,11 +381,7 @@ TEST(AppDebrid, ClientsFollowTheProxyAndTheAdapter) {
 }
 
 TEST(AppDebrid, MagnetFileNames) {
-  struct Case {
-    const char* magnet;
-    const char* want;
-  };
-  const Case kCases[] = {
+  const std::pair<const char*, const char*> kCases[] = {
       {"magnet:?xt=urn:btih:ab&dn=My+File%20%281%29.iso", "My File (1).iso"},
       {"magnet:?xt=urn:btih:ab&dn=", "torrent"},
       {"magnet:?xt=urn:btih:ab", "torrent"},
@@ -393,9 +389,9 @@ TEST(AppDebrid, MagnetFileNames) {
       {"magnet:?dn=a%2Fb&dn=second", "a_b"},
       {"magnet:?xdn=wrong&dn=right#dn=frag", "right"},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.magnet);
-    EXPECT_EQ(app::magnet_file_name(c.magnet), c.want);
+  for (const auto& [magnet, want] : kCases) {
+    SCOPED_TRACE(magnet);
+    EXPECT_EQ(app::magnet_file_name(magnet), want);
   }
 }
 

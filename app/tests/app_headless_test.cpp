@@ -405,11 +405,7 @@ TEST_F(HeadlessApp, AutomationRefusalsAndQueues) {
   };
   ipc::LaunchRequest pair;
   pair.pair = true;
-  struct Case {
-    ipc::LaunchRequest request;
-    const char* answer;
-  };
-  const Case cases[] = {
+  const std::pair<ipc::LaunchRequest, const char*> cases[] = {
       // Without a query it is a plain hand-off, which asks to show the window.
       {query(std::nullopt), "refused: there is no window to show"},
       {query("x\"y"), R"j({"error":"unknown query Some(\"x\\\"y\")"})j"},
@@ -419,7 +415,7 @@ TEST_F(HeadlessApp, AutomationRefusalsAndQueues) {
       {action("Pause"), R"j({"error":"unknown action Pause"})j"},
       {pair, R"j({"error":"the remote control isn't listening (Options → Remote)","code":"remote-off"})j"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ask(c.request), c.answer);
+  for (const auto& [request, answer] : cases) EXPECT_EQ(ask(request), answer);
   const auto list = ask(query("list"));
   EXPECT_NE(list.find(R"("queues":[{"name":"Main download queue","running":false,"ids":[]})"), std::string::npos) << list;
 }

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <thread>
+#include <tuple>
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
@@ -547,11 +548,7 @@ TEST(RowsInOrder, SortsByTheChosenColumnAndKeepsListOrderForTies) {
     for (const auto* row : app::rows_in_order(*app)) out += row->item.file_name + " ";
     return out;
   };
-  struct Case {
-    std::optional<std::pair<std::uint64_t, bool>> sort;
-    const char* order;
-  };
-  const Case cases[] = {
+  const std::tuple<std::optional<std::pair<std::uint64_t, bool>>, const char*> cases[] = {
       {std::nullopt, "b.zip A.zip c.zip a.zip "},
       {std::pair{0, true}, "A.zip a.zip b.zip c.zip "},
       {std::pair{0, false}, "c.zip b.zip A.zip a.zip "},
@@ -564,10 +561,10 @@ TEST(RowsInOrder, SortsByTheChosenColumnAndKeepsListOrderForTies) {
       {std::pair{8, false}, "a.zip b.zip A.zip c.zip "},
       {std::pair{40, true}, "A.zip a.zip c.zip b.zip "},
   };
-  for (const auto& c : cases) {
+  for (const auto& [sort, order] : cases) {
     app->columns = store::Layout{};
-    app->columns->sort = c.sort;
-    EXPECT_EQ(names(), c.order) << (c.sort ? c.sort->first : 99);
+    app->columns->sort = sort;
+    EXPECT_EQ(names(), order) << (sort ? sort->first : 99);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "app/jobs/origin_mark.h"
 #include "app/record/dns_fields.h"
@@ -15,12 +16,7 @@
 namespace {
 
 TEST(CookiesForLink, OnlyOnThePageHostAndNeverDownToPlainHttp) {
-  struct Case {
-    const char* link;
-    std::optional<std::string> page;
-    bool travels;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::optional<std::string>, bool> cases[] = {
       {"https://example.com/f.zip", "https://example.com/page", true},
       {"https://EXAMPLE.com/f.zip", "https://example.com/page", true},
       {"https://other.com/f.zip", "https://example.com/page", false},
@@ -29,25 +25,21 @@ TEST(CookiesForLink, OnlyOnThePageHostAndNeverDownToPlainHttp) {
       {"https://example.com/f.zip", std::nullopt, false},
       {"not an address", "https://example.com/", false},
   };
-  for (const auto& c : cases) {
-    const auto got = app::cookies_for_link(c.link, c.page, std::string("a=1"));
-    EXPECT_EQ(got.has_value(), c.travels) << c.link;
+  for (const auto& [link, page, travels] : cases) {
+    const auto got = app::cookies_for_link(link, page, std::string("a=1"));
+    EXPECT_EQ(got.has_value(), travels) << link;
   }
   EXPECT_FALSE(app::cookies_for_link("https://example.com/", std::string("https://example.com/"), std::nullopt));
 }
 
 TEST(OriginMark, LeavesOutLoginsAndSigningQueries) {
-  struct Case {
-    const char* address;
-    const char* written;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, const char*> cases[] = {
       {"https://user:pw@example.com/a.zip", "https://example.com/a.zip"},
       {"http://example.com:8080/a?x=1", "http://example.com:8080/a?x=1"},
       {"https://bucket.s3.amazonaws.com/a?X-Amz-Signature=abc&X-Amz-Expires=60", "https://bucket.s3.amazonaws.com/a"},
       {"https://cdn.example.com/a?token=secret", "https://cdn.example.com/a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(app::shareable_address(*url::Url::parse(c.address)), c.written);
+  for (const auto& [address, written] : cases) EXPECT_EQ(app::shareable_address(*url::Url::parse(address)), written);
 }
 
 std::optional<std::string> attribute(const std::filesystem::path& file, const char* name) {

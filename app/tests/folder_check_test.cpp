@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "app/files/folder_check.h"
 #include "testing/temp_folder.h"
@@ -33,25 +34,20 @@ TEST(FolderCheck, AnswersFoldersFilesAndMissingPaths) {
   const fs::path dir = fixture::make_temp_folder("folder-check");
   std::ofstream(dir / "file.txt") << "x";
   auto check = std::make_shared<launch::FolderCheck>();
-  struct Case {
-    const char* name;
-    fs::path path;
-    FolderAnswer want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, fs::path, FolderAnswer> cases[] = {
       {"a folder", dir, FolderAnswer::Yes},
       {"a file", dir / "file.txt", FolderAnswer::No},
       {"nothing there", dir / "missing", FolderAnswer::No},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, path, want] : cases) {
+    SCOPED_TRACE(name);
     // A loaded machine may need more than one frame's wait.
     FolderAnswer got = FolderAnswer::NotKnownYet;
     ASSERT_TRUE(eventually([&] {
-      got = launch::folder_exists_check(check, c.path, false, {}, 1s, 50ms);
+      got = launch::folder_exists_check(check, path, false, {}, 1s, 50ms);
       return got != FolderAnswer::NotKnownYet;
     }));
-    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(got, want);
   }
   fs::remove_all(dir);
 }

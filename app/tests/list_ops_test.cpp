@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <tuple>
 
 #include "app/exchange/list_exchange.h"
 #include "app/jobs/running_job.h"
@@ -72,12 +73,7 @@ TEST(ListOps, Views) {
   app::find_entry(a, mine)->item.category = settings::CustomCategoryId{3};
   a.queues = {store::Queue{.name = "Main download queue", .items = {failed}}};
   using K = settings::View::Kind;
-  struct Case {
-    const char* name;
-    settings::View view;
-    std::vector<std::uint64_t> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, settings::View, std::vector<std::uint64_t>> cases[] = {
       {"all", {}, {stopped, failed, done, mine}},
       {"unfinished without category", {.kind = K::unfinished}, {stopped, failed, mine}},
       {"finished of music", {.kind = K::finished, .category = settings::BuiltinCategory::music}, {done}},
@@ -86,10 +82,10 @@ TEST(ListOps, Views) {
       {"queue", {.kind = K::queue, .queue = 0}, {failed}},
       {"deleted queue", {.kind = K::queue, .queue = 1}, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    a.view = c.view;
-    EXPECT_EQ(app::shown_row_ids(a), c.want);
+  for (const auto& [name, view, want] : cases) {
+    SCOPED_TRACE(name);
+    a.view = view;
+    EXPECT_EQ(app::shown_row_ids(a), want);
   }
 }
 

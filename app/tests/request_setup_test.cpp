@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "app/intake/request_setup.h"
 #include "app/tests/test_env.h"
@@ -317,35 +318,29 @@ TEST(RequestSetup, LoginAndCookiesStayWithTheirServer) {
   ipc::LaunchRequest h;
   h.cookies = "sid=abc";
   const std::string auth = app::basic_authorization({"site", "pw"});
-  struct Case {
-    const char* name;
-    const char* path;
-    std::filesystem::path log;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, const char*, std::filesystem::path, std::string> cases[] = {
       {"same server keeps them", "/same", log_a, "/here.bin|GET|" + auth + "|-|sid=abc|-|-|ZaroTest/1"},
       {"another port drops them", "/to-port", log_b, "/there.bin|GET|-|-|-|-|-|ZaroTest/1"},
       {"another host drops them", "/to-host", log_a, "/here.bin|GET|-|-|-|-|-|ZaroTest/1"},
   };
   rt::Runtime runtime;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, path, log, want] : cases) {
+    SCOPED_TRACE(name);
     std::filesystem::resize_file(log_a, 0);
     std::filesystem::resize_file(log_b, 0);
-    auto setup = app::request_setup(app::RequestContext{.settings = &s}, u(nginx.url(c.path)), {}, h);
+    auto setup = app::request_setup(app::RequestContext{.settings = &s}, u(nginx.url(path)), {}, h);
     setup.options.connections = 1;
     ASSERT_EQ(header(setup.headers, "Authorization"), auth);
     download::DownloadRequest request{.target = download::TargetFolder{folder / "out"},
                                       .headers = setup.headers,
-                                      .address = u(nginx.url(c.path))};
+                                      .address = u(nginx.url(path))};
     const auto outcome = download::join_blocking(download::start(runtime, std::move(request), setup.options));
     ASSERT_TRUE(outcome.has_value()) << download::display_error(outcome.error());
     std::filesystem::remove(*outcome);
-    const std::string target = c.want.substr(0, c.want.find('|'));
-    const auto lines = log_lines_for(c.log, target);
-    ASSERT_FALSE(lines.empty()) << slurp(c.log);
-    for (const auto& line : lines) EXPECT_EQ(line, c.want);
+    const std::string target = want.substr(0, want.find('|'));
+    const auto lines = log_lines_for(log, target);
+    ASSERT_FALSE(lines.empty()) << slurp(log);
+    for (const auto& line : lines) EXPECT_EQ(line, want);
   }
 }
 

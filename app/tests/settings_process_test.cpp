@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "settings/free_names.h"
 #include "process/process_values.h"
@@ -63,16 +64,12 @@ TEST(OnceCell, FirstValueWinsAndMakersRunOnce) {
 
 TEST(EpisodePattern, SeasonAndEpisode) {
   using Episode = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
-  struct Case {
-    const char* title;
-    Episode want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, Episode> cases[] = {
       {"Show.S01E02.720p", std::pair{1u, 2u}}, {"show s1.e2", std::pair{1u, 2u}},   {"Show 1x02 title", std::pair{1u, 2u}},
       {"Show S2024E100", std::pair{2024u, 100u}}, {"Show 12x345", std::pair{12u, 345u}}, {"Show123x45", std::nullopt},
       {"no episode here", std::nullopt},         {"S01", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(process::episode_of(c.title), c.want) << c.title;
+  for (const auto& [title, want] : cases) EXPECT_EQ(process::episode_of(title), want) << title;
 }
 
 TEST(LanguagePack, RowsInsideTheTextOnCharacterBoundaries) {
@@ -153,12 +150,7 @@ TEST(FreeNames, ListItemsOfTheSameFolderAndStem) {
   const app::NameChecks checks{.is_name_reserved = nullptr,
                                .state_file_matches = [](const app::ItemView& i) { return i.id == 9; }};
   using S = app::ItemStatus;
-  struct Case {
-    const char* name;
-    app::ItemView item;
-    bool free_to_start;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, app::ItemView, bool> cases[] = {
       {"queued, nothing received", {2, root / "Movie.mp4", S::queued, 0, false}, true},
       {"downloading with a byte", {2, root / "movie.webm", S::downloading, 1, false}, false},
       {"running", {2, root / "movie.mp4", S::stopped, 0, true}, false},
@@ -167,11 +159,11 @@ TEST(FreeNames, ListItemsOfTheSameFolderAndStem) {
       {"the item being started", {1, root / "movie.mp4", S::downloading, 5, true}, true},
       {"another folder", {2, root / "sub" / "movie.mp4", S::downloading, 5, true}, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const app::ItemView items[] = {c.item};
-    EXPECT_EQ(app::start_name_is_free("movie", listing, items, 1, checks), c.free_to_start);
-    const bool same_folder = c.item.dest.parent_path() == root;
+  for (const auto& [name, item, free_to_start] : cases) {
+    SCOPED_TRACE(name);
+    const app::ItemView items[] = {item};
+    EXPECT_EQ(app::start_name_is_free("movie", listing, items, 1, checks), free_to_start);
+    const bool same_folder = item.dest.parent_path() == root;
     EXPECT_EQ(app::video_name_is_free("movie", listing, items, checks), !same_folder);
   }
   const app::ItemView complete[] = {{2, root / "done.mp4", S::complete, 0, false}};

@@ -11,17 +11,13 @@ namespace {
 using settings::Settings;
 
 TEST(SettingsKeys, OneTableOf118KeysInDeclarationOrder) {
-  struct Case {
-    std::size_t position;
-    const char* key;
-  };
-  const Case cases[] = {{1, "speed_limit_on"},  {17, "branches"},        {46, "regional"},
+  const std::pair<std::size_t, const char*> cases[] = {{1, "speed_limit_on"},  {17, "branches"},        {46, "regional"},
                         {67, "proxy_pass"},     {80, "site_logins"},     {81, "debrid_accounts"},
                         {106, "update_checked"}, {118, "grabber_hide_pages"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(settings::field_for_key(c.key), c.position);
-    EXPECT_EQ(settings::key_name(c.position), c.key);
+  for (const auto& [position, key] : cases) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(settings::field_for_key(key), position);
+    EXPECT_EQ(settings::key_name(position), key);
   }
   for (std::size_t i = 1; i <= settings::kKeyCount; ++i) {
     const std::string_view key = settings::key_name(i);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "settings/internal/seal_key.h"
 #include "settings/keychain.h"
@@ -115,11 +116,7 @@ TEST(SealedText, KeyFileRules) {
 }
 
 TEST(Secrets, OnlyATestServiceNameReplacesTheProgramsOwn) {
-  struct Case {
-    std::optional<std::string> value;
-    const char* service;
-  };
-  const Case cases[] = {
+  const std::pair<std::optional<std::string>, const char*> cases[] = {
       {std::nullopt, "Zaro Download"},
       {"Zaro-test-", "Zaro-test-"},
       {"Zaro-test-keyring", "Zaro-test-keyring"},
@@ -130,13 +127,13 @@ TEST(Secrets, OnlyATestServiceNameReplacesTheProgramsOwn) {
   };
   const char* before = std::getenv("VORQ_KEYCHAIN_SERVICE");
   const std::optional<std::string> saved = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
-  for (const auto& c : cases) {
-    if (c.value) {
-      ::setenv("VORQ_KEYCHAIN_SERVICE", c.value->c_str(), 1);
+  for (const auto& [value, service] : cases) {
+    if (value) {
+      ::setenv("VORQ_KEYCHAIN_SERVICE", value->c_str(), 1);
     } else {
       ::unsetenv("VORQ_KEYCHAIN_SERVICE");
     }
-    EXPECT_EQ(secrets::keychain_service_name(), c.service) << c.value.value_or("unset");
+    EXPECT_EQ(secrets::keychain_service_name(), service) << value.value_or("unset");
   }
   if (saved) {
     ::setenv("VORQ_KEYCHAIN_SERVICE", saved->c_str(), 1);
@@ -215,12 +212,7 @@ TEST(SealSecrets, UnreadableStoredFormsAreNamedWithTheirReason) {
   Settings good = settings::default_settings();
   good.proxy_pass = "pw";
   const std::string sealed = settings::seal_secrets_for_save(good, store.keychain).proxy_pass;
-  struct Case {
-    const char* name;
-    std::string stored;
-    secrets::OpenFailure why;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, secrets::OpenFailure> cases[] = {
       {"damaged", sealed.substr(0, sealed.size() - 4) + "AAAA", secrets::OpenFailure::damaged_or_foreign},
       {"cut short", sealed.substr(0, 12), secrets::OpenFailure::damaged_or_foreign},
       {"not base64", "sealed:%%%", secrets::OpenFailure::damaged_or_foreign},
@@ -228,17 +220,17 @@ TEST(SealSecrets, UnreadableStoredFormsAreNamedWithTheirReason) {
       {"windows form", "dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA", secrets::OpenFailure::windows_protected},
       {"windows form, bad base64", "dpapi:***", secrets::OpenFailure::windows_protected},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, stored, why] : cases) {
+    SCOPED_TRACE(name);
     Settings s = settings::default_settings();
-    s.debrid_accounts = {settings::DebridAccount{.id = 77, .secret = c.stored}};
+    s.debrid_accounts = {settings::DebridAccount{.id = 77, .secret = stored}};
     auto back = settings::read_from_text(saved_text(s));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->debrid_accounts[0].secret, "");
     const auto listed = secrets::unopened_secrets();
-    EXPECT_NE(std::ranges::find(listed, secrets::UnopenedSecret{"debrid/77", c.why}), listed.end());
-    EXPECT_FALSE(secrets::open_failure_text(c.why).empty());
-    EXPECT_EQ(settings::seal_secrets_for_save(*back, store.keychain).debrid_accounts[0].secret, c.stored)
+    EXPECT_NE(std::ranges::find(listed, secrets::UnopenedSecret{"debrid/77", why}), listed.end());
+    EXPECT_FALSE(secrets::open_failure_text(why).empty());
+    EXPECT_EQ(settings::seal_secrets_for_save(*back, store.keychain).debrid_accounts[0].secret, stored)
         << "kept over a save";
   }
   Settings replaced = settings::default_settings();

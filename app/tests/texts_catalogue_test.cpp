@@ -73,11 +73,7 @@ TEST(UiLanguage, NumberFormatFollowsTheSystemOnlyInItsLanguage) {
 TEST(CountryNames, Codes) {
   zdtest::use_language("en");
   EXPECT_EQ(whereis::detail::kCountries.size(), 250u);
-  struct Case {
-    const char* code;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"DE", "Germany"}, {"de", std::nullopt}, {"DEU", std::nullopt}, {"", std::nullopt},
       {"XK", "Kosovo"},  {"EU", std::nullopt}, {"UK", std::nullopt},  {"CD", "DR Congo"},
       {"CG", "Congo"},   {"GB", "United Kingdom"}, {"AX", "Aland Islands"}, {"TR", "Türkiye"},
@@ -85,9 +81,9 @@ TEST(CountryNames, Codes) {
       {"SH", "Saint Helena, Ascension and Tristan da Cunha"}, {"MK", "North Macedonia"},
       {"VA", "Vatican City"}, {"TW", "Taiwan"}, {"HK", "Hong Kong"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(whereis::country_name(c.code), c.want);
+  for (const auto& [code, want] : cases) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(whereis::country_name(code), want);
   }
   zdtest::use_language("de");
   EXPECT_EQ(whereis::country_name("DE"), "Deutschland");

@@ -38,12 +38,7 @@ TEST(StatusText, ByStateAndJob) {
   StatusInput debrid_no_status = debrid_waiting;
   debrid_no_status.job->debrid_status.reset();
 
-  struct Case {
-    const char* name;
-    StatusInput in;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, StatusInput, std::string> cases[] = {
       {"queued, nothing yet", item(State::queued, 0, 10 * MB), "Waiting"},
       {"queued, half done", item(State::queued, 5 * MB, 10 * MB), "50.00%"},
       {"queued, unknown size", item(State::queued, 5, std::nullopt), "Waiting"},
@@ -62,9 +57,9 @@ TEST(StatusText, ByStateAndJob) {
       {"debrid progress", debrid_progress, "25.00% at Real-Debrid"},
       {"debrid without a status yet", debrid_no_status, ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(launch::status_text(c.in), c.want);
+  for (const auto& [name, in, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(launch::status_text(in), want);
   }
 }
 

@@ -7,11 +7,7 @@ namespace cli {
 namespace {
 
 TEST(ValueParsers, Integers) {
-  struct Case {
-    const char* text;
-    std::expected<std::uint64_t, std::string> want;
-  };
-  const Case kCases[] = {
+  const std::pair<const char*, std::expected<std::uint64_t, std::string>> kCases[] = {
       {"0", 0},
       {"+42", 42},
       {"18446744073709551615", 18446744073709551615ull},
@@ -21,9 +17,9 @@ TEST(ValueParsers, Integers) {
       {"1 ", std::unexpected("invalid digit found in string")},
       {"18446744073709551616", std::unexpected("number too large to fit in target type")},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_u64(c.text), c.want);
+  for (const auto& [text, want] : kCases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse_u64(text), want);
   }
   EXPECT_EQ(parse_connections("1"), 1u);
   EXPECT_EQ(parse_connections("+128"), 128u);
@@ -44,13 +40,7 @@ TEST(ValueParsers, Checksum) {
 
 TEST(ValueParsers, Dns) {
   using Kind = dns::DnsConfig::Kind;
-  struct Case {
-    const char* text;
-    Kind kind;
-    const char* label;
-    std::size_t servers;
-  };
-  const Case kCases[] = {
+  const std::tuple<const char*, Kind, const char*, std::size_t> kCases[] = {
       {"", Kind::System, "", 0},
       {" SYSTEM ", Kind::System, "", 0},
       {"Cloudflare-HTTPS", Kind::Https, "Cloudflare (HTTPS)", 0},
@@ -58,13 +48,13 @@ TEST(ValueParsers, Dns) {
       {"https://dns.example/dns-query", Kind::Https, "https://dns.example/dns-query", 0},
       {"9.9.9.9,149.112.112.112", Kind::Plain, "9.9.9.9,149.112.112.112", 2},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    const auto d = parse_dns_option(c.text);
+  for (const auto& [text, kind, label, servers] : kCases) {
+    SCOPED_TRACE(text);
+    const auto d = parse_dns_option(text);
     ASSERT_TRUE(d) << d.error();
-    EXPECT_EQ(d->kind, c.kind);
-    EXPECT_EQ(d->label, c.label);
-    EXPECT_EQ(d->servers.size(), c.servers);
+    EXPECT_EQ(d->kind, kind);
+    EXPECT_EQ(d->label, label);
+    EXPECT_EQ(d->servers.size(), servers);
     EXPECT_FALSE(d->fallback);
   }
   const auto plain = parse_dns_option("9.9.9.9");

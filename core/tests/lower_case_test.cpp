@@ -7,11 +7,7 @@
 namespace {
 
 TEST(LowerCase, FoldsWithUnicodesFullRulesLanguageNeutral) {
-  struct Case {
-    std::string text;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"Report.PDF", "report.pdf"},
       {"", ""},
       {"\xc3\x80\xc3\x89\xc3\x8e", "\xc3\xa0\xc3\xa9\xc3\xae"},               // ÀÉÎ -> àéî
@@ -25,7 +21,7 @@ TEST(LowerCase, FoldsWithUnicodesFullRulesLanguageNeutral) {
       {"\xf0\x90\x90\x80", "\xf0\x90\x90\xa8"},                                // Deseret, outside the BMP
       {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},                // 日本 has no case
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8::to_lower(c.text), c.want) << c.text;
+  for (const auto& [text, want] : cases) EXPECT_EQ(utf8::to_lower(text), want) << text;
 }
 
 TEST(LowerCase, MalformedBytesBecomeReplacementCharactersFirst) {

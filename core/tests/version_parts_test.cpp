@@ -10,11 +10,7 @@ namespace {
 using version::VersionParts;
 
 TEST(VersionParts, Cases) {
-  struct Case {
-    std::string text;
-    VersionParts want;
-  };
-  const Case cases[] = {
+  const std::pair<std::string, VersionParts> cases[] = {
       {"1.2.3", {{1, 2, 3}, true}},
       {"1.2.3-beta.4", {{1, 2, 3}, false}},
       {"1..3", {{1, 0, 3}, true}},
@@ -28,9 +24,9 @@ TEST(VersionParts, Cases) {
       {" 4 . 5 ", {{4, 5}, true}},
       {"+", {{0}, true}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(version::version_parts(c.text), c.want);
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(version::version_parts(text), want);
   }
 }
 

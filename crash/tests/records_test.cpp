@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -35,12 +36,7 @@ TEST(Records, RoundTripKeepsOddTexts) {
 }
 
 TEST(Records, DecodeRules) {
-  struct Case {
-    const char* name;
-    const char* payload;
-    bool ok;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, const char*, bool> cases[] = {
       {"renderer may be missing",
        R"({"version":"1","commit":"c","install":"i","os":"o","os_version":"v","arch":"a","language":"l","dark":false,"pid":1,"exe":"","started":0})",
        true},
@@ -56,9 +52,9 @@ TEST(Records, DecodeRules) {
       {"an array in field order", R"(["1","c","i","o","v","a","l",false,1,"",0,"r"])", true},
       {"not JSON", "{", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(crash::decode_session(c.payload).has_value(), c.ok);
+  for (const auto& [name, payload, ok] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(crash::decode_session(payload).has_value(), ok);
   }
 }
 

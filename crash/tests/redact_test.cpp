@@ -4,13 +4,7 @@
 
 namespace {
 
-struct Case {
-  const char* name;
-  const char* line;
-  const char* want;
-};
-
-const Case kCases[] = {
+const std::tuple<const char*, const char*, const char*> kCases[] = {
     {"userinfo", "GET https://ann:s3cret@example.com/a.zip failed",
      "GET https://***@example.com/a.zip failed"},
     {"query string", "from http://example.com/f?sig=abc&exp=1 done",
@@ -28,9 +22,9 @@ const Case kCases[] = {
 };
 
 TEST(RedactLogLine, Cases) {
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(crash::redact_log_line(c.line), c.want);
+  for (const auto& [name, line, want] : kCases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(crash::redact_log_line(line), want);
   }
 }
 

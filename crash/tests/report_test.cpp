@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
+#include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -114,13 +113,6 @@ class FolderEvents {
   std::map<std::string, std::vector<std::uint32_t>> seen_;
 };
 
-std::string read_whole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A report's file name appears only once the report is whole, by a rename: the name is never
 // made empty and then written, so the report window or the symbols fetch reading the folder at
 // any moment finds nothing or the whole report. Beside a dump and under a name of its own.
@@ -146,7 +138,7 @@ TEST(ReportFile, TheNameAppearsOnlyWithTheWholeReport) {
     ASSERT_FALSE(record.path.empty());
     EXPECT_EQ(record.path.parent_path(), crashes);
     EXPECT_TRUE(record.path.filename().string().ends_with(".txt")) << record.path;
-    EXPECT_EQ(read_whole(record.path), record.text);
+    EXPECT_EQ(fixture::read_text_file(record.path), record.text);
     EXPECT_NE(record.text.find("-- System details --"), std::string::npos);
     const auto masks = events.of(record.path.filename().string());
     ASSERT_FALSE(masks.empty());

@@ -23,19 +23,15 @@ TEST(RoutingContext, ServiceLabel) {
                               {.id = 2, .service = ServiceKind::all_debrid, .enabled = true, .user = ""}};
   const auto routing = debrid::routing_context(registry, settings);
 
-  struct Case {
-    const char* address;
-    std::optional<std::string> want;
-  };
-  const Case kCases[] = {
+  const std::pair<const char*, std::optional<std::string>> kCases[] = {
       {"https://rd.example/f", "Real-Debrid (" + intl::isolate_ltr("ann") + ")"},
       {"https://ad.example/f", "AllDebrid"},   // an empty user name
       {"https://pm.example/f", "Premiumize"},  // no label for the account
       {"https://other.example/f", std::nullopt},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.address);
-    EXPECT_EQ(debrid::service_label(routing, *url::Url::parse(c.address)), c.want);
+  for (const auto& [address, want] : kCases) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(debrid::service_label(routing, *url::Url::parse(address)), want);
   }
 
   // The record answers from the App's live lists, but its switch is the one it was made with.

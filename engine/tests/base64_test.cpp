@@ -7,18 +7,14 @@ namespace {
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST(Base64, RoundTripsTheRfcVectors) {
-  struct Case {
-    const char* plain;
-    const char* encoded;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, const char*> cases[] = {
       {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
       {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.plain);
-    EXPECT_EQ(base64::encode(bytes(c.plain)), c.encoded);
-    EXPECT_EQ(base64::decode(c.encoded), bytes(c.plain));
+  for (const auto& [plain, encoded] : cases) {
+    SCOPED_TRACE(plain);
+    EXPECT_EQ(base64::encode(bytes(plain)), encoded);
+    EXPECT_EQ(base64::decode(encoded), bytes(plain));
   }
   const std::vector<std::uint8_t> high = {0xFB, 0xFF, 0xBF};
   EXPECT_EQ(base64::encode(high), "+/+/");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
 namespace {
 
@@ -36,25 +37,20 @@ std::string text_of(const std::vector<dns::ServerEntry>& entries) {
 }
 
 TEST(DnsResolverSetup, QueryEndpoint) {
-  struct Case {
-    const char* name;
-    const char* url;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, const char*, std::string> cases[] = {
       {"IPv6 literal", "https://[2001:db8::53]/dns-query", "2001:db8::53 443 /dns-query literal"},
       {"name, port, no path", "https://dns.example.com:8443", "dns.example.com 8443 /"},
       {"http", "http://dns.example.com/dns-query", "L: http://dns.example.com/dns-query: not an https:// address"},
       {"not an address", "dns query", "L: dns query: "},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const dns::DnsConfig config{.kind = dns::DnsConfig::Kind::Https, .url = c.url, .label = "L"};
+  for (const auto& [name, url, want] : cases) {
+    SCOPED_TRACE(name);
+    const dns::DnsConfig config{.kind = dns::DnsConfig::Kind::Https, .url = url, .label = "L"};
     const auto got = dns::doh_target(config);
     const std::string text = got ? got->server_name + " " + std::to_string(got->port) + " " + got->path +
                                        (got->literal ? " literal" : "")
                                  : dns::display_lookup_error(got.error());
-    EXPECT_EQ(text.substr(0, c.want.size()), c.want);
+    EXPECT_EQ(text.substr(0, want.size()), want);
   }
 }
 
@@ -152,30 +148,26 @@ TEST(DnsResolver, TlsAndHttps) {
   rt::Runtime runtime;
   using Kind = dns::DnsConfig::Kind;
   const auto https = std::to_string(server.https_port());
-  struct Case {
-    const char* name;
-    dns::DnsConfig config;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, dns::DnsConfig> cases[] = {
       {"TLS", {.kind = Kind::Tls, .servers = {ep("127.0.0.1", server.tls_port())}, .server_name = "localhost", .label = "L"}},
       {"HTTPS to an address", {.kind = Kind::Https, .url = "https://127.0.0.1:" + https + "/dns-query", .label = "L"}},
       {"HTTPS to a name with its addresses",
        {.kind = Kind::Https, .url = "https://localhost:" + https + "/dns-query", .addresses = {kLoopback}, .label = "L"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto found = look_up(runtime, c.config, "www.example.test", {server.certificate()});
+  for (const auto& [name, config] : cases) {
+    SCOPED_TRACE(name);
+    const auto found = look_up(runtime, config, "www.example.test", {server.certificate()});
     ASSERT_TRUE(found) << found.error().message;
     EXPECT_EQ(*found, (std::vector{kLoopback, ip("::1")}));
-    const auto missing = look_up(runtime, c.config, "nope.example.test", {server.certificate()});
+    const auto missing = look_up(runtime, config, "nope.example.test", {server.certificate()});
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().negative);
     // Without the extra certificate the server is not trusted.
-    const auto untrusted = look_up(runtime, c.config, "www.example.test");
+    const auto untrusted = look_up(runtime, config, "www.example.test");
     ASSERT_FALSE(untrusted);
     EXPECT_FALSE(untrusted.error().negative);
   }
-  dns::DnsConfig wrong_name = cases[0].config;
+  dns::DnsConfig wrong_name = cases[0].second;
   wrong_name.server_name = "dns.example.test";
   const auto refused = look_up(runtime, wrong_name, "www.example.test", {server.certificate()});
   ASSERT_FALSE(refused);

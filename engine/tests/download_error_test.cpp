@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <tuple>
 
 namespace {
 
@@ -25,12 +26,7 @@ DownloadError service_refusal(download::DebridErrorKind kind) {
 }
 
 TEST(DownloadError, VariantsKeepTheirOrderAndTexts) {
-  struct Case {
-    DownloadError error;
-    int tag;
-    std::string text;
-  };
-  const Case cases[] = {
+  const std::tuple<DownloadError, int, std::string> cases[] = {
       {http(Stage::Other, false, {}), 0, "network error"},
       {E::Status{404}, 1, "server answered 404"},
       {E::BotCheck{}, 2, "the site's bot check refused the download"},
@@ -66,22 +62,18 @@ TEST(DownloadError, VariantsKeepTheirOrderAndTexts) {
        "this system has no trusted certificates to check the server with (install the ca-certificates package)"},
   };
   ASSERT_EQ(std::size(cases), 28u);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(static_cast<int>(c.error.kind()), c.tag);
-    EXPECT_EQ(static_cast<int>(c.error.variant().index()), c.tag);
-    EXPECT_EQ(download::display_error(c.error), c.text);
+  for (const auto& [error, tag, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(static_cast<int>(error.kind()), tag);
+    EXPECT_EQ(static_cast<int>(error.variant().index()), tag);
+    EXPECT_EQ(download::display_error(error), text);
   }
 }
 
 TEST(DownloadError, PayloadTexts) {
   using download::DebridErrorKind;
   using download::Refusal;
-  struct Case {
-    DownloadError error;
-    std::string text;
-  };
-  const Case cases[] = {
+  const std::pair<DownloadError, std::string> cases[] = {
       {E::Net{download::NetKind::Connect, "couldn't look up x.example with the system: no such host"},
        "cannot connect to the server (couldn't look up x.example with the system: no such host)"},
       {E::Net{download::NetKind::Timeout, ""}, "the server did not answer in time"},
@@ -106,19 +98,14 @@ TEST(DownloadError, PayloadTexts) {
        "FTP, can't go through a chosen network adapter (eth1) yet"},
       {E::InUse{std::string("/d/bad\xff.zip")}, "already being downloaded: /d/bad\uFFFD.zip"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(download::display_error(c.error), c.text);
+  for (const auto& [error, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(download::display_error(error), text);
   }
 }
 
 TEST(DownloadError, HttpTextNamesOnlyTheLowestCause) {
-  struct Case {
-    const char* name;
-    DownloadError error;
-    std::string text;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, DownloadError, std::string> cases[] = {
       {"no cause", http(Stage::Request, false, {}), "network error"},
       {"time-out wins over the stage", http(Stage::Body, true, {"operation timed out"}),
        "the server did not answer in time (operation timed out)"},
@@ -134,18 +121,14 @@ TEST(DownloadError, HttpTextNamesOnlyTheLowestCause) {
        http(Stage::Request, false, {"error sending request for url (https://user:pw@x.example/f)"}), "network error"},
       {"an empty detail", http(Stage::Request, false, {" (os error 5)"}), "network error"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(download::display_error(c.error), c.text);
+  for (const auto& [name, error, text] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(download::display_error(error), text);
   }
 }
 
 TEST(DownloadError, SizeText) {
-  struct Case {
-    std::uint64_t bytes;
-    const char* text;
-  };
-  const Case cases[] = {
+  const std::pair<std::uint64_t, const char*> cases[] = {
       {0, "0 bytes"},
       {1023, "1023 bytes"},
       {1024, "1.00 KB"},
@@ -161,9 +144,9 @@ TEST(DownloadError, SizeText) {
       {1'125'899'906'842'624, "1.00 PB"},
       {UINT64_MAX, "16384 PB"},  // no unit past PB
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(download::size_text(c.bytes), c.text);
+  for (const auto& [bytes, text] : cases) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(download::size_text(bytes), text);
   }
 }
 
@@ -241,11 +224,7 @@ TEST(DownloadError, FromTransportErrors) {
 }
 
 TEST(DownloadError, StripOsErrorCode) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, const char*> cases[] = {
       {"Access is denied. (os error 5)", "Access is denied"},
       {"Connection refused (os error 111)", "Connection refused"},
       {"a (os error 1) b (os error 2)", "a (os error 1) b"},
@@ -253,9 +232,9 @@ TEST(DownloadError, StripOsErrorCode) {
       {"  dots... ", "dots"},
       {"(os error 5) trailing", "(os error 5) trailing"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(download::strip_os_error_code(c.in), c.out);
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(download::strip_os_error_code(in), out);
   }
 }
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <tuple>
 
 namespace {
 
@@ -470,12 +471,7 @@ TEST(FtpTransfer, DataConnectionThroughAdapter) {
   auto target = target_for(server->url("f.bin"), {});
   net::ResolvedAdapter v6_only{.label = "v6-test", .name = "lo", .index = 1,
                                .ipv6 = asio::ip::make_address_v6("::1"), .bind_loopback = true};
-  struct Case {
-    const char* name;
-    ftp::DataConnector connector;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, ftp::DataConnector, std::string> cases[] = {
       {"name only", ftp::adapter_data_connector(net::AdapterChoice::name_only("eth-gone")),
        "the connection was lost while receiving data (the network adapter eth-gone is not connected)"},
       {"loopback target with bind_loopback and no IPv4", ftp::adapter_data_connector(net::AdapterChoice::resolved(v6_only)),
@@ -485,9 +481,9 @@ TEST(FtpTransfer, DataConnectionThroughAdapter) {
                               net::ResolvedAdapter{.label = "x", .name = "lo", .index = 1, .ipv6 = asio::ip::make_address_v6("::1")})),
        "opened"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(run(runtime, retrieve_through(runtime, target, c.connector)), c.want);
+  for (const auto& [name, connector, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run(runtime, retrieve_through(runtime, target, connector)), want);
   }
 }
 

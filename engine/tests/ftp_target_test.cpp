@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -186,22 +187,17 @@ TEST_F(PoolFixture, IdleLimit) {
 }
 
 TEST_F(PoolFixture, Expiry) {
-  struct Case {
-    const char* name;
-    Clock::duration age;
-    bool handed_out;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, Clock::duration, bool> cases[] = {
       {"5 s", std::chrono::seconds(5), true},
       {"29.9 s", std::chrono::milliseconds(29'900), true},
       {"30 s", std::chrono::seconds(30), false},
       {"31 s", std::chrono::seconds(31), false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, age, handed_out] : cases) {
+    SCOPED_TRACE(name);
     auto t = std::make_shared<ftp::FtpTarget>();
     ftp::record_entry(*t, ftp::FtpConnection{}, t0);
-    EXPECT_EQ(ftp::take_entry(*t, t0 + c.age).has_value(), c.handed_out);
+    EXPECT_EQ(ftp::take_entry(*t, t0 + age).has_value(), handed_out);
     EXPECT_EQ(ftp::idle_count(*t), 0u);  // expired entries are dropped, not kept
   }
   // An old entry is dropped while a younger one is handed out.

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <tuple>
 
 namespace {
 
@@ -25,12 +26,7 @@ using engine_test::kDriveId;
 TEST(DriveAddresses, DirectAddressOfEachForm) {
   const std::string id = kDriveId;
   const std::string direct = "https://drive.usercontent.google.com/download?id=" + id + "&export=download&confirm=t";
-  struct Case {
-    const char* name;
-    std::string address;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, std::optional<std::string>> cases[] = {
       {"file page", "https://drive.google.com/file/d/" + id + "/view?usp=sharing", direct},
       {"file page on the Docs host, account in the path", "https://docs.google.com/file/u/2/d/" + id + "/edit",
        direct + "&authuser=2"},
@@ -57,12 +53,12 @@ TEST(DriveAddresses, DirectAddressOfEachForm) {
       {"id of 24 characters", "https://drive.google.com/file/d/" + id.substr(0, 24), std::nullopt},
       {"another site", "https://example.com/file/d/" + id, std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto got = gdrive::direct_address(u(c.address));
-    ASSERT_EQ(got.has_value(), c.want.has_value()) << (got ? got->href() : "");
+  for (const auto& [name, address, want] : cases) {
+    SCOPED_TRACE(name);
+    const auto got = gdrive::direct_address(u(address));
+    ASSERT_EQ(got.has_value(), want.has_value()) << (got ? got->href() : "");
     if (got) {
-      EXPECT_EQ(got->href(), *c.want);
+      EXPECT_EQ(got->href(), *want);
     }
   }
 }

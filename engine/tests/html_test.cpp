@@ -82,11 +82,7 @@ TEST(TagAttribute, ReadsRawValues) {
 }
 
 TEST(DecodeEntities, Cases) {
-  struct Case {
-    const char* in;
-    std::string out;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::string> cases[] = {
       {"&lt;b&gt;", "<b>"},
       {"&#65;&#x42;&#X43;", "ABC"},
       {"&#+65;", "A"},
@@ -108,9 +104,9 @@ TEST(DecodeEntities, Cases) {
       {"a & b", "a & b"},
       {"tail &amp", "tail &amp"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(html::decode_entities(c.in), c.out);
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(html::decode_entities(in), out);
   }
 }
 

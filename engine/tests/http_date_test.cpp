@@ -9,11 +9,7 @@ using namespace std::chrono;
 constexpr sys_seconds kNov6 = sys_days{year{1994} / November / 6} + hours{8} + minutes{49} + seconds{37};
 
 TEST(HttpDate, ReadsTheThreeForms) {
-  struct Case {
-    const char* text;
-    std::optional<sys_seconds> want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::optional<sys_seconds>> cases[] = {
       {"Sun, 06 Nov 1994 08:49:37 GMT", kNov6},
       {"Sunday, 06-Nov-94 08:49:37 GMT", kNov6},
       {"Sun Nov  6 08:49:37 1994", kNov6},
@@ -36,9 +32,9 @@ TEST(HttpDate, ReadsTheThreeForms) {
       {"1994-11-06T08:49:37Z", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(http_date::parse(c.text), c.want);
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(http_date::parse(text), want);
   }
 }
 

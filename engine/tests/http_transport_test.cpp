@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -521,25 +522,20 @@ TEST_F(HttpTransport, AnswersThatEndEarlyAreErrors) {
   server_.serve("/chunked-whole", {.size = 300'000, .chunked = true});
   auto client = make_client(runtime_);
 
-  struct Case {
-    const char* path;
-    bool fails;
-    std::uint64_t size;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, bool, std::uint64_t> cases[] = {
       {"/dropped", true, 100'000},
       {"/chunked-cut", true, 100'000},
       {"/long-claim", true, 50'000},
       {"/chunked-whole", false, 300'000},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    auto ex = exchange(runtime_, *client, {.url = server_.url(c.path)});
+  for (const auto& [path, fails, size] : cases) {
+    SCOPED_TRACE(path);
+    auto ex = exchange(runtime_, *client, {.url = server_.url(path)});
     ASSERT_TRUE(ex.status.has_value());
-    EXPECT_EQ(ex.body.size, c.size) << "what arrived is handed out before the error";
+    EXPECT_EQ(ex.body.size, size) << "what arrived is handed out before the error";
     EXPECT_TRUE(ex.body.matches);
-    ASSERT_EQ(ex.body.error.has_value(), c.fails);
-    if (c.fails) {
+    ASSERT_EQ(ex.body.error.has_value(), fails);
+    if (fails) {
       EXPECT_EQ(ex.body.error->kind, http::ErrorKind::Interrupted) << ex.body.error->message;
     }
   }

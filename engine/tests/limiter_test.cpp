@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <tuple>
 
 namespace {
 
@@ -19,12 +20,7 @@ TEST(Limiter, BucketArithmetic) {
     std::uint64_t take;
     Clock::duration wait;
   };
-  struct Case {
-    const char* name;
-    std::uint64_t rate;
-    std::vector<Step> steps;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::uint64_t, std::vector<Step>> cases[] = {
       {"a fresh limiter has no credit", 1000, {{0s, 500, 500ms}}},
       {"idle credit is capped at one second", 1000, {{10s, 1500, 500ms}}},
       {"debt adds up across takes", 1000, {{0s, 500, 500ms}, {0s, 500, 1000ms}}},
@@ -32,11 +28,11 @@ TEST(Limiter, BucketArithmetic) {
       {"within credit there is no wait", 1000, {{2s, 400, 0s}, {2s, 600, 0s}, {2s, 1, 1ms}}},
       {"no rate never waits", 0, {{0s, 1u << 30, 0s}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Limiter l(c.rate, t0);
+  for (const auto& [name, rate, steps] : cases) {
+    SCOPED_TRACE(name);
+    Limiter l(rate, t0);
     std::uint64_t total = 0;
-    for (const auto& s : c.steps) {
+    for (const auto& s : steps) {
       EXPECT_EQ(l.take(s.take, t0 + s.after), s.wait);
       total += s.take;
     }

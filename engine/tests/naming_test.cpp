@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -65,13 +66,7 @@ TEST(SanitizeFileName, Cases) {
 }
 
 TEST(ShortenName, Cases) {
-  struct Case {
-    const char* name;
-    std::string in;
-    std::uint64_t max;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, std::uint64_t, std::string> cases[] = {
       {"fits", "x.txt", 230, "x.txt"},
       {"keeps the extension", repeat("a", 300) + ".zip", 230, repeat("a", 226) + ".zip"},
       {"extension over 16 units is not kept", repeat("a", 10) + "." + repeat("b", 16), 12, repeat("a", 10) + ".b"},
@@ -82,9 +77,9 @@ TEST(ShortenName, Cases) {
       {"first-character dot is no extension", "." + repeat("x", 20), 5, ".xxxx"},
       {"bytes cut between characters", repeat(kHan, 100), 230, repeat(kHan, 81)},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(naming::shorten_name(c.in, c.max), c.want);
+  for (const auto& [name, in, max, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(naming::shorten_name(in, max), want);
   }
 }
 
@@ -108,11 +103,7 @@ TEST(FitsPathLimit, Cases) {
 }
 
 TEST(DispositionFileName, Cases) {
-  struct Case {
-    std::string value;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<std::string, std::optional<std::string>> cases[] = {
       {"attachment; filename*=UTF-8''%E2%82%AC.txt; filename=x.txt", "\xe2\x82\xac.txt"},
       {"attachment; filename*=iso-8859-1''%E9t%E9.txt", "\xc3\xa9t\xc3\xa9.txt"},
       {"attachment; filename*=koi8-r''x.txt; filename=y.txt", "y.txt"},
@@ -142,9 +133,9 @@ TEST(DispositionFileName, Cases) {
       {"attachment; filename=%FF%41.txt", "%FF%41.txt"},
       {"attachment; =x; filename=w.txt", "w.txt"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(naming::disposition_file_name(c.value), c.want);
+  for (const auto& [value, want] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(naming::disposition_file_name(value), want);
   }
 }
 

@@ -134,15 +134,11 @@ TEST_F(OwnClientRequests, ThroughSquid) {
   fixture::SquidServer squid({.user = fixture::ProxyUser{"dora", "pw-own"}, .hosts = {"127.0.0.1 updates.test"}});
   const std::string proxy = "http://dora:pw-own@127.0.0.1:" + std::to_string(squid.port());
   const std::string address = "http://updates.test:" + std::to_string(nginx.port()) + "/release.bin";
-  struct Case {
-    const char* name;
-    net::AdapterChoice adapter;
-  };
-  const Case cases[] = {{"no adapter", {}}, {"adapter", adapter_v4("zd-nowhere0")}};
+  const std::pair<const char*, net::AdapterChoice> cases[] = {{"no adapter", {}}, {"adapter", adapter_v4("zd-nowhere0")}};
   ScopedEnv http("http_proxy", proxy);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto options = net::build_client(dns::DnsConfig{}, c.adapter, address);
+  for (const auto& [name, adapter] : cases) {
+    SCOPED_TRACE(name);
+    auto options = net::build_client(dns::DnsConfig{}, adapter, address);
     ASSERT_TRUE(options) << error_text(options.error());
     auto client = download::build_standalone_client(runtime, *options, url::Url::parse(address).value());
     ASSERT_TRUE(client) << download::display_error(client.error());

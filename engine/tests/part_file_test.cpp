@@ -14,6 +14,7 @@
 
 #include <future>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -57,27 +58,23 @@ struct stat stat_of(const fs::path& p) {
 download::TargetFile file_target(const fs::path& p) { return download::TargetFile{p}; }
 
 TEST(CreatePartFile, KnownSizesGetTheirFullLengthWithoutAllocating) {
-  struct Case {
-    const char* name;
-    std::uint64_t size;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::uint64_t> cases[] = {
       {"just below the sparse threshold", 5'242'879},
       {"at the sparse threshold", 5'242'880},
       {"large", 512ull << 20},
   };
   Prepare prepare;
   TempDir dir;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path target = dir / c.name;
-    auto part = prepare(file_target(target), "", c.size);
+  for (const auto& [name, size] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path target = dir / name;
+    auto part = prepare(file_target(target), "", size);
     ASSERT_TRUE(part.has_value()) << download::display_error(part.error());
     EXPECT_EQ(part->target, target);
     EXPECT_EQ(part->file->path(), state::part_file_path(target));
     const auto info = stat_of(state::part_file_path(target));
-    EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), c.size);
-    EXPECT_LT(static_cast<std::uint64_t>(info.st_blocks) * 512, c.size);  // no zeros were written
+    EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), size);
+    EXPECT_LT(static_cast<std::uint64_t>(info.st_blocks) * 512, size);  // no zeros were written
   }
 }
 
@@ -323,24 +320,18 @@ TEST(ReadPartRange, ReadsWhatWasWritten) {
   auto part = download::PartFile::open_existing(path);
   ASSERT_TRUE(part.has_value());
   EXPECT_FALSE((*part)->write_at(10, "abc"));
-  struct Case {
-    const char* name;
-    std::uint64_t offset;
-    std::size_t length;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::uint64_t, std::size_t, std::optional<std::string>> cases[] = {
       {"the start", 0, 4, "0123"},
       {"across the written tail", 8, 5, "89abc"},
       {"nothing", 13, 0, ""},
       {"past the end", 11, 5, std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto got = download::read_part_range(**part, c.offset, c.length);
-    if (c.want) {
+  for (const auto& [name, offset, length, want] : cases) {
+    SCOPED_TRACE(name);
+    const auto got = download::read_part_range(**part, offset, length);
+    if (want) {
       ASSERT_TRUE(got.has_value());
-      EXPECT_EQ(*got, *c.want);
+      EXPECT_EQ(*got, *want);
     } else {
       ASSERT_FALSE(got.has_value());
       EXPECT_EQ(got.error().message, "unexpected end of file");

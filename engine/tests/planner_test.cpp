@@ -13,13 +13,7 @@ using state::SavedSegment;
 const auto t0 = planner::Clock::time_point{} + 1h;
 
 TEST(Planner, FromSegmentsChecksCoverage) {
-  struct Case {
-    const char* name;
-    std::uint64_t file_end;
-    std::vector<SavedSegment> segments;
-    bool ok;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::uint64_t, std::vector<SavedSegment>, bool> cases[] = {
       {"empty list, empty file", 0, {}, true},
       {"empty list, file of 10", 10, {}, false},
       {"gap", 10, {{0, 0, 5}, {6, 6, 10}}, false},
@@ -29,12 +23,12 @@ TEST(Planner, FromSegmentsChecksCoverage) {
       {"short of the end", 10, {{0, 0, 9}}, false},
       {"two halves, partly written", 10, {{0, 3, 5}, {5, 10, 10}}, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto p = Planner::from_segments(c.file_end, 12288, c.segments);
-    ASSERT_EQ(p.has_value(), c.ok);
-    if (c.ok) {
-      EXPECT_EQ(p->segments(), c.segments);
+  for (const auto& [name, file_end, segments, ok] : cases) {
+    SCOPED_TRACE(name);
+    auto p = Planner::from_segments(file_end, 12288, segments);
+    ASSERT_EQ(p.has_value(), ok);
+    if (ok) {
+      EXPECT_EQ(p->segments(), segments);
     }
   }
 }

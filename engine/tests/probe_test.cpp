@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -119,7 +120,9 @@ class Probe : public ::testing::Test {
     auto outcome = download::join_blocking(handle);
     auto lines = messages(handle);
     EXPECT_TRUE(outcome) << joined(lines);
-    if (outcome) EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+    if (outcome) {
+      EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+    }
     return {std::move(handle), std::move(lines)};
   }
 
@@ -233,25 +236,20 @@ TEST_F(Probe, UnlockedLinkGivesAddressSizeAndName) {
 }
 
 TEST_F(Probe, FtpAnswersSizeAndNameOnly) {
-  struct Case {
-    const char* name;
-    bool answer_size;
-    std::optional<std::uint64_t> size;
-  };
-  const Case kCases[] = {
+  const std::tuple<const char*, bool, std::optional<std::uint64_t>> kCases[] = {
       {"SIZE answered", true, 123'456},
       {"SIZE refused", false, std::nullopt},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    engine_test::ScriptFtpServer server({.size = 123'456, .answer_size = c.answer_size});
+  for (const auto& [name, answer_size, size] : kCases) {
+    SCOPED_TRACE(name);
+    engine_test::ScriptFtpServer server({.size = 123'456, .answer_size = answer_size});
     const auto options = test_options(4);
     const auto address = address_of(server.url("/pub/big%20file.iso"));
     auto joined = rt::block_on(runtime, download::probe_for_info(runtime, {}, address, options));
     ASSERT_TRUE(joined);
     ASSERT_TRUE(*joined) << download::display_error(joined->error());
     const auto& info = **joined;
-    EXPECT_EQ(info.size, c.size);
+    EXPECT_EQ(info.size, size);
     EXPECT_EQ(info.file_name, "big file.iso");
     EXPECT_EQ(info.address.href(), address.href());
     EXPECT_FALSE(info.server.has_value());
@@ -372,31 +370,25 @@ TEST_F(Probe, DownloadContinuesTheKeptAnswer) {
 }
 
 TEST_F(Probe, KeptAnswerIsUsedOnlyForItsAddressAndWhileFresh) {
-  struct Case {
-    const char* name;
-    const char* probed_path;
-    std::chrono::seconds age;
-    bool used;
-  };
-  const Case kCases[] = {
+  const std::tuple<const char*, const char*, std::chrono::seconds, bool> kCases[] = {
       {"another address", "/file.bin?edited=1", 0s, false},
       {"received 900 s ago", "/file.bin", 900s, false},
       {"received 899 s ago", "/file.bin", 899s, true},
   };
   const std::uint64_t size = kMiB + 17;
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, probed_path, age, used] : kCases) {
+    SCOPED_TRACE(name);
     fixture::FixtureServer server;
     server.serve("/file.bin", {.size = size});
     const auto options = test_options(4);
-    auto info = probe(server, c.probed_path, options);
+    auto info = probe(server, probed_path, options);
     ASSERT_TRUE(info) << download::display_error(info.error());
     ASSERT_TRUE(info->kept_answer.has_value());
-    info->kept_answer->received -= c.age;
+    info->kept_answer->received -= age;
 
     const auto [handle, lines] = download_from(server, "/file.bin", options, std::move(info->kept_answer), size);
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), kContinuing) != lines.end(), c.used) << joined(lines);
-    EXPECT_EQ(requests_from_start(server, "/file.bin"), c.used ? 1u : 2u);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), kContinuing) != lines.end(), used) << joined(lines);
+    EXPECT_EQ(requests_from_start(server, "/file.bin"), used ? 1u : 2u);
   }
 }
 

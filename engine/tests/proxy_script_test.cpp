@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <tuple>
 
 namespace {
 
@@ -138,56 +139,67 @@ TEST(ProxyScriptHelpers, ScriptMayRedefineAHelper) {
   EXPECT_EQ(eval_expr("isResolvable('localhost')", {}, no_lookups), "false");
 }
 
-// `now` is the instant the helpers see: local fields unless built with __RealDate.UTC.
+// The instant the script's `new Date()` gives: in local time, or in UTC; months count from 0.
+std::string local_time(int year, int month, int day, int hour, int minute, int second) {
+  return "new __RealDate(" + std::to_string(year) + ", " + std::to_string(month) + ", " + std::to_string(day) + ", " +
+         std::to_string(hour) + ", " + std::to_string(minute) + ", " + std::to_string(second) + ")";
+}
+std::string utc_time(int year, int month, int day, int hour, int minute, int second) {
+  return "new __RealDate(__RealDate.UTC(" + std::to_string(year) + ", " + std::to_string(month) + ", " +
+         std::to_string(day) + ", " + std::to_string(hour) + ", " + std::to_string(minute) + ", " +
+         std::to_string(second) + "))";
+}
+
+// `now` is the instant the helpers see.
 struct TimeCase {
   const char* name;
-  const char* now;
+  std::string now;
   const char* expr;
   const char* want;
 };
 
-constexpr const char* kSunday1730 = "new __RealDate(2026, 11, 13, 17, 30, 0)";
+const std::string kSunday1730 = local_time(2026, 11, 13, 17, 30, 0);
 
 const TimeCase kTimeCases[] = {
     {"FRI..MON on a Sunday", kSunday1730, "weekdayRange('FRI', 'MON')", "true"},
-    {"FRI..MON on a Wednesday", "new __RealDate(2026, 11, 16, 12, 0, 0)", "weekdayRange('FRI', 'MON')", "false"},
-    {"SAT..SUN on Saturday", "new __RealDate(2026, 11, 12, 12, 0, 0)", "weekdayRange('SAT', 'SUN')", "true"},
+    {"FRI..MON on a Wednesday", local_time(2026, 11, 16, 12, 0, 0), "weekdayRange('FRI', 'MON')", "false"},
+    {"SAT..SUN on Saturday", local_time(2026, 11, 12, 12, 0, 0), "weekdayRange('SAT', 'SUN')", "true"},
     {"SAT..SUN on Sunday", kSunday1730, "weekdayRange('sat', 'sun')", "true"},
-    {"SAT..SUN on Monday", "new __RealDate(2026, 11, 14, 12, 0, 0)", "weekdayRange('SAT', 'SUN')", "false"},
-    {"SAT..SUN on Friday", "new __RealDate(2026, 11, 11, 12, 0, 0)", "weekdayRange('SAT', 'SUN')", "false"},
+    {"SAT..SUN on Monday", local_time(2026, 11, 14, 12, 0, 0), "weekdayRange('SAT', 'SUN')", "false"},
+    {"SAT..SUN on Friday", local_time(2026, 11, 11, 12, 0, 0), "weekdayRange('SAT', 'SUN')", "false"},
     {"one day", kSunday1730, "weekdayRange('SUN')", "true"},
     {"unknown day name", kSunday1730, "weekdayRange('XYZ', 'SUN')", "false"},
-    {"day in UTC", "new __RealDate(__RealDate.UTC(2026, 11, 13, 12, 0, 0))", "weekdayRange('SUN', 'GMT')", "true"},
+    {"day in UTC", utc_time(2026, 11, 13, 12, 0, 0), "weekdayRange('SUN', 'GMT')", "true"},
     {"whole end hour counts", kSunday1730, "timeRange(9, 17)", "true"},
-    {"after the end hour", "new __RealDate(2026, 11, 13, 18, 0, 0)", "timeRange(9, 17)", "false"},
-    {"before the start hour", "new __RealDate(2026, 11, 13, 8, 59, 59)", "timeRange(9, 17)", "false"},
+    {"after the end hour", local_time(2026, 11, 13, 18, 0, 0), "timeRange(9, 17)", "false"},
+    {"before the start hour", local_time(2026, 11, 13, 8, 59, 59), "timeRange(9, 17)", "false"},
     {"one hour", kSunday1730, "timeRange(17)", "true"},
-    {"hours wrap over midnight", "new __RealDate(2026, 11, 13, 2, 59, 59)", "timeRange(22, 2)", "true"},
-    {"hours wrap, late evening", "new __RealDate(2026, 11, 13, 23, 0, 0)", "timeRange(22, 2)", "true"},
-    {"hours wrap, outside", "new __RealDate(2026, 11, 13, 3, 0, 0)", "timeRange(22, 2)", "false"},
+    {"hours wrap over midnight", local_time(2026, 11, 13, 2, 59, 59), "timeRange(22, 2)", "true"},
+    {"hours wrap, late evening", local_time(2026, 11, 13, 23, 0, 0), "timeRange(22, 2)", "true"},
+    {"hours wrap, outside", local_time(2026, 11, 13, 3, 0, 0), "timeRange(22, 2)", "false"},
     {"three numbers", kSunday1730, "timeRange(9, 17, 1)", "false"},
-    {"minutes include the end minute", "new __RealDate(2026, 11, 13, 17, 30, 59)", "timeRange(9, 0, 17, 30)", "true"},
-    {"minutes, after the end minute", "new __RealDate(2026, 11, 13, 17, 31, 0)", "timeRange(9, 0, 17, 30)", "false"},
-    {"seconds", "new __RealDate(2026, 11, 13, 17, 30, 5)", "timeRange(17, 30, 0, 17, 30, 10)", "true"},
-    {"seconds, after", "new __RealDate(2026, 11, 13, 17, 30, 11)", "timeRange(17, 30, 0, 17, 30, 10)", "false"},
-    {"hours in UTC", "new __RealDate(__RealDate.UTC(2026, 11, 13, 17, 30, 0))", "timeRange(17, 'gmt')", "true"},
+    {"minutes include the end minute", local_time(2026, 11, 13, 17, 30, 59), "timeRange(9, 0, 17, 30)", "true"},
+    {"minutes, after the end minute", local_time(2026, 11, 13, 17, 31, 0), "timeRange(9, 0, 17, 30)", "false"},
+    {"seconds", local_time(2026, 11, 13, 17, 30, 5), "timeRange(17, 30, 0, 17, 30, 10)", "true"},
+    {"seconds, after", local_time(2026, 11, 13, 17, 30, 11), "timeRange(17, 30, 0, 17, 30, 10)", "false"},
+    {"hours in UTC", utc_time(2026, 11, 13, 17, 30, 0), "timeRange(17, 'gmt')", "true"},
     {"numbers as text", kSunday1730, "timeRange('9', '17')", "true"},
-    {"DEC..FEB in January", "new __RealDate(2027, 0, 15, 12, 0, 0)", "dateRange('DEC', 'FEB')", "true"},
+    {"DEC..FEB in January", local_time(2027, 0, 15, 12, 0, 0), "dateRange('DEC', 'FEB')", "true"},
     {"DEC..FEB in December", kSunday1730, "dateRange('DEC', 'FEB')", "true"},
-    {"DEC..FEB in March", "new __RealDate(2027, 2, 1, 12, 0, 0)", "dateRange('DEC', 'FEB')", "false"},
+    {"DEC..FEB in March", local_time(2027, 2, 1, 12, 0, 0), "dateRange('DEC', 'FEB')", "false"},
     {"one day of month", kSunday1730, "dateRange(13)", "true"},
     {"another day of month", kSunday1730, "dateRange(14)", "false"},
     {"one month", kSunday1730, "dateRange('dec')", "true"},
     {"one year", kSunday1730, "dateRange(2026)", "true"},
     {"another year", kSunday1730, "dateRange(2025)", "false"},
-    {"day and month range, inside", "new __RealDate(2026, 6, 4, 12, 0, 0)", "dateRange(1, 'JUN', 15, 'AUG')", "true"},
-    {"day and month range, after", "new __RealDate(2026, 7, 16, 12, 0, 0)", "dateRange(1, 'JUN', 15, 'AUG')", "false"},
+    {"day and month range, inside", local_time(2026, 6, 4, 12, 0, 0), "dateRange(1, 'JUN', 15, 'AUG')", "true"},
+    {"day and month range, after", local_time(2026, 7, 16, 12, 0, 0), "dateRange(1, 'JUN', 15, 'AUG')", "false"},
     {"full dates", kSunday1730, "dateRange(1, 'DEC', 2026, 31, 'DEC', 2026)", "true"},
     {"full dates, other year", kSunday1730, "dateRange(1, 'DEC', 2025, 31, 'DEC', 2025)", "false"},
-    {"odd count: the middle argument ends the range", "new __RealDate(2026, 11, 15, 12, 0, 0)",
+    {"odd count: the middle argument ends the range", local_time(2026, 11, 15, 12, 0, 0),
      "dateRange('JAN', 14, 'DEC')", "false"},
-    {"odd count, inside", "new __RealDate(2026, 11, 14, 12, 0, 0)", "dateRange('JAN', 14, 'DEC')", "true"},
-    {"month in UTC", "new __RealDate(__RealDate.UTC(2027, 0, 1, 0, 30, 0))", "dateRange('JAN', 'GMT')", "true"},
+    {"odd count, inside", local_time(2026, 11, 14, 12, 0, 0), "dateRange('JAN', 14, 'DEC')", "true"},
+    {"month in UTC", utc_time(2027, 0, 1, 0, 30, 0), "dateRange('JAN', 'GMT')", "true"},
 };
 
 TEST(ProxyScriptHelpers, TimeCases) {
@@ -265,23 +277,18 @@ TEST(RunScript, Failures) {
 }
 
 TEST(RunScript, FailuresAreToldApartByKind) {
-  struct Case {
-    const char* name;
-    std::string script;
-    pac::ScriptError::Kind want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, pac::ScriptError::Kind> cases[] = {
       {"no FindProxyForURL", "var x = 1;", pac::ScriptError::Kind::NoFunction},
       {"FindProxyForURL is not a function", "var FindProxyForURL = 'DIRECT';", pac::ScriptError::Kind::NoFunction},
       {"answer is not text", "function FindProxyForURL(u, h) { return 1; }", pac::ScriptError::Kind::NotText},
       {"script throws", "function FindProxyForURL(u, h) { throw new Error('boom'); }", pac::ScriptError::Kind::Threw},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, script, want] : cases) {
+    SCOPED_TRACE(name);
     pac::AnswerCache cache;
-    const auto got = pac::run_script(c.script, u("http://a.test/"), cache);
+    const auto got = pac::run_script(script, u("http://a.test/"), cache);
     ASSERT_FALSE(got);
-    EXPECT_EQ(got.error().kind, c.want) << pac::script_error_text(got.error());
+    EXPECT_EQ(got.error().kind, want) << pac::script_error_text(got.error());
   }
 }
 

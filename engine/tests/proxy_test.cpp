@@ -386,18 +386,14 @@ TEST_F(ProxyDownloads, WrongPasswordFailsAndIsNeverShown) {
     lines += line;
     lines += '\n';
   });
-  struct Case {
-    const char* name;
-    std::string url;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::string> cases[] = {
       {"squid", squid.url()},
       {"microsocks", "socks5://127.0.0.1:" + std::to_string(socks.port())},
   };
   const std::string secret = "Wr0ng-S3cret";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const download::ProxyManual manual{.url = c.url, .login = download::ProxyLogin{"bob", secret}, .http = true,
+  for (const auto& [name, url] : cases) {
+    SCOPED_TRACE(name);
+    const download::ProxyManual manual{.url = url, .login = download::ProxyLogin{"bob", secret}, .http = true,
                                        .https = true};
     const auto done = run(runtime, nginx.url("/file.bin"), dir / "refused.bin", options_with(manual));
     ASSERT_FALSE(done.outcome);

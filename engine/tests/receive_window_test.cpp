@@ -24,20 +24,16 @@ std::optional<int> clamp_for(const char* text) {
 
 // Connections to this machine itself keep a small window; every other one is left to the kernel.
 TEST(ReceiveWindow, OnlyLoopbackConnectionsAreClamped) {
-  struct Case {
-    const char* address;
-    bool clamped;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, bool> cases[] = {
       {"127.0.0.1", true},        {"127.8.9.10", true},     {"::1", true},
       {"::ffff:127.0.0.1", true}, {"10.0.0.1", false},      {"192.168.1.20", false},
       {"128.0.0.1", false},       {"2001:db8::1", false},   {"::ffff:192.0.2.1", false},
       {"fe80::1", false},         {"0.0.0.0", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.address);
-    const auto clamp = clamp_for(c.address);
-    EXPECT_EQ(clamp.has_value(), c.clamped);
+  for (const auto& [address, clamped] : cases) {
+    SCOPED_TRACE(address);
+    const auto clamp = clamp_for(address);
+    EXPECT_EQ(clamp.has_value(), clamped);
     if (clamp) {
       EXPECT_EQ(*clamp, net::kLoopbackReceiveWindow);
     }

@@ -42,18 +42,14 @@ TEST(Resolve, DownloadThroughEachTransport) {
   dnstest::write_file(nginx.root() / "file.txt", "resolved and downloaded");
   rt::Runtime runtime;
   const auto https = std::to_string(unbound.https_port());
-  struct Case {
-    const char* name;
-    dns::DnsConfig config;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, dns::DnsConfig> cases[] = {
       {"plain DNS over TCP", {.kind = Kind::Plain, .servers = {dnsmasq.endpoint()}, .label = "L"}},
       {"DNS over TLS", {.kind = Kind::Tls, .servers = {ep("127.0.0.1", unbound.tls_port())}, .server_name = "localhost", .label = "L"}},
       {"DNS over HTTPS", {.kind = Kind::Https, .url = "https://localhost:" + https + "/dns-query", .addresses = {ip("127.0.0.1")}, .label = "L"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto resolver = dns::new_resolver(runtime, {.port = nginx.port(), .config = c.config,
+  for (const auto& [name, config] : cases) {
+    SCOPED_TRACE(name);
+    auto resolver = dns::new_resolver(runtime, {.port = nginx.port(), .config = config,
                                                 .extra_certificates = {unbound.certificate()},
                                                 .options = dnstest::patient_options()});
     const auto url = "http://www.example.test:" + std::to_string(nginx.port()) + "/file.txt";

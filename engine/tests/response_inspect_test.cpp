@@ -51,12 +51,7 @@ TEST(ContentRange, Cases) {
 
 TEST(RetryAfter, Cases) {
   const auto now = std::chrono::sys_seconds(std::chrono::seconds(1'700'000'000));
-  struct Case {
-    const char* name;
-    std::optional<std::string> value;
-    std::optional<std::chrono::milliseconds> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::optional<std::string>, std::optional<std::chrono::milliseconds>> cases[] = {
       {"seconds", "120", 120s},
       {"plus sign", "+7", 7s},
       {"trimmed", "  30 ", 30s},
@@ -67,11 +62,11 @@ TEST(RetryAfter, Cases) {
       {"garbage", "soon", std::nullopt},
       {"absent", std::nullopt, std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, value, want] : cases) {
+    SCOPED_TRACE(name);
     http::HeaderList h;
-    if (c.value) h.push_back({"Retry-After", *c.value});
-    EXPECT_EQ(download::retry_after(h, now), c.want);
+    if (value) h.push_back({"Retry-After", *value});
+    EXPECT_EQ(download::retry_after(h, now), want);
   }
 }
 
@@ -165,12 +160,7 @@ TEST(HeaderText, Latin1WhenNotUtf8) {
 }
 
 TEST(ContentLength, Cases) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> value;
-    std::optional<std::uint64_t> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::optional<std::string>, std::optional<std::uint64_t>> cases[] = {
       {"plain", "12345", 12345},
       {"zero", "0", 0},
       {"spaces and tabs around", " \t42 ", 42},
@@ -185,11 +175,11 @@ TEST(ContentLength, Cases) {
       {"two values", "42, 42", std::nullopt},
       {"missing", std::nullopt, std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, value, want] : cases) {
+    SCOPED_TRACE(name);
     http::HeaderList headers{{"Content-Type", "text/plain"}};
-    if (c.value) headers.push_back({"content-LENGTH", *c.value});
-    EXPECT_EQ(http::content_length(headers), c.want);
+    if (value) headers.push_back({"content-LENGTH", *value});
+    EXPECT_EQ(http::content_length(headers), want);
   }
 }
 

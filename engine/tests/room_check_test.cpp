@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -61,28 +62,19 @@ TEST(RoomCheck, Texts) {
 }
 
 TEST(SizeText, Cases) {
-  struct Case {
-    std::uint64_t bytes;
-    const char* want;
-  };
-  const Case cases[] = {
+  const std::pair<std::uint64_t, const char*> cases[] = {
       {0, "0 bytes"},          {1023, "1023 bytes"},       {1024, "1.00 KB"},          {10'240, "10.0 KB"},
       {102'400, "100 KB"},     {1'048'576, "1.00 MB"},     {5 * kGiB, "5.00 GB"},      {1ull << 40, "1.00 TB"},
       {1ull << 50, "1.00 PB"}, {1ull << 60, "1024 PB"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(disk::size_text(c.bytes), c.want);
+  for (const auto& [bytes, want] : cases) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(disk::size_text(bytes), want);
   }
 }
 
 TEST(UnlockedMessage, Cases) {
-  struct Case {
-    const char* name;
-    download::UnlockInfo info;
-    const char* want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, download::UnlockInfo, const char*> cases[] = {
       {"everything known",
        {url::Url::parse("https://dl.example.net/f/abc").value(), 10'240, "movie.mkv"},
        "Unlocked through RealDebrid: movie.mkv (10.0 KB), from dl.example.net"},
@@ -91,9 +83,9 @@ TEST(UnlockedMessage, Cases) {
        "Unlocked through RealDebrid: ? (size unknown), from dl.example.net"},
       {"no host", {url::Url{}, 1023, "a.bin"}, "Unlocked through RealDebrid: a.bin (1023 bytes), from ?"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(download::unlocked_message("RealDebrid", c.info), c.want);
+  for (const auto& [name, info, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(download::unlocked_message("RealDebrid", info), want);
   }
 }
 
@@ -182,29 +174,23 @@ TEST(FatVolume, WholeDownloadsToAMountedImage) {
   EXPECT_EQ(volume->file_system, "FAT");
 
   fixture::NginxServer nginx;
-  struct Case {
-    const char* name;
-    std::string path;
-    std::uint64_t size;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, std::uint64_t, std::string> cases[] = {
       {"5 GiB", "/huge.bin", 5 * kGiB, "5.00 GB is too big for this FAT drive (files up to 4 GB)"},
       {"more than the image holds", "/small.bin", 300'000, "not enough disk space: 293 KB needed, 0 bytes free"
         " (the last 128 MB of a drive are kept free)"},
   };
   rt::Runtime runtime;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::ofstream(nginx.root() / c.path.substr(1), std::ios::binary).close();
-    std::filesystem::resize_file(nginx.root() / c.path.substr(1), c.size);
+  for (const auto& [name, path, size, want] : cases) {
+    SCOPED_TRACE(name);
+    std::ofstream(nginx.root() / path.substr(1), std::ios::binary).close();
+    std::filesystem::resize_file(nginx.root() / path.substr(1), size);
     download::DownloadRequest request;
-    request.address = url::Url::parse(nginx.url(c.path)).value();
+    request.address = url::Url::parse(nginx.url(path)).value();
     request.target = download::TargetFolder{fat.point()};
     auto handle = download::start(runtime, std::move(request), download::default_options());
     const auto outcome = download::join_blocking(handle);
     ASSERT_FALSE(outcome);
-    EXPECT_EQ(download::display_error(outcome.error()), c.want);
+    EXPECT_EQ(download::display_error(outcome.error()), want);
   }
 }
 

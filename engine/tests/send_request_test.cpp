@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -73,12 +74,7 @@ TEST(SendRequestNginx, StatusesBecomeErrors) {
   fixture::write_pattern_file(nginx.root() / "file.bin", 5000);
   rt::Runtime runtime;
   auto client = client_for(runtime, nginx.url("/"));
-  struct Case {
-    const char* path;
-    std::string text;
-    bool retryable;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, bool> cases[] = {
       {"/missing", "server answered 404", false},
       {"/boom", "server answered 500", true},
       {"/busy", "server busy (429)", true},
@@ -86,14 +82,14 @@ TEST(SendRequestNginx, StatusesBecomeErrors) {
       {"/bot", "the site's bot check refused the download", false},
       {"/no", "server answered 403", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    const auto got = ask(runtime, client, nginx.url(c.path));
+  for (const auto& [path, text, retryable] : cases) {
+    SCOPED_TRACE(path);
+    const auto got = ask(runtime, client, nginx.url(path));
     ASSERT_FALSE(got.status.has_value());
-    EXPECT_EQ(download::display_error(got.status.error()), c.text);
+    EXPECT_EQ(download::display_error(got.status.error()), text);
     EXPECT_EQ(download::failure_meaning(got.status.error(), download::FailureSite::FirstRequest).action ==
                   download::FailureAction::Retry,
-              c.retryable);
+              retryable);
   }
   const auto busy = ask(runtime, client, nginx.url("/busy")).status;
   EXPECT_EQ(busy.error().get_if<DownloadError::Throttled>()->wait, std::nullopt);

@@ -7,12 +7,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(Server, RecognisesTheCdnByTheFirstMatchingRow) {
-  struct Case {
-    const char* name;
-    http::HeaderList headers;
-    std::optional<std::string_view> cdn;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, http::HeaderList, std::optional<std::string_view>> cases[] = {
       {"server header alone", {{"Server", "cloudflare"}}, "Cloudflare"},
       {"server header, any case", {{"Server", "CloudFlare"}}, "Cloudflare"},
       {"earlier row wins", {{"x-amz-cf-id", "abc"}, {"cf-ray", "1"}}, "Cloudflare"},
@@ -22,11 +17,11 @@ TEST(Server, RecognisesTheCdnByTheFirstMatchingRow) {
       {"non-ASCII value counts as nothing", {{"Server", "cloudflare\xc3\xa9"}}, std::nullopt},
       {"nothing known", {{"Server", "nginx"}}, std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, headers, cdn] : cases) {
+    SCOPED_TRACE(name);
     server::ServerState s;
-    s.note_identity({.peer_address = "192.0.2.1", .headers = c.headers});
-    EXPECT_EQ(s.snapshot()->cdn, c.cdn);
+    s.note_identity({.peer_address = "192.0.2.1", .headers = headers});
+    EXPECT_EQ(s.snapshot()->cdn, cdn);
   }
 }
 

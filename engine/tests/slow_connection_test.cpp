@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <tuple>
 
 namespace slow_connection_test {
 namespace {
@@ -58,13 +59,7 @@ std::vector<bool> flagged(const std::vector<Flow>& flows, std::chrono::milliseco
 }
 
 TEST(SlowConnection, OnlyConnectionsThatOthersOutrunNowAreFlagged) {
-  struct Case {
-    const char* name;
-    std::vector<Flow> flows;
-    std::chrono::milliseconds run;
-    std::vector<bool> slow;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::vector<Flow>, std::chrono::milliseconds, std::vector<bool>> cases[] = {
       {"four held to the same rate", {{0, 200'000}, {0, 200'000}, {0, 200'000}, {0, 200'000}}, 6s,
        {false, false, false, false}},
       {"the same rate after a first megabyte each (a limit applied after 1 MiB)",
@@ -76,9 +71,9 @@ TEST(SlowConnection, OnlyConnectionsThatOthersOutrunNowAreFlagged) {
       {"alone: nothing to compare with", {{0, 10'000}}, 6s, {false}},
       {"too new to judge", {{0, 50'000, 4s}, {0, 300'000}}, 6s, {false, false}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(flagged(c.flows, c.run), c.slow);
+  for (const auto& [name, flows, run, slow] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(flagged(flows, run), slow);
   }
 }
 

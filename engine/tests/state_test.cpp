@@ -268,12 +268,7 @@ TEST(StateFile, LegacyValidator) {
     EXPECT_TRUE(r.has_value()) << state::load_error_text(r.error());
     return r.value_or(ResumeState{}).validators;
   };
-  struct Case {
-    const char* name;
-    std::string extra;
-    Validators want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, Validators> cases[] = {
       {"quoted word", R"(, "validator": "\"v1\"")", {"\"v1\"", "cdn.example", std::nullopt}},
       {"IMF date", R"(, "validator": "Sun, 06 Nov 1994 08:49:37 GMT")",
        {std::nullopt, std::nullopt, "Sun, 06 Nov 1994 08:49:37 GMT"}},
@@ -288,9 +283,9 @@ TEST(StateFile, LegacyValidator) {
        {"\"new\"", "h", std::nullopt}},
       {"empty validators object", R"(, "validators": {}, "validator": "\"v\"")", {"\"v\"", "cdn.example", std::nullopt}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(load_with(c.extra), c.want);
+  for (const auto& [name, extra, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(load_with(extra), want);
   }
   // The legacy text is never written back.
   dir.write("l.vorq.json", R"({"version": 1, "url": "https://x.example/a", "final_url": "https://x.example/a",
@@ -387,23 +382,18 @@ TEST(AdoptLegacyFiles, Cases) {
 }
 
 TEST(DownloadedBytes, SumsWrittenBytes) {
-  struct Case {
-    const char* name;
-    std::vector<SavedSegment> segments;
-    std::uint64_t want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::vector<SavedSegment>, std::uint64_t> cases[] = {
       {"empty", {}, 0},
       {"two segments", {{0, 100, 500}, {500, 500, 1000}}, 100},
       {"complete", {{0, 500, 500}, {500, 1000, 1000}}, 1000},
       {"damaged segment counts nothing", {{100, 50, 200}, {200, 210, 300}}, 10},
       {"saturates", {{0, UINT64_MAX, UINT64_MAX}, {0, 10, 20}}, UINT64_MAX},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, segments, want] : cases) {
+    SCOPED_TRACE(name);
     ResumeState r;
-    r.segments = c.segments;
-    EXPECT_EQ(state::downloaded_bytes(r), c.want);
+    r.segments = segments;
+    EXPECT_EQ(state::downloaded_bytes(r), want);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -26,30 +27,22 @@ using engine_test::kMiB;
 using engine_test::address;
 
 TEST(SaveSchedule, ProgressStep) {
-  struct Case {
-    std::uint64_t size;
-    std::uint64_t want;
-  };
-  const Case cases[] = {
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {
       {0, kMiB}, {10'485'760, kMiB}, {104'857'600, 6'553'600}, {4'294'967'296, 67'108'864}, {UINT64_MAX, 64 * kMiB},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.size);
-    EXPECT_EQ(download::progress_step(c.size), c.want);
+  for (const auto& [size, want] : cases) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(download::progress_step(size), want);
   }
 }
 
 TEST(SaveSchedule, Spacing) {
-  struct Case {
-    SaveClock::duration took;
-    SaveClock::duration want;
-  };
-  const Case cases[] = {
+  const std::pair<SaveClock::duration, SaveClock::duration> cases[] = {
       {0s, 0s}, {100ms, 900ms}, {2s, 18s}, {6s + 666ms, 59s + 994ms}, {10s, 60s}, {SaveClock::duration::max(), 60s},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.took.count());
-    EXPECT_EQ(download::save_spacing(c.took), c.want);
+  for (const auto& [took, want] : cases) {
+    SCOPED_TRACE(took.count());
+    EXPECT_EQ(download::save_spacing(took), want);
   }
 }
 
@@ -252,34 +245,29 @@ TEST_F(StateWriter, AFailedWriteKeepsTheBaseline) {
 // Cursors that claim no bytes are saved without flushing the part file; once bytes are claimed
 // the flush comes first. A part "file" that cannot be flushed (a pipe) shows which save flushed.
 TEST_F(StateWriter, OnlyASaveThatClaimsBytesFlushesThePartFile) {
-  struct Case {
-    const char* name;
-    std::vector<SavedSegment> segments;
-    bool flushed;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::vector<SavedSegment>, bool> cases[] = {
       {"nothing claimed: the first save", {{0, 0, kSize / 2}, {kSize / 2, kSize / 2, kSize}}, false},
       {"one byte claimed", {{0, 1, kSize / 2}, {kSize / 2, kSize / 2, kSize}}, true},
       {"bytes of the second segment", {{0, 0, kSize / 2}, {kSize / 2, kSize / 2 + 4096, kSize}}, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, segments, flushed] : cases) {
+    SCOPED_TRACE(name);
     int ends[2] = {-1, -1};
     ASSERT_EQ(::pipe(ends), 0);
     ::close(ends[1]);
     context_.part = std::make_shared<download::PartFile>(ends[0], state::part_file_path(target_));
     fs::remove(record_.state_path);
     record_.saved.segments.clear();
-    set_segments(c.segments);
+    set_segments(segments);
     const auto result = save(true);
-    if (c.flushed) {
+    if (flushed) {
       ASSERT_FALSE(result.has_value());
       EXPECT_NE(download::display_error(result.error()).find("cannot flush the part file"), std::string::npos)
           << download::display_error(result.error());
       EXPECT_FALSE(fs::exists(record_.state_path));
     } else {
       ASSERT_TRUE(result.has_value()) << download::display_error(result.error());
-      EXPECT_EQ(on_disk().segments, c.segments);
+      EXPECT_EQ(on_disk().segments, segments);
     }
     EXPECT_FALSE(shared_.saving.load());
   }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -117,12 +118,7 @@ TEST_F(FileDigest, ServedDigestHeadersMatchTheFile) {
   const std::string b1 = reference_base64(big_, "sha1");
   const std::string bmd5 = reference_base64(big_, "md5");
   auto digest = [&](HashAlgo a) { return Hash{a, *verify::file_digest(big_, a)}; };
-  struct Case {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::optional<Hash> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::vector<std::pair<std::string, std::string>>, std::optional<Hash>> cases[] = {
       {"repr-digest, structured form", {{"Repr-Digest", "sha-256=:" + b256 + ":"}}, digest(HashAlgo::Sha256)},
       {"digest, bare form", {{"Digest", "SHA-256=" + b256}}, digest(HashAlgo::Sha256)},
       {"sha-512", {{"digest", "sha-512=" + b512}}, digest(HashAlgo::Sha512)},
@@ -141,11 +137,11 @@ TEST_F(FileDigest, ServedDigestHeadersMatchTheFile) {
       {"crc32c alone is nothing", {{"x-goog-hash", "crc32c=n03x6A=="}}, std::nullopt},
       {"nothing", {{"content-type", "application/zip"}}, std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, headers, want] : cases) {
+    SCOPED_TRACE(name);
     std::vector<verify::HeaderView> views;
-    for (const auto& [n, v] : c.headers) views.push_back({n, v});
-    EXPECT_EQ(verify::server_digest(std::span<const verify::HeaderView>(views)), c.want);
+    for (const auto& [n, v] : headers) views.push_back({n, v});
+    EXPECT_EQ(verify::server_digest(std::span<const verify::HeaderView>(views)), want);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "testing/text_case.h"
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -42,12 +43,7 @@ TEST(ErrorTexts, EveryKindInEnglish) {
   zdtest::use_language("en");
   using Stage = download::ClientError::Stage;
   using R = download::Refusal;
-  struct Case {
-    const char* name;
-    DownloadError error;
-    std::string_view want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, DownloadError, std::string_view> cases[] = {
       {"status with reason", DownloadError::Status{404}, "the server answered 404 Not Found"},
       {"status without reason", DownloadError::Status{299}, "the server answered 299 <unknown status code>"},
       {"throttled", DownloadError::Throttled{503, std::chrono::milliseconds(5000)},
@@ -88,7 +84,7 @@ TEST(ErrorTexts, EveryKindInEnglish) {
       {"path too long", DownloadError::PathTooLong{"/d/x"},
        "the path or one of its names is too long for the file system: /d/x"},
   };
-  for (const auto& c : cases) EXPECT_EQ(errors::user_error_text(c.error), c.want) << c.name;
+  for (const auto& [name, error, want] : cases) EXPECT_EQ(errors::user_error_text(error), want) << name;
 }
 
 TEST(ErrorTexts, ToolsTorrentsAndServices) {

@@ -18,11 +18,7 @@ TEST(SplitLocaleTag, Parts) {
 }
 
 TEST(WritingScripts, OfTags) {
-  struct Case {
-    const char* tag;
-    std::vector<WS> want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::vector<WS>> cases[] = {
       {"sr", {WS::cyrillic}},          {"sr-latn", {WS::latin}},       {"sr_ME", {WS::latin}},
       {"sr_RS.UTF-8@latin", {WS::latin}}, {"sr-Cyrl-ME", {WS::cyrillic}}, {"zh-TW", {WS::han}},
       {"zh_HK", {WS::han}},            {"zh-hans", {WS::han}},         {"zh", {WS::han}},
@@ -35,9 +31,9 @@ TEST(WritingScripts, OfTags) {
       {"en-Zzzz-US", {WS::latin}},     {"", {WS::latin}},              {"C", {WS::latin}},
       {"POSIX", {WS::latin}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tag);
-    EXPECT_EQ(intl::writing_scripts_of_tag(c.tag), c.want);
+  for (const auto& [tag, want] : cases) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(intl::writing_scripts_of_tag(tag), want);
   }
   EXPECT_EQ(intl::default_script_for_region("yue", "cn"), "hans");
   EXPECT_EQ(intl::default_script_for_region("zh", "158"), std::nullopt);
@@ -45,11 +41,7 @@ TEST(WritingScripts, OfTags) {
 
 TEST(LocaleCandidates, Table) {
   using V = std::vector<std::string>;
-  struct Case {
-    const char* name;
-    V want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, V> cases[] = {
       {"de_DE.UTF-8", {"de-de", "de"}},
       {"zh_TW", {"zh-tw", "zh-hant", "zh"}},
       {"zh", {"zh-hans", "zh"}},
@@ -66,9 +58,9 @@ TEST(LocaleCandidates, Table) {
       {"C.UTF-8", {"c"}},
       {"", {""}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(intl::locale_candidates(c.name), c.want);
+  for (const auto& [name, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(intl::locale_candidates(name), want);
   }
 }
 

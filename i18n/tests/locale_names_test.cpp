@@ -5,12 +5,8 @@
 namespace {
 
 TEST(ParseLocaleName, Table) {
-  struct Case {
-    const char* name;
-    intl::LocaleInfo want;
-  };
   const std::optional<std::string> none;
-  const Case cases[] = {
+  const std::tuple<const char*, intl::LocaleInfo> cases[] = {
       {"de_AT.UTF-8@euro", {"de-AT", none, none}},
       {"uz_UZ@cyrillic", {"uz-Cyrl-UZ", none, none}},
       {"en", {"en-US", none, none}},
@@ -39,9 +35,9 @@ TEST(ParseLocaleName, Table) {
       {"es-419", {"es-419", none, none}},
       {"sr_RS@latin", {"sr-Latn-RS", none, none}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(intl::parse_locale_name(c.name), c.want);
+  for (const auto& [name, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(intl::parse_locale_name(name), want);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "i18n/locale_names.h"
 
@@ -61,19 +62,14 @@ TEST(NumberFormat, PartsAndMinimumGrouping) {
 
 TEST(NumberFormat, RoundingFromDoubles) {
   const auto en = number_format_for_locale({"en-US", {}, {}});
-  struct Case {
-    double x;
-    std::uint32_t digits;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<double, std::uint32_t, std::string> cases[] = {
       {2.5, 0, "2"},        {3.5, 0, "4"},     {0.125, 2, "0.12"}, {1.5, 2, "1.50"},
       {-0.004, 2, "0.00"},  {-0.0, 1, "0.0"},  {1e21, 0, "1,000,000,000,000,000,000,000"},
       {0.1, 20, "0.10000000000000000555"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.want);
-    EXPECT_EQ(intl::format_float(en, c.x, c.digits), c.want);
+  for (const auto& [x, digits, want] : cases) {
+    SCOPED_TRACE(want);
+    EXPECT_EQ(intl::format_float(en, x, digits), want);
   }
   EXPECT_EQ(intl::format_float(en, std::nan(""), 2), "NaN");
   EXPECT_EQ(intl::format_float(en, -std::numeric_limits<double>::infinity(), 2), "-\xE2\x88\x9E");
@@ -82,13 +78,7 @@ TEST(NumberFormat, RoundingFromDoubles) {
 }
 
 TEST(NumberFormat, Percentages) {
-  struct Case {
-    const char* tag;
-    double x;
-    std::uint32_t digits;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, double, std::uint32_t, std::string> cases[] = {
       {"en", 0.5, 1, "50.0%"},
       {"de", 0.5, 0, "50" NBSP "%"},
       {"de-CH", 0.5, 0, "50%"},
@@ -101,9 +91,9 @@ TEST(NumberFormat, Percentages) {
       {"sr-Latn-RS", 0.5, 0, "50%"},
       {"fa", 0.5, 0, "\xDB\xB5\xDB\xB0" ARABIC_PERCENT},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tag);
-    EXPECT_EQ(intl::format_float_percent(intl::number_format_for_tag(c.tag), c.x, c.digits), c.want);
+  for (const auto& [tag, x, digits, want] : cases) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(intl::format_float_percent(intl::number_format_for_tag(tag), x, digits), want);
   }
   EXPECT_EQ(intl::format_float_percent(intl::number_format_for_tag("de"), std::nan(""), 2), "NaN" NBSP "%");
 }

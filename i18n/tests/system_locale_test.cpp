@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -24,12 +25,8 @@ TEST(SystemLocale, PreferredUiLanguages) {
 
 // glibc's data for real locales (locales-all) gives the separators.
 TEST(SystemLocale, RegionalSettingsFromGlibc) {
-  struct Case {
-    std::map<std::string, std::string> env;
-    intl::LocaleInfo want;
-  };
   const std::optional<std::string> none;
-  const Case cases[] = {
+  const std::tuple<std::map<std::string, std::string>, intl::LocaleInfo> cases[] = {
       {{{"LANG", "de_DE.UTF-8"}}, {"de-DE", ",", "."}},
       {{{"LANG", "en_US.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}}, {"de-DE", ",", "."}},
       {{{"LC_ALL", "en_US.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}}, {"en-US", ".", ","}},
@@ -42,9 +39,9 @@ TEST(SystemLocale, RegionalSettingsFromGlibc) {
       {{{"LANG", "xx_YY.UTF-8"}}, {"xx-YY", none, none}},  // glibc doesn't know it
       {{{"LANG", "fr_FR"}}, {"fr-FR", ",", none}},  // Latin-1: its no-break space is no UTF-8
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.want.tag);
-    EXPECT_EQ(intl::read_system_regional(env_of(c.env)), c.want);
+  for (const auto& [env, want] : cases) {
+    SCOPED_TRACE(want.tag);
+    EXPECT_EQ(intl::read_system_regional(env_of(env)), want);
   }
 }
 

@@ -20,12 +20,7 @@ TEST(BrowserTable, Tables) {
 }
 
 TEST(BrowserTable, NameForProgram) {
-  struct Case {
-    const char* name;
-    std::string_view path;
-    std::optional<std::string_view> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string_view, std::optional<std::string_view>> cases[] = {
       {"chrome in its folder", "/opt/google/chrome/chrome", "Google Chrome"},
       {"capitals", "/OPT/GOOGLE/CHROME/CHROME", "Google Chrome"},
       {"chrome under chromium", "/usr/lib/chromium/chrome", "Chromium"},
@@ -40,9 +35,9 @@ TEST(BrowserTable, NameForProgram) {
       {"unknown", "/usr/bin/epiphany", std::nullopt},
       {"prefix of a name", "/usr/bin/firefox2", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(browsers::name_for_program(c.path), c.want);
+  for (const auto& [name, path, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(browsers::name_for_program(path), want);
   }
 }
 
@@ -54,12 +49,7 @@ TEST(BrowserTable, NameForDesktopFile) {
 }
 
 TEST(BrowserTable, ProgramFromCommand) {
-  struct Case {
-    const char* name;
-    std::string_view command;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string_view, std::optional<std::string>> cases[] = {
       {"plain", "/usr/bin/firefox-esr %u", "/usr/bin/firefox-esr"},
       {"quoted with spaces", "  \"/opt/My Browser/browser\" --new-window %U", "/opt/My Browser/browser"},
       {"quote not closed", "\"/opt/My Browser/browser --x", "/opt/My Browser/browser --x"},
@@ -68,9 +58,9 @@ TEST(BrowserTable, ProgramFromCommand) {
       {"only spaces", "   ", std::nullopt},
       {"env alone", "env", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(browsers::program_from_command(c.command), c.want);
+  for (const auto& [name, command, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(browsers::program_from_command(command), want);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <thread>
 #include <vector>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -137,12 +138,7 @@ TEST_F(Channel, ApplicationGone) {
 TEST_F(Channel, Refusals) {
   std::string wrong_last = token();
   wrong_last.back() = wrong_last.back() == 'a' ? 'b' : 'a';
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, std::string> cases[] = {
       {"valid request", envelope(download("u")), "ok\n"},
       {"token differs in its last character", ipc::encode_envelope(wrong_last, download("u")), "denied\n"},
       {"token one character shorter", ipc::encode_envelope(token().substr(1), download("u")), "denied\n"},
@@ -152,9 +148,9 @@ TEST_F(Channel, Refusals) {
       {"JSON whose last word looks like HTTP", R"({"token":")" + token() + R"(","url":"a HTTP/1"})" "\n", ""},
       {"not UTF-8", "{\"token\":\"\xff\"}\n", ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(exchange(port(), c.bytes), c.want);
+  for (const auto& [name, bytes, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(exchange(port(), bytes), want);
   }
   std::string crlf = envelope(download("u"));
   crlf.insert(crlf.size() - 1, "\r");

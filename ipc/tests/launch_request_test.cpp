@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -13,12 +14,7 @@ using ipc::LaunchRequest;
 constexpr auto with = ipc_test::request_with;
 
 TEST(LaunchArgs, Cases) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::optional<LaunchRequest> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::vector<std::string>, std::optional<LaunchRequest>> cases[] = {
       {"no arguments", {}, std::nullopt},
       {"bare web address", {"https://example.com/a.zip"}, std::nullopt},
       {"update switch is not ours", {"/updated"}, std::nullopt},
@@ -61,9 +57,9 @@ TEST(LaunchArgs, Cases) {
       {"startup and exit", {"--startup", "/EXIT"}, with([](LaunchRequest& r) { r.startup = true; r.exit = true; })},
       {"unknown words ignored", {"/x", "/s", "hello"}, with([](LaunchRequest& r) { r.start_queue = true; })},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ipc::parse_launch_args(c.args), c.want);
+  for (const auto& [name, args, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ipc::parse_launch_args(args), want);
   }
 }
 

@@ -67,12 +67,7 @@ TEST_F(Autostart, TestModeWritesOnlyATestEntry) {
 
 TEST_F(Autostart, RefreshAddsTheSwitchOnlyToThisProgramsEntry) {
   const fs::path program = home() / "opt" / "zarodownload";
-  struct Case {
-    const char* name;
-    std::string exec;
-    bool rewritten;
-  };
-  const Case kCases[] = {
+  const std::tuple<const char*, std::string, bool> kCases[] = {
       {"this program without the switch", program.string(), true},
       {"this program by another spelling, other arguments", (home() / "opt" / "." / "zarodownload").string() + " -m",
        true},
@@ -82,13 +77,13 @@ TEST_F(Autostart, RefreshAddsTheSwitchOnlyToThisProgramsEntry) {
       {"a program whose name only begins the same", program.string() + "2", false},
   };
   const fs::path entry = config() / "autostart" / "zarodownload.desktop";
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::string text = "[Desktop Entry]\nType=Application\nName=Zaro Download\nExec=" + c.exec + "\n";
+  for (const auto& [name, exec, rewritten] : kCases) {
+    SCOPED_TRACE(name);
+    const std::string text = "[Desktop Entry]\nType=Application\nName=Zaro Download\nExec=" + exec + "\n";
     fs::create_directories(entry.parent_path());
     fixture::write_text_file(entry, text);
     platform::refresh_autostart(program);
-    if (c.rewritten) {
+    if (rewritten) {
       EXPECT_EQ(fixture::read_text_file(entry), platform::autostart_entry(program));
     } else {
       EXPECT_EQ(fixture::read_text_file(entry), text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <tuple>
 
 #include "platform/power_action.h"
 #include "platform/tests/mock_logind.h"
@@ -68,22 +69,17 @@ bool set_can_answer(const std::string& method, const std::string& answer) {
 }
 
 TEST_F(PowerActions, OnlyAYesToTheCanQuestionLetsTheActionGo) {
-  struct Case {
-    platform::PowerKind kind;
-    const char* can_method;
-    const char* answer;
-  };
-  const Case cases[] = {
+  const std::tuple<platform::PowerKind, const char*, const char*> cases[] = {
       {platform::PowerKind::shut_down, "CanPowerOff", "no"},
       {platform::PowerKind::sleep, "CanSuspend", "challenge"},
       {platform::PowerKind::hibernate, "CanHibernate", "na"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.can_method);
-    ASSERT_TRUE(set_can_answer(c.can_method, c.answer));
-    const auto outcome = platform::run_power_action(c.kind);
+  for (const auto& [kind, can_method, answer] : cases) {
+    SCOPED_TRACE(can_method);
+    ASSERT_TRUE(set_can_answer(can_method, answer));
+    const auto outcome = platform::run_power_action(kind);
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error(), std::string("logind does not allow it now (") + c.can_method + ": " + c.answer + ")");
+    EXPECT_EQ(outcome.error(), std::string("logind does not allow it now (") + can_method + ": " + answer + ")");
   }
   EXPECT_TRUE(power_calls().empty());
   ASSERT_TRUE(set_can_answer("CanSuspend", "yes"));

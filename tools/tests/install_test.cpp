@@ -150,12 +150,7 @@ TEST_F(FakeReleases, YtDlpRefusesWhatDoesNotCheckOutAndLeavesTheInstalledCopy) {
   const tools_fixture::Signer stranger("stranger");
   const auto next = ytdlp_zip("2025.02.01");
   const auto good_list = tools_fixture::sha256_hex(next) + "  yt-dlp_linux.zip\n";
-  struct Case {
-    const char* name;
-    YtDlpRelease release;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, YtDlpRelease, std::string> cases[] = {
       {"changed list", {.tag = "2025.02.01", .archive = next, .list = good_list + "\n", .signature = publisher_.sign(good_list)},
        "the release's checksum list is not signed by its publisher's key"},
       {"another key", {.tag = "2025.02.01", .archive = next, .list = good_list, .signature = stranger.sign(good_list)},
@@ -179,14 +174,14 @@ TEST_F(FakeReleases, YtDlpRefusesWhatDoesNotCheckOutAndLeavesTheInstalledCopy) {
        "unexpected release data: unsafe name in the archive"},
       {"tag with a slash", {.tag = "2026.1/x", .archive = next}, "unexpected release data: version \"2026.1/x\""},
   };
-  for (const auto& c : cases) {
-    publish_ytdlp(c.release);
+  for (const auto& [name, release, want] : cases) {
+    publish_ytdlp(release);
     const auto got = install_ytdlp();
-    EXPECT_FALSE(fs::exists(tools() / "escaped")) << c.name;
-    ASSERT_FALSE(got) << c.name;
-    EXPECT_EQ(tools_update::describe_error(got.error()), c.want) << c.name;
-    EXPECT_EQ(tools::installed_ytdlp(tools()), *first) << c.name;
-    EXPECT_EQ(left_in("yt-dlp"), (std::vector<std::string>{"2025.01.15", "current.json"})) << c.name;
+    EXPECT_FALSE(fs::exists(tools() / "escaped")) << name;
+    ASSERT_FALSE(got) << name;
+    EXPECT_EQ(tools_update::describe_error(got.error()), want) << name;
+    EXPECT_EQ(tools::installed_ytdlp(tools()), *first) << name;
+    EXPECT_EQ(left_in("yt-dlp"), (std::vector<std::string>{"2025.01.15", "current.json"})) << name;
   }
 }
 
@@ -311,11 +306,7 @@ TEST_F(FakeReleases, GalleryDlSingleProgramInstall) {
 }
 
 TEST(FfmpegBuilds, BranchOfTheStaticLgplBuilds) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"ffmpeg-n7.1-latest-linux64-lgpl-7.1.tar.xz", "7.1"},
       {"ffmpeg-n7.1.1-22-g0123abc-linux64-lgpl-7.1.tar.xz", "7.1"},
       {"ffmpeg-n7.10-latest-linux64-lgpl-7.1.tar.xz", std::nullopt},
@@ -325,7 +316,7 @@ TEST(FfmpegBuilds, BranchOfTheStaticLgplBuilds) {
       {"ffmpeg-n7.1-latest-linux64-lgpl-shared-7.1.tar.xz", std::nullopt},
       {"ffmpeg-master-latest-linux64-lgpl.tar.xz", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(tools_install::ffmpeg_build_branch(c.name), c.want) << c.name;
+  for (const auto& [name, want] : cases) EXPECT_EQ(tools_install::ffmpeg_build_branch(name), want) << name;
 }
 
 TEST_F(FakeReleases, FfmpegNeedsTheListAndTheServicesDigestToAgree) {

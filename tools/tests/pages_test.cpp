@@ -14,11 +14,7 @@ bool video(const char* text) { return servers::is_video_page(*url::Url::parse(te
 bool gallery(const char* text) { return servers::is_gallery_page(*url::Url::parse(text)); }
 
 TEST(PageAddresses, VideoPages) {
-  struct Case {
-    const char* address;
-    bool want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, bool> cases[] = {
       {"https://m.youtube.com/shorts/abc", true},
       {"https://www.youtube.com/shorts/abc", true},
       {"https://www.youtube.com/watch?v=", false},
@@ -35,15 +31,11 @@ TEST(PageAddresses, VideoPages) {
       {"https://example.com/watch?v=1", false},
       {"ftp://youtube.com/watch?v=1", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(video(c.address), c.want) << c.address;
+  for (const auto& [address, want] : cases) EXPECT_EQ(video(address), want) << address;
 }
 
 TEST(PageAddresses, GalleryPagesAndThePlayerLink) {
-  struct Case {
-    const char* address;
-    bool want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, bool> cases[] = {
       {"https://www.pixiv.net/en/artworks/1", true},
       {"https://www.pixiv.net/artworks/1.JPG", false},
       {"https://commons.wikimedia.org/wiki/Category:Cats", true},
@@ -54,7 +46,7 @@ TEST(PageAddresses, GalleryPagesAndThePlayerLink) {
       {"https://blog.tumblr.com/post/1", true},
       {"https://example.com/gallery", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(gallery(c.address), c.want) << c.address;
+  for (const auto& [address, want] : cases) EXPECT_EQ(gallery(address), want) << address;
 
   EXPECT_EQ(servers::canonical_video_address("https://GEO.dailymotion.com/player/x.html?video=x8abc&video=y"),
             "https://www.dailymotion.com/video/x8abc");

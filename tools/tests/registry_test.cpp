@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -14,11 +15,7 @@ using tools::ToolKind;
 using tools_update::ToolUpdateError;
 
 TEST(ToolVersion, ParsesTheLeadingNumbersOfEachPiece) {
-  struct Case {
-    const char* text;
-    std::optional<tools::ToolVersion> want;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::optional<tools::ToolVersion>> cases[] = {
       {"vv1.26.9", tools::ToolVersion{1, 26, 9}}, {"2024.08.06", tools::ToolVersion{2024, 8, 6}},
       {"1.27", tools::ToolVersion{1, 27, 0}},     {"1.27.0-dev", tools::ToolVersion{1, 27, 0}},
       {"1.2.x", tools::ToolVersion{1, 2, 0}},     {"1.2.3.4", tools::ToolVersion{1, 2, 3}},
@@ -26,7 +23,7 @@ TEST(ToolVersion, ParsesTheLeadingNumbersOfEachPiece) {
       {"1.", std::nullopt},                       {"V1.2.3", std::nullopt},
       {"1.99999999999.0", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(tools::parse_version(c.text), c.want) << c.text;
+  for (const auto& [text, want] : cases) EXPECT_EQ(tools::parse_version(text), want) << text;
   EXPECT_TRUE(tools::gallery_dl_too_old("1.19.3"));
   EXPECT_FALSE(tools::gallery_dl_too_old("1.20.0"));
   EXPECT_FALSE(tools::gallery_dl_too_old("nightly"));
@@ -41,12 +38,7 @@ TEST(ToolVersion, ReleaseOrderComparesNumbersNotText) {
 }
 
 TEST(ToolVersion, VersionLineOfEachKind) {
-  struct Case {
-    ToolKind kind;
-    std::string output;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<ToolKind, std::string, std::optional<std::string>> cases[] = {
       {ToolKind::Ffmpeg, "ffmpeg version 7.1.1 Copyright (c) the developers\nbuilt with gcc\n", "7.1.1"},
       {ToolKind::Ffmpeg, "something else\nffmpeg version 7.1.1\n", std::nullopt},
       {ToolKind::YtDlp, "\r\n\n2024.08.06\r\n", "2024.08.06"},
@@ -56,7 +48,7 @@ TEST(ToolVersion, VersionLineOfEachKind) {
       {ToolKind::YtDlp, "-1.0\n", std::nullopt},
       {ToolKind::YtDlp, "", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(tools::version_from_output(c.kind, c.output), c.want) << c.output;
+  for (const auto& [kind, output, want] : cases) EXPECT_EQ(tools::version_from_output(kind, output), want) << output;
 }
 
 class Registry : public ::testing::Test {

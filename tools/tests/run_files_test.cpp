@@ -21,11 +21,7 @@ TEST(RunFiles, AStopKeepsWhatYtDlpGoesOnWithAndNeverTouchesOthersFiles) {
   files.add_download(folder / "v.f2.m4a.part", folder / "v.f2.m4a");
   files.add_download(std::nullopt, folder / "v.en.vtt");
   files.add_output(fs::path("/other") / "x.mp4");
-  struct Case {
-    const char* name;
-    bool removed;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, bool> cases[] = {
       {"v.f1.mp4.part", false},        // a part file
       {"v.f1.mp4.part-Frag3", false},  // a fragment of it
       {"v.f2.m4a.ytdl", false},        // the note of a fragmented download
@@ -39,7 +35,7 @@ TEST(RunFiles, AStopKeepsWhatYtDlpGoesOnWithAndNeverTouchesOthersFiles) {
       {"w.mp4", false},
       {"x.mp4", false},  // reported in another folder
   };
-  for (const auto& c : cases) EXPECT_EQ(files.removed_after_stop(c.name), c.removed) << c.name;
+  for (const auto& [name, removed] : cases) EXPECT_EQ(files.removed_after_stop(name), removed) << name;
 
   // Only names that came during the run are looked at.
   const fixture::TempFolder temp("run-files");

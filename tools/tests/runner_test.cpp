@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -117,21 +118,16 @@ TEST_F(Runner, DroppingARunningToolKillsItsGroup) {
 // call still ends with the tool, or at its limit.
 TEST_F(Runner, CapturedRunsEndWithTheToolThoughAnEscapedChildHoldsThePipes) {
   const auto pid_file = root_ / "escaped.pid";
-  struct Case {
-    const char* name;
-    std::string body;
-    bool done;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, bool> cases[] = {
       {"tool ends", "setsid sleep 10 & echo $! > '" + pid_file.string() + "'; echo out; exit 0\n", true},
       {"tool hangs", "setsid sleep 10 & echo $! > '" + pid_file.string() + "'; sleep 10\n", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, body, done] : cases) {
+    SCOPED_TRACE(name);
     const auto started = std::chrono::steady_clock::now();
-    const auto out = proc::run_captured(tool(c.body), "yt-dlp", 1s);
+    const auto out = proc::run_captured(tool(body), "yt-dlp", 1s);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
-    if (c.done) {
+    if (done) {
       EXPECT_EQ(out.value_or("failed"), "out\n");
     } else {
       EXPECT_EQ(out.error().kind, proc::ToolError::Kind::TimedOut);

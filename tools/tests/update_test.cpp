@@ -16,12 +16,7 @@ const std::string kHex = "00112233445566778899aabbccddeeff00112233445566778899aa
 TEST(ChecksumList, FindsTheFirstUsableLineForTheName) {
   const auto want = tools_update::digest_from_hex(kHex);
   ASSERT_TRUE(want);
-  struct Case {
-    const char* name;
-    std::string list;
-    bool found;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, bool> cases[] = {
       {"binary mark", kHex + " *tool.zip\n", true},
       {"two spaces, CR LF", "x\r\n" + kHex + "  tool.zip\r\n", true},
       {"tab", kHex + "\ttool.zip", true},
@@ -33,11 +28,11 @@ TEST(ChecksumList, FindsTheFirstUsableLineForTheName) {
       {"not hex", std::string(63, 'a') + "g  tool.zip\n", false},
       {"other name", kHex + "  tool.zip.sig\n", false},
   };
-  for (const auto& c : cases) {
-    const auto got = tools_update::checksum_for(c.list, "tool.zip");
-    EXPECT_EQ(got.has_value(), c.found) << c.name;
-    if (got && c.found) {
-      EXPECT_EQ(*got, *want) << c.name;
+  for (const auto& [name, list, found] : cases) {
+    const auto got = tools_update::checksum_for(list, "tool.zip");
+    EXPECT_EQ(got.has_value(), found) << name;
+    if (got && found) {
+      EXPECT_EQ(*got, *want) << name;
     }
   }
 }

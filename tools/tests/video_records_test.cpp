@@ -19,11 +19,7 @@ TEST(VideoRecords, ReadOrFailAsAWhole) {
   EXPECT_FALSE(empty.subtitles);
   EXPECT_FALSE(empty.direct);
 
-  struct Case {
-    const char* text;
-    bool reads;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, bool> cases[] = {
       {R"({"formats": []})", true},
       {R"({"formats": null})", false},
       {R"({"subtitles": null})", true},
@@ -51,7 +47,7 @@ TEST(VideoRecords, ReadOrFailAsAWhole) {
       {"", false},
       {R"({"duration": NaN})", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(video::read_raw_video(c.text).has_value(), c.reads) << c.text;
+  for (const auto& [text, reads] : cases) EXPECT_EQ(video::read_raw_video(text).has_value(), reads) << text;
 
   const auto video = video::read_raw_video(
                          R"({"duration": 1830, "formats": [{"format_id": "1"}], "subtitles": {"fr": [], "en": [{}], "de": [{"name": "D"}]}})")

@@ -55,20 +55,16 @@ TEST(TorrentCreate, SingleFileMatchesMktorrent) {
   const auto mktorrent = fixture::find_program("", "mktorrent");
   if (!mktorrent) GTEST_SKIP() << "mktorrent is not installed (scripts/setup.sh installs it)";
   const auto show = fixture::find_program("", "transmission-show");
-  struct Case {
-    const char* name;
-    std::uint64_t size;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, std::uint64_t> cases[] = {
       {"one byte", 1},
       {"exactly one piece", kCreatePieceLength},
       {"uneven tail", 5 * kCreatePieceLength + 7},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, size] : cases) {
+    SCOPED_TRACE(name);
     const torrent_test::Folder dir;
     const auto file = dir.path() / "data file.bin";
-    const auto created = torrent_test::pattern_torrent(file, c.size);
+    const auto created = torrent_test::pattern_torrent(file, size);
     ASSERT_TRUE(created) << created.error().message;
     const auto theirs = dir.path() / "theirs.torrent";
     const auto log = dir.path() / "mktorrent.log";

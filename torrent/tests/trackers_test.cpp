@@ -15,12 +15,7 @@ std::string with_info(const std::string& before, const std::string& after = "") 
 }
 
 TEST(Trackers, UsableTrackerCases) {
-  struct Case {
-    const char* tracker;
-    bool proxy;
-    bool usable;
-  };
-  const Case kCases[] = {
+  const std::tuple<const char*, bool, bool> kCases[] = {
       {"http://tracker.example.org/announce", false, true},
       {"  https://tracker.example.org:8443/a  ", false, true},
       {"udp://tracker.example.org:6969", false, true},
@@ -47,9 +42,9 @@ TEST(Trackers, UsableTrackerCases) {
       {"not a url", false, false},
       {"http://0x7f.1/a", false, false},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.tracker);
-    EXPECT_EQ(is_usable_tracker(c.tracker, c.proxy), c.usable);
+  for (const auto& [tracker, proxy, usable] : kCases) {
+    SCOPED_TRACE(tracker);
+    EXPECT_EQ(is_usable_tracker(tracker, proxy), usable);
   }
   EXPECT_TRUE(is_public_address("240.0.0.1"));
   EXPECT_TRUE(is_public_address("::1.2.3.4"));

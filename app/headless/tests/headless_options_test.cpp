@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "app/headless/options.h"
 
@@ -10,12 +11,7 @@ namespace {
 
 TEST(HeadlessOptions, CommandLineThenEnvironment) {
   ::setenv("VORQ_TEST_OPTION", "/from/env", 1);
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::vector<std::string>, std::optional<std::string>> cases[] = {
       {"separate value", {"zd", "--headless", "--data", "/d"}, "/d"},
       {"with equals", {"zd", "--data=/d", "--headless"}, "/d"},
       {"first one wins", {"zd", "--data=/a", "--data", "/b"}, "/a"},
@@ -27,9 +23,9 @@ TEST(HeadlessOptions, CommandLineThenEnvironment) {
       {"value kept untrimmed", {"zd", "--data", " /d "}, " /d "},
       {"other option ignored", {"zd", "--database", "x"}, "/from/env"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(headless::option_value(c.args, "data", "VORQ_TEST_OPTION"), c.want);
+  for (const auto& [name, args, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(headless::option_value(args, "data", "VORQ_TEST_OPTION"), want);
   }
   ::setenv("VORQ_TEST_OPTION", " ", 1);
   EXPECT_EQ(headless::option_value({"zd"}, "data", "VORQ_TEST_OPTION"), std::nullopt);
@@ -38,16 +34,12 @@ TEST(HeadlessOptions, CommandLineThenEnvironment) {
 }
 
 TEST(HeadlessOptions, Ports) {
-  struct Case {
-    const char* text;
-    std::optional<std::uint16_t> want;
-  };
-  const Case cases[] = {{"8463", 8463}, {"+8463", 8463}, {" 80 ", 80},  {"1", 1},   {"65535", 65535},
+  const std::pair<const char*, std::optional<std::uint16_t>> cases[] = {{"8463", 8463}, {"+8463", 8463}, {" 80 ", 80},  {"1", 1},   {"65535", 65535},
                         {"0", {}},      {"65536", {}},   {"-1", {}},    {"+", {}},  {"80a", {}},
                         {"", {}},       {"99999999999", {}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(headless::parse_port(c.text), c.want);
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(headless::parse_port(text), want);
   }
 }
 
