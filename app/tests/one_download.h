@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/step/logic_step.h"
+#include "app/tests/step_until.h"
 #include "core/runtime.h"
 
 namespace zdtest {
@@ -23,12 +23,7 @@ struct OneDownload {
   // Logic steps 5 ms apart until `done()` holds or 30 s pass; whether it holds.
   template <class Done>
   bool step_until(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      app::logic_step(*app);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+    return done() || zdtest::step_until(*app, done, std::chrono::seconds(30));
   }
   // Steps until the download's job has ended.
   bool run_to_end() {
