@@ -170,13 +170,19 @@ TEST(Planner, TakesTheRestOfAStalledOrPausedSegment) {
   }
 }
 
-// When an idle connection should look again: the quiet gap after the last bytes when they ended a
-// burst as long as the rest, steal_after otherwise.
-TEST(Planner, NextStallDueFollowsTheLastBurst) {
+// One segment of 100000 bytes that connection 0 took at t0; a take-over after 20 ms, a quiet gap of 5 ms.
+Planner taken_at_t0() {
   auto p = Planner::from_segments(100000, 12288, {{0, 0, 100000}}).value();
   p.set_steal_after(20ms);
   p.set_quiet_gap(5ms);
   p.next_work(0, std::nullopt, t0);
+  return p;
+}
+
+// When an idle connection should look again: the quiet gap after the last bytes when they ended a
+// burst as long as the rest, steal_after otherwise.
+TEST(Planner, NextStallDueFollowsTheLastBurst) {
+  auto p = taken_at_t0();
   ASSERT_EQ(p.accept(0, 0, 85000, false, t0).bytes, 85000u);
   ASSERT_EQ(p.accept(0, 85000, 5000, false, t0 + 100ms).bytes, 5000u);
   EXPECT_EQ(p.next_stall_due(), t0 + 120ms) << "the rest (10000) is longer than the last burst (5000)";
@@ -187,10 +193,7 @@ TEST(Planner, NextStallDueFollowsTheLastBurst) {
 // After a take-over the owner keeps what it received and can still write it; what it receives
 // beyond is not taken; the state covers the file and counts only written bytes.
 TEST(Planner, AStalledOwnerKeepsWhatItReceived) {
-  auto p = Planner::from_segments(100000, 12288, {{0, 0, 100000}}).value();
-  p.set_steal_after(20ms);
-  p.set_quiet_gap(5ms);
-  p.next_work(0, std::nullopt, t0);
+  auto p = taken_at_t0();
   ASSERT_EQ(p.accept(0, 0, 90000, false, t0).bytes, 90000u);
   ASSERT_EQ(p.commit(0, 40000).cursor, 40000u);
   EXPECT_EQ(p.next_stall_due(), t0 + 5ms) << "a burst longer than the rest: the quiet gap";

@@ -66,15 +66,20 @@ void settle(WakeState& state, steady_clock::time_point now) {
   ASSERT_FALSE(state.pending);
 }
 
+// `state`, asking `r`, kept awake for `reason` at `now`, once its request was answered.
+void keep_awake_answered(WakeState& state, Requester& r, const char* reason, steady_clock::time_point now) {
+  state.requester = r.make();
+  wake::keep_awake(state, true, reason, now);
+  settle(state, now);
+}
+
 TEST(KeepAwake, OneRequestWhileWantedAndLogsOnce) {
   logging::init("info");
   LogCapture log;
   Requester r;
   WakeState state;
-  state.requester = r.make();
   const auto t0 = steady_clock::now();
-  wake::keep_awake(state, true, "Main download queue", t0);
-  settle(state, t0);
+  keep_awake_answered(state, r, "Main download queue", t0);
   for (int i = 1; i <= 20; ++i) wake::keep_awake(state, true, "Other", t0 + seconds(i));
   EXPECT_EQ(r.count(), 1u);
   EXPECT_TRUE(state.keeping);
@@ -144,10 +149,8 @@ TEST(KeepAwake, ExitWaitsAtMostOneSecond) {
   {
     Requester r;
     WakeState state;
-    state.requester = r.make();
     const auto now = steady_clock::now();
-    wake::keep_awake(state, true, "Q", now);
-    settle(state, now);
+    keep_awake_answered(state, r, "Q", now);
     wake::stop_keep_awake(state);
     EXPECT_EQ(r.count(), 2u);
   }

@@ -20,12 +20,17 @@ namespace fs = std::filesystem;
 
 url::Url address(const std::string& text) { return url::Url::parse(text).value(); }
 
-TEST(AddBatch, FreeNamesAgainstTheFolderTheListAndTheSeries) {
+// In English, downloading into `folder`, one queue.
+void prepare(app::App& a, const fs::path& folder) {
   zdtest::use_language("en");
+  a.default_folder = folder;
+  a.queues = {store::Queue{.name = "Main download queue"}};
+}
+
+TEST(AddBatch, FreeNamesAgainstTheFolderTheListAndTheSeries) {
   fixture::TempFolder base("add-batch");
   app::App a;
-  a.default_folder = base.path();
-  a.queues = {store::Queue{.name = "Main download queue"}};
+  prepare(a, base.path());
   a.settings.queue_panel_batch = false;  // no picker: into the first queue
   const fs::path general = model::category_folder_with_edits(model::category_for_file("a.jpg"), base.path(), {});
   const fs::path compressed = model::category_folder_with_edits(model::category_for_file("a.zip"), base.path(), {});
@@ -65,11 +70,9 @@ namespace {
 
 // The largest series the dialog makes is added at once, each under its own name.
 TEST(AddBatch, TheLargestSeries) {
-  zdtest::use_language("en");
   fixture::TempFolder base("add-batch-large");
   app::App a;
-  a.default_folder = base.path();
-  a.queues = {store::Queue{.name = "Main download queue"}};
+  prepare(a, base.path());
   std::vector<url::Url> series;
   for (int n = 0; n < 100'000; ++n) series.push_back(address(fmt::format("http://files.example/f{}.bin", n)));
   const auto ids = app::add_batch_downloads(a, series, std::nullopt);
