@@ -294,18 +294,12 @@ TEST(CreateApp, DefaultsFromTheLoadedList) {
 
 TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
   FixedWall wall;
-  struct Case {
-    const char* name;
-    bool closing;
-    bool started;
-    std::size_t added;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, bool, bool, std::size_t> cases[] = {
       {"open", false, false, 2},
       {"being cancelled", true, false, 1},
       {"already started early", false, true, 1},
   };
-  for (const auto& c : cases) {
+  for (const auto& [name, closing, started, added] : cases) {
     const auto list = *store::downloads_path();
     std::filesystem::remove(list);
     auto app = make_app(wall);
@@ -313,18 +307,18 @@ TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
     app->pending_adds.push_back(app::PendingAdd{.address = *url::Url::parse("http://127.0.0.1:9/waiting.bin")});
     app->file_info = app::FileInfoWindow{};
     app->file_info->request.address = *url::Url::parse("http://127.0.0.1:9/open.bin");
-    app->file_info->closing = c.closing;
-    std::size_t expected = before + c.added;
-    if (c.started) {
+    app->file_info->closing = closing;
+    std::size_t expected = before + added;
+    if (started) {
       app->file_info->started_id = add_queued(*app, 0, store::DownloadStatus::downloading);
       ++expected;
     }
     app::drop_app(std::move(app));
     const auto loaded = store::load_downloads();
-    EXPECT_EQ(loaded.items.size(), expected) << c.name;
-    if (!c.closing && !c.started) {
+    EXPECT_EQ(loaded.items.size(), expected) << name;
+    if (!closing && !started) {
       EXPECT_EQ(loaded.items[before].file_name, "open.bin") << "the open window's request comes first";
-      EXPECT_EQ(loaded.queues[0].items.size(), 2U) << c.name;
+      EXPECT_EQ(loaded.queues[0].items.size(), 2U) << name;
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include "app/list/action_targets.h"
 #include "app/list/find_rows.h"
@@ -158,13 +159,7 @@ TEST(FindRows, SearchOrderAndFields) {
 
 TEST(FindRows, TextMatchesByCaseAndWholeString) {
   using R = find::FindRequest;
-  struct Case {
-    const char* name;
-    R request;
-    const char* candidate;
-    bool want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, R, const char*, bool> cases[] = {
       {"case folded, part", R{.text = "ABC"}, "abc.zip", true},
       {"case folded, whole", R{.text = "ABC", .whole = true}, "abc.zip", false},
       {"case folded, whole and equal", R{.text = "ABC", .whole = true}, "abc", true},
@@ -175,9 +170,9 @@ TEST(FindRows, TextMatchesByCaseAndWholeString) {
       {"empty text, whole, empty candidate", R{.text = "", .whole = true}, "", true},
       {"longer than the candidate", R{.text = "abc.zip.part"}, "abc.zip", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(find::text_matches(c.request, c.candidate), c.want);
+  for (const auto& [name, request, candidate, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(find::text_matches(request, candidate), want);
   }
 }
 

@@ -41,13 +41,7 @@ app::RequestSetup setup_for(const settings::Settings& s, std::string_view addres
 TEST(RequestSetup, LoginsByPrecedence) {
   const auto s = base_settings();
   const std::string basic_site = app::basic_authorization({"site", "pw"});
-  struct Case {
-    const char* name;
-    const char* address;
-    std::optional<Login> login;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, const char*, std::optional<Login>, std::string> cases[] = {
       {"caller's login wins over the site login", "https://files.example.org/priv/a.zip", Login{"me", "x"},
        app::basic_authorization({"me", "x"})},
       {"site login on a whole path segment", "https://files.example.org/priv/a.zip", {}, basic_site},
@@ -61,21 +55,15 @@ TEST(RequestSetup, LoginsByPrecedence) {
       {"ftp address with a user and no password", "ftp://user@ftp.example/x", {}, "-"},
       {"http address login stays in the address", "http://user:pw@web.example/x", {}, "-"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(header(setup_for(s, c.address, c.login).headers, "Authorization"), c.want);
+  for (const auto& [name, address, login, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(header(setup_for(s, address, login).headers, "Authorization"), want);
   }
   EXPECT_EQ(app::basic_authorization({"Aladdin", "open sesame"}), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
 }
 
 TEST(RequestSetup, ReferrerPolicy) {
-  struct Case {
-    const char* name;
-    const char* referrer;
-    const char* address;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, const char*, const char*, std::optional<std::string>> cases[] = {
       {"same origin: full, without credentials and fragment", "https://u:p@a.example/page/x?q=1#frag",
        "https://a.example/file", "https://a.example/page/x?q=1"},
       {"same origin with a port", "http://a.example:8080/p", "http://a.example:8080/f", "http://a.example:8080/p"},
@@ -86,9 +74,9 @@ TEST(RequestSetup, ReferrerPolicy) {
       {"extension page: none", "chrome-extension://abcdef/page.html", "https://a.example/f", std::nullopt},
       {"not an address: none", "page.html", "https://a.example/f", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(app::referrer_for(c.referrer, u(c.address)), c.want);
+  for (const auto& [name, referrer, address, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(app::referrer_for(referrer, u(address)), want);
   }
 }
 

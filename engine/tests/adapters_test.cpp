@@ -108,14 +108,8 @@ TEST(Adapters, BindingRule) {
   const auto family = [](const char* target) {
     return std::string(target) + " can't be reached through eth9: it has no address of that kind (IPv4 or IPv6)";
   };
-  struct Case {
-    const char* name;
-    const net::AdapterChoice* choice;
-    const char* target;
-    std::string want;
-  };
   const net::AdapterChoice none, down = net::AdapterChoice::name_only("wlan0");
-  const Case cases[] = {
+  const std::tuple<const char*, const net::AdapterChoice*, const char*, std::string> cases[] = {
       {"no adapter", &none, "2001:db8::9", "ok"},
       {"name only, loopback too", &down, "127.0.0.1", "the network adapter wlan0 is not connected"},
       {"both families, IPv4 target", &both, "198.51.100.1", "ok"},
@@ -128,9 +122,9 @@ TEST(Adapters, BindingRule) {
       {"::1 exempt", &only_v4, "::1", "ok"},
       {"loopback bound too", &strict, "::1", family("::1")},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(check(*c.choice, c.target), c.want);
+  for (const auto& [name, choice, target, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(check(*choice, target), want);
   }
   const std::vector<asio::ip::address> mixed = {ip("2001:db8::9"), ip("198.51.100.1"), ip("127.0.0.1")};
   EXPECT_EQ(net::keep_reachable_addresses(only_v4, mixed), (std::vector{ip("198.51.100.1"), ip("127.0.0.1")}));

@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -56,13 +57,7 @@ TEST(RedirectRules, WithBodyTracksAddressesAskedWithGet) {
 }
 
 TEST(RedirectRules, WithoutBodyReturnsHopsBetweenDriveHosts) {
-  struct Case {
-    const char* name;
-    std::vector<url::Url> visited;
-    std::string next;
-    RedirectStep want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::vector<url::Url>, std::string, RedirectStep> cases[] = {
       {"drive to content host", {u("https://drive.google.com/uc?id=x")}, "https://drive.usercontent.google.com/d",
        RedirectStep::Return},
       {"ports differ", {u("https://drive.google.com/a")}, "https://docs.google.com:8443/b", RedirectStep::Follow},
@@ -71,9 +66,9 @@ TEST(RedirectRules, WithoutBodyReturnsHopsBetweenDriveHosts) {
       {"20 visited", chain(20), "http://a.test/next", RedirectStep::Follow},
       {"21 visited", chain(21), "http://a.test/next", RedirectStep::TooMany},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(download::redirect_without_body(c.visited, u(c.next)), c.want);
+  for (const auto& [name, visited, next, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(download::redirect_without_body(visited, u(next)), want);
   }
 }
 
@@ -221,18 +216,12 @@ TEST(ClientSettings, IdleConnectionsAndRequests) {
 
 TEST(ClientBuild, Failures) {
   rt::Runtime runtime;
-  struct Case {
-    const char* name;
-    std::string address;
-    download::DownloadOptions options;
-    std::string text;
-  };
   auto with = [](auto change) {
     auto o = download::default_options();
     change(o);
     return o;
   };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, download::DownloadOptions, std::string> cases[] = {
       {"adapter not connected", "http://a.test/",
        with([](auto& o) { o.adapter = net::AdapterChoice::name_only("wlan7"); }),
        "the network adapter wlan7 is not connected"},
@@ -241,11 +230,11 @@ TEST(ClientBuild, Failures) {
       {"user agent with a line feed", "http://a.test/", with([](auto& o) { o.user_agent = "a\nb"; }),
        "network error (the user agent is not a valid header value)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto got = download::build_standalone_client(runtime, c.options, u(c.address));
+  for (const auto& [name, address, options, text] : cases) {
+    SCOPED_TRACE(name);
+    const auto got = download::build_standalone_client(runtime, options, u(address));
     ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(download::display_error(got.error()), c.text);
+    EXPECT_EQ(download::display_error(got.error()), text);
   }
 }
 

@@ -151,12 +151,7 @@ TEST(DownloadError, SizeText) {
 }
 
 TEST(DownloadError, FileSystemErrors) {
-  struct Case {
-    const char* name;
-    int err;
-    DownloadError::Kind kind;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, int, DownloadError::Kind> cases[] = {
       {"device gone", ENODEV, E::Kind::DriveGone},
       {"no medium", ENOMEDIUM, E::Kind::DriveGone},
       {"stale network handle", ESTALE, E::Kind::DriveGone},
@@ -166,9 +161,9 @@ TEST(DownloadError, FileSystemErrors) {
       {"access denied", EACCES, E::Kind::Io},
       {"missing", ENOENT, E::Kind::Io},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(disk::error_from_io(std::error_code(c.err, std::system_category())).kind(), c.kind);
+  for (const auto& [name, err, kind] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(disk::error_from_io(std::error_code(err, std::system_category())).kind(), kind);
   }
   // An error another routine worded keeps its kind and its own text.
   IoError saved{std::error_code(ENOSPC, std::system_category()), "cannot save /d/f.vorq.json: the disk is full"};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <tuple>
 
 namespace {
 
@@ -163,13 +164,7 @@ TEST(FtpErrors, ReplyError) {
 
 TEST(FtpErrors, ClientErrorConversion) {
   const std::string no_certs(tls::kNoCertificatesText);
-  struct Case {
-    const char* name;
-    ftp::ClientError error;
-    NetKind kind;
-    DownloadError want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, ftp::ClientError, NetKind, DownloadError> cases[] = {
       {"timeout whatever the kind", ftp::io_error(std::make_error_code(std::errc::timed_out), "slow"), NetKind::Lost,
        DownloadError::Net{NetKind::Timeout, ""}},
       {"refused connection", ftp::io_error(std::make_error_code(std::errc::connection_refused), "Connection refused"),
@@ -184,11 +179,11 @@ TEST(FtpErrors, ClientErrorConversion) {
        DownloadError::FtpReply{530, "Login incorrect."}},
       {"malformed", ftp::malformed("garbage"), NetKind::Lost, DownloadError::Net{NetKind::Lost, "garbage"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto got = ftp::error_to_download_error(c.error, c.kind);
-    EXPECT_EQ(download::display_error(got), download::display_error(c.want));
-    EXPECT_EQ(got.kind(), c.want.kind());
+  for (const auto& [name, error, kind, want] : cases) {
+    SCOPED_TRACE(name);
+    const auto got = ftp::error_to_download_error(error, kind);
+    EXPECT_EQ(download::display_error(got), download::display_error(want));
+    EXPECT_EQ(got.kind(), want.kind());
   }
   EXPECT_TRUE(download::error_from_text(NetKind::Connect, no_certs).is<DownloadError::NoCertificates>());
   EXPECT_EQ(ftp::holds_no_certificates_text(no_certs.substr(0, 101)), false);

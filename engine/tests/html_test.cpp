@@ -12,14 +12,8 @@ std::vector<html::Tag> all_tags(std::string_view page, std::string_view name) {
 }
 
 TEST(TagScanner, FindsStartTagsOfOneName) {
-  struct Case {
-    const char* name;
-    std::string page;
-    std::string tag;
-    std::vector<html::Tag> want;
-  };
   const std::string unclosed = "<p>x</p><form action=/a";
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, std::string, std::vector<html::Tag>> cases[] = {
       {"any letter case, own case kept", "<META name=x><p><meta/>", "meta", {{0, "<META name=x>"}, {16, "<meta/>"}}},
       {"a longer name is skipped", "<metadata><meta>", "meta", {{10, "<meta>"}}},
       {"at the very end", "text<meta", "meta", {{4, "<meta"}}},
@@ -36,9 +30,9 @@ TEST(TagScanner, FindsStartTagsOfOneName) {
       {"a '>' in a quoted value ends the tag", "<meta content=\"a>b\">", "meta", {{0, "<meta content=\"a>"}}},
       {"nothing", "<p>plain</p>", "meta", {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(all_tags(c.page, c.tag), c.want);
+  for (const auto& [name, page, tag, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(all_tags(page, tag), want);
   }
 }
 
@@ -51,13 +45,7 @@ TEST(TagScanner, StaysAtTheEnd) {
 }
 
 TEST(TagAttribute, ReadsRawValues) {
-  struct Case {
-    const char* name;
-    const char* tag;
-    const char* attr;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, const char*, const char*, std::optional<std::string>> cases[] = {
       {"unquoted, name in other case", "<a HREF=/x/y>", "href", "/x/y"},
       {"apostrophes hold spaces and quotes", "<a title='say \"hi\" now'>", "title", "say \"hi\" now"},
       {"double quotes", "<input value=\"a b\">", "value", "a b"},
@@ -75,9 +63,9 @@ TEST(TagAttribute, ReadsRawValues) {
       {"name only", "<a>", "a", std::nullopt},
       {"empty tag", "", "id", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(html::tag_attribute(c.tag, c.attr), c.want);
+  for (const auto& [name, tag, attr, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(html::tag_attribute(tag, attr), want);
   }
 }
 
@@ -111,13 +99,7 @@ TEST(DecodeEntities, Cases) {
 }
 
 TEST(ElementTextByClass, Cases) {
-  struct Case {
-    const char* name;
-    const char* page;
-    const char* cls;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, const char*, const char*, std::optional<std::string>> cases[] = {
       {"markup removed, nbsp is space", "<div><p class=\"x uc-error-caption\">Too <b>many</b>&nbsp;users</p></div>",
        "uc-error-caption", "Too many users"},
       {"class case counts", "<p class=\"UC-ERROR-CAPTION\">x</p>", "uc-error-caption", std::nullopt},
@@ -130,9 +112,9 @@ TEST(ElementTextByClass, Cases) {
       {"references decoded after markup", "<p class=c>&lt;b&gt;</p>", "c", "<b>"},
       {"missing", "<p>x</p>", "c", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(html::element_text_by_class(c.page, c.cls), c.want);
+  for (const auto& [name, page, cls, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(html::element_text_by_class(page, cls), want);
   }
 }
 

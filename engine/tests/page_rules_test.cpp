@@ -22,13 +22,7 @@ std::string page_leads_to(const PageVerdict& verdict) {
 
 TEST(PageRules, FirstRuleThatKnowsThePageDecides) {
   const std::string refresh_page = R"(<html><meta http-equiv="refresh" content="2; url=/file.bin"></html>)";
-  struct Case {
-    const char* name;
-    PageView page;
-    bool with_text;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, PageView, bool, std::string> cases[] = {
       {"Refresh header", {u("https://a.example/p"), "0; url=https://b.example/f.bin", true, false, {}}, false,
        "https://b.example/f.bin"},
       {"unreadable Refresh header, plain page", {u("https://a.example/p"), "soon", true, false, {}}, false, ""},
@@ -41,10 +35,10 @@ TEST(PageRules, FirstRuleThatKnowsThePageDecides) {
        "not the file"},
       {"ordinary page", {u("https://a.example/p"), std::nullopt, true, false, "<html></html>"}, true, ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto rules = c.with_text ? download::text_rules() : download::head_rules();
-    EXPECT_EQ(page_leads_to(download::walk_rules(rules, c.page)), c.want);
+  for (const auto& [name, page, with_text, want] : cases) {
+    SCOPED_TRACE(name);
+    const auto rules = with_text ? download::text_rules() : download::head_rules();
+    EXPECT_EQ(page_leads_to(download::walk_rules(rules, page)), want);
   }
   const auto delayed = download::walk_rules(download::text_rules(),
                                             {u("https://a.example/p"), std::nullopt, true, false, refresh_page});

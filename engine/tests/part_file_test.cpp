@@ -147,13 +147,7 @@ TEST(CreatePartFile, FailuresBeforeOpening) {
   TempDir dir;
   dir.write("blocker", "a file where a folder should be");
   const fs::path long_path = dir / std::string(240, 'n');
-  struct Case {
-    const char* name;
-    download::DownloadTarget target;
-    std::string first_name;
-    DownloadError want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, download::DownloadTarget, std::string, DownloadError> cases[] = {
       // A file in the way is said as such, with its path; not as a drive that went away.
       {"file target below a file", file_target(dir / "blocker/sub/f.bin"), "",
        disk::error_from_io(std::make_error_code(std::errc::not_a_directory), "create the folder", dir / "blocker/sub")},
@@ -163,11 +157,11 @@ TEST(CreatePartFile, FailuresBeforeOpening) {
       {"folder too long for any name", download::TargetFolder{dir / std::string(230, 'd')}, "f.bin",
        DownloadError::PathTooLong{dir / std::string(230, 'd') / "f.bin"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto part = prepare(c.target, c.first_name, std::nullopt);
+  for (const auto& [name, target, first_name, want] : cases) {
+    SCOPED_TRACE(name);
+    auto part = prepare(target, first_name, std::nullopt);
     ASSERT_FALSE(part.has_value());
-    EXPECT_EQ(download::display_error(part.error()), download::display_error(c.want));
+    EXPECT_EQ(download::display_error(part.error()), download::display_error(want));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -70,13 +71,7 @@ TEST(Resolve, AnswersAndErrors) {
     std::lock_guard lock(mu);
     messages.push_back(std::move(line));
   };
-  struct Case {
-    const char* name;
-    dns::ResolverParts parts;
-    const char* host;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, dns::ResolverParts, const char*, std::string> cases[] = {
       {"a record", {.config = live}, "WWW.Example.Test", "127.0.0.1"},
       {"no such name: no fallback", {.config = live, .on_message = sink}, "nope.example.test",
        "your DNS (plain DNS) says nope.example.test doesn't exist"},
@@ -92,14 +87,14 @@ TEST(Resolve, AnswersAndErrors) {
         .adapter = net::AdapterChoice::resolved({.label = "eth9", .name = "eth9", .ipv4 = asio::ip::make_address_v4("198.51.100.1")})},
        "v6.example.test", "2001:db8::9 can't be reached through eth9: it has no address of that kind (IPv4 or IPv6)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto resolver = dns::new_resolver(runtime, c.parts);
-    const auto got = resolve(runtime, *resolver, c.host);
-    if (c.want.empty()) {
+  for (const auto& [name, parts, host, want] : cases) {
+    SCOPED_TRACE(name);
+    auto resolver = dns::new_resolver(runtime, parts);
+    const auto got = resolve(runtime, *resolver, host);
+    if (want.empty()) {
       EXPECT_NE(got.find("127.0.0.1"), std::string::npos) << got;
     } else {
-      EXPECT_EQ(got, c.want);
+      EXPECT_EQ(got, want);
     }
   }
   EXPECT_TRUE(messages.empty());

@@ -108,13 +108,7 @@ TEST(HeadersForNewAddress, SecretsFollowOnlyTheSameServer) {
                               {"Authorization", "Basic eA=="},
                               {"Proxy-Authorization", "Basic eQ=="},
                               {"Range", "bytes=0-"}};
-  struct Case {
-    const char* name;
-    const char* from;
-    const char* to;
-    bool kept;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, const char*, const char*, bool> cases[] = {
       {"same host and port", "http://a.test/x", "http://a.test/y", true},
       {"other host", "http://a.test/x", "http://b.test/x", false},
       {"other port", "http://a.test/x", "http://a.test:8080/x", false},
@@ -123,12 +117,12 @@ TEST(HeadersForNewAddress, SecretsFollowOnlyTheSameServer) {
       {"two Drive hosts on 443", "https://drive.google.com/a", "https://drive.usercontent.google.com/b", true},
       {"Drive hosts on other ports", "https://drive.google.com/a", "https://docs.google.com:8443/b", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto got = download::headers_for_new_address(h, u(c.from), u(c.to));
-    EXPECT_EQ(got.size(), c.kept ? 4u : 1u);
+  for (const auto& [name, from, to, kept] : cases) {
+    SCOPED_TRACE(name);
+    const auto got = download::headers_for_new_address(h, u(from), u(to));
+    EXPECT_EQ(got.size(), kept ? 4u : 1u);
     EXPECT_TRUE(http::find_header(got, "range"));
-    EXPECT_EQ(http::find_header(got, "cookie") != nullptr, c.kept);
+    EXPECT_EQ(http::find_header(got, "cookie") != nullptr, kept);
   }
 }
 

@@ -37,13 +37,7 @@ std::string room_text(const disk::VolumeInfo& volume, std::uint64_t size) {
 }
 
 TEST(RoomCheck, Texts) {
-  struct Case {
-    const char* name;
-    disk::VolumeInfo volume;
-    std::uint64_t size;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, disk::VolumeInfo, std::uint64_t, std::string> cases[] = {
       {"5 GiB to FAT32 in lower case", {"fat32", kMax}, 5 * kGiB, "5.00 GB is too big for this fat32 drive (files up to 4 GB)"},
       {"4 GiB - 1 to VFAT", {"VFAT", kMax}, 4 * kGiB - 1, "room"},
       {"4 GiB to msdos", {"msdos", kMax}, 4 * kGiB, "4.00 GB is too big for this msdos drive (files up to 4 GB)"},
@@ -55,9 +49,9 @@ TEST(RoomCheck, Texts) {
       {"the largest size never fits", {"ext4", kMax - 1}, kMax, "not enough disk space: 16384 PB needed, 16384 PB free"
         " (the last 128 MB of a drive are kept free)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(room_text(c.volume, c.size), c.want);
+  for (const auto& [name, volume, size, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(room_text(volume, size), want);
   }
 }
 
@@ -101,13 +95,7 @@ TEST(FatVolume, PartFileRefusedThroughTheVolumeQuery) {
   struct statvfs room {};
   ASSERT_EQ(::statvfs(dir.path().c_str(), &room), 0);
   const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
-  struct Case {
-    const char* name;
-    std::uint64_t free;
-    std::uint64_t size;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::uint64_t, std::uint64_t, std::string> cases[] = {
       {"5 GiB file", free, 5 * kGiB, "5.00 GB is too big for this FAT drive (files up to 4 GB)"},
       {"small volume", 100'000'000, 2'000'000, "not enough disk space: 1.91 MB needed, 0 bytes free"
         " (the last 128 MB of a drive are kept free)"},
@@ -116,10 +104,10 @@ TEST(FatVolume, PartFileRefusedThroughTheVolumeQuery) {
   // The answer comes through the query asked after the first answer, or through the one a download
   // starts beside its first request (early_volume).
   for (const bool early : {false, true}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (early ? ", asked early" : ""));
+    for (const auto& [name, free, size, want] : cases) {
+      SCOPED_TRACE(std::string(name) + (early ? ", asked early" : ""));
       download::PartFileEnv env;
-      const disk::VolumeInfo volume{.file_system = disk::file_system_name_for(MSDOS_SUPER_MAGIC), .free = c.free};
+      const disk::VolumeInfo volume{.file_system = disk::file_system_name_for(MSDOS_SUPER_MAGIC), .free = free};
       disk::VolumeQuery query = [volume](const std::filesystem::path&) { return std::optional(volume); };
       if (early) {
         env.early_volume = disk::start_free_space(runtime, dir.path(), std::move(query));
@@ -129,12 +117,12 @@ TEST(FatVolume, PartFileRefusedThroughTheVolumeQuery) {
       const auto options = download::default_options();
       auto task = [&]() -> asio::awaitable<download::Result<download::PreparedPart>> {
         download::DownloadTarget target = download::TargetFolder{dir.path()};
-        co_return co_await download::create_part_file(runtime, std::move(target), "big.bin", c.size, options,
+        co_return co_await download::create_part_file(runtime, std::move(target), "big.bin", size, options,
                                                       std::move(env));
       };
       const auto made = rt::block_on(runtime, task()).value();
       ASSERT_FALSE(made);
-      EXPECT_EQ(download::display_error(made.error()), c.want);
+      EXPECT_EQ(download::display_error(made.error()), want);
       EXPECT_FALSE(std::filesystem::exists(dir / "big.bin.vorq.part"));
     }
   }

@@ -150,12 +150,7 @@ TEST(ServerDigest, ChoosesAndSkips) {
   const std::string sa32 = base64::encode(a32), sb32 = base64::encode(b32);
   const std::string sa16 = base64::encode(a16), sb16 = base64::encode(b16);
   const std::string short31 = base64::encode(std::vector<std::uint8_t>(31, 1));
-  struct Case {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::optional<Hash> want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::vector<std::pair<std::string, std::string>>, std::optional<Hash>> cases[] = {
       {"digest beats repr-digest of the same algorithm",
        {{"digest", "sha-256=" + sb32}, {"repr-digest", "sha-256=:" + sa32 + ":"}}, Hash{HashAlgo::Sha256, b32}},
       {"later value of one header wins", {{"repr-digest", "sha-256=:" + sa32 + ":"}, {"repr-digest", "sha-256=:" + sb32 + ":"}},
@@ -171,11 +166,11 @@ TEST(ServerDigest, ChoosesAndSkips) {
       {"piece without '='", {{"digest", "sha-256"}}, std::nullopt},
       {"x-goog-hash prefix is exact", {{"x-goog-hash", "MD5=" + sa16}}, std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, headers, want] : cases) {
+    SCOPED_TRACE(name);
     std::vector<verify::HeaderView> views;
-    for (const auto& [n, v] : c.headers) views.push_back({n, v});
-    EXPECT_EQ(verify::server_digest(std::span<const verify::HeaderView>(views)), c.want);
+    for (const auto& [n, v] : headers) views.push_back({n, v});
+    EXPECT_EQ(verify::server_digest(std::span<const verify::HeaderView>(views)), want);
   }
   struct Header {
     std::string name, value;

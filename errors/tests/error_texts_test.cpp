@@ -134,13 +134,7 @@ TEST(ErrorTexts, ToolUpdateFailuresOfTheEngineAreTranslated) {
   errors::use_ui_language();
   zdtest::use_language("de");
   using U = tools_update::ToolUpdateError;
-  struct Case {
-    const char* name;
-    U error;
-    std::string_view shown;
-    std::string_view logged;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, U, std::string_view, std::string_view> cases[] = {
       {"network", U::network(DownloadError::Status{404}), "der Server antwortete 404 Not Found",
        "network: server answered 404"},
       {"download", U::other(io("Input/output error (os error 5)")), "Festplattenfehler: Input/output error",
@@ -150,9 +144,9 @@ TEST(ErrorTexts, ToolUpdateFailuresOfTheEngineAreTranslated) {
       {"a text without an engine failure", U::network("the answer from https://x.example/a is too large"),
        "the answer from https://x.example/a is too large", "network: the answer from https://x.example/a is too large"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(errors::update_error_text(c.error), c.shown) << c.name;
-    EXPECT_EQ(tools_update::describe_error(c.error), c.logged) << c.name;
+  for (const auto& [name, error, shown, logged] : cases) {
+    EXPECT_EQ(errors::update_error_text(error), shown) << name;
+    EXPECT_EQ(tools_update::describe_error(error), logged) << name;
   }
   // The same adapter failure before a tool runs.
   const auto run = proc::ToolError::adapter(net::AdapterError{net::AdapterError::Down{"eth1"}});

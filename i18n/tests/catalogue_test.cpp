@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "core/log.h"
 #include "i18n/locale_names.h"
@@ -112,12 +113,7 @@ TEST_F(Fixture, PseudoLanguageBracketsEveryLine) {
 }
 
 TEST_F(Fixture, PluralForms) {
-  struct Case {
-    const char* tag;
-    std::uint64_t n;
-    std::string want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::uint64_t, std::string> cases[] = {
       {"en", 0, "0 files"},
       {"en", 1, "1 file"},
       {"de", 1, "1 Datei"},
@@ -131,9 +127,9 @@ TEST_F(Fixture, PluralForms) {
       {"qq", 1, "1 file"},  // no rules: English
       {"qq-br", 5, "5 files"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.tag) + " " + std::to_string(c.n));
-    EXPECT_EQ(catalogue->translate_plural(index(c.tag), c.n, "{n} file", "{n} files"), c.want);
+  for (const auto& [tag, n, want] : cases) {
+    SCOPED_TRACE(std::string(tag) + " " + std::to_string(n));
+    EXPECT_EQ(catalogue->translate_plural(index(tag), n, "{n} file", "{n} files"), want);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "i18n/internal/plural_rules_data.h"
 
@@ -78,20 +79,15 @@ TEST(PluralRules, TheLanguageCodesOfThePinnedData) {
 
 TEST(PluralRules, Categories) {
   using C = intl::PluralCategory;
-  struct Case {
-    const char* locale;
-    std::uint64_t n;
-    C want;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::uint64_t, C> cases[] = {
       {"ru", 1, C::one},       {"ru", 11, C::many},     {"ru", 22, C::few},   {"ru", 0, C::many},
       {"fr", 0, C::one},       {"fr", 1000000, C::many}, {"fr", 2, C::other}, {"pt-PT", 0, C::other},
       {"pt", 0, C::one},       {"ar", 0, C::zero},      {"ar", 102, C::other}, {"ar", 111, C::many},
       {"cy", 6, C::many},      {"sl", 102, C::two},     {"ja", 1, C::other},  {"lv", 0, C::zero},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.n));
-    EXPECT_EQ(intl::PluralRules::for_locale(c.locale)->category(c.n), c.want);
+  for (const auto& [locale, n, want] : cases) {
+    SCOPED_TRACE(std::string(locale) + " " + std::to_string(n));
+    EXPECT_EQ(intl::PluralRules::for_locale(locale)->category(n), want);
   }
   EXPECT_FALSE(intl::PluralRules::for_locale("xx").has_value());
   EXPECT_FALSE(intl::PluralRules::parse({{C::one, "n = "}}).has_value());

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <future>
 #include <thread>
+#include <tuple>
 
 namespace torrent {
 namespace {
@@ -503,19 +504,14 @@ TEST(TorrentSession, AnEndFileLeftOutIsNotFetchedInAnyPieceOrder) {
   ASSERT_TRUE(seeder);
   const std::string peer = "127.0.0.1:" + std::to_string(seeder->port());
 
-  struct Case {
-    std::string left_out;
-    std::string kept_end;
-    PieceOrder order;
-  };
-  const Case cases[] = {{"a.bin", "c.bin", PieceOrder::Normal},
+  const std::tuple<std::string, std::string, PieceOrder> cases[] = {{"a.bin", "c.bin", PieceOrder::Normal},
                         {"a.bin", "c.bin", PieceOrder::InOrder},
                         {"a.bin", "c.bin", PieceOrder::InOrderEndsFirst},
                         {"c.bin", "a.bin", PieceOrder::Normal},
                         {"c.bin", "a.bin", PieceOrder::InOrder},
                         {"c.bin", "a.bin", PieceOrder::InOrderEndsFirst}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.left_out + " left out, order " + std::to_string(static_cast<int>(c.order)));
+  for (const auto& [left_out, kept_end, order] : cases) {
+    SCOPED_TRACE(left_out + " left out, order " + std::to_string(static_cast<int>(order)));
     const torrent_test::Folder get_home;
     const torrent_test::Folder target;
     auto getter = open_lab_session(loopback(get_home.path()), {});
@@ -523,20 +519,20 @@ TEST(TorrentSession, AnEndFileLeftOutIsNotFetchedInAnyPieceOrder) {
     const auto folder = target.path() / "trio";
     const auto added = (*getter)->add(created->bytes, {.folder = folder,
                                                        .files = std::vector<std::uint64_t>{number_of("b.bin"),
-                                                                                           number_of(c.kept_end)},
+                                                                                           number_of(kept_end)},
                                                        .peers = {peer},
                                                        .start_paused = true});
     ASSERT_TRUE(added) << error_text(added.error());
-    ASSERT_TRUE((*getter)->set_piece_order(*added, c.order));
+    ASSERT_TRUE((*getter)->set_piece_order(*added, order));
     ASSERT_TRUE((*getter)->resume(*added));
     const auto status = wait_for_finish(**getter, *added);
     ASSERT_EQ(status.phase, TorrentPhase::Finished) << status.error.value_or("");
     EXPECT_TRUE(fixture::file_matches_pattern(folder / "b.bin", kPiece));
-    EXPECT_EQ(internal_bytes(folder / c.kept_end).substr(0, marker.size()), marker);
+    EXPECT_EQ(internal_bytes(folder / kept_end).substr(0, marker.size()), marker);
     (*getter)->save();
-    EXPECT_FALSE(std::filesystem::exists(folder / c.left_out)) << "the file left out was made";
+    EXPECT_FALSE(std::filesystem::exists(folder / left_out)) << "the file left out was made";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(target.path())) {
-      if (!entry.is_regular_file() || entry.path().filename() == c.kept_end) continue;
+      if (!entry.is_regular_file() || entry.path().filename() == kept_end) continue;
       EXPECT_EQ(internal_bytes(entry.path()).find(marker), std::string::npos)
           << entry.path() << " holds bytes of the file left out";
     }
