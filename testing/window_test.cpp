@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "i18n/catalogue.h"
 #include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
+#include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/window/zoom.h"
 
@@ -26,32 +28,79 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds dea
 
 namespace {
 
-std::vector<std::string>& sample_warnings() {
-  static std::vector<std::string> warnings;
-  return warnings;
+// The samples that were installed, what building them warned of, and whether the tests run.
+struct InstalledSamples {
+  std::mutex mutex;
+  bool tests_run = false;
+  const SampleLanguages* samples = nullptr;
+  std::vector<std::string> warnings;
+};
+InstalledSamples& installed_samples() {
+  static InstalledSamples installed;
+  return installed;
 }
+
+// Installs a program's samples when its tests start, before the first one.
+class SampleInstaller : public ::testing::Environment {
+ public:
+  explicit SampleInstaller(const SampleLanguages& samples) : samples_(samples) {}
+  void SetUp() override {
+    {
+      std::lock_guard lock(installed_samples().mutex);
+      installed_samples().tests_run = true;
+    }
+    EXPECT_TRUE(samples_.install());
+  }
+
+ private:
+  const SampleLanguages& samples_;
+};
 
 }  // namespace
 
-bool install_sample_languages(const std::vector<SampleLanguage>& samples) {
-  std::vector<intl::CatalogueSource> sources;
-  std::vector<std::string> offered;
-  for (const SampleLanguage& sample : samples) {
-    std::string_view shipped;
-    if (sample.over_shipped) {
-      const auto files = process::language_files();
-      const auto file = std::ranges::find(files, std::string_view(sample.code), &process::LanguageFile::code);
-      if (file != files.end()) shipped = file->text;
-    }
-    sources.push_back({sample.code, shipped, sample.catalogue});
-    offered.push_back(sample.code);
-  }
-  auto built = intl::Catalogue::build(std::move(sources), offered);
-  sample_warnings() = std::move(built.warnings);
-  return i18n::install_catalogue(std::move(built.catalogue));
+SampleLanguages::SampleLanguages(std::vector<SampleLanguage> samples) : samples_(std::move(samples)) {
+  ::testing::AddGlobalTestEnvironment(new SampleInstaller(*this));
 }
 
-const std::vector<std::string>& sample_language_warnings() { return sample_warnings(); }
+::testing::AssertionResult SampleLanguages::install() const {
+  InstalledSamples& installed = installed_samples();
+  std::lock_guard lock(installed.mutex);
+  if (installed.samples == nullptr) {
+    if (!installed.tests_run && ::testing::UnitTest::GetInstance()->current_test_info() == nullptr) {
+      return ::testing::AssertionFailure()
+             << "sample languages are installed when the tests run: before that the shipped catalogues and the "
+                "plural rules are not ready";
+    }
+    std::vector<intl::CatalogueSource> sources;
+    std::vector<std::string> offered;
+    for (const SampleLanguage& sample : samples_) {
+      std::string_view shipped = sample.beneath;
+      if (sample.over_shipped) {
+        const auto files = process::language_files();
+        const auto file = std::ranges::find(files, std::string_view(sample.code), &process::LanguageFile::code);
+        if (file != files.end()) shipped = file->text;
+      }
+      sources.push_back({sample.code, shipped, sample.catalogue});
+      offered.push_back(sample.code);
+    }
+    auto built = intl::Catalogue::build(std::move(sources), offered);
+    if (!i18n::install_catalogue(std::move(built.catalogue))) {
+      return ::testing::AssertionFailure()
+             << "the program's own catalogue was built before the sample languages could be installed";
+    }
+    installed.samples = this;
+    installed.warnings = std::move(built.warnings);
+  }
+  if (installed.samples != this) {
+    return ::testing::AssertionFailure() << "other sample languages were installed first: a test program has one set";
+  }
+  if (!installed.warnings.empty()) {
+    std::string all;
+    for (const std::string& warning : installed.warnings) all += (all.empty() ? "" : "; ") + warning;
+    return ::testing::AssertionFailure() << "the sample languages: " << all;
+  }
+  return ::testing::AssertionSuccess();
+}
 
 void use_language(std::string_view code) {
   if (code == "en") {
@@ -86,6 +135,19 @@ std::string look_name(const ::testing::TestParamInfo<WindowLook>& info) {
   std::string out = info.param.name();
   std::replace(out.begin(), out.end(), '-', '_');
   return out;
+}
+
+void restyle_windows() {
+  window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+    theme::apply_visuals(ui);
+    theme::sync_ctx_style(ui);
+  });
+}
+
+void switch_look(std::string_view language, bool dark) {
+  use_language(language);
+  (void)theme::exchange_dark_mode(dark);
+  restyle_windows();
 }
 
 UseLook::UseLook(const WindowLook& look) {
@@ -168,6 +230,7 @@ void look_at(const LookAt& test, const WindowLook& look) {
         if (test.fits) {
           EXPECT_EQ(texts_that_do_not_fit(driver, *window), std::vector<std::string>{});
         }
+        if (test.check) test.check(driver, *window);
         EXPECT_TRUE(Screenshots(test.folder).take(driver, *window, look.file_name(test.stem)));
         ASSERT_TRUE(driver.send_key(*window, "Escape"));
         EXPECT_TRUE(window_gone(driver, title)) << "Escape left " << title << " open";

@@ -48,27 +48,38 @@ namespace fixture {
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = UiDriver::kWait);
 
 // Sample translations for the tests' languages: each entry is a language's code and its catalogue
-// text (which must outlive the process's catalogue: a literal). Installed as the process's
-// catalogue when none was built yet, so a test program installs its samples in its first test's
-// SetUp, before another test builds the catalogue of the build's own languages (built while the
-// program starts, before its main, the languages lack their plural rules):
-//   bool samples_installed() {
-//     static const bool installed = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
-//     return installed;
-//   }
-// False when a catalogue was there already.
-// With `over_shipped`, the sample lies over the shipped catalogue of its code: a text the sample
-// has no row for reads as the program ships it (install such samples once the tests run: the
-// shipped catalogues are not there while statics are initialized).
+// text (which must outlive the process's catalogue: a literal). With `over_shipped`, the sample
+// lies over the shipped catalogue of its code: a text the sample has no row for reads as the
+// program ships it; else `beneath`, when given, is a second text of rows under the sample's (the
+// rows several test files share).
 struct SampleLanguage {
   std::string code;
   std::string_view catalogue;
   bool over_shipped = false;
+  std::string_view beneath{};
 };
-bool install_sample_languages(const std::vector<SampleLanguage>& samples);
-// What building the samples' catalogue warned of ("ar: no plural rules; ..."): a test that
-// installed samples expects none.
-[[nodiscard]] const std::vector<std::string>& sample_language_warnings();
+// The one set of samples of a test program, a constant at namespace scope (in a header of its own
+// when several files of the program share it). It is installed as the process's catalogue when
+// the program's tests start, before the first of them: not while the program initializes its
+// statics, when the shipped catalogues and the languages' plural rules are not ready yet, and not
+// by whichever test happens to run first, so that what every test of the program reads does not
+// depend on the order its tests run or its files were linked in:
+//   const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+//   void SetUp() override { XWindowTest::SetUp(); ASSERT_TRUE(kSamples.install()); }
+class SampleLanguages {
+ public:
+  // Kept, and their installation registered with the test program; nothing is built yet.
+  explicit SampleLanguages(std::vector<SampleLanguage> samples);
+  SampleLanguages(const SampleLanguages&) = delete;
+  SampleLanguages& operator=(const SampleLanguages&) = delete;
+  // Whether these samples are the process's catalogue (installed now when the tests run and they
+  // are not yet): a failure when asked before the tests run, when other samples or the program's
+  // own catalogue were there first, or when building them warned ("ar: no plural rules; ...").
+  [[nodiscard]] ::testing::AssertionResult install() const;
+
+ private:
+  std::vector<SampleLanguage> samples_;
+};
 // The UI language by its code: "en", or one of the installed samples (a failure when it is not
 // installed). UI thread, or before a window runs.
 void use_language(std::string_view code);
@@ -88,6 +99,12 @@ void PrintTo(const WindowLook& look, std::ostream* out);
 [[nodiscard]] std::vector<WindowLook> looks(std::initializer_list<std::string_view> languages, bool both_themes = true);
 // The parameter's name for INSTANTIATE_TEST_SUITE_P: the look's name with "_" for "-".
 [[nodiscard]] std::string look_name(const ::testing::TestParamInfo<WindowLook>& info);
+
+// Makes every open window's style again from the current theme (UI thread): after a test changed
+// the theme, its light or dark form or its sizes while the windows run.
+void restyle_windows();
+// Switches the running windows to `language` and the light or dark form of the theme (UI thread).
+void switch_look(std::string_view language, bool dark);
 
 // Sets a look for the life of the object (language, theme, zoom) and restores English, the light
 // theme and zoom 1 after.
@@ -184,7 +201,7 @@ using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const window:
 //   }
 // In `look`, `open` asks for the window on the UI thread; the window titled as the look's language
 // translates `title` is kept as "<stem>-<look>.png" in `folder`; with `fits` every text fits it;
-// Escape closes it.
+// `check`, when given, checks the window's nodes before the screenshot; Escape closes it.
 struct LookAt {
   ScriptedFrame::Draw draw;
   std::function<void()> open;
@@ -193,6 +210,7 @@ struct LookAt {
   std::string_view stem;
   bool fits = false;
   WindowPlace place{};
+  std::function<void(UiDriver&, const UiWindow&)> check{};
 };
 void look_at(const LookAt& test, const WindowLook& look);
 

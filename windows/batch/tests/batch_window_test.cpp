@@ -94,7 +94,8 @@ constexpr std::string_view kJapanese =
     "\tOK\tOK\n"
     "\tCancel\tキャンセル\n";
 
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 using fixture::use_language;
 
 // A window whose clipboard holds a pattern, for the "from clipboard" command.
@@ -124,7 +125,7 @@ class BatchWindow : public fixture::ScriptedWindowTest<app::App, testing::TestWi
   // The sample catalogue is installed before anything builds the program's own.
   void SetUp() override {
     ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
   }
   void run(const Script& script) {
     run_scripted([](app::App& app) { batch::run_batch_dialog(app); }, script, GetParam());

@@ -70,7 +70,8 @@ constexpr std::string_view kJapanese =
     "\tRemove its downloads from the list (running ones move to General)\tダウンロードを一覧から外す（実行中のものは「一般」へ）\n"
     "\tDelete\t削除\n";
 
-const bool kSamples = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 using fixture::use_language;
 
 void category_pass(app::App& a) {
@@ -84,6 +85,7 @@ class CategoryHost : public zdtest::XWindowTest<> {
   CategoryHost() : XWindowTest("category-windows-host", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
+    ASSERT_TRUE(kSamples.install());
     use_language("en");
   }
   void TearDown() override {
@@ -133,12 +135,7 @@ TEST_F(CategoryHost, TypedKeyedAndPressedInThreeLanguages) {
         SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
         const bool rtl = std::string_view(language) == "ar";
         host.on_ui([&] {
-          use_language(language);
-          theme::exchange_dark_mode(dark);
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
+          fixture::switch_look(language, dark);
           host.app.default_folder = dir_;
           app::open_add_category(host.app);
         });

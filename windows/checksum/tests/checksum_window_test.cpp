@@ -75,7 +75,8 @@ constexpr std::string_view kJapanese =
     "\tThe file matches ({algorithm})\tファイルは一致しています（{algorithm}）\n"
     "\tThe file does NOT match ({algorithm})\tファイルが一致しません（{algorithm}）\n";
 
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 using fixture::use_language;
 
 // The script's side of the main window, an App whose list the script fills; each frame runs the
@@ -116,7 +117,7 @@ class ChecksumWindow : public fixture::ScriptedWindowTest<app::App> {
   ChecksumWindow() : ScriptedWindowTest("checksum-window") {}
   void SetUp() override {
     ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
   }
   void run(const ChecksumHost::Script& script) {
     app::App app;
@@ -170,13 +171,8 @@ TEST_F(ChecksumWindow, FinishedFilesMatchTheToolsDigestsAndAMismatchShowsTheFile
       const std::string want = tool_digest(c.tool, file);
       ASSERT_FALSE(want.empty());
       host.on_ui([&] {
-        use_language(c.language);
-        (void)theme::exchange_dark_mode(c.dark);
         theme::select_theme("classic");
-        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-          theme::apply_visuals(ui);
-          theme::sync_ctx_style(ui);
-        });
+        fixture::switch_look(c.language, c.dark);
       });
       const std::uint64_t id = host.add(file, true);
       host.open(id);

@@ -137,9 +137,8 @@ constexpr std::string_view kJapanese =
     "\tMove\t移動\n"
     "\tServer:\tサーバー:\n";
 
-// Installed when the test program starts, before another test of the program builds the
-// catalogue of the build's own languages.
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 using fixture::use_language;
 
 using fixture::wait_until;
@@ -151,7 +150,7 @@ class DownloadWindowLanguages : public fixture::ScriptedWindowTest<app::App> {
   DownloadWindowLanguages() : ScriptedWindowTest("dialogs-download-languages") {}
   void SetUp() override {
     ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
   }
   void run(const Script& script) {
     run_scripted(
@@ -197,13 +196,8 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
         SCOPED_TRACE(tag);
         host.on_ui([&] {
-          use_language(language);
-          theme::exchange_dark_mode(dark);
           theme::select_theme("classic");
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
+          fixture::switch_look(language, dark);
         });
         const bool rtl = std::string_view(language) == "ar";
         // In reading order the first button stands left of the second, mirrored right to left.

@@ -88,9 +88,8 @@ constexpr std::string_view kLongLinks =
     "löytää yt-dlp, ja torrentit toimivat libtorrent-kirjaston varassa, joka on tuttu monesta muusta "
     "ohjelmasta.\n";
 
-// Installed when the test program starts, before another test of the program builds the
-// catalogue of the build's own languages.
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}, {"fi", kLongLinks}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}, {"fi", kLongLinks}});
 using fixture::use_language;
 
 using fixture::wait_until;
@@ -103,7 +102,7 @@ class InfoWindows : public fixture::ScriptedWindowTest<app::App> {
   InfoWindows() : ScriptedWindowTest("dialogs-info-windows") {}
   void SetUp() override {
     ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
     dialogs::set_grown_height("about", 0);
   }
   void run(const Script& script) {
@@ -269,10 +268,7 @@ TEST_F(InfoWindows, ShotsInTheClassicAndHighContrastLooks) {
       host.on_ui([&] {
         theme::exchange_dark_mode(look.dark);
         theme::select_theme(look.theme);
-        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-          theme::apply_visuals(ui);
-          theme::sync_ctx_style(ui);
-        });
+        fixture::restyle_windows();
       });
       // One window at a time: the other would cover it on the screen the shot is read from.
       for (const char* title : {"About Zaro Download", "Keyboard shortcuts"}) {

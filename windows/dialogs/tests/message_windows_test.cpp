@@ -75,19 +75,12 @@ constexpr std::string_view kOthers[][2] = {
     {"zh", "@id\tlanguage.name\t中文\n\tOK\t确定\n\tYes\t是\n\tNo\t否\n\tDelete queue\t删除队列\n\tFind file\t查找文件\n"},
 };
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"he", {}, kHebrew}, {"ja", {}, kJapanese}};
-    std::vector<std::string> offered{"he", "ja"};
-    for (const auto& [tag, text] : kOthers) {
-      sources.push_back({std::string(tag), {}, text});
-      offered.emplace_back(tag);
-    }
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), offered).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+const fixture::SampleLanguages kSamples([] {
+  std::vector<fixture::SampleLanguage> samples{{"he", kHebrew}, {"ja", kJapanese}};
+  for (const auto& [tag, text] : kOthers) samples.push_back({std::string(tag), text});
+  return samples;
+}());
+using fixture::use_language;
 
 bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 

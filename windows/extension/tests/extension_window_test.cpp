@@ -51,7 +51,8 @@ constexpr std::string_view kJapanese =
     "\tDon't ask again\t今後表示しない\n"
     "\tSet it up\t設定する\n";
 
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 
 fixture::Screenshots& screenshots() {
   static fixture::Screenshots shots(ZD_EXTENSION_ARTEFACTS);
@@ -63,7 +64,7 @@ class ExtensionWindow : public zdtest::XWindowTest<platform_test::DesktopHome> {
   ExtensionWindow() : XWindowTest("extension-window", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
   }
   void run_window(const fixture::ScriptedFrame::Script& script, const fixture::WindowLook& look = {}) {
     const auto ran = fixture::run_scripted_window([&] { extensionwin::run_extension_window(app_); }, script, look);

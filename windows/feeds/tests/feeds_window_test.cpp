@@ -79,12 +79,8 @@ constexpr std::string_view kJapanese =
     "\tAdd them without starting them\t開始せずに追加\n"
     "\tNone ticked: every feed.\t未選択: すべてのフィード\n";
 
-// Installed by the first test, before anything builds the program's own catalogue (built while
-// the program starts, the languages would lack their plural rules).
-bool samples_installed() {
-  static const bool installed = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
-  return installed;
-}
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 
 rss::Store sample_store() {
   rss::Store store;
@@ -104,8 +100,7 @@ class FeedsWindow : public zdtest::XWindowTest<>, public testing::WithParamInter
   FeedsWindow() : XWindowTest("feeds-window", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    ASSERT_TRUE(samples_installed());
-    EXPECT_EQ(fixture::sample_language_warnings(), std::vector<std::string>{});
+    ASSERT_TRUE(kSamples.install());
   }
 };
 

@@ -17,6 +17,7 @@
 #include "feeds/grabber/grabber_model.h"
 #include "testing/app_host.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -83,14 +84,8 @@ constexpr std::string_view kJapanese =
     "\tOnline\tオンライン\n"
     "\tOffline ({status})\tオフライン ({status})\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
 
 TEST(LinkGrabberTexts, SummaryAndStatus) {
   use_language("en");
@@ -146,10 +141,7 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
             host.on_ui([&] {
               use_language(language);
               theme::exchange_dark_mode(dark);
-              window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-                theme::apply_visuals(ui);
-                theme::sync_ctx_style(ui);
-              });
+              fixture::restyle_windows();
               closed = false;
               handed.clear();
               host.app.grabber.emplace();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ using widgets::NodeRole;
 
 constexpr std::string_view kEnglish = "I download with Zaro Download: fast, free and easy to use. {link}";
 
-// Sample translations (none ships yet); the Arabic one is long enough for seven lines.
+// Sample translations over the shipped ones: the Arabic message is long enough for seven lines.
 constexpr std::string_view kArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tTell a friend\tأخبر صديقاً\n"
@@ -43,7 +44,6 @@ constexpr std::string_view kArabic =
     "قواعدك منها دون أن تطلب ذلك كل مرة. جرّبه: {link}\n"
     "\tCopy\tنسخ\n"
     "\tEmail\tبريد\n"
-    "\tClose\tإغلاق\n"
     "\tCopied to the clipboard.\tنُسخ إلى الحافظة.\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
@@ -53,12 +53,10 @@ constexpr std::string_view kJapanese =
     "速くて無料、使い方も簡単です。{link}\n"
     "\tCopy\tコピー\n"
     "\tEmail\tメール\n"
-    "\tClose\t閉じる\n"
     "\tCopied to the clipboard.\tクリップボードにコピーしました。\n";
 
-// Installed when the test program starts, before another test of the program builds the
-// catalogue of the build's own languages.
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic, true}, {"ja", kJapanese, true}});
 
 fixture::Screenshots& screenshots() {
   static fixture::Screenshots shots(ZD_HELP_ARTEFACTS);
@@ -79,7 +77,7 @@ class TellFriendWindow : public zdtest::XWindowTest<platform_test::DesktopHome> 
   TellFriendWindow() : XWindowTest("tell-friend", false) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
   }
   void run_window(const ScriptedFrame::Script& script, const fixture::WindowLook& look = {}) {
     const auto ran = fixture::run_scripted_window([&] { helpwin::run_tell_friend_window(app_); }, script, look);
@@ -153,8 +151,11 @@ TEST_F(TellFriendWindow, CopyEmailAndTheGrowingMessage) {
   });
 }
 
-// Each script and look: Enter copies, every text fits, Close closes.
+// Each script and look: Enter copies, every text fits, Close (as the program ships it: the
+// samples have no row for it) closes.
 class TellFriendLooks : public TellFriendWindow, public testing::WithParamInterface<fixture::WindowLook> {};
+
+const std::map<std::string, std::string> kClose = {{"en", "Close"}, {"ar", "أغلق"}, {"ja", "閉じる"}};
 
 TEST_P(TellFriendLooks, CopiesAndFits) {
   run_window([&](ScriptedFrame& ui) {
@@ -163,12 +164,14 @@ TEST_P(TellFriendLooks, CopiesAndFits) {
     const std::string title = ui.tr("Tell a friend");
     const auto w = driver.wait_for_window(title);
     ASSERT_TRUE(w);
-    const auto close = driver.wait_for_node(*w, NodeRole::button, ui.tr("Close"));
-    ASSERT_TRUE(close);
     ASSERT_TRUE(driver.send_key(*w, "Return"));
     ASSERT_TRUE(fixture::shows_text(driver, *w, ui.tr("Copied to the clipboard.")));
     EXPECT_EQ(fixture::texts_that_do_not_fit(driver, *w), std::vector<std::string>{});
     ASSERT_TRUE(screenshots().take(driver, *w, GetParam().file_name("tell-friend")));
+    // Found in the settled window: its first frames may still have the size an earlier, longer
+    // message gave it.
+    const auto close = driver.wait_for_node(*w, NodeRole::button, kClose.at(GetParam().language));
+    ASSERT_TRUE(close) << ui.tr("Close");
     ASSERT_TRUE(driver.press(*w, *close));
     ASSERT_TRUE(fixture::window_gone(driver, title));
   }, GetParam());

@@ -19,6 +19,7 @@
 #include "windows/helpers/tests/sample_languages.h"
 #include "testing/nginx.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "tools/registry/registry.h"
 #include "tools/tests/tool_fixtures.h"
 #include "tools/update/signature.h"
@@ -181,10 +182,7 @@ TEST_F(HelpersOfferWindow, OfferedOnceFailsWithTryAgainThenInstallsInThreeLangua
           host.on_ui([&] {
             use_language(look.language);
             theme::exchange_dark_mode(look.dark);
-            window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-              theme::apply_visuals(ui);
-              theme::sync_ctx_style(ui);
-            });
+            fixture::restyle_windows();
           });
           const auto w = driver.wait_for_window(host.tr("Get ready for video downloads"));
           ASSERT_TRUE(w);

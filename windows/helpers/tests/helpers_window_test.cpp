@@ -15,6 +15,7 @@
 #include "testing/app_host.h"
 #include "windows/helpers/tests/sample_languages.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "tools/registry/registry.h"
 #include "tools/tests/tool_fixtures.h"
 #include "ui/tests/x_window_test.h"
@@ -106,10 +107,7 @@ TEST_F(HelpersWindowTest, RowsFollowThePickedProgramsAndTheOwnCopyInThreeLanguag
           host.on_ui([&] {
             use_language(language);
             theme::exchange_dark_mode(dark);
-            window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-              theme::apply_visuals(ui);
-              theme::sync_ctx_style(ui);
-            });
+            fixture::restyle_windows();
           });
           w = driver.wait_for_window(host.tr("Helpers"));
           ASSERT_TRUE(w);

@@ -1,10 +1,9 @@
 #pragma once
-// The sample Arabic and Japanese rows of the helper windows' tests (no translation ships yet),
-// installed once per test program before anything translates.
+// The sample Arabic and Japanese rows of the helper windows' tests, one set for their test program
+// (fixture::SampleLanguages).
 #include <string_view>
-#include <vector>
 
-#include "texts/ui_language.h"
+#include "testing/window_test.h"
 
 namespace helpers_samples {
 
@@ -41,13 +40,7 @@ constexpr std::string_view kJapanese =
     "\tUse Zaro's own copy\tZaro のコピーを使う\n"
     "\tYour own program: {path} ({version})\tあなたのプログラム: {path} ({version})\n";
 
-inline void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+inline const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
 
 }  // namespace helpers_samples

@@ -79,9 +79,8 @@ constexpr std::string_view kJapanese =
     "\tWeb\tウェブ\n"
     "\tDownloads\tダウンロード\n";
 
-// Installed when the test program starts, before another test of the program builds the
-// catalogue of the build's own languages.
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic, true}, {"ja", kJapanese, true}});
 
 bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
@@ -91,12 +90,13 @@ struct Script {
   std::vector<std::string> names;  // list order
   std::string typed;                // typed: selects `found`
   std::string found;
+  std::string complete;             // a finished download's status, as the program ships it
 };
 
 const std::vector<Script> kScripts = {
-    {"en", {"delta.iso", "alpha.zip", "charlie.pdf", "bravo.mp3"}, "ch", "charlie.pdf"},
-    {"ar", {"د.iso", "أ.zip", "ج.pdf", "ب.mp3"}, "ج", "ج.pdf"},
-    {"ja", {"データ.iso", "アルファ.zip", "チャーリー.pdf", "ブラボー.mp3"}, "チャ", "チャーリー.pdf"},
+    {"en", {"delta.iso", "alpha.zip", "charlie.pdf", "bravo.mp3"}, "ch", "charlie.pdf", "Complete"},
+    {"ar", {"د.iso", "أ.zip", "ج.pdf", "ب.mp3"}, "ج", "ج.pdf", "مكتمل"},
+    {"ja", {"データ.iso", "アルファ.zip", "チャーリー.pdf", "ブラボー.mp3"}, "チャ", "チャーリー.pdf", "完了"},
 };
 
 class ListLanguages : public zdtest::XWindowTest<> {
@@ -107,7 +107,7 @@ class ListLanguages : public zdtest::XWindowTest<> {
     // the X server and that ends with it after the test: GIO then ends the process with SIGTERM.
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
   }
 
   // The main window of an App with `copies` times the script's downloads, in its language and
@@ -197,6 +197,16 @@ TEST_P(ListScripts, SortKeysAndTypeToFind) {
     const auto row0 = rows(driver, *w).front();
     if (rtl) EXPECT_NEAR(row0.rect.x + row0.rect.width, list->rect.x + list->rect.width, 1.5);
     else EXPECT_NEAR(row0.rect.x, list->rect.x, 1.5);
+    // A text the samples have no row for reads as the program ships it: the second download's
+    // status.
+    const auto status = wait_for([&] {
+      const std::vector<UiNode> all = driver.nodes(*w);
+      const UiNode second = rows(driver, *w)[1];
+      return std::ranges::any_of(all, [&](const UiNode& n) {
+        return n.parent == second.id && n.author_id == "cell-3" && n.text == script.complete;
+      });
+    });
+    EXPECT_TRUE(status) << "no status cell '" << script.complete << "'";
 
     // Sorting by name: ascending, then descending.
     ASSERT_TRUE(driver.press(*w, *name));

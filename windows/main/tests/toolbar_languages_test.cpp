@@ -57,7 +57,6 @@ constexpr std::string_view kArabic =
     "toolbar\tStop All\tإيقاف الكل\n"
     "toolbar\tDelete\tحذف\n"
     "toolbar\tDelete Completed\tحذف المكتملة\n"
-    "toolbar\tOptions\tالخيارات\n"
     "toolbar\tScheduler\tالجدولة\n"
     "toolbar\tStart Queue\tبدء قائمة الانتظار\n"
     "toolbar\tStop Queue\tإيقاف قائمة الانتظار\n"
@@ -73,7 +72,6 @@ constexpr std::string_view kJapanese =
     "toolbar\tStop All\tすべて停止\n"
     "toolbar\tDelete\t削除\n"
     "toolbar\tDelete Completed\t完了したものを削除\n"
-    "toolbar\tOptions\tオプション\n"
     "toolbar\tScheduler\tスケジューラー\n"
     "toolbar\tStart Queue\tキューを開始\n"
     "toolbar\tStop Queue\tキューを停止\n"
@@ -81,9 +79,8 @@ constexpr std::string_view kJapanese =
     "\tStart {queue}\t{queue}を開始\n"
     "\tMain download queue\tメインダウンロードキュー\n";
 
-// Installed when the test program starts, before another test of the program builds the
-// catalogue of the build's own languages.
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic, true}, {"ja", kJapanese, true}});
 
 std::string tr_toolbar(std::string_view english) {
   return std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "toolbar", english));
@@ -99,7 +96,7 @@ class ToolbarLanguages : public zdtest::XWindowTest<> {
     // the X server and that ends with it after the test: GIO then ends the process with SIGTERM.
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
   }
 
   // The main window 930 points wide in `language`, with a stopped and a finished download and the
@@ -183,6 +180,9 @@ TEST_P(ToolbarScripts, PressesAndMirroring) {
     if (language != "en") {
       EXPECT_NE(b[0].name, "Add URL");
     }
+    // A caption the samples have no row for reads as the program ships it.
+    const std::string options = language == "ar" ? "الخيارات" : language == "ja" ? "オプション" : "Options";
+    EXPECT_EQ(b[7].name, options);
     const float right = 930;
     EXPECT_EQ(rtl ? b[0].rect.x + b[0].rect.width : b[0].rect.x, rtl ? right : 0.0f) << "the leading edge";
     for (int i = 1; i < 11; ++i) {

@@ -246,15 +246,9 @@ constexpr std::string_view kJapanese =
     "\tOK\tOK\n"
     "\tHelp\tヘルプ\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", options_test::kArabicPages, kArabic},
-                                               {"ja", options_test::kJapanesePages, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+const fixture::SampleLanguages kSamples({{"ar", kArabic, false, options_test::kArabicPages},
+                                         {"ja", kJapanese, false, options_test::kJapanesePages}});
+using fixture::use_language;
 
 bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
@@ -345,10 +339,7 @@ double heading_icon_ink(const fs::path& png, bool right_to_left) {
 void use_look(bool dark) {
   (void)theme::exchange_dark_mode(dark);
   theme::select_theme("classic");
-  window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-    theme::apply_visuals(ui);
-    theme::sync_ctx_style(ui);
-  });
+  fixture::restyle_windows();
 }
 
 // In each language and look, a window of its own.
@@ -456,10 +447,7 @@ TEST_F(OptionsWindow, APageHeadingFollowsTheThemesBoldDialogSize) {
           t.sizes[theme::Size::font_ui] = 9;
         }
         theme::install_theme(t);
-        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-          theme::apply_visuals(ui);
-          theme::sync_ctx_style(ui);
-        });
+        fixture::restyle_windows();
         app::NoWindow none;
         app::open_options(host.app, none, "connection");
         const float points = bold > 0 ? bold : 13.0f;

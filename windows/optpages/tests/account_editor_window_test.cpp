@@ -19,6 +19,7 @@
 #include "testing/app_host.h"
 #include "testing/fixture_server.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -124,10 +125,7 @@ TEST_F(AccountEditorWindow, BrowserCodeCancelThenAPastedKeyAddsTheAccount) {
           host.on_ui([&] {
             langtest::use_language(language);
             theme::exchange_dark_mode(dark);
-            window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-              theme::apply_visuals(ui);
-              theme::sync_ctx_style(ui);
-            });
+            fixture::restyle_windows();
           });
           w = driver.wait_for_window(host.tr("Add an account"));
           ASSERT_TRUE(w);

@@ -135,13 +135,8 @@ constexpr std::string_view kJapanese =
     "\tGeneral\t全般\n"
     "\tShown while the torrent is downloading.\tトレントのダウンロード中に表示されます。\n";
 
-// Installed when the first test starts: the shipped catalogues are not there yet while the program
-// initializes its statics.
-bool samples_installed() {
-  static const bool installed =
-      fixture::install_sample_languages({{"ar", kArabic, true}, {"ja", kJapanese, true}});
-  return installed;
-}
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic, true}, {"ja", kJapanese, true}});
 using fixture::use_language;
 using fixture::wait_until;
 
@@ -195,7 +190,7 @@ class ProgressWindowHost : public zdtest::XWindowTest<> {
   ProgressWindowHost() : XWindowTest("progress-window-host", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    ASSERT_TRUE(samples_installed());
+    ASSERT_TRUE(kSamples.install());
     use_language("en");
   }
   void TearDown() override {
@@ -406,12 +401,7 @@ TEST_F(ProgressWindowHost, ThreeLanguagesLightAndDarkWithTheTorrentTabs) {
       for (const bool dark : {false, true}) {
         SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
         host.on_ui([&] {
-          use_language(language);
-          theme::exchange_dark_mode(dark);
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
+          fixture::switch_look(language, dark);
           host.app.progress_windows = {app::ProgressWindow{.id = 1}};
         });
         const auto w = window_of(d, host, 1);

@@ -102,9 +102,8 @@ constexpr std::string_view kJapanese =
     "\tHow to allow it\t許可する方法\n"
     "\tOpen the following file when done:\t完了時に次のファイルを開く:\n";
 
-// Installed when the test program starts, before another test of the program builds the
-// catalogue of the build's own languages.
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 using fixture::use_language;
 
 using fixture::wait_until;
@@ -120,7 +119,7 @@ class SchedulerLanguages : public zdtest::XWindowTest<> {
   SchedulerLanguages() : XWindowTest("scheduler-languages", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
     use_language("en");
   }
   void TearDown() override {
@@ -297,10 +296,7 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
           regional::apply({.custom = true, .order = region.order, .clock24 = region.order != settings::DateOrder::mdy, .week_start = region.week_start});
           theme::exchange_dark_mode(dark);
           theme::select_theme("classic");
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
+          fixture::restyle_windows();
           host.app.items.clear();
           for (std::uint64_t id : {1, 2}) {
             host.app.items.push_back(app::ListEntry{
@@ -433,10 +429,7 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
     host.on_ui([&] {
       theme::exchange_dark_mode(false);
       theme::select_theme("classic");
-      window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-        theme::apply_visuals(ui);
-        theme::sync_ctx_style(ui);
-      });
+      fixture::restyle_windows();
       host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
                          store::Queue{.name = "Evening"}};
       host.app.queue_running.assign(3, false);
@@ -505,10 +498,7 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
         regional::apply({.custom = true, .order = settings::DateOrder::mdy, .clock24 = true, .week_start = 0});
         theme::exchange_dark_mode(dark);
         theme::select_theme("classic");
-        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-          theme::apply_visuals(ui);
-          theme::sync_ctx_style(ui);
-        });
+        fixture::restyle_windows();
         host.app.wake_state = std::make_unique<wake::WakeState>();
         host.app.wake_state->support = [support] { return support->load(); };
         const auto noon = wake::local_to_utc(wake::LocalTime(std::chrono::local_days(std::chrono::year(2026) / 12 / 19)) + 12h);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "texts/ui_language.h"
+#include "testing/window_test.h"
 #include "app/torrent/torrent_file_tree.h"
 #include "app/torrent/share_ratio.h"
 #include "app/torrent/tracker_list_check.h"
@@ -83,7 +83,7 @@ TEST(TorrentFileTree, ChecksSizesAndTheChosenFiles) {
 }
 
 TEST(PeerSearchLines, TellWhereTheSearchStands) {
-  i18n::set_language(i18n::catalogue().find_language("en").index);
+  fixture::use_language("en");
   struct Case {
     const char* what;
     torrent::ListingProgress p;
@@ -120,7 +120,7 @@ TEST(PeerSearchLines, TellWhereTheSearchStands) {
 namespace {
 
 TEST(TrackerListCheck, TakesTrackersOneALineOrNamesTheFirstBadLine) {
-  i18n::set_language(i18n::catalogue().find_language("en").index);
+  fixture::use_language("en");
   // In an English sentence the isolated line comes out bare.
   const auto isolated = [](std::string_view line) { return std::string(line); };
   struct Case {

@@ -24,6 +24,7 @@
 #include "testing/openbox.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
+#include "windows/torrent/tests/sample_languages.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -40,44 +41,14 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-// Sample translations (none ships with the program yet).
-constexpr std::string_view kArabic =
-    "@id\tlanguage.name\tالعربية\n"
-    "\tAdd torrent\tإضافة تورنت\n"
-    "\tTorrent\tالتورنت\n"
-    "\tLook up\tبحث\n"
-    "\tName\tالاسم\n"
-    "\tSize\tالحجم\n"
-    "\tSelect all\tتحديد الكل\n"
-    "\tSelect none\tإلغاء التحديد\n"
-    "\tSave to\tحفظ في\n"
-    "\tSelected: {files}, {size}\tالمحدد: {files}، {size}\n"
-    "\tFiles go to: {folder}\tتُحفظ الملفات في: {folder}\n"
-    "\t{name}  ({files}, {size})\t{name}  ({files}، {size})\n"
-    "\tDownload in order\tالتنزيل بالترتيب\n"
-    "\tDownload Now\tنزّل الآن\n"
-    "\tLater\tلاحقًا\n"
-    "\tCancel\tإلغاء\n"
-    "@plural\t{n} file|{n} files\t{n} ملف|{n} ملف|{n} ملفان|{n} ملفات|{n} ملفًا|{n} ملف\n";
-
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+using fixture::use_language;
 
 class AddTorrentWindowHost : public zdtest::XWindowTest<> {
  protected:
   AddTorrentWindowHost() : XWindowTest("add-torrent-window", true) {}
-  // The sample catalogue goes in before anything reads the program's own.
   void SetUp() override {
-    use_language("en");
-    // The catalogue is set once a process: a test run before this one may have read the program's.
-    if (!i18n::catalogue().find_language("ar").usable) GTEST_SKIP() << "the sample catalogue could not be installed";
     XWindowTest::SetUp();
+    use_language("en");
   }
   void TearDown() override {
     use_language("en");

@@ -19,6 +19,7 @@
 #include "testing/ui_driver.h"
 #include "torrent/torrent_create.h"
 #include "testing/window_test.h"
+#include "windows/torrent/tests/sample_languages.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -38,38 +39,7 @@ using torrents::FileChoice;
 using torrents::TorrentFileEntry;
 using widgets::NodeRole;
 
-// Sample translations (none ships with the program yet).
-constexpr std::string_view kArabic =
-    "@id\tlanguage.name\tالعربية\n"
-    "\tTorrent files\tملفات التورنت\n"
-    "\tSelect all\tتحديد الكل\n"
-    "\tFile\tالملف\n"
-    "\tSize\tالحجم\n"
-    "\tDone\tتم\n"
-    "\tOpen\tفتح\n"
-    "\tOpen folder\tفتح المجلد\n"
-    "\tClose\tإغلاق\n"
-    "\tSkipped\tمتخطى\n";
-constexpr std::string_view kJapanese =
-    "@id\tlanguage.name\t日本語\n"
-    "\tTorrent files\tトレントのファイル\n"
-    "\tSelect all\tすべて選択\n"
-    "\tFile\tファイル\n"
-    "\tSize\tサイズ\n"
-    "\tDone\t完了\n"
-    "\tOpen\t開く\n"
-    "\tOpen folder\tフォルダーを開く\n"
-    "\tClose\t閉じる\n"
-    "\tSkipped\tスキップ\n";
-
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+using fixture::use_language;
 
 TEST(TorrentFileRules, SelectAllAndTheLastChosenFile) {
   const auto entries = [](std::vector<bool> chosen) {

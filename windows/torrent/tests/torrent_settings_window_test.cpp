@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fmt/format.h>
 #include <string>
 #include <string_view>
@@ -12,12 +13,11 @@
 
 #include "app/actions/run_action.h"
 #include "app/torrent/torrent_settings_apply.h"
-#include "texts/ui_language.h"
 #include "app/torrent/session_settings.h"
-#include "i18n/catalogue.h"
 #include "testing/app_host.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
+#include "windows/torrent/tests/sample_languages.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/apply_theme.h"
@@ -142,47 +142,7 @@ TEST(TorrentSettingsForm, OkStoresTheValues) {
   EXPECT_TRUE(a.dirty);
 }
 
-constexpr std::string_view kArabic =
-    "@id\tlanguage.name\tالعربية\n"
-    "\tTorrent settings\tإعدادات التورنت\n"
-    "\tKeep sharing torrents after they finish\tمواصلة مشاركة التورنتات بعد اكتمالها\n"
-    "\tStop sharing at a share ratio of\tإيقاف المشاركة عند نسبة مشاركة\n"
-    "\tStop sharing after sharing for\tإيقاف المشاركة بعد مشاركة لمدة\n"
-    "\tminutes\tدقيقة\n"
-    "\tAccept incoming connections\tقبول الاتصالات الواردة\n"
-    "\tPort:\tالمنفذ:\n"
-    "\tFind peers through the DHT\tالبحث عن النظراء عبر DHT\n"
-    "\tFind peers on the local network\tالبحث عن النظراء في الشبكة المحلية\n"
-    "\tLimit uploading for all torrents to\tتحديد الرفع لكل التورنتات إلى\n"
-    "\tKBytes/sec\tك.بايت/ث\n"
-    "\tCancel\tإلغاء\n"
-    "\tOK\tموافق\n";
-constexpr std::string_view kJapanese =
-    "@id\tlanguage.name\t日本語\n"
-    "\tTorrent settings\tトレント設定\n"
-    "\tKeep sharing torrents after they finish\t完了後もトレントの共有を続ける\n"
-    "\tStop sharing at a share ratio of\t共有比率がこの値で共有を止める\n"
-    "\tStop sharing after sharing for\tこの時間共有したら止める\n"
-    "\tminutes\t分\n"
-    "\tAccept incoming connections\t着信接続を受け付ける\n"
-    "\tPort:\tポート:\n"
-    "\tFind peers through the DHT\tDHT でピアを探す\n"
-    "\tFind peers on the local network\tローカルネットワークでピアを探す\n"
-    "\tLimit uploading for all torrents to\tすべてのトレントのアップロードを制限\n"
-    "\tKBytes/sec\tKB/秒\n"
-    "\tCancel\tキャンセル\n"
-    "\tOK\tOK\n";
-
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    auto built = intl::Catalogue::build(std::move(sources), {"ar", "ja"});
-    for (const std::string& w : built.warnings) ADD_FAILURE() << w;
-    return i18n::install_catalogue(std::move(built.catalogue));
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+using fixture::use_language;
 
 class TorrentSettingsWindow : public zdtest::XWindowTest<> {
  protected:
@@ -286,6 +246,11 @@ TEST_F(TorrentSettingsWindow, BoxesFollowTheirSwitchesAndOkStoresThem) {
 
 class TorrentSettingsLooks : public TorrentSettingsWindow, public testing::WithParamInterface<fixture::WindowLook> {};
 
+// The first switch as each language names it.
+const std::map<std::string, std::string> kKeepSharing = {{"en", "Keep sharing torrents after they finish"},
+                                                         {"ar", "مواصلة مشاركة التورنتات بعد اكتمالها"},
+                                                         {"ja", "完了後もトレントの共有を続ける"}};
+
 TEST_P(TorrentSettingsLooks, Screenshot) {
   app::App app;
   fixture::look_at({.draw = [&] { torrentdlg::run_torrent_settings_window(app); },
@@ -294,7 +259,10 @@ TEST_P(TorrentSettingsLooks, Screenshot) {
                       app::run_action(app, {.kind = app::ActionKind::TorrentSettings}, {}, none);
                     },
                     .title = "Torrent settings", .folder = ZD_TORRENT_ARTEFACTS, .stem = "torrent-settings",
-                    .place = {.position = {100, 80}}},
+                    .place = {.position = {100, 80}},
+                    .check = [&](UiDriver& driver, const UiWindow& w) {
+                      EXPECT_TRUE(driver.wait_for_node(w, NodeRole::check_box, kKeepSharing.at(GetParam().language)));
+                    }},
                    GetParam());
 }
 

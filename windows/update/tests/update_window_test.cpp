@@ -71,7 +71,8 @@ constexpr std::string_view kJapanese =
     "\tLater\t後で\n"
     "\tCheck for updates at every start\t起動するたびに更新を確認する\n";
 
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 using fixture::use_language;
 
 // The script's side of the main window, whose frames run the update window as the main window's
@@ -96,7 +97,7 @@ class UpdateWindow : public fixture::ScriptedWindowTest<app::App> {
   UpdateWindow() : ScriptedWindowTest("update-window") {}
   void SetUp() override {
     ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(kSamples.install());
   }
   void run(const UpdateHost::Script& script) {
     app::App app;
@@ -271,13 +272,8 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
       for (const bool dark : {false, true}) {
         SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
         host.on_ui([&] {
-          use_language(language);
-          (void)theme::exchange_dark_mode(dark);
           theme::select_theme("classic");
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
+          fixture::switch_look(language, dark);
         });
         host.check_for_updates();
         const std::string title = host.tr("Check for updates");

@@ -142,12 +142,8 @@ constexpr std::string_view kJapanese =
     "\t{n} of {total} chosen\t{total} 件中 {n} 件を選択\n"
     "\tUp to {height}p\t最大 {height}p\n";
 
-// Installed by the first test, before anything builds the program's own catalogue (built while
-// the program starts, the languages would lack their plural rules).
-bool samples_installed() {
-  static const bool installed = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
-  return installed;
-}
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 
 void use_language(const char* code) { fixture::use_language(code); }
 
@@ -188,7 +184,7 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
   // The sample catalogue is installed before anything builds the program's own.
   void SetUp() override {
     XWindowTest::SetUp();
-    ASSERT_TRUE(samples_installed());
+    ASSERT_TRUE(kSamples.install());
   }
   // The main window running the video, gallery and social windows as its dialog pass does, in the
   // language and theme the script sets (English and light to begin with, and after). `top`: the
@@ -247,10 +243,7 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
           use_language(r.language);
           (void)theme::exchange_dark_mode(r.dark);
           theme::select_theme("classic");
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
+          fixture::restyle_windows();
           host.app.video_dialog = app::VideoWindow{
               .folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(sample_dialog(dir_, playlist))};
         });
@@ -386,10 +379,7 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
     host.on_ui([&] {
       use_language("en");
       (void)theme::exchange_dark_mode(false);
-      window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-        theme::apply_visuals(ui);
-        theme::sync_ctx_style(ui);
-      });
+      fixture::restyle_windows();
       host.app.items.clear();
       host.app.queues = {store::Queue{.name = "Main download queue"}};
       host.app.settings.queue_panel_later = false;
@@ -454,10 +444,7 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
         host.on_ui([&] {
           use_language(language);
           (void)theme::exchange_dark_mode(dark);
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
+          fixture::restyle_windows();
           host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
         });
         w = driver.wait_for_window(host.tr("Download a gallery"));
@@ -564,10 +551,7 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
         host.on_ui([&] {
           use_language(language);
           (void)theme::exchange_dark_mode(dark);
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
+          fixture::restyle_windows();
           // A title in the language's own script, to see it at the title's size.
           const std::string title = std::string(language) == "ar"   ? "غروب الشمس فوق البحر"
                                     : std::string(language) == "ja" ? "海に沈む夕日のタイムラプス"
