@@ -51,8 +51,8 @@ std::optional<std::pair<UiWindow, UiNode>> node_in_any_window(UiDriver& driver, 
   return found;
 }
 
-ProgramTest::ProgramTest(std::string folder, std::filesystem::path program)
-    : XWindowTest(std::move(folder), false), program_file_(std::move(program)) {}
+ProgramTest::ProgramTest(std::string folder, std::filesystem::path program, bool offscreen)
+    : XWindowTest(std::move(folder), offscreen), program_file_(std::move(program)) {}
 
 void ProgramTest::SetUp() {
   XWindowTest::SetUp();
@@ -66,12 +66,13 @@ void ProgramTest::TearDown() {
   XWindowTest::TearDown();
 }
 
-void ProgramTest::write_list(const nlohmann::json& settings, const nlohmann::json& items) {
-  write_text_file(dir_ / "downloads.json", list_file(settings, items).dump());
+void ProgramTest::write_list(const nlohmann::json& settings, const nlohmann::json& items, const nlohmann::json& more) {
+  write_list_file(dir_, items, settings, more);
 }
 
-std::optional<UiWindow> ProgramTest::start(std::vector<std::string> env, std::vector<std::string> args) {
-  return program_.open({program_file_, dir_, home_, std::move(env), std::move(args)});
+std::optional<UiWindow> ProgramTest::start(std::vector<std::string> env, std::vector<std::string> args,
+                                           std::string_view title) {
+  return program_.open({program_file_, dir_, home_, std::move(env), std::move(args)}, title);
 }
 
 int ProgramTest::run_second(std::vector<std::string> args, std::vector<std::string> env) {
@@ -88,6 +89,30 @@ std::string ProgramTest::second_log() const { return read_text_file(dir_ / "seco
 nlohmann::json ProgramTest::saved_settings() const {
   const nlohmann::json list = saved_list();
   return list.is_object() && list.contains("settings") ? list["settings"] : nlohmann::json();
+}
+
+nlohmann::json ProgramTest::saved_list_when(const std::function<bool(const nlohmann::json&)>& holds,
+                                            std::chrono::milliseconds wait) const {
+  nlohmann::json list;
+  (void)wait_until(
+      [&] {
+        list = saved_list();
+        return !list.is_discarded() && holds(list);
+      },
+      wait);
+  return list;
+}
+
+bool ProgramTest::screenshot(const UiWindow& window, const std::filesystem::path& png) {
+  const std::uint64_t seen = frames_of(driver(), window);
+  if (!driver().send_key(window, "Left Shift") ||
+      !wait_until([&] { return frames_of(driver(), window) >= seen + 2; })) {
+    ADD_FAILURE() << window.title << " drew " << frames_of(driver(), window) - seen << " frames after a key";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(png.parent_path(), ec);
+  return driver().screenshot(window, png);
 }
 
 bool ProgramTest::gone(std::string_view title) { return window_gone(driver(), title); }
@@ -115,6 +140,16 @@ void FramedProgramTest::SetUp() {
   if (IsSkipped()) return;
   if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the keyboard focus needs a window manager";
   hand_.emplace();
+}
+
+bool ProgramTest::press(const UiWindow& window, NodeRole role, std::string_view name) {
+  const auto node = driver().wait_for_node(window, role, name, [](const UiNode& n) { return n.enabled; });
+  if (!node) {
+    ADD_FAILURE() << "no enabled " << widgets::role_name(role) << " '" << name << "' in " << window.title << ": "
+                  << names(window) << "\n" << log();
+    return false;
+  }
+  return driver().press(window, *node);
 }
 
 }  // namespace fixture

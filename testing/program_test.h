@@ -15,6 +15,7 @@
 //   }
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -53,18 +54,23 @@ namespace fixture {
 
 class ProgramTest : public zdtest::XWindowTest<> {
  protected:
-  // `folder` names the test's folder; `program` is the program's file (ZD_PROGRAM).
-  ProgramTest(std::string folder, std::filesystem::path program);
+  // `folder` names the test's folder; `program` is the program's file (ZD_PROGRAM); `offscreen`:
+  // the program's windows open off the screen (where no screenshot can be taken).
+  ProgramTest(std::string folder, std::filesystem::path program, bool offscreen = false);
 
   void SetUp() override;     // the home folder made
   void TearDown() override;  // the program stopped
 
-  // Writes the list file the program starts from (fixture::list_file).
+  // Writes the list file the program starts from (fixture::list_file), with the keys of `more`
+  // (queues, columns).
   void write_list(const nlohmann::json& settings = nlohmann::json::object(),
-                  const nlohmann::json& items = nlohmann::json::array());
-  // Starts the program with more NAME=value variables and arguments; its main window once it drew
-  // a frame. Nothing (and a failure with the program's output) when it did not come up.
-  std::optional<UiWindow> start(std::vector<std::string> env = {}, std::vector<std::string> args = {});
+                  const nlohmann::json& items = nlohmann::json::array(),
+                  const nlohmann::json& more = nlohmann::json::object());
+  // Starts the program with more NAME=value variables and arguments; its main window (or the
+  // window of `title`) once it drew a frame. Nothing (and a failure with the program's output)
+  // when it did not come up.
+  std::optional<UiWindow> start(std::vector<std::string> env = {}, std::vector<std::string> args = {},
+                                std::string_view title = kMainTitle);
   // Runs a second start of the program with these arguments (a hand-off to the running one) to its
   // end, with the same home and variables; its exit code, its output in the folder's second.log.
   int run_second(std::vector<std::string> args, std::vector<std::string> env = {});
@@ -77,11 +83,20 @@ class ProgramTest : public zdtest::XWindowTest<> {
   // The list file as the program saved it last (not an object when missing); its settings.
   [[nodiscard]] nlohmann::json saved_list() const { return program_.saved_list(); }
   [[nodiscard]] nlohmann::json saved_settings() const;
+  // The saved list file once `holds` is true of it (the last one read when it was not in time).
+  [[nodiscard]] nlohmann::json saved_list_when(const std::function<bool(const nlohmann::json&)>& holds,
+                                               std::chrono::milliseconds wait = UiDriver::kWait) const;
   // The window of that title once it drew a frame, and whether it closed, within the wait.
   [[nodiscard]] std::optional<UiWindow> window(std::string_view title) { return program_.wait_for_window(title); }
   [[nodiscard]] bool gone(std::string_view title);
   // The node names of a window's last frame, for failure messages.
   [[nodiscard]] std::string names(const UiWindow& window);
+  // Presses the node of that role and name once it is there and enabled; a failure naming the
+  // window's nodes, with the program's output, when it was not within the wait.
+  bool press(const UiWindow& window, widgets::NodeRole role, std::string_view name);
+  // The window's screenshot as `png` once it drew two frames after a key that changes nothing (an
+  // idle program draws no frame of its own); false, with a failure, when it drew none.
+  bool screenshot(const UiWindow& window, const std::filesystem::path& png);
 
   std::filesystem::path home_;
   ProgramWindow program_;

@@ -24,6 +24,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "testing/ui_driver.h"
@@ -49,22 +50,21 @@ constexpr std::uint64_t kSize = 300'000;
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-class AddRoadProgram : public zdtest::XWindowTest<> {
+class AddRoadProgram : public fixture::ProgramTest {
  protected:
-  AddRoadProgram() : XWindowTest("add-road-program", false) {}
+  AddRoadProgram() : ProgramTest("add-road-program", ZD_PROGRAM) {}
 
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
     nginx_.emplace(fixture::NginxServer::Options{.server_extra = "access_log " + access_log().string() + ";"});
     fixture::write_pattern_file(nginx_->root() / "report.bin", kSize);
   }
   void TearDown() override {
-    program_.stop();
+    stop();
     nginx_.reset();
-    XWindowTest::TearDown();
+    ProgramTest::TearDown();
   }
 
   fs::path access_log() const { return dir_ / "access.log"; }
@@ -74,20 +74,16 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
   UiWindow open(const Json& items = Json::array(), Json settings = Json::object(),
                 const std::vector<std::string>& extra_env = {}) {
     if (!settings.contains("show_start_dialog")) settings["show_start_dialog"] = true;
-    fixture::write_list_file(dir_, items, settings);
-    const auto window = program_.open({ZD_PROGRAM, dir_, home_, extra_env});
-    driver_ = program_.running() ? &program_.driver() : nullptr;
-    return window.value_or(UiWindow{});
+    write_list(settings, items);
+    return start(extra_env).value_or(UiWindow{});
   }
-  void stop() { program_.stop(); }
 
   // A second start of the program asks the running one for a screen.
   void show(const std::string& screen) { program_.start_again({"-show", screen}); }
 
-  std::optional<UiWindow> window(std::string_view title) { return driver_->wait_for_window(title); }
   std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name,
                              const std::function<bool(const UiNode&)>& holds = {}) {
-    return driver_->wait_for_node(w, role, name, holds);
+    return driver().wait_for_node(w, role, name, holds);
   }
   // A text node whose name (its text) `holds`, once there is one.
   std::optional<UiNode> text_node(const UiWindow& w, const std::function<bool(const std::string&)>& holds,
@@ -95,39 +91,17 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
     std::optional<UiNode> found;
     wait_until(
         [&] {
-          for (const auto& n : driver_->nodes(w))
+          for (const auto& n : driver().nodes(w))
             if (n.role == NodeRole::text && holds(n.name)) found = n;
           return found.has_value();
         },
         limit);
     return found;
   }
-  bool press(const UiWindow& w, NodeRole role, const std::string& name) {
-    const auto n = node(w, role, name, [](const UiNode& x) { return x.enabled; });
-    if (!n) {
-      std::string seen;
-      for (const auto& x : driver_->nodes(w)) seen += fmt::format(" [{} '{}' {}]", widgets::role_name(x.role), x.name, x.enabled);
-      ADD_FAILURE() << "no enabled " << name << " in " << w.title << ":" << seen << "\n" << log();
-    }
-    return n && driver_->press(w, *n);
-  }
-  // A screenshot once the window has drawn the frames after a key that changes nothing.
-  void shoot(const UiWindow& w, const fs::path& png) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver_->windows())
-        if (o.key == w.key) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    EXPECT_TRUE(driver_->send_key(w, "Left Shift"));
-    EXPECT_TRUE(wait_until([&] { return frames() >= seen + 2; }, 20s)) << w.title << " drew " << frames() - seen;
-    EXPECT_TRUE(driver_->screenshot(w, png));
-  }
   bool set(const UiWindow& w, NodeRole role, const std::string& name, const std::string& value) {
     const auto n = node(w, role, name);
-    return n && driver_->set_value(w, *n, value);
+    return n && driver().set_value(w, *n, value);
   }
-  bool closed(std::string_view title) { return fixture::window_gone(*driver_, title); }
 
   // Add URL with the address, OK: the file-information window.
   void add_address(const std::string& text) {
@@ -137,7 +111,7 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
     EXPECT_TRUE(set(*add, NodeRole::edit, "Address", text));
     EXPECT_TRUE(node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == text; }));
     EXPECT_TRUE(press(*add, NodeRole::button, "OK"));
-    EXPECT_TRUE(closed(kAddTitle));
+    EXPECT_TRUE(gone(kAddTitle));
   }
 
   // The file-information window (of that title) once the probe answered: its size shows, with the
@@ -149,25 +123,12 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
     const auto size = text_node(*info, [&](const std::string& t) { return contains(t, kb) || t == error; });
     if (!size) {
       std::string seen;
-      for (const auto& x : driver_->nodes(*info)) seen += fmt::format(" [{} '{}']", widgets::role_name(x.role), x.name);
+      for (const auto& x : driver().nodes(*info)) seen += fmt::format(" [{} '{}']", widgets::role_name(x.role), x.name);
       ADD_FAILURE() << "no probe answer in" << seen << "\n" << log();
     }
     return info;
   }
 
-  Json saved_list() { return program_.saved_list(); }
-  // The list file once `holds` is true of it.
-  Json saved_list_when(const std::function<bool(const Json&)>& holds) {
-    Json list;
-    wait_until(
-        [&] {
-          list = saved_list();
-          return !list.is_discarded() && holds(list);
-        },
-        30s);
-    return list;
-  }
-  std::string log() { return program_.log(); }
 
   Json stored_item(std::uint64_t id, const fs::path& dest, std::uint64_t downloaded, const char* status) {
     return Json{{"id", id},          {"url", address()},    {"file_name", dest.filename().string()},
@@ -179,9 +140,6 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
                 {"name_from_url", false}};
   }
 
-  fs::path home_;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
   std::optional<fixture::NginxServer> nginx_;
 };
 
@@ -191,7 +149,7 @@ TEST_F(AddRoadProgram, StartDownloadsIntoANewFolderOfTheChosenCategory) {
   const auto info = probed_info();
   ASSERT_TRUE(info) << log();
   EXPECT_TRUE(text_node(*info, [](const std::string& t) { return contains(t, "292.97") && contains(t, "KB"); }));
-  const auto save_as = driver_->value(*info, NodeRole::edit, "Save As");
+  const auto save_as = driver().value(*info, NodeRole::edit, "Save As");
   ASSERT_TRUE(save_as);
   EXPECT_TRUE(save_as->ends_with("report.bin")) << *save_as;
   // The server line: the answer came from this computer, a few milliseconds away.
@@ -209,8 +167,8 @@ TEST_F(AddRoadProgram, StartDownloadsIntoANewFolderOfTheChosenCategory) {
   ASSERT_TRUE(ask) << log();
   EXPECT_FALSE(fs::exists(folder));
   ASSERT_TRUE(press(*ask, NodeRole::button, "Yes"));
-  EXPECT_TRUE(closed(kFolderTitle));
-  EXPECT_TRUE(closed(kInfoTitle));
+  EXPECT_TRUE(gone(kFolderTitle));
+  EXPECT_TRUE(gone(kInfoTitle));
 
   const Json list = saved_list_when([](const Json& l) {
     return l["items"].size() == 1 && l["items"][0].value("status", "") == "Complete";
@@ -241,36 +199,36 @@ TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
     add_address(address());
     const auto info = probed_info();
     ASSERT_TRUE(info) << log();
-    const fs::path target = fs::path(home_) / fs::path(*driver_->value(*info, NodeRole::edit, "Save As"));
+    const fs::path target = fs::path(home_) / fs::path(*driver().value(*info, NodeRole::edit, "Save As"));
     if (picker) {
       // "+" beside the category opens the category editor over the window, which stays.
       ASSERT_TRUE(press(*info, NodeRole::button, "+"));
       const auto editor = window("Add category");
       ASSERT_TRUE(editor) << log();
       ASSERT_TRUE(press(*editor, NodeRole::button, "Cancel"));
-      EXPECT_TRUE(closed("Add category"));
-      ASSERT_TRUE(driver_->wait_for_window(kInfoTitle));
+      EXPECT_TRUE(gone("Add category"));
+      ASSERT_TRUE(driver().wait_for_window(kInfoTitle));
     }
     ASSERT_TRUE(press(*info, NodeRole::button, "Download Later"));
     // The category's folder may not exist yet: made on request.
-    if (const auto ask = driver_->wait_for_window(kFolderTitle, 3s)) {
+    if (const auto ask = driver().wait_for_window(kFolderTitle, 3s)) {
       ASSERT_TRUE(press(*ask, NodeRole::button, "Yes"));
     }
-    EXPECT_TRUE(closed(kInfoTitle));
+    EXPECT_TRUE(gone(kInfoTitle));
     std::size_t queue = 0;
     if (picker) {
       const auto pick = window("Download later");
       ASSERT_TRUE(pick) << log();
-      const auto combo = driver_->wait_for_node(*pick, NodeRole::combo_box, "Add to queue");
+      const auto combo = driver().wait_for_node(*pick, NodeRole::combo_box, "Add to queue");
       ASSERT_TRUE(combo);
-      ASSERT_TRUE(driver_->set_value(*pick, *combo, "Synchronization queue"));
-      ASSERT_TRUE(driver_->wait_for_node(*pick, NodeRole::combo_box, "Add to queue",
+      ASSERT_TRUE(driver().set_value(*pick, *combo, "Synchronization queue"));
+      ASSERT_TRUE(driver().wait_for_node(*pick, NodeRole::combo_box, "Add to queue",
                                          [](const UiNode& n) { return n.value == "Synchronization queue"; }));
       ASSERT_TRUE(press(*pick, NodeRole::button, "OK"));
-      EXPECT_TRUE(closed("Download later"));
+      EXPECT_TRUE(gone("Download later"));
       queue = 1;
     } else {
-      EXPECT_FALSE(driver_->wait_for_window("Download later", 2s)) << "no picker when the settings say so";
+      EXPECT_FALSE(driver().wait_for_window("Download later", 2s)) << "no picker when the settings say so";
     }
     const Json list = saved_list_when([&](const Json& l) {
       return l["items"].size() == 1 && l["queues"].size() > queue && l["queues"][queue]["items"].size() == 1;
@@ -298,7 +256,7 @@ TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) 
   EXPECT_TRUE(wait_until([&] { return fs::exists(early) && fs::file_size(early) == kSize; }, 30s)) << log();
   EXPECT_TRUE(fixture::file_matches_pattern(early, kSize));
   ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
-  EXPECT_TRUE(closed(kInfoTitle));
+  EXPECT_TRUE(gone(kInfoTitle));
   EXPECT_TRUE(wait_until([&] { return !fs::exists(early); }, 20s)) << "the early download's file is deleted";
   const Json list = saved_list_when([](const Json& l) { return l.contains("items"); });
   EXPECT_TRUE(list["items"].empty()) << list.dump();
@@ -319,9 +277,9 @@ TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
     const auto add = window(kAddTitle);
     ASSERT_TRUE(add) << log();
     EXPECT_TRUE(node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == c.address; }))
-        << driver_->value(*add, NodeRole::edit, "Address").value_or("(none)");
+        << driver().value(*add, NodeRole::edit, "Address").value_or("(none)");
     ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
-    EXPECT_TRUE(closed(kAddTitle));
+    EXPECT_TRUE(gone(kAddTitle));
   }
 }
 
@@ -338,8 +296,8 @@ TEST_F(AddRoadProgram, InvalidAddressesStayInTheWindowAndCancelAddsNothing) {
     EXPECT_TRUE(text_node(*add, [](const std::string& t) { return t == "Invalid address"; })) << log();
   }
   ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
-  EXPECT_TRUE(closed(kAddTitle));
-  EXPECT_FALSE(driver_->wait_for_window(kInfoTitle, 2s));
+  EXPECT_TRUE(gone(kAddTitle));
+  EXPECT_FALSE(driver().wait_for_window(kInfoTitle, 2s));
 }
 
 // Each answer to the question about an address already in the list.
@@ -370,19 +328,19 @@ TEST_F(AddRoadProgram, ADuplicateAddressAsksAndEachAnswerDoesWhatItSays) {
     EXPECT_TRUE(text_node(*ask, [&](const std::string& t) { return t == address(); }));
     if (!c.choice) {
       ASSERT_TRUE(press(*ask, NodeRole::button, "Cancel"));
-      EXPECT_TRUE(closed(kDuplicateTitle));
-      EXPECT_FALSE(driver_->wait_for_window(kInfoTitle, 2s));
+      EXPECT_TRUE(gone(kDuplicateTitle));
+      EXPECT_FALSE(driver().wait_for_window(kInfoTitle, 2s));
       EXPECT_TRUE(fs::exists(existing));
     } else {
       ASSERT_TRUE(press(*ask, NodeRole::radio_button, *c.choice));
       EXPECT_TRUE(node(*ask, NodeRole::radio_button, *c.choice, [](const UiNode& n) { return n.checked == true; }));
       ASSERT_TRUE(press(*ask, NodeRole::button, "OK"));
-      EXPECT_TRUE(closed(kDuplicateTitle));
+      EXPECT_TRUE(gone(kDuplicateTitle));
     }
     if (c.choice && !resume) {
       const auto info = probed_info();
       ASSERT_TRUE(info) << log();
-      const std::string save_as = driver_->value(*info, NodeRole::edit, "Save As").value_or("");
+      const std::string save_as = driver().value(*info, NodeRole::edit, "Save As").value_or("");
       if (std::string_view(c.name) == "numbered name") {
         // The existing download and its file stay; the new one gets a free name.
         EXPECT_FALSE(save_as.ends_with("Downloads/report.bin")) << save_as;
@@ -396,11 +354,11 @@ TEST_F(AddRoadProgram, ADuplicateAddressAsksAndEachAnswerDoesWhatItSays) {
         EXPECT_TRUE(list["items"].empty()) << list.dump();
       }
       ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
-      EXPECT_TRUE(closed(kInfoTitle));
+      EXPECT_TRUE(gone(kInfoTitle));
     }
     if (resume) {
       // No new download: the existing one runs to its end.
-      EXPECT_FALSE(driver_->wait_for_window(kInfoTitle, 2s));
+      EXPECT_FALSE(driver().wait_for_window(kInfoTitle, 2s));
       const Json list = saved_list_when([](const Json& l) {
         return l["items"].size() == 1 && l["items"][0].value("status", "") == "Complete";
       });
@@ -420,7 +378,7 @@ TEST_F(AddRoadProgram, FilesAlreadyThereAnswersYesAndNo) {
     ASSERT_TRUE(ask) << log();
     EXPECT_TRUE(text_node(*ask, [](const std::string& t) { return t.ends_with("sample-track-01.flac"); }));
     ASSERT_TRUE(press(*ask, NodeRole::button, answer));
-    EXPECT_TRUE(closed(kExistingTitle));
+    EXPECT_TRUE(gone(kExistingTitle));
   }
 }
 
@@ -452,26 +410,26 @@ TEST_F(AddRoadProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     ASSERT_TRUE(set(*add, NodeRole::edit, tr("Address"), "localhost/file"));
     ASSERT_TRUE(press(*add, NodeRole::button, tr("OK")));
     EXPECT_TRUE(text_node(*add, [&](const std::string& t) { return t == tr("Invalid address"); }));
-    shoot(*add, artefacts / fmt::format("add-url-{}.png", tag));
+    EXPECT_TRUE(screenshot(*add, artefacts / fmt::format("add-url-{}.png", tag)));
     ASSERT_TRUE(set(*add, NodeRole::edit, tr("Address"), address()));
     EXPECT_TRUE(node(*add, NodeRole::edit, tr("Address"), [&](const UiNode& n) { return n.value == address(); }));
     ASSERT_TRUE(press(*add, NodeRole::button, tr("OK")));
     const auto ask = window(tr(kDuplicateTitle));
     ASSERT_TRUE(ask) << log();
-    EXPECT_TRUE(driver_->send_key(*ask, "Down"));
-    shoot(*ask, artefacts / fmt::format("duplicate-{}.png", tag));
+    EXPECT_TRUE(driver().send_key(*ask, "Down"));
+    EXPECT_TRUE(screenshot(*ask, artefacts / fmt::format("duplicate-{}.png", tag)));
     ASSERT_TRUE(press(*ask, NodeRole::button, tr("OK")));
     const auto info = probed_info(tr(kInfoTitle), kb, tr("Error"));
     ASSERT_TRUE(info) << log();
     ASSERT_TRUE(set(*info, NodeRole::edit, tr("Save As"), (home_ / "Downloads" / "Neuer Ordner" / "report.bin").string()));
     EXPECT_TRUE(node(*info, NodeRole::edit, tr("Save As"), [](const UiNode& n) { return contains(n.value, "Neuer"); }));
-    shoot(*info, artefacts / fmt::format("file-info-{}.png", tag));
+    EXPECT_TRUE(screenshot(*info, artefacts / fmt::format("file-info-{}.png", tag)));
     ASSERT_TRUE(press(*info, NodeRole::button, tr("Start Download")));
     const auto folder = window(tr(kFolderTitle));
     ASSERT_TRUE(folder) << log();
-    shoot(*folder, artefacts / fmt::format("create-folder-{}.png", tag));
+    EXPECT_TRUE(screenshot(*folder, artefacts / fmt::format("create-folder-{}.png", tag)));
     ASSERT_TRUE(press(*folder, NodeRole::button, tr("No")));
-    EXPECT_TRUE(closed(tr(kFolderTitle)));
+    EXPECT_TRUE(gone(tr(kFolderTitle)));
     const auto again = window(tr(kInfoTitle));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->key, info->key) << "the same window goes on";
@@ -480,7 +438,7 @@ TEST_F(AddRoadProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     const auto there = window(tr(kExistingTitle));
     ASSERT_TRUE(there) << log();
     EXPECT_TRUE(node(*there, NodeRole::button, tr("Yes")));
-    shoot(*there, artefacts / fmt::format("existing-files-{}.png", tag));
+    EXPECT_TRUE(screenshot(*there, artefacts / fmt::format("existing-files-{}.png", tag)));
     stop();
   }
 }

@@ -44,25 +44,19 @@ using fixture::wait_until;
 
 constexpr const char* kReportTitle = "ZARO Download crash report";
 
-class CrashReportProgram : public zdtest::XWindowTest<> {
+class CrashReportProgram : public fixture::ProgramTest {
  protected:
   // `offscreen`: off the screen, where a window can't be captured for its screenshot.
-  explicit CrashReportProgram(bool offscreen = true) : XWindowTest("crash-report-program", offscreen) {}
+  explicit CrashReportProgram(bool offscreen = true) : ProgramTest("crash-report-program", ZD_PROGRAM, offscreen) {}
 
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
     tools_ = dir_ / "tools";
-    fs::create_directories(home_);
     fs::create_directories(tools_);
     // The browser: what xdg-open was asked to open, one line each.
     fixture::write_text_file(tools_ / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (dir_ / "opened.txt").string() + "'\n");
     fs::permissions(tools_ / "xdg-open", fs::perms::owner_all);
-  }
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
   }
 
   // A report as the crash monitor writes it after an unexpected end, with the session it knew.
@@ -78,24 +72,21 @@ class CrashReportProgram : public zdtest::XWindowTest<> {
   UiWindow open(const fixture::FixtureServer& tracker, const Json& settings_extra = Json::object()) {
     Json settings{{"show_start_dialog", false}};
     settings.update(settings_extra);
-    fixture::write_list_file(dir_, Json::array(), settings);
+    write_list(settings);
     const char* path = std::getenv("PATH");
-    const auto window = program_.open(
-        {ZD_PROGRAM, dir_, home_,
-         {"PATH=" + tools_.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-          "VORQ_TEST_CODE_HOST=http://127.0.0.1:" + std::to_string(tracker.port())}});
-    driver_ = program_.running() ? &program_.driver() : nullptr;
-    return window.value_or(UiWindow{});
+    return start({"PATH=" + tools_.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+                  "VORQ_TEST_CODE_HOST=http://127.0.0.1:" + std::to_string(tracker.port())})
+        .value_or(UiWindow{});
   }
 
   std::optional<UiNode> button(const UiWindow& w, const std::string& name, bool enabled = true) {
-    return driver_->wait_for_node(w, NodeRole::button, name,
+    return driver().wait_for_node(w, NodeRole::button, name,
                                   [enabled](const UiNode& n) { return n.enabled == enabled; });
   }
   bool text_shown(const UiWindow& w, const std::string& part) {
     return wait_until(
         [&] {
-          for (const auto& n : driver_->nodes(w)) {
+          for (const auto& n : driver().nodes(w)) {
             if (n.text.find(part) != std::string::npos || n.name.find(part) != std::string::npos) return true;
           }
           return false;
@@ -107,7 +98,7 @@ class CrashReportProgram : public zdtest::XWindowTest<> {
     std::optional<UiNode> found;
     wait_until(
         [&] {
-          for (const auto& n : driver_->nodes(w)) {
+          for (const auto& n : driver().nodes(w)) {
             if (n.role == NodeRole::edit) found = n;
           }
           return found.has_value();
@@ -116,13 +107,10 @@ class CrashReportProgram : public zdtest::XWindowTest<> {
     return found;
   }
   std::string opened() { return fixture::read_text_file(dir_ / "opened.txt"); }
-  std::string log() { return program_.log(); }
   void quit() { program_.stop(30s); }
 
-  fs::path home_, tools_;
+  fs::path tools_;
   std::string signature_;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
@@ -131,7 +119,7 @@ TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
   const fs::path report = leave_report();
   ASSERT_TRUE(fs::exists(report));
   (void)open(tracker);
-  const auto window = driver_->wait_for_window(kReportTitle);
+  const auto window = driver().wait_for_window(kReportTitle);
   ASSERT_TRUE(window) << "the crash report window\n" << log();
   EXPECT_TRUE(text_shown(*window, "ZARO Download closed unexpectedly"));
   EXPECT_TRUE(text_shown(*window, "Signature: " + signature_)) << "the report's text";
@@ -143,10 +131,10 @@ TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
 
   const auto what = what_box(*window);
   ASSERT_TRUE(what);
-  ASSERT_TRUE(driver_->set_value(*window, *what, "  pressed Stop  "));
+  ASSERT_TRUE(driver().set_value(*window, *what, "  pressed Stop  "));
   const auto send = button(*window, "Send on GitHub");
   ASSERT_TRUE(send) << log();
-  ASSERT_TRUE(driver_->press(*window, *send));
+  ASSERT_TRUE(driver().press(*window, *send));
   ASSERT_TRUE(wait_until([&] { return opened().find("/issues/new?") != std::string::npos; }, 30s)) << log();
   // The form and the report's folder open side by side, in either order.
   std::string form;
@@ -167,14 +155,14 @@ TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
 
   const auto close = button(*window, "Close");
   ASSERT_TRUE(close);
-  ASSERT_TRUE(driver_->press(*window, *close));
-  EXPECT_TRUE(wait_until([&] { return !driver_->wait_for_window(kReportTitle, 200ms); }, 20s)) << "closed";
+  ASSERT_TRUE(driver().press(*window, *close));
+  EXPECT_TRUE(wait_until([&] { return !driver().wait_for_window(kReportTitle, 200ms); }, 20s)) << "closed";
   quit();
 
   // The next start: the report was shown already.
   const auto searches = tracker.requests().size();
   (void)open(tracker);
-  EXPECT_FALSE(driver_->wait_for_window(kReportTitle, 3s));
+  EXPECT_FALSE(driver().wait_for_window(kReportTitle, 3s));
   EXPECT_EQ(tracker.requests().size(), searches);
 }
 
@@ -247,7 +235,7 @@ class CrashReportSymbols : public CrashReportProgram {
   bool report_shows(const UiWindow& w, const std::string& part, std::chrono::milliseconds limit = 60s) {
     return wait_until(
         [&] {
-          for (const auto& n : driver_->nodes(w)) {
+          for (const auto& n : driver().nodes(w)) {
             if (n.text.find("-- System details --") != std::string::npos && n.text.find(part) != std::string::npos)
               return true;
           }
@@ -271,7 +259,7 @@ TEST_F(CrashReportSymbols, AReleaseReportGetsItsNamesFromTheFetchedSymbols) {
   {
     SCOPED_TRACE("no archive on the code host");
     (void)open(host);
-    const auto window = driver_->wait_for_window(kReportTitle);
+    const auto window = driver().wait_for_window(kReportTitle);
     ASSERT_TRUE(window) << log();
     EXPECT_TRUE(text_shown(*window, "The symbols couldn't be fetched: some lines of the report show addresses"))
         << log();
@@ -291,7 +279,7 @@ TEST_F(CrashReportSymbols, AReleaseReportGetsItsNamesFromTheFetchedSymbols) {
     host.serve(archive_target(), fixture::Resource{.body = archive});
     host.reply("/search/issues", fixture::Reply{.body = R"({"items":[]})"});
     (void)open(host);
-    const auto window = driver_->wait_for_window(kReportTitle);
+    const auto window = driver().wait_for_window(kReportTitle);
     ASSERT_TRUE(window) << log();
     EXPECT_TRUE(report_shows(*window, "do_the_work")) << log();
     const std::string readable = fixture::read_text_file(*report);
@@ -309,12 +297,12 @@ TEST_F(CrashReportProgram, AReportedIssueIsOpenedWithTheReportOnTheClipboard) {
                 fixture::Reply{.body = R"({"items":[{"number":12,"title":"Closed by itself","html_url":"http://127.0.0.1:9/o/r/issues/12","state":"open"}]})"});
   leave_report();
   (void)open(tracker);
-  const auto window = driver_->wait_for_window(kReportTitle);
+  const auto window = driver().wait_for_window(kReportTitle);
   ASSERT_TRUE(window) << log();
   EXPECT_TRUE(text_shown(*window, "Already reported as issue #12: Closed by itself")) << log();
   const auto issue = button(*window, "Open the reported issue");
   ASSERT_TRUE(issue) << log();
-  ASSERT_TRUE(driver_->press(*window, *issue));
+  ASSERT_TRUE(driver().press(*window, *issue));
   ASSERT_TRUE(wait_until([&] { return opened().find("/o/r/issues/12") != std::string::npos; }, 30s)) << log();
   EXPECT_TRUE(text_shown(*window, "The report is on your clipboard: paste it in a comment on the issue."));
   // The off-screen test mode logs what it would copy.
@@ -347,16 +335,16 @@ TEST_P(CrashReportLooks, Screenshots) {
   // The window's title as the shipped catalogue of the language gives it.
   const auto shown_title =
       i18n::catalogue().translate(i18n::catalogue().find_language(look.language).index, kReportTitle);
-  const auto window = driver_->wait_for_window(shown_title);
+  const auto window = driver().wait_for_window(shown_title);
   ASSERT_TRUE(window) << log();
   const auto what = what_box(*window);
   ASSERT_TRUE(what);
-  ASSERT_TRUE(driver_->set_value(*window, *what, typed_in(look.language)));
+  ASSERT_TRUE(driver().set_value(*window, *what, typed_in(look.language)));
   ASSERT_TRUE(wait_until([&] { return !tracker.requests().empty(); }, 30s));
   ASSERT_TRUE(text_shown(*window, "Signature: "));
   std::this_thread::sleep_for(300ms);  // the search's answer drawn
   fs::create_directories(ZD_CRASH_ARTEFACTS);
-  EXPECT_TRUE(driver_->screenshot(*window, fs::path(ZD_CRASH_ARTEFACTS) / look.file_name("crash-report")));
+  EXPECT_TRUE(driver().screenshot(*window, fs::path(ZD_CRASH_ARTEFACTS) / look.file_name("crash-report")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CrashReportLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),

@@ -47,20 +47,9 @@ constexpr const char* kTargetTitle = "Zaro Download drop target";
 constexpr int kTargetX = 1000, kTargetY = 600;
 constexpr int kMainX = 20, kMainY = 450;
 
-class DropProgram : public zdtest::XWindowTest<> {
+class DropProgram : public fixture::ProgramTest {
  protected:
-  DropProgram() : XWindowTest("drop-program", false) {}
-
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_);
-  }
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
-  }
+  DropProgram() : ProgramTest("drop-program", ZD_PROGRAM) {}
 
   void write_settings(const Json& extra) {
     Json settings{{"show_start_dialog", false},
@@ -68,25 +57,19 @@ class DropProgram : public zdtest::XWindowTest<> {
                   {"drop_target_pos", {kTargetX, kTargetY}},
                   {"window", {kMainX, kMainY, 700, 300}}};
     if (extra.is_object()) settings.update(extra);
-    fixture::write_list_file(dir_, Json::array(), settings);
+    write_list(settings);
   }
 
   // Starts the program; the drop target's window once it drew.
   std::optional<UiWindow> open(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {}) {
-    const auto target = program_.open({ZD_PROGRAM, dir_, home_, env, args}, kTargetTitle);
-    driver_ = program_.running() ? &program_.driver() : nullptr;
-    if (target) main_ = driver_->wait_for_window(fixture::kMainTitle);
+    const auto target = start(env, args, kTargetTitle);
+    if (target) main_ = driver().wait_for_window(fixture::kMainTitle);
     if (target && !main_) ADD_FAILURE() << "no main window\n" << log();
     return target;
   }
 
-  std::string log() { return program_.log(); }
-  Json saved_settings() {
-    const Json list = program_.saved_list();
-    return list.is_discarded() ? Json() : list["settings"];
-  }
   bool saved_url(const std::string& url) {
-    const Json list = program_.saved_list();
+    const Json list = saved_list();
     if (list.is_discarded()) return false;
     for (const Json& item : list["items"]) {
       if (item.value("url", "") == url) return true;
@@ -96,7 +79,7 @@ class DropProgram : public zdtest::XWindowTest<> {
 
   // A pixel of a window's screenshot as ImageMagick names it ("srgb(...)").
   std::string pixel(const UiWindow& w, const fs::path& png, int x, int y) {
-    if (!driver_->screenshot(w, png)) return {};
+    if (!driver().screenshot(w, png)) return {};
     return run_tool({"/usr/bin/convert", png.string(), "-format", fmt::format("%[pixel:p{{{},{}}}]", x, y), "info:"});
   }
 
@@ -108,9 +91,9 @@ class DropProgram : public zdtest::XWindowTest<> {
     const std::string d = display();
     fixture::xdotool(d, {"mousemove", "5", "795"});
     fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
-    auto tip = driver_->wait_for_window("zarodownload tooltip");
+    auto tip = driver().wait_for_window("zarodownload tooltip");
     if (tip) {
-      EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, text));
+      EXPECT_TRUE(driver().wait_for_node(*tip, NodeRole::text, text));
     }
     return tip;
   }
@@ -124,7 +107,7 @@ class DropProgram : public zdtest::XWindowTest<> {
     std::string mean;
     const bool painted = wait_until(
         [&] {
-          if (!driver_->screenshot(w, shot)) return false;
+          if (!driver().screenshot(w, shot)) return false;
           mean = run_tool({"/usr/bin/convert", shot.string(), "-format", "%[fx:mean]", "info:"});
           char* end = nullptr;
           const double value = std::strtod(mean.c_str(), &end);
@@ -140,9 +123,6 @@ class DropProgram : public zdtest::XWindowTest<> {
     return !ec;
   }
 
-  fs::path home_;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
   std::optional<UiWindow> main_;
 };
 
@@ -177,14 +157,14 @@ TEST_F(DropProgram, LinksDroppedOnTheMainWindowAndTheDropTargetEnterTheList) {
   ASSERT_TRUE(fixture::press_and_drag(display(), 300, 160, kMainX + 350, kMainY + 150, dragging)) << "no drag began";
   fixture::xdotool(display(), {"mousemove", std::to_string(kMainX + 352), std::to_string(kMainY + 152)});
   ASSERT_TRUE(released());
-  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "main-drop.bin")) << log();
+  EXPECT_TRUE(driver().wait_for_node(*main_, NodeRole::list_option, "main-drop.bin")) << log();
   const auto shows_progress = [&](const UiWindow& w) { return w.title.find("main-drop.bin") != std::string::npos; };
-  if (wait_until([&] { return std::ranges::any_of(driver_->windows(), shows_progress); }, 10s)) {
-    for (const auto& w : driver_->windows()) {
+  if (wait_until([&] { return std::ranges::any_of(driver().windows(), shows_progress); }, 10s)) {
+    for (const auto& w : driver().windows()) {
       if (!shows_progress(w)) continue;
-      if (const auto cancel = driver_->wait_for_node(w, NodeRole::button, "Cancel")) driver_->press(w, *cancel);
+      if (const auto cancel = driver().wait_for_node(w, NodeRole::button, "Cancel")) driver().press(w, *cancel);
     }
-    EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver_->windows(), shows_progress); }, 20s));
+    EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver().windows(), shows_progress); }, 20s));
   }
 
   // Onto the drop target: it lights up while the drag is over it, and the link is added too.
@@ -203,7 +183,7 @@ TEST_F(DropProgram, LinksDroppedOnTheMainWindowAndTheDropTargetEnterTheList) {
       20s))
       << "the face never lit up: " << idle;
   ASSERT_TRUE(released());
-  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "target-drop.bin")) << log();
+  EXPECT_TRUE(driver().wait_for_node(*main_, NodeRole::list_option, "target-drop.bin")) << log();
   EXPECT_TRUE(wait_until([&] { return pixel(*target, dir_ / "after.png", 4, 28) == idle; }, 10s)) << "still lit";
   EXPECT_TRUE(wait_until([&] { return saved_url("http://127.0.0.1:9/main-drop.bin") &&
                                       saved_url("http://127.0.0.1:9/target-drop.bin"); }, 15s))
@@ -238,17 +218,17 @@ TEST_F(DropProgram, TheWindowADroppedLinkOpensTakesTheKeyboardFromTheBrowser) {
   fixture::xdotool(display(), {"mouseup", "1"});
   ASSERT_TRUE(wait_until([&] { return !dragging(); }, 10s));
 
-  auto info = driver_->wait_for_window("Download File Info");
+  auto info = driver().wait_for_window("Download File Info");
   ASSERT_TRUE(info) << log();
   const auto an_edit = [&](const std::function<bool(const UiNode&)>& holds) {
     return wait_until(
-        [&] { return std::ranges::any_of(driver_->nodes(*info), [&](const UiNode& n) { return n.role == NodeRole::edit && holds(n); }); },
+        [&] { return std::ranges::any_of(driver().nodes(*info), [&](const UiNode& n) { return n.role == NodeRole::edit && holds(n); }); },
         20s);
   };
   ASSERT_TRUE(an_edit([](const UiNode& n) { return n.value == "http://127.0.0.1:9/focus-drop.bin"; }))
       << "the dropped link is not in the window";
   const auto focused_window = [&] {
-    for (const UiWindow& w : driver_->windows())
+    for (const UiWindow& w : driver().windows())
       if (w.active) return w.title;
     return std::string();
   };
@@ -311,18 +291,18 @@ TEST_F(DropProgram, TheDropTargetShowsItsTooltipMovesAndItsMenuHidesIt) {
 
   // Its menu: a secondary click opens it; "Hide drop target" closes the window and stores the setting.
   fixture::xdotool(d, {"click", "3"});
-  const auto menu = driver_->wait_for_window("zarodownload menu 0");
+  const auto menu = driver().wait_for_window("zarodownload menu 0");
   ASSERT_TRUE(menu) << log();
   for (const char* row : {"Show Zaro Download", "Add new download"}) {
-    EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, row)) << row;
+    EXPECT_TRUE(driver().wait_for_node(*menu, NodeRole::menu_item, row)) << row;
   }
-  const auto hide = driver_->wait_for_node(*menu, NodeRole::menu_item, "Hide drop target");
+  const auto hide = driver().wait_for_node(*menu, NodeRole::menu_item, "Hide drop target");
   ASSERT_TRUE(hide);
-  ASSERT_TRUE(driver_->press(*menu, *hide));
+  ASSERT_TRUE(driver().press(*menu, *hide));
   EXPECT_TRUE(wait_until([&] { return saved_settings()["drop_target"] == Json(false); }, 15s)) << saved_settings().dump();
   EXPECT_TRUE(wait_until(
       [&] {
-        for (const auto& w : driver_->windows()) {
+        for (const auto& w : driver().windows()) {
           if (w.title == kTargetTitle) return false;
         }
         return true;
@@ -339,9 +319,9 @@ TEST_F(DropProgram, TheTestDropAddsEachLinkOnItsOwn) {
   const auto target = open({"VORQ_OFFSCREEN=1", "VORQ_TEST_DROP=get http://127.0.0.1:9/first.bin and "
                                                 "HTTP://127.0.0.1:9/second.bin please"});
   ASSERT_TRUE(target) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "first.bin")) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "second.bin")) << log();
-  EXPECT_FALSE(driver_->find_node(*main_, NodeRole::list_option, "please"));
+  EXPECT_TRUE(driver().wait_for_node(*main_, NodeRole::list_option, "first.bin")) << log();
+  EXPECT_TRUE(driver().wait_for_node(*main_, NodeRole::list_option, "second.bin")) << log();
+  EXPECT_FALSE(driver().find_node(*main_, NodeRole::list_option, "please"));
 }
 
 // Started with the session the main window stays hidden; a double click on the drop target
@@ -363,7 +343,7 @@ TEST_F(DropProgram, ADoubleClickBringsTheMainWindowBack) {
   const std::string d = display();
   fixture::xdotool(d, {"mousemove", "5", "795"});
   fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
-  ASSERT_TRUE(driver_->wait_for_window("zarodownload tooltip")) << "the pointer is over the drop target";
+  ASSERT_TRUE(driver().wait_for_window("zarodownload tooltip")) << "the pointer is over the drop target";
   // On a loaded machine the two clicks may reach the window too far apart to make a double click:
   // a user would click again, and so does the test (three times at most).
   bool shown = false;
@@ -399,10 +379,10 @@ TEST_P(DropTargetLooks, Screenshots) {
   std::optional<UiWindow> menu;
   for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
     fixture::xdotool(d, {"click", "3"});
-    menu = driver_->wait_for_window("zarodownload menu 0", 8s);
+    menu = driver().wait_for_window("zarodownload menu 0", 8s);
   }
   ASSERT_TRUE(menu) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, hide_row));
+  EXPECT_TRUE(driver().wait_for_node(*menu, NodeRole::menu_item, hide_row));
   EXPECT_TRUE(painted_screenshot(*menu, shots / look.file_name("drop-target-menu")));
 }
 

@@ -18,6 +18,7 @@
 #include "testing/ui_driver.h"
 #include "texts/ui_language.h"
 #include "torrent/torrent_create.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "ui/tests/x_window_test.h"
 
@@ -40,23 +41,12 @@ std::string rss_item(const std::string& guid, const std::string& title, const st
                      guid, title, torrent);
 }
 
-class FeedsProgram : public zdtest::XWindowTest<> {
+class FeedsProgram : public fixture::ProgramTest {
  protected:
-  FeedsProgram() : XWindowTest("feeds-program", false) {}
-  void TearDown() override {
-    stop();
-    XWindowTest::TearDown();
-  }
-  void stop() { program_.stop(); }
-  std::string log() { return program_.log(); }
-  fs::path home() const { return dir_ / "home"; }
-  std::optional<UiWindow> start(const Json& extra) {
-    Json settings{{"show_start_dialog", false}};
-    settings.update(extra);
-    fixture::write_list_file(dir_, Json::array(), settings);
-    const auto window = program_.open({ZD_PROGRAM, dir_, home()});
-    driver_ = program_.running() ? &program_.driver() : nullptr;
-    return window;
+  FeedsProgram() : ProgramTest("feeds-program", ZD_PROGRAM) {}
+  std::optional<UiWindow> open(const Json& extra) {
+    write_list(extra);
+    return start();
   }
   // An English text as the program shows it in `language`, from the catalogue it ships; a menu
   // text of `context` without its mnemonic's "&".
@@ -69,34 +59,34 @@ class FeedsProgram : public zdtest::XWindowTest<> {
   }
   // The feeds window, opened from the Tasks menu of a window in `language`.
   std::optional<UiWindow> open_feeds(const UiWindow& w, std::string_view language = "en") {
-    const auto tasks = driver_->wait_for_node(w, NodeRole::menubar_item, shown(language, "&Tasks", "menubar"));
-    if (!tasks || !driver_->press(w, *tasks)) return std::nullopt;
-    const auto menu = driver_->wait_for_window("zarodownload menu 0");
+    const auto tasks = driver().wait_for_node(w, NodeRole::menubar_item, shown(language, "&Tasks", "menubar"));
+    if (!tasks || !driver().press(w, *tasks)) return std::nullopt;
+    const auto menu = driver().wait_for_window("zarodownload menu 0");
     if (!menu) return std::nullopt;
     std::optional<UiNode> item;
     fixture::wait_until([&] {
-      for (const auto& n : driver_->nodes(*menu))
+      for (const auto& n : driver().nodes(*menu))
         if (n.role == NodeRole::menu_item && n.name.starts_with(shown(language, "&RSS feeds...", "menu"))) item = n;
       return item.has_value();
     });
-    if (!item || !driver_->press(*menu, *item)) return std::nullopt;
-    return driver_->wait_for_window(shown(language, "RSS feeds"));
+    if (!item || !driver().press(*menu, *item)) return std::nullopt;
+    return driver().wait_for_window(shown(language, "RSS feeds"));
   }
   bool press(const UiWindow& w, NodeRole role, const std::string& name) {
-    const auto n = driver_->wait_for_node(w, role, name);
-    return n && driver_->press(w, *n);
+    const auto n = driver().wait_for_node(w, role, name);
+    return n && driver().press(w, *n);
   }
   bool set(const UiWindow& w, const std::string& name, const std::string& value) {
-    const auto n = driver_->wait_for_node(w, NodeRole::edit, name);
-    return n && driver_->set_value(w, *n, value) &&
-           driver_->wait_for_node(w, NodeRole::edit, name, [&](const UiNode& e) { return e.value == value; });
+    const auto n = driver().wait_for_node(w, NodeRole::edit, name);
+    return n && driver().set_value(w, *n, value) &&
+           driver().wait_for_node(w, NodeRole::edit, name, [&](const UiNode& e) { return e.value == value; });
   }
   bool add_feed(const UiWindow& w, const std::string& address) {
     return set(w, "Feed address", address) && press(w, NodeRole::button, "Add feed");
   }
   bool shot(const UiWindow& w, const std::string& name) {
     const auto frames = [&] {
-      for (const UiWindow& o : driver_->windows())
+      for (const UiWindow& o : driver().windows())
         if (o.title == w.title) return o.frames;
       return std::uint64_t{0};
     };
@@ -114,11 +104,8 @@ class FeedsProgram : public zdtest::XWindowTest<> {
       }
       return std::chrono::steady_clock::now() - last_at >= 500ms;
     }, 20s);
-    return driver_->screenshot(w, fs::path(ZD_FEEDS_ARTEFACTS) / (name + ".png"));
+    return driver().screenshot(w, fs::path(ZD_FEEDS_ARTEFACTS) / (name + ".png"));
   }
-
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
@@ -139,24 +126,23 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
                            R"(<link rel="enclosure" type="application/x-bittorrent" href=")" +
                                nginx.url("/news.torrent") + R"("/></entry></feed>)");
 
-  const auto w = start(Json::object());
+  const auto w = open(Json::object());
   ASSERT_TRUE(w) << log();
   const auto f = open_feeds(*w);
   ASSERT_TRUE(f) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "Type a feed's address above and click Add feed."));
-
+  EXPECT_TRUE(driver().wait_for_node(*f, NodeRole::text, "Type a feed's address above and click Add feed."));
 
   // A bad address is refused; the two feeds are added and read.
   ASSERT_TRUE(add_feed(*f, "ftp://nowhere.example/feed"));
-  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "A feed's address starts with http:// or https://"));
+  EXPECT_TRUE(driver().wait_for_node(*f, NodeRole::text, "A feed's address starts with http:// or https://"));
   ASSERT_TRUE(add_feed(*f, nginx.url("/night.rss")));
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Night shows", {}, 30s)) << log();
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Show S01E01", {}, 30s)) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Other programme 3x01"));
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Night shows", {}, 30s)) << log();
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Show S01E01", {}, 30s)) << log();
+  EXPECT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Other programme 3x01"));
   ASSERT_TRUE(add_feed(*f, nginx.url("/day.atom")));
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Day shows", {}, 30s)) << log();
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Morning news 1x04", {}, 30s)) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "1 article"));
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Day shows", {}, 30s)) << log();
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Morning news 1x04", {}, 30s)) << log();
+  EXPECT_TRUE(driver().wait_for_node(*f, NodeRole::text, "1 article"));
   fs::create_directories(ZD_FEEDS_ARTEFACTS);
   EXPECT_TRUE(shot(*f, "feeds-page-en-light"));
 
@@ -165,11 +151,11 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
   ASSERT_TRUE(press(*f, NodeRole::button, "New rule"));
   ASSERT_TRUE(set(*f, "Name", "The show"));
   ASSERT_TRUE(set(*f, "Must contain", "show"));
-  const auto night = driver_->wait_for_node(*f, NodeRole::check_box, "Night shows");
+  const auto night = driver().wait_for_node(*f, NodeRole::check_box, "Night shows");
   ASSERT_TRUE(night);
-  ASSERT_TRUE(driver_->press(*f, *night));
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "Matches 1 article now (it adds new ones only):")) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Show S01E01"));
+  ASSERT_TRUE(driver().press(*f, *night));
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::text, "Matches 1 article now (it adds new ones only):")) << log();
+  EXPECT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Show S01E01"));
   EXPECT_TRUE(shot(*f, "rules-page-en-light"));
 
   // The night feed's next article: the rule takes it and its torrent joins the list.
@@ -178,16 +164,16 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
                                         rss_item("n1", "Show S01E01", nginx.url("/show-1.torrent")) +
                                         rss_item("n0", "Other programme 3x01", nginx.url("/other.torrent"))));
   ASSERT_TRUE(press(*f, NodeRole::tab, "Feeds"));
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::button, "Refresh")) << "the Feeds page is shown";
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::button, "Refresh")) << "the Feeds page is shown";
   ASSERT_TRUE(press(*f, NodeRole::list_option, "Night shows"));
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Night shows", [](const widgets::Node& n) { return n.selected.value_or(false); }));
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "2 articles"));
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Night shows", [](const widgets::Node& n) { return n.selected.value_or(false); }));
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::text, "2 articles"));
   ASSERT_TRUE(press(*f, NodeRole::button, "Refresh"));
-  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Show S01E02", {}, 30s)) << log();
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Show S01E02", {}, 30s)) << log();
   // The rule's torrent is in the list file.
   Json list;
   ASSERT_TRUE(fixture::wait_until([&] {
-    list = program_.saved_list();
+    list = saved_list();
     return list.is_object() && list["items"].size() == 1;
   }, 60s)) << list.dump(1) << log();
   EXPECT_EQ(list["items"][0]["file_name"], "episode.mkv");
@@ -202,22 +188,22 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
   }, 30s)) << saved.dump(1) << log();
   EXPECT_EQ(saved["rules"][0]["name"], "The show");
   EXPECT_EQ(saved["rules"][0]["must"], "show");
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, "episode.mkv", {}, 30s)) << "shown in the list";
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::list_option, "episode.mkv", {}, 30s)) << "shown in the list";
   stop();
 
   // Both pages in three languages, light and dark.
   for (const char* language : {"en", "ar", "ja"}) {
     for (const bool dark : {false, true}) {
       SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
-      const auto main = start({{"language", language}, {"always_dark", dark}});
+      const auto main = open({{"language", language}, {"always_dark", dark}});
       ASSERT_TRUE(main) << log();
       const auto again = open_feeds(*main, language);
       ASSERT_TRUE(again) << log();
-      ASSERT_TRUE(driver_->wait_for_node(*again, NodeRole::list_option, "Night shows"));
+      ASSERT_TRUE(driver().wait_for_node(*again, NodeRole::list_option, "Night shows"));
       const std::string name = fmt::format("{}-{}", language, dark ? "dark" : "light");
       EXPECT_TRUE(shot(*again, "feeds-" + name));
       ASSERT_TRUE(press(*again, NodeRole::tab, shown(language, "Download rules")));
-      ASSERT_TRUE(driver_->wait_for_node(*again, NodeRole::list_option, "The show"));
+      ASSERT_TRUE(driver().wait_for_node(*again, NodeRole::list_option, "The show"));
       EXPECT_TRUE(shot(*again, "rules-" + name));
       stop();
     }

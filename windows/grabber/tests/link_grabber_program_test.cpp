@@ -16,6 +16,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/ui_driver.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "ui/tests/x_window_test.h"
 #include "windows/pickers/tests/fake_portal.h"
@@ -30,27 +31,18 @@ using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-class LinkGrabberProgram : public zdtest::XWindowTest<> {
+class LinkGrabberProgram : public fixture::ProgramTest {
  protected:
-  LinkGrabberProgram() : XWindowTest("link-grabber-program", false) {}
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
-  }
-  std::string log() { return program_.log(); }
-  fs::path home() const { return dir_ / "home"; }
+  LinkGrabberProgram() : ProgramTest("link-grabber-program", ZD_PROGRAM) {}
   std::optional<UiNode> row(const UiWindow& w, const std::string& starts) {
     std::optional<UiNode> found;
     fixture::wait_until([&] {
-      for (const UiNode& n : driver_->nodes(w))
+      for (const UiNode& n : driver().nodes(w))
         if (n.role == NodeRole::tree_row && n.name.starts_with(starts)) found = n;
       return found.has_value();
     }, 30s);
     return found;
   }
-
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(LinkGrabberProgram, AnImportedListIsGroupedAndStartDownloadsTheTickedLinks) {
@@ -67,60 +59,59 @@ TEST_F(LinkGrabberProgram, AnImportedListIsGroupedAndStartDownloadsTheTickedLink
   fixture::write_text_file(list, nginx.url("/set/movie.part1.rar") + "\n" + nginx.url("/set/movie.part2.rar") + "\n" +
                                      nginx.url("/docs/paper.pdf") + "\n" + nginx.url("/docs/notes.txt") + "\n");
 
-  fixture::write_list_file(dir_, Json::array(), {{"show_start_dialog", false}, {"grabber_check", false}});
-  const auto w = program_.open({ZD_PROGRAM, dir_, home()});
+  write_list({{"show_start_dialog", false}, {"grabber_check", false}});
+  const auto w = start();
   ASSERT_TRUE(w);
-  driver_ = &program_.driver();
 
   // Tasks, Import, From text file...
-  const auto tasks = driver_->wait_for_node(*w, NodeRole::menubar_item, "Tasks");
+  const auto tasks = driver().wait_for_node(*w, NodeRole::menubar_item, "Tasks");
   ASSERT_TRUE(tasks) << log();
-  ASSERT_TRUE(driver_->press(*w, *tasks));
-  const auto menu = driver_->wait_for_window("zarodownload menu 0");
+  ASSERT_TRUE(driver().press(*w, *tasks));
+  const auto menu = driver().wait_for_window("zarodownload menu 0");
   ASSERT_TRUE(menu);
-  const auto imports = driver_->wait_for_node(*menu, NodeRole::menu_item, "Import");
+  const auto imports = driver().wait_for_node(*menu, NodeRole::menu_item, "Import");
   ASSERT_TRUE(imports);
-  ASSERT_TRUE(driver_->act(*menu, *imports, widgets::NodeAction::expand));
-  const auto sub = driver_->wait_for_window("zarodownload menu 1");
+  ASSERT_TRUE(driver().act(*menu, *imports, widgets::NodeAction::expand));
+  const auto sub = driver().wait_for_window("zarodownload menu 1");
   ASSERT_TRUE(sub);
   std::optional<UiNode> text_file;
   ASSERT_TRUE(fixture::wait_until([&] {
-    for (const auto& n : driver_->nodes(*sub))
+    for (const auto& n : driver().nodes(*sub))
       if (n.role == NodeRole::menu_item && n.name.starts_with("From text file")) text_file = n;
     return text_file.has_value();
   }));
-  ASSERT_TRUE(driver_->press(*sub, *text_file));
+  ASSERT_TRUE(driver().press(*sub, *text_file));
   ASSERT_TRUE(bus.wait_open(1)) << bus.log() << log();
   ASSERT_TRUE(bus.answer("file://" + list.string()));
 
   // The grabber: the volumes in one package, the other two files in another.
-  const auto g = driver_->wait_for_window("Link grabber");
+  const auto g = driver().wait_for_window("Link grabber");
   ASSERT_TRUE(g) << log();
   ASSERT_TRUE(row(*g, "movie, 2 files")) << log();
   ASSERT_TRUE(row(*g, "movie.part2.rar"));
   const auto various = row(*g, "paper.pdf");
   ASSERT_TRUE(various);
-  const auto notes = driver_->wait_for_node(*g, NodeRole::check_box, "notes.txt");
+  const auto notes = driver().wait_for_node(*g, NodeRole::check_box, "notes.txt");
   ASSERT_TRUE(notes);
-  ASSERT_TRUE(driver_->press(*g, *notes));
-  ASSERT_TRUE(driver_->wait_for_node(*g, NodeRole::check_box, "notes.txt",
+  ASSERT_TRUE(driver().press(*g, *notes));
+  ASSERT_TRUE(driver().wait_for_node(*g, NodeRole::check_box, "notes.txt",
                                      [](const UiNode& n) { return !n.checked.value_or(true); }));
 
   // The paper's package renamed and moved to its own folder.
-  ASSERT_TRUE(driver_->press(*g, *various));
-  const auto name_box = driver_->wait_for_node(*g, NodeRole::edit, "Name");
+  ASSERT_TRUE(driver().press(*g, *various));
+  const auto name_box = driver().wait_for_node(*g, NodeRole::edit, "Name");
   ASSERT_TRUE(name_box);
-  ASSERT_TRUE(driver_->set_value(*g, *name_box, "Papers"));
-  const auto folder_box = driver_->wait_for_node(*g, NodeRole::edit, "Save to");
+  ASSERT_TRUE(driver().set_value(*g, *name_box, "Papers"));
+  const auto folder_box = driver().wait_for_node(*g, NodeRole::edit, "Save to");
   ASSERT_TRUE(folder_box);
   const fs::path papers = dir_ / "papers";
-  ASSERT_TRUE(driver_->set_value(*g, *folder_box, papers.string()));
+  ASSERT_TRUE(driver().set_value(*g, *folder_box, papers.string()));
   ASSERT_TRUE(row(*g, "Papers, 2 files"));
-  ASSERT_TRUE(driver_->wait_for_node(*g, NodeRole::edit, "Save to",
+  ASSERT_TRUE(driver().wait_for_node(*g, NodeRole::edit, "Save to",
                                      [&](const UiNode& n) { return n.value == papers.string(); }));
-  const auto start = driver_->wait_for_node(*g, NodeRole::button, "Start");
+  const auto start = driver().wait_for_node(*g, NodeRole::button, "Start");
   ASSERT_TRUE(start);
-  ASSERT_TRUE(driver_->press(*g, *start));
+  ASSERT_TRUE(driver().press(*g, *start));
 
   // The ticked links downloaded; the unticked one never added.
   ASSERT_TRUE(fixture::wait_until([&] { return fs::exists(papers / "paper.pdf") && fs::file_size(papers / "paper.pdf") == 7000; },
@@ -147,8 +138,8 @@ TEST_F(LinkGrabberProgram, AnImportedListIsGroupedAndStartDownloadsTheTickedLink
     }
     return true;
   }, 60s)) << saved.dump(1);
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, "movie.part1.rar"));
-  EXPECT_FALSE(driver_->find_node(*w, NodeRole::list_option, "notes.txt"));
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::list_option, "movie.part1.rar"));
+  EXPECT_FALSE(driver().find_node(*w, NodeRole::list_option, "notes.txt"));
 }
 
 }  // namespace link_grabber_program_test

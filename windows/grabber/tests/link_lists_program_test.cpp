@@ -15,6 +15,7 @@
 #include "testing/child_process.h"
 #include "testing/list_file.h"
 #include "testing/ui_driver.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "ui/tests/x_window_test.h"
 #include "windows/pickers/tests/fake_portal.h"
@@ -35,49 +36,39 @@ Json stored_item(std::uint64_t id, const std::string& address, const fs::path& f
   return fixture::stored_download({.id = id, .url = address, .dest = folder / fmt::format("file{}.bin", id), .size = 1000});
 }
 
-class LinkListsProgram : public zdtest::XWindowTest<> {
+class LinkListsProgram : public fixture::ProgramTest {
  protected:
-  LinkListsProgram() : XWindowTest("link-lists-program", false) {}
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
-  }
-  std::string log() { return program_.log(); }
-  fs::path home() const { return dir_ / "home"; }
-
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
+  LinkListsProgram() : ProgramTest("link-lists-program", ZD_PROGRAM) {}
 };
 
 TEST_F(LinkListsProgram, TheMenusExportWritesTheListAsVu2) {
   picker_test::SessionBus bus(true);
   if (!bus.ok()) GTEST_SKIP() << "no session bus for the portal";
-  fs::create_directories(home());
-  const Json items = Json::array({stored_item(1, "https://a.example/one.zip", home()),
-                                  stored_item(2, "ftp://files.example/pub/two.iso", home())});
-  fixture::write_list_file(dir_, items, {{"show_start_dialog", false}});
-  const auto w = program_.open({ZD_PROGRAM, dir_, home()});
+  fs::create_directories(home_);
+  const Json items = Json::array({stored_item(1, "https://a.example/one.zip", home_),
+                                  stored_item(2, "ftp://files.example/pub/two.iso", home_)});
+  write_list({{"show_start_dialog", false}}, items);
+  const auto w = start();
   ASSERT_TRUE(w);
-  driver_ = &program_.driver();
 
   // Tasks, Export, To ... export file.
-  const auto tasks = driver_->wait_for_node(*w, NodeRole::menubar_item, "Tasks");
+  const auto tasks = driver().wait_for_node(*w, NodeRole::menubar_item, "Tasks");
   ASSERT_TRUE(tasks) << log();
-  ASSERT_TRUE(driver_->press(*w, *tasks));
-  const auto menu = driver_->wait_for_window(kLevel0);
+  ASSERT_TRUE(driver().press(*w, *tasks));
+  const auto menu = driver().wait_for_window(kLevel0);
   ASSERT_TRUE(menu);
-  const auto exports = driver_->wait_for_node(*menu, NodeRole::menu_item, "Export");
+  const auto exports = driver().wait_for_node(*menu, NodeRole::menu_item, "Export");
   ASSERT_TRUE(exports);
-  ASSERT_TRUE(driver_->act(*menu, *exports, widgets::NodeAction::expand));
-  const auto sub = driver_->wait_for_window(kLevel1);
+  ASSERT_TRUE(driver().act(*menu, *exports, widgets::NodeAction::expand));
+  const auto sub = driver().wait_for_window(kLevel1);
   ASSERT_TRUE(sub);
   std::optional<fixture::UiNode> vu2;
   ASSERT_TRUE(fixture::wait_until([&] {
-    for (const auto& n : driver_->nodes(*sub))
+    for (const auto& n : driver().nodes(*sub))
       if (n.role == NodeRole::menu_item && n.name.ends_with("export file...")) vu2 = n;
     return vu2.has_value();
   }));
-  ASSERT_TRUE(driver_->press(*sub, *vu2));
+  ASSERT_TRUE(driver().press(*sub, *vu2));
 
   ASSERT_TRUE(bus.wait_open(1)) << bus.log() << log();
   const std::string calls = bus.calls();

@@ -13,6 +13,7 @@
 
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
@@ -26,33 +27,27 @@ using widgets::NodeRole;
 using Json = nlohmann::json;
 using fixture::wait_until;
 
-class HelpersOfferProgram : public zdtest::XWindowTest<> {
+class HelpersOfferProgram : public fixture::ProgramTest {
  protected:
-  HelpersOfferProgram() : XWindowTest("helpers-offer-program") {}
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
-  }
-  std::string log() const { return program_.log(); }
+  HelpersOfferProgram() : ProgramTest("helpers-offer-program", ZD_PROGRAM, true) {}
   bool helpers_asked() const {
-    const Json list = program_.saved_list();
+    const Json list = saved_list();
     return !list.is_discarded() && list.value("settings", Json::object()).value("helpers_asked", false);
   }
   // Starts the program; the driver once its main window is there.
-  UiDriver* start() {
-    if (!program_.open({ZD_PROGRAM, dir_, dir_ / "home", {"VORQ_TEST_HELPERS=1"}})) return nullptr;
-    return &program_.driver();
+  UiDriver* open() {
+    if (!start({"VORQ_TEST_HELPERS=1"})) return nullptr;
+    return &driver();
   }
   void quit() {
     ::kill(program_.pid(), SIGTERM);
     ASSERT_TRUE(program_.wait_for_exit(30s)) << log();
   }
-  fixture::ProgramWindow program_;
 };
 
 TEST_F(HelpersOfferProgram, OfferedOnceAfterTheLanguageWasAsked) {
-  fixture::write_list_file(dir_, Json::array(), {{"show_start_dialog", false}});
-  UiDriver* driver = start();
+  write_list({{"show_start_dialog", false}});
+  UiDriver* driver = open();
   ASSERT_TRUE(driver) << log();
   const auto offer = driver->wait_for_window("Get ready for video downloads");
   ASSERT_TRUE(offer) << log();

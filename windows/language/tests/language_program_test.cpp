@@ -17,6 +17,7 @@
 #include "testing/child_process.h"
 #include "testing/shipped_languages.h"
 #include "testing/ui_driver.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
@@ -32,29 +33,21 @@ using widgets::NodeRole;
 using Json = nlohmann::json;
 using fixture::wait_until;
 
-class LanguageProgram : public zdtest::XWindowTest<> {
+class LanguageProgram : public fixture::ProgramTest {
  protected:
-  LanguageProgram() : XWindowTest("language-program", false) {}
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
-  }
-  std::string log() { return program_.log(); }
+  LanguageProgram() : ProgramTest("language-program", ZD_PROGRAM) {}
   // Starts the program at its first start in English; the chooser it opens.
   std::optional<UiWindow> start_first_time() {
-    fixture::write_list_file(dir_, Json::array(), {{"language_asked", false}, {"show_start_dialog", false}});
-    auto w = program_.open({ZD_PROGRAM, dir_, dir_ / "home", {"LANGUAGE=en"}}, "Choose a language");
-    driver_ = program_.running() ? &program_.driver() : nullptr;
+    write_list({{"language_asked", false}, {"show_start_dialog", false}});
+    auto w = start({"LANGUAGE=en"}, {}, "Choose a language");
     return w;
   }
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(LanguageProgram, EveryShippedLanguageIsOfferedByItsOwnName) {
   const auto w = start_first_time();
   ASSERT_TRUE(w);
-  UiDriver& driver = *driver_;
+  UiDriver& driver = this->driver();
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "\u2068English\u2069", [](const UiNode&) { return true; }));
   std::vector<std::string> offered;
   for (const UiNode& n : driver.nodes(*w))
@@ -75,7 +68,7 @@ TEST_F(LanguageProgram, EveryShippedLanguageIsOfferedByItsOwnName) {
 TEST_F(LanguageProgram, TheFirstStartAsksAndTheAnswerIsSaved) {
   const auto w = start_first_time();
   ASSERT_TRUE(w);
-  UiDriver& driver = *driver_;
+  UiDriver& driver = this->driver();
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Search", [](const UiNode& n) { return n.focused; }));
   ASSERT_TRUE(driver.type_text(*w, " ENGL "));
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "\u2068English\u2069", [](const UiNode& n) {
@@ -83,11 +76,11 @@ TEST_F(LanguageProgram, TheFirstStartAsksAndTheAnswerIsSaved) {
   })) << log();
   ASSERT_TRUE(driver.send_key(*w, "Return"));
   const auto saved = [&] {
-    const Json stored = program_.saved_list();
+    const Json stored = saved_list();
     return !stored.is_discarded() && stored["settings"].value("language_asked", false);
   };
   EXPECT_TRUE(wait_until(saved, 30s)) << log();
-  const Json stored = program_.saved_list();
+  const Json stored = saved_list();
   EXPECT_TRUE(stored["settings"]["language"].is_null()) << "accepting the system's language follows it";
 }
 

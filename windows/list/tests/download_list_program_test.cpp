@@ -21,6 +21,7 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
@@ -98,14 +99,13 @@ std::vector<std::string> expected_order(std::size_t column, bool ascending) {
   return names;
 }
 
-class DownloadListProgram : public zdtest::XWindowTest<> {
+class DownloadListProgram : public fixture::ProgramTest {
  protected:
-  DownloadListProgram() : XWindowTest("download-list-program", false) {}
+  DownloadListProgram() : ProgramTest("download-list-program", ZD_PROGRAM) {}
 
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
     nginx_.emplace();
     for (const Download& d : kDownloads) fixture::write_pattern_file(nginx_->root() / d.name, d.size);
@@ -113,10 +113,8 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
   void TearDown() override {
     stop();
     nginx_.reset();
-    XWindowTest::TearDown();
+    ProgramTest::TearDown();
   }
-
-  void stop() { program_.stop(); }
 
   Json stored(const Download& d) const {
     const fs::path dest = home_ / "Downloads" / d.name;
@@ -153,24 +151,19 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
     Json more{{"queues", Json::array({Json{{"name", "Main queue"}, {"files_at_once", 4}, {"items", queued}, {"sync", false}},
                                       Json{{"name", "Sync"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}})}};
     if (!columns.is_null()) more["columns"] = columns;
-    fixture::write_list_file(dir_, items, settings, more);
+    ProgramTest::write_list(settings, items, more);
   }
 
   UiWindow open() {
-    const auto window = program_.open({ZD_PROGRAM, dir_, home_});
-    driver_ = program_.running() ? &program_.driver() : nullptr;
-    const UiWindow w = window.value_or(UiWindow{});
+    const UiWindow w = start().value_or(UiWindow{});
     EXPECT_TRUE(wait_until([&] { return rows(w).size() == kDownloads.size(); })) << log();
     return w;
   }
 
-  std::string log() { return program_.log(); }
-  Json saved_list() { return program_.saved_list(); }
-
   // The list's rows of the last frame, top to bottom.
   std::vector<UiNode> rows(const UiWindow& w) {
     std::vector<UiNode> out;
-    for (const UiNode& n : driver_->nodes(w))
+    for (const UiNode& n : driver().nodes(w))
       if (n.role == NodeRole::list_option && n.author_id.starts_with("download-")) out.push_back(n);
     std::ranges::sort(out, {}, [](const UiNode& n) { return n.position.value_or(0); });
     return out;
@@ -182,7 +175,7 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
   }
   // The frames the window has drawn so far.
   std::uint64_t frames(const UiWindow& w) {
-    for (const auto& o : driver_->windows())
+    for (const auto& o : driver().windows())
       if (o.title == w.title) return o.frames;
     return 0;
   }
@@ -209,7 +202,7 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
     return out;
   }
   std::optional<UiNode> header(const UiWindow& w, std::size_t column) {
-    for (const UiNode& n : driver_->nodes(w))
+    for (const UiNode& n : driver().nodes(w))
       if (n.author_id == fmt::format("column-{}", column)) return n;
     return std::nullopt;
   }
@@ -244,10 +237,7 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
     run_tool({"/usr/bin/xdotool", "mouseup", "1"});
   }
 
-  fs::path home_;
   std::optional<fixture::NginxServer> nginx_;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder) {
@@ -259,7 +249,7 @@ TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder
     for (const bool ascending : {true, false}) {
       const auto cell = header(w, column);
       ASSERT_TRUE(cell) << log();
-      ASSERT_TRUE(driver_->press(w, *cell));
+      ASSERT_TRUE(driver().press(w, *cell));
       const char* sort = ascending ? "ascending" : "descending";
       EXPECT_TRUE(wait_until([&] {
         const auto c = header(w, column);
@@ -269,7 +259,7 @@ TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder
       EXPECT_TRUE(wait_until([&] { return names(w) == want; })) << sort << ": " << ::testing::PrintToString(names(w));
     }
     // A third press takes the sort away: the list's order again.
-    ASSERT_TRUE(driver_->press(w, *header(w, column)));
+    ASSERT_TRUE(driver().press(w, *header(w, column)));
     EXPECT_TRUE(wait_until([&] { return names(w) == expected_order(99, true); }));
   }
   // A sort set by a click on the header cell, and kept in the list file.
@@ -295,7 +285,7 @@ TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
     click(*cell, {}, cell->rect.width - 10);
   };
   const auto check = [&](const std::string& name) {
-    return driver_->wait_for_node(w, NodeRole::check_box, name);
+    return driver().wait_for_node(w, NodeRole::check_box, name);
   };
   struct Case {
     std::size_t column;
@@ -318,33 +308,33 @@ TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
       for (const std::string& value : c.unchecked) {
         const auto box = check(value);
         ASSERT_TRUE(box) << value << "\n" << log();
-        ASSERT_TRUE(driver_->press(w, *box));
-        ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::check_box, value, [](const UiNode& n) { return n.checked == false; }));
+        ASSERT_TRUE(driver().press(w, *box));
+        ASSERT_TRUE(driver().wait_for_node(w, NodeRole::check_box, value, [](const UiNode& n) { return n.checked == false; }));
       }
     } else {
       std::optional<UiNode> box;
       wait_until([&] {
-        for (const UiNode& n : driver_->nodes(w))
+        for (const UiNode& n : driver().nodes(w))
           if (n.role == NodeRole::edit) box = n;
         return box.has_value();
       });
       ASSERT_TRUE(box) << log();
-      ASSERT_TRUE(driver_->set_value(w, *box, c.contains));
+      ASSERT_TRUE(driver().set_value(w, *box, c.contains));
     }
     EXPECT_TRUE(wait_until([&] { return names(w) == c.left; })) << ::testing::PrintToString(names(w));
     if (c.column == 3 || c.column == 0) {
       fs::create_directories(ZD_LIST_ARTEFACTS);
-      EXPECT_TRUE(driver_->screenshot(w, fs::path(ZD_LIST_ARTEFACTS) / fmt::format("list-filter-{}.png", c.column)));
+      EXPECT_TRUE(driver().screenshot(w, fs::path(ZD_LIST_ARTEFACTS) / fmt::format("list-filter-{}.png", c.column)));
     }
     // Show all, or Clear.
-    const auto undo = driver_->wait_for_node(w, NodeRole::button, c.contains.empty() ? "Show all" : "Clear");
+    const auto undo = driver().wait_for_node(w, NodeRole::button, c.contains.empty() ? "Show all" : "Clear");
     ASSERT_TRUE(undo);
-    ASSERT_TRUE(driver_->press(w, *undo));
+    ASSERT_TRUE(driver().press(w, *undo));
     EXPECT_TRUE(wait_until([&] { return names(w) == all; })) << ::testing::PrintToString(names(w));
-    const auto close = driver_->wait_for_node(w, NodeRole::button, "Close");
+    const auto close = driver().wait_for_node(w, NodeRole::button, "Close");
     ASSERT_TRUE(close);
-    ASSERT_TRUE(driver_->press(w, *close));
-    EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::button, "Close"); }));
+    ASSERT_TRUE(driver().press(w, *close));
+    EXPECT_TRUE(wait_until([&] { return !driver().find_node(w, NodeRole::button, "Close"); }));
   }
 }
 
@@ -378,15 +368,15 @@ TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
   // frame behind its press on a loaded machine, must have been taken before Ctrl+A comes (else
   // the band it ends selects no row after Ctrl+A selected them all).
   (void)settled(w, frames(w));
-  ASSERT_TRUE(driver_->send_key(w, "Ctrl+A"));
+  ASSERT_TRUE(driver().send_key(w, "Ctrl+A"));
   V everything = expected_order(99, true);
   std::ranges::sort(everything);
   EXPECT_TRUE(wait_until([&] { return selected_names(w) == everything; }));
   // Keys: Home, Shift+Down twice; then Delete asks to remove those three.
-  ASSERT_TRUE(driver_->send_key(w, "Home"));
+  ASSERT_TRUE(driver().send_key(w, "Home"));
   EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"delta.iso"}; }));
-  ASSERT_TRUE(driver_->send_key(w, "Shift+Down"));
-  ASSERT_TRUE(driver_->send_key(w, "Shift+Down"));
+  ASSERT_TRUE(driver().send_key(w, "Shift+Down"));
+  ASSERT_TRUE(driver().send_key(w, "Shift+Down"));
   EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip", "charlie.pdf", "delta.iso"}; }))
       << ::testing::PrintToString(selected_names(w));
   // A right click on a selected row keeps the selection for its menu, and "Remove" takes the
@@ -396,13 +386,13 @@ TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
   run_tool({"/usr/bin/xdotool", "click", "3"});
   std::optional<std::pair<UiWindow, UiNode>> entry;
   ASSERT_TRUE(wait_until([&] {
-    for (const UiWindow& mw : driver_->windows())
-      for (const UiNode& n : driver_->nodes(mw))
+    for (const UiWindow& mw : driver().windows())
+      for (const UiNode& n : driver().nodes(mw))
         if (n.role == NodeRole::menu_item && n.name == "Remove") entry = {mw, n};
     return entry.has_value();
   })) << log();
   EXPECT_EQ(selected_names(w), (V{"Alpha.zip", "charlie.pdf", "delta.iso"}));
-  ASSERT_TRUE(driver_->press(entry->first, entry->second));
+  ASSERT_TRUE(driver().press(entry->first, entry->second));
   EXPECT_TRUE(wait_until([&] { return names(w) == V{"bravo.mp3", "bob.txt", "echo.tar.gz"}; }))
       << ::testing::PrintToString(names(w));
 }
@@ -421,16 +411,16 @@ TEST_F(DownloadListProgram, TypeToFindAndAFinishedFileDraggedOut) {
   };
   // One letter again and again steps through the names that begin with it.
   for (const Step step : {Step{"b", "bravo.mp3"}, Step{"b", "bob.txt"}, Step{"b", "bravo.mp3"}}) {
-    ASSERT_TRUE(driver_->type_text(w, step.typed));
+    ASSERT_TRUE(driver().type_text(w, step.typed));
     EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{step.found}; })) << step.typed;
   }
   // The search begins anew after a pause of more than a second; "bo" is looked for from the
   // current row on.
   std::this_thread::sleep_for(1200ms);
-  ASSERT_TRUE(driver_->type_text(w, "bo"));
+  ASSERT_TRUE(driver().type_text(w, "bo"));
   EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"bob.txt"}; }));
   std::this_thread::sleep_for(1200ms);
-  ASSERT_TRUE(driver_->type_text(w, "AL"));
+  ASSERT_TRUE(driver().type_text(w, "AL"));
   EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip"}; }));
 
   // The selected finished row's file dragged out: a press on it that moves on with the button held.
@@ -483,12 +473,12 @@ TEST_F(DownloadListProgram, ColumnsSurviveARestart) {
   run_tool({"/usr/bin/xdotool", "click", "3"});
   std::optional<std::pair<UiWindow, UiNode>> entry;
   ASSERT_TRUE(wait_until([&] {
-    for (const UiWindow& mw : driver_->windows())
-      for (const UiNode& n : driver_->nodes(mw))
+    for (const UiWindow& mw : driver().windows())
+      for (const UiNode& n : driver().nodes(mw))
         if (n.role == NodeRole::menu_item && n.name == "Description") entry = {mw, n};
     return entry.has_value();
   })) << log();
-  ASSERT_TRUE(driver_->press(entry->first, entry->second));
+  ASSERT_TRUE(driver().press(entry->first, entry->second));
   EXPECT_TRUE(wait_until([&] { return !header(w, 7); }));
   // "Status" dragged onto the left edge of the first column.
   const UiNode source = *header(w, 9);
@@ -534,9 +524,9 @@ TEST_P(DownloadListProgramLooks, Screenshots) {
   const auto source = header(w, 9), name = header(w, 0);
   ASSERT_TRUE(source && name);
   EXPECT_LT(source->rect.x, name->rect.x);
-  EXPECT_TRUE(driver_->send_key(w, "Escape"));
+  EXPECT_TRUE(driver().send_key(w, "Escape"));
   fs::create_directories(ZD_LIST_ARTEFACTS);
-  EXPECT_TRUE(driver_->screenshot(w, fs::path(ZD_LIST_ARTEFACTS) / GetParam().file_name("list-program")));
+  EXPECT_TRUE(driver().screenshot(w, fs::path(ZD_LIST_ARTEFACTS) / GetParam().file_name("list-program")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, DownloadListProgramLooks, testing::ValuesIn(fixture::looks({"en"})), fixture::look_name);

@@ -42,29 +42,22 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
   return fixture::wait_until(done, limit);
 }
 
-class ProgressProgram : public zdtest::XWindowTest<> {
+class ProgressProgram : public fixture::ProgramTest {
  protected:
-  ProgressProgram() : XWindowTest("progress-program", false) {}
+  ProgressProgram() : ProgramTest("progress-program", ZD_PROGRAM) {}
 
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
-  }
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
   }
 
   UiWindow open(Json settings) {
     settings["show_start_dialog"] = false;
     settings["max_connections"] = 8;
     settings["default_folder"] = (home_ / "Downloads").string();
-    fixture::write_list_file(dir_, Json::array(), settings);
-    const auto window = program_.open({ZD_PROGRAM, dir_, home_, extra_env_});
-    driver_ = program_.running() ? &program_.driver() : nullptr;
-    return window.value_or(UiWindow{});
+    write_list(settings);
+    return start(extra_env_).value_or(UiWindow{});
   }
 
   // A hand-off of `address` from a second start; the progress window that opens for it.
@@ -72,7 +65,7 @@ class ProgressProgram : public zdtest::XWindowTest<> {
     program_.start_again({"-d", address});
     std::optional<UiWindow> found;
     wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
+      for (const UiWindow& w : driver().windows())
         if (w.title.find(name) != std::string::npos && w.title.find('%') != std::string::npos && w.frames > 1) {
           found = w;
           return true;
@@ -84,7 +77,7 @@ class ProgressProgram : public zdtest::XWindowTest<> {
 
   bool window_gone(const std::string& name) {
     return wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
+      for (const UiWindow& w : driver().windows())
         if (w.title.find(name) != std::string::npos && w.title.find('%') != std::string::npos) return false;
       return true;
     });
@@ -92,12 +85,12 @@ class ProgressProgram : public zdtest::XWindowTest<> {
 
   std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name,
                              const std::function<bool(const UiNode&)>& holds = {}) {
-    return driver_->wait_for_node(w, role, name, holds, 60s);
+    return driver().wait_for_node(w, role, name, holds, 60s);
   }
 
   // The texts of the window's last frame that say `text`.
   std::size_t count_texts(const UiWindow& w, const std::string& text) {
-    const auto nodes = driver_->nodes(w);
+    const auto nodes = driver().nodes(w);
     return static_cast<std::size_t>(
         std::count_if(nodes.begin(), nodes.end(), [&](const UiNode& n) { return n.role == NodeRole::text && n.name == text; }));
   }
@@ -108,11 +101,6 @@ class ProgressProgram : public zdtest::XWindowTest<> {
     return list["items"][0];
   }
 
-  std::string log() { return program_.log(); }
-
-  fs::path home_;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
   std::vector<std::string> extra_env_;
 };
 
@@ -134,11 +122,11 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_TRUE(wait_until([&] { return count_texts(*w, "Receiving data...") >= 7; }))
       << "the status and six connection rows";
   EXPECT_TRUE(node(*w, NodeRole::text, "6"));
-  const auto nodes = driver_->nodes(*w);
+  const auto nodes = driver().nodes(*w);
   EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::scroll_bar; }))
       << "eight connections scroll in six rows";
   // Pause: the download stops, the list says so, the button becomes Resume.
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })));
   ASSERT_TRUE(node(*w, NodeRole::text, "Paused")) << log();
   EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
   const std::uint64_t paused_at = saved_item().value("downloaded", std::uint64_t{0});
@@ -151,14 +139,14 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
     return std::count(text.begin(), text.end(), '\n') >= 8 && text.find(" 206") != std::string::npos;
   })) << fixture::read_text_file(access);
   const std::string before = fixture::read_text_file(access);
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; })));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; })));
   ASSERT_TRUE(node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })) << log();
   EXPECT_GT(paused_at, 0U);
   EXPECT_TRUE(wait_until([&] { return count_texts(*w, "Receiving data...") >= 7; })) << "the rows are back";
 
   // The status page's rate, in KB/sec; none while it shows another unit or is not drawn.
   const auto rate = [&]() -> std::optional<double> {
-    for (const UiNode& n : driver_->nodes(*w))
+    for (const UiNode& n : driver().nodes(*w))
       if (n.role == NodeRole::text && n.name.ends_with(" KB/sec")) return std::stod(n.name);
     return std::nullopt;
   };
@@ -166,29 +154,29 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen > 100; }, 90s)) << seen.value_or(-1);
 
   // Its own limit, remembered with the download.
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
   const auto use = node(*w, NodeRole::check_box, "Use Speed Limiter");
   ASSERT_TRUE(use);
   const auto remember = node(*w, NodeRole::check_box, "remember-limit");
   ASSERT_TRUE(remember);
-  ASSERT_TRUE(driver_->press(*w, *remember));
-  ASSERT_TRUE(driver_->press(*w, *use));
+  ASSERT_TRUE(driver().press(*w, *remember));
+  ASSERT_TRUE(driver().press(*w, *use));
   ASSERT_TRUE(node(*w, NodeRole::check_box, "Use Speed Limiter", [](const UiNode& n) { return n.checked.value_or(false); }));
   std::optional<UiNode> box;
   ASSERT_TRUE(wait_until([&] {
-    for (const UiNode& n : driver_->nodes(*w))
+    for (const UiNode& n : driver().nodes(*w))
       if (n.role == NodeRole::edit && n.enabled) box = n;
     return box.has_value();
   }));
-  ASSERT_TRUE(driver_->set_value(*w, *box, "25"));
+  ASSERT_TRUE(driver().set_value(*w, *box, "25"));
   EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
       << saved_item().dump() << log();
 
   // The engine holds the download to it: the rate on the status page falls from about 190 KB/s
   // (eight connections at nginx's 24 KB/s) to about 25.
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Download status")));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::tab, "Download status")));
   EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen < 40; }, 90s)) << seen.value_or(-1);
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
 
   // A hand's click on the caption's text flips "Remember", and one on "Hide tab", over the
   // caption's zone, hides the tab and leaves the remembered limit alone.
@@ -202,7 +190,7 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
       << saved_item().dump();
   hand.click_node(*w, *node(*w, NodeRole::button, "Hide tab"));
-  ASSERT_TRUE(wait_until([&] { return !driver_->find_node(*w, NodeRole::tab, "Speed Limiter"); }));
+  ASSERT_TRUE(wait_until([&] { return !driver().find_node(*w, NodeRole::tab, "Speed Limiter"); }));
   EXPECT_EQ(saved_item().value("own_limit", Json()), Json(25 * 1024)) << "the click reached the caption below";
 
   // Hidden, the tab comes back through the strip's menu on a secondary click.
@@ -214,17 +202,17 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   run_tool({"/usr/bin/xdotool", "click", "3"});
   std::optional<std::pair<UiWindow, UiNode>> item;
   ASSERT_TRUE(wait_until([&] {
-    for (const UiWindow& o : driver_->windows())
-      for (const UiNode& n : driver_->nodes(o))
+    for (const UiWindow& o : driver().windows())
+      for (const UiNode& n : driver().nodes(o))
         if (n.role == NodeRole::menu_item && n.name.find("Show hidden tabs") != std::string::npos) item = {o, n};
     return item.has_value();
   }, 30s)) << log();
   EXPECT_TRUE(item->second.enabled);
-  ASSERT_TRUE(driver_->press(item->first, item->second));
+  ASSERT_TRUE(driver().press(item->first, item->second));
   EXPECT_TRUE(node(*w, NodeRole::tab, "Speed Limiter"));
 
   // Cancel: the window closes, the download stops and stays unfinished on disk.
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Cancel")));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Cancel")));
   EXPECT_TRUE(window_gone("long.bin"));
   EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
   EXPECT_FALSE(fs::exists(home_ / "Downloads" / "long.bin"));
@@ -258,9 +246,9 @@ TEST_F(ProgressProgram, LauncherEntryShowsTheProgressOfRunningDownloads) {
     return m.find("application://zarodownload.desktop") != std::string::npos && m.find("progress-visible") != std::string::npos &&
            m.find("boolean true") != std::string::npos;
   }, 60s)) << monitored();
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Cancel")));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Cancel")));
   EXPECT_TRUE(wait_until([&] { return monitored().find("boolean false") != std::string::npos; }, 60s)) << monitored();
-  program_.stop();
+  stop();
   fixture::stop_child(monitor, 2s);
   fixture::stop_child(bus, 2s);
 }
@@ -271,15 +259,15 @@ TEST_F(ProgressProgram, ExitWhenDoneRunsAsTheDownloadCompletes) {
   open(Json::object());
   auto w = download(nginx.url("/short.bin"), "short.bin");
   ASSERT_TRUE(w) << log();
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Options on completion")));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::tab, "Options on completion")));
   const auto show = node(*w, NodeRole::check_box, "Show download complete dialog");
   ASSERT_TRUE(show);
   const auto exit_box = node(*w, NodeRole::check_box, "Exit Zaro Download when done");
   ASSERT_TRUE(exit_box);
   EXPECT_FALSE(exit_box->enabled) << "unavailable while the dialog is to show";
-  ASSERT_TRUE(driver_->press(*w, *show));
+  ASSERT_TRUE(driver().press(*w, *show));
   ASSERT_TRUE(node(*w, NodeRole::check_box, "Exit Zaro Download when done", [](const UiNode& n) { return n.enabled; }));
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::check_box, "Exit Zaro Download when done")));
+  ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::check_box, "Exit Zaro Download when done")));
   ASSERT_TRUE(node(*w, NodeRole::check_box, "Exit Zaro Download when done",
                    [](const UiNode& n) { return n.checked.value_or(false); }));
   const auto status = program_.wait_for_exit(90s);
@@ -300,16 +288,16 @@ TEST_P(ProgressProgramLooks, Screenshots) {
   auto w = download(nginx.url("/slow.bin"), "slow.bin");
   ASSERT_TRUE(w) << log();
   ASSERT_TRUE(wait_until([&] {
-    const auto nodes = driver_->nodes(*w);
+    const auto nodes = driver().nodes(*w);
     return std::count_if(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::text; }) >= 20;
   }));
   // The segments have grown visibly once the title passed 1%.
   EXPECT_TRUE(wait_until([&] {
-    for (const UiWindow& x : driver_->windows())
+    for (const UiWindow& x : driver().windows())
       if (x.key == w->key) return x.title.rfind("0%", 0) != 0;
     return false;
   }));
-  EXPECT_TRUE(fixture::Screenshots(ZD_PROGRESS_ARTEFACTS).take(*driver_, *w, GetParam().file_name("progress")));
+  EXPECT_TRUE(fixture::Screenshots(ZD_PROGRESS_ARTEFACTS).take(driver(), *w, GetParam().file_name("progress")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ProgressProgramLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),

@@ -20,6 +20,7 @@
 #include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
@@ -36,7 +37,6 @@ using widgets::NodeRole;
 using Json = nlohmann::json;
 using fixture::wait_until;
 
-
 // "HH:MM:SS" of the local time `ahead` from now.
 std::string local_time_in(std::chrono::seconds ahead) {
   const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + ahead);
@@ -49,21 +49,14 @@ Json item(int id, const std::string& url, const fs::path& dest) {
   return fixture::stored_download({.id = static_cast<std::uint64_t>(id), .url = url, .dest = dest});
 }
 
-class SchedulerProgram : public zdtest::XWindowTest<> {
+class SchedulerProgram : public fixture::ProgramTest {
  protected:
-  SchedulerProgram() : XWindowTest("scheduler-program", false) {}
+  SchedulerProgram() : ProgramTest("scheduler-program", ZD_PROGRAM) {}
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
   }
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
-  }
-  std::string log() { return program_.log(); }
-  Json saved_list() { return program_.saved_list(); }
   std::optional<Json> saved_queue(const std::string& name) {
     const Json list = saved_list();
     if (!list.is_object() || !list.contains("queues")) return std::nullopt;
@@ -71,16 +64,9 @@ class SchedulerProgram : public zdtest::XWindowTest<> {
       if (q["name"] == name) return q;
     return std::nullopt;
   }
-  bool press(UiDriver& d, const UiWindow& w, NodeRole role, const std::string& name) {
-    const auto node = d.wait_for_node(w, role, name, [](const UiNode& n) { return n.enabled; });
-    return node && d.press(w, *node);
-  }
   bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
     return fixture::Screenshots(ZD_SCHEDULER_ARTEFACTS).take(driver, w, name);
   }
-
-  fs::path home_;
-  fixture::ProgramWindow program_;
 };
 
 TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToItsStopTime) {
@@ -96,20 +82,20 @@ TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToIt
   const Json queues = Json::array(
       {Json{{"name", "Main download queue"}, {"files_at_once", 4}, {"sync", false}, {"items", Json::array()}},
        Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
-  fixture::write_list_file(dir_, items, {{"show_start_dialog", false}}, {{"queues", queues}});
-  const auto main = program_.open({ZD_PROGRAM, dir_, home_});
+  write_list({}, items, {{"queues", queues}});
+  const auto main = start();
   ASSERT_TRUE(main);
   UiDriver& driver = program_.driver();
 
   // Downloads > Scheduler; New queue; the name typed over the proposed one.
-  ASSERT_TRUE(press(driver, *main, NodeRole::menubar_item, "Downloads")) << log();
+  ASSERT_TRUE(press(*main, NodeRole::menubar_item, "Downloads")) << log();
   const auto menu = driver.wait_for_window("zarodownload menu 0");
   ASSERT_TRUE(menu);
-  ASSERT_TRUE(press(driver, *menu, NodeRole::menu_item, "Scheduler"));
+  ASSERT_TRUE(press(*menu, NodeRole::menu_item, "Scheduler"));
   const auto w = driver.wait_for_window("Scheduler");
   ASSERT_TRUE(w) << log();
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Download limits"));
-  ASSERT_TRUE(press(driver, *w, NodeRole::button, "New queue"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "New queue"));
   const auto prompt = driver.wait_for_window("Enter queue name");
   ASSERT_TRUE(prompt) << log();
   ASSERT_TRUE(driver.wait_for_node(*prompt, NodeRole::edit, "Queue name", [](const UiNode& n) {
@@ -121,9 +107,9 @@ TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToIt
   ASSERT_TRUE(driver.wait_for_node(*prompt, NodeRole::button, "OK", [](const UiNode& n) { return !n.enabled; }));
   ASSERT_TRUE(driver.wait_for_node(*prompt, NodeRole::text, "There is already a queue with this name"));
   ASSERT_TRUE(driver.set_value(*prompt, *box, "Evening"));
-  ASSERT_TRUE(press(driver, *prompt, NodeRole::button, "OK"));
+  ASSERT_TRUE(press(*prompt, NodeRole::button, "OK"));
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Evening", [](const UiNode& n) { return n.selected == true; }));
-  ASSERT_TRUE(press(driver, *w, NodeRole::button, "Apply"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Apply"));
   ASSERT_TRUE(wait_until([&] { return saved_queue("Evening").has_value(); }, 30s)) << log();
 
   // The three downloads go into the new queue through the list's row menu.
@@ -138,33 +124,33 @@ TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToIt
     ASSERT_TRUE(driver.act(*row_menu, *add, widgets::NodeAction::expand));
     const auto sub = driver.wait_for_window("zarodownload menu 1");
     ASSERT_TRUE(sub);
-    ASSERT_TRUE(press(driver, *sub, NodeRole::menu_item, "Evening"));
+    ASSERT_TRUE(press(*sub, NodeRole::menu_item, "Evening"));
     ASSERT_TRUE(wait_until([&] {
       return std::ranges::none_of(driver.windows(), [](const UiWindow& o) { return o.title == "zarodownload menu 0"; });
     }, 20s));
   }
 
   // Files in the queue: the open window took the three in (they were added elsewhere); b.bin moves up.
-  ASSERT_TRUE(press(driver, *w, NodeRole::tab, "Files in the queue"));
+  ASSERT_TRUE(press(*w, NodeRole::tab, "Files in the queue"));
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "c.bin"));
   const auto move_up = driver.wait_for_node(*w, NodeRole::button, "Move up");
   ASSERT_TRUE(move_up);
   EXPECT_FALSE(move_up->enabled);
-  ASSERT_TRUE(press(driver, *w, NodeRole::list_option, "b.bin"));
-  ASSERT_TRUE(press(driver, *w, NodeRole::button, "Move up"));
+  ASSERT_TRUE(press(*w, NodeRole::list_option, "b.bin"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Move up"));
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "b.bin", [](const UiNode& n) {
     return n.selected == true && n.position == 1u;
   }));
   EXPECT_TRUE(shot(driver, *w, "scheduler-program-files.png"));
-  ASSERT_TRUE(press(driver, *w, NodeRole::button, "Apply"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Apply"));
   ASSERT_TRUE(wait_until([&] {
     const auto q = saved_queue("Evening");
     return q && (*q)["items"] == Json::array({2, 1, 3});
   }, 30s)) << fixture::read_text_file(dir_ / "downloads.json");
 
   // Schedule: start a minute ahead, stop twenty seconds after; the times typed as values.
-  ASSERT_TRUE(press(driver, *w, NodeRole::tab, "Schedule"));
-  ASSERT_TRUE(press(driver, *w, NodeRole::check_box, "Start download at"));
+  ASSERT_TRUE(press(*w, NodeRole::tab, "Schedule"));
+  ASSERT_TRUE(press(*w, NodeRole::check_box, "Start download at"));
   const std::string start_at = local_time_in(60s), stop_at = local_time_in(80s);
   // The two time pickers, start then stop, read as times.
   const auto picker = [&](std::size_t which) {
@@ -181,7 +167,7 @@ TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToIt
   const auto start_picker = picker(0);
   ASSERT_TRUE(start_picker);
   ASSERT_TRUE(driver.set_value(*w, *start_picker, start_at));
-  ASSERT_TRUE(press(driver, *w, NodeRole::check_box, "Stop download at"));
+  ASSERT_TRUE(press(*w, NodeRole::check_box, "Stop download at"));
   const auto stop_picker = picker(1);
   ASSERT_TRUE(stop_picker);
   ASSERT_TRUE(driver.set_value(*w, *stop_picker, stop_at));
@@ -190,7 +176,7 @@ TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToIt
     return now && now->value.find(stop_at.substr(3)) != std::string::npos;
   }, 20s)) << stop_at;
   EXPECT_TRUE(shot(driver, *w, "scheduler-program-schedule.png"));
-  ASSERT_TRUE(press(driver, *w, NodeRole::button, "Close"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Close"));
   ASSERT_TRUE(wait_until([&] {
     return std::ranges::none_of(driver.windows(), [](const UiWindow& o) { return o.title == "Scheduler"; });
   }, 20s));

@@ -63,38 +63,28 @@ Json queue(const std::string& name, std::vector<std::uint64_t> items, bool sync)
   return Json{{"name", name}, {"files_at_once", 4}, {"items", items}, {"sync", sync}};
 }
 
-class ToolbarWindow : public zdtest::XWindowTest<> {
+class ToolbarWindow : public fixture::ProgramTest {
  protected:
-  ToolbarWindow() : XWindowTest("toolbar-window", false) {}
+  ToolbarWindow() : ProgramTest("toolbar-window", ZD_PROGRAM) {}
 
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
   }
-  void TearDown() override {
-    stop();
-    XWindowTest::TearDown();
-  }
-  void stop() { program_.stop(); }
 
   // The program with this list and these settings, its window `width` points wide.
   UiWindow open(int width, Json settings, const Json& items = Json::array(), const Json& queues = nullptr) {
     settings["show_start_dialog"] = false;
     settings["window"] = {0, 0, width, 560};
-    fixture::write_list_file(dir_, items, settings, queues.is_null() ? Json::object() : Json{{"queues", queues}});
-    const auto window = program_.open({ZD_PROGRAM, dir_, home_});
-    driver_ = program_.running() ? &program_.driver() : nullptr;
-    return window.value_or(UiWindow{});
+    write_list(settings, items, queues.is_null() ? Json::object() : Json{{"queues", queues}});
+    return start().value_or(UiWindow{});
   }
-
-  std::string log() { return program_.log(); }
 
   // The node with this author id, once it is there and `holds` is true of it.
   std::optional<UiNode> node(const UiWindow& window, const std::string& author_id,
                              const std::function<bool(const UiNode&)>& holds = {}) {
-    return fixture::wait_for_id(*driver_, window, author_id, holds);
+    return fixture::wait_for_id(driver(), window, author_id, holds);
   }
 
   // The bodies and drop-down parts of the eleven buttons, as this frame drew them.
@@ -115,10 +105,6 @@ class ToolbarWindow : public zdtest::XWindowTest<> {
     }
     return b;
   }
-
-  fs::path home_;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
 };
 
 // At each width the buttons lie edge to edge from the left, each as wide as the fitting rule makes
@@ -188,14 +174,14 @@ TEST_F(ToolbarWindow, ACutCaptionShowsItsWholeTextAsTooltip) {
   ASSERT_EQ(b.bodies.size(), std::size_t(kButtons));
   const auto cut = std::find_if(b.bodies.begin(), b.bodies.end(), [](const UiNode& n) { return n.text != n.name; });
   ASSERT_NE(cut, b.bodies.end());
-  EXPECT_FALSE(driver_->find_node(window, NodeRole::text, cut->name));
+  EXPECT_FALSE(driver().find_node(window, NodeRole::text, cut->name));
   const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^" + std::string(kTitle) + "$"});
   run_tool({"/usr/bin/xdotool", "mousemove", "--window", id.substr(0, id.find('\n')),
             std::to_string(int(cut->rect.x + cut->rect.width / 2)), std::to_string(int(cut->rect.y + 20))});
-  const auto tip = driver_->wait_for_node(window, NodeRole::text, cut->name);
+  const auto tip = driver().wait_for_node(window, NodeRole::text, cut->name);
   EXPECT_TRUE(tip) << "the tooltip of " << cut->text;
   fs::create_directories(fs::path(ZD_TOOLBAR_ARTEFACTS));
-  EXPECT_TRUE(driver_->screenshot(window, fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-600-tooltip.png"));
+  EXPECT_TRUE(driver().screenshot(window, fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-600-tooltip.png"));
 }
 
 // A press of a split button's drop-down part opens its menu under it: the torrent commands, one
@@ -218,11 +204,11 @@ TEST_F(ToolbarWindow, DropDownPartsOpenTheirMenus) {
     const auto body = node(window, fmt::format("tb{}", c.button));
     ASSERT_TRUE(body);
     EXPECT_EQ(body->enabled, c.button != 10) << "Stop Queue waits for a running queue";
-    ASSERT_TRUE(driver_->press(window, *part));
-    const auto menu = driver_->wait_for_window(kMenuTitle);
+    ASSERT_TRUE(driver().press(window, *part));
+    const auto menu = driver().wait_for_window(kMenuTitle);
     ASSERT_TRUE(menu) << log();
     for (const std::string& row : c.rows) {
-      const auto item = driver_->wait_for_node(*menu, NodeRole::menu_item, row);
+      const auto item = driver().wait_for_node(*menu, NodeRole::menu_item, row);
       EXPECT_TRUE(item) << row;
       if (item && c.button == 10) {
         EXPECT_FALSE(item->enabled) << "no queue runs";
@@ -234,8 +220,8 @@ TEST_F(ToolbarWindow, DropDownPartsOpenTheirMenus) {
       run_tool({"/usr/bin/import", "-window", "root", "-crop", "420x260+0+0",
                 (fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-torrent-menu.png").string()});
     }
-    EXPECT_TRUE(driver_->send_key(window, "Escape"));
-    EXPECT_TRUE(wait_until([&] { return !driver_->wait_for_window(kMenuTitle, 200ms); }, 30s)) << "closed";
+    EXPECT_TRUE(driver().send_key(window, "Escape"));
+    EXPECT_TRUE(wait_until([&] { return !driver().wait_for_window(kMenuTitle, 200ms); }, 30s)) << "closed";
   }
 
   // The pointer: a click on the drop-down part of the disabled "Stop Queue" opens its menu too.
@@ -245,10 +231,10 @@ TEST_F(ToolbarWindow, DropDownPartsOpenTheirMenus) {
   const std::string id = found.substr(0, found.find('\n'));
   run_tool({"/usr/bin/xdotool", "mousemove", "--window", id, std::to_string(int(stop_part->rect.x + 7)),
             std::to_string(int(stop_part->rect.y + 30)), "click", "1"});
-  const auto menu = driver_->wait_for_window(kMenuTitle);
+  const auto menu = driver().wait_for_window(kMenuTitle);
   ASSERT_TRUE(menu) << "the pointer's click on the arrow\n" << log();
-  EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, "Stop Main download queue"));
-  EXPECT_TRUE(driver_->send_key(window, "Escape"));
+  EXPECT_TRUE(driver().wait_for_node(*menu, NodeRole::menu_item, "Stop Main download queue"));
+  EXPECT_TRUE(driver().send_key(window, "Escape"));
 }
 
 // "Start Queue" starts the first queue: its waiting download is fetched from nginx; while the queue
@@ -264,8 +250,8 @@ TEST_F(ToolbarWindow, StartQueueFetchesTheWaitingDownload) {
   const UiWindow window = open(1280, Json::object(), items, queues);
   const auto start = node(window, "tb9", [](const UiNode& n) { return n.enabled; });
   ASSERT_TRUE(start) << log();
-  ASSERT_TRUE(driver_->press(window, *start));
-  const auto done = driver_->wait_for_node(window, NodeRole::list_option, "waiting.bin", [](const UiNode& n) {
+  ASSERT_TRUE(driver().press(window, *start));
+  const auto done = driver().wait_for_node(window, NodeRole::list_option, "waiting.bin", [](const UiNode& n) {
     return n.value.find("Complete") != std::string::npos;
   });
   ASSERT_TRUE(done) << log();
@@ -280,10 +266,10 @@ TEST_P(ToolbarWindowLooks, Screenshots) {
   const Json items = Json::array({stored_item(1, "report.pdf", "http://127.0.0.1:9/report.pdf", home_ / "Downloads",
                                               5'242'880, "Stopped")});
   const UiWindow window = open(930, fixture::look_settings(GetParam()), items);
-  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::list_option, "report.pdf")) << log();
+  ASSERT_TRUE(driver().wait_for_node(window, NodeRole::list_option, "report.pdf")) << log();
   ASSERT_TRUE(node(window, "tb10"));
-  EXPECT_TRUE(driver_->send_key(window, "Escape"));  // its frames put the window on the screen
-  EXPECT_TRUE(fixture::Screenshots(ZD_TOOLBAR_ARTEFACTS).take(*driver_, window, GetParam().file_name("main-toolbar")));
+  EXPECT_TRUE(driver().send_key(window, "Escape"));  // its frames put the window on the screen
+  EXPECT_TRUE(fixture::Screenshots(ZD_TOOLBAR_ARTEFACTS).take(driver(), window, GetParam().file_name("main-toolbar")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ToolbarWindowLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),

@@ -228,15 +228,13 @@ class StandInTracker {
   std::thread thread_;
 };
 
-class AddTorrentProgram : public zdtest::XWindowTest<> {
+class AddTorrentProgram : public fixture::ProgramTest {
  protected:
-  AddTorrentProgram() : XWindowTest("add-torrent-program", false) {}
+  AddTorrentProgram() : ProgramTest("add-torrent-program", ZD_PROGRAM) {}
 
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_ / "Downloads");
     seed_ = dir_ / "seed";
     write_content(seed_);
     auto made = torrent::create_torrent(seed_ / "Set");
@@ -248,7 +246,7 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
   void TearDown() override {
     stop();
     if (seeder_ > 0) fixture::stop_child(seeder_, 5s);
-    XWindowTest::TearDown();
+    ProgramTest::TearDown();
   }
 
   static void write_content(const fs::path& under) {
@@ -265,11 +263,9 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     settings["torrent_upnp"] = false;
     settings["torrent_port"] = program_port_;
     if (!settings.contains("show_start_dialog")) settings["show_start_dialog"] = true;
-    fixture::write_list_file(dir_, Json::array(), settings);
-    ASSERT_TRUE(program_.open({ZD_PROGRAM, dir_, home_}));
-    driver_ = &program_.driver();
+    write_list(settings);
+    ASSERT_TRUE(start());
   }
-  void stop() { program_.stop(); }
   // A second start of the program hands `what` (a magnet link or a .torrent file) to the first.
   void hand_over(const std::string& what) { program_.start_again({what}); }
 
@@ -294,23 +290,14 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
 
   std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name,
                              const std::function<bool(const UiNode&)>& holds = {}) {
-    return driver_->wait_for_node(w, role, name, holds);
-  }
-  bool press(const UiWindow& w, NodeRole role, const std::string& name) {
-    const auto n = node(w, role, name, [](const UiNode& x) { return x.enabled; });
-    if (!n) {
-      std::string seen;
-      for (const auto& x : driver_->nodes(w)) seen += fmt::format(" [{} '{}' {}]", widgets::role_name(x.role), x.name, x.enabled);
-      ADD_FAILURE() << "no enabled " << name << " in " << w.title << ":" << seen << "\n" << log();
-    }
-    return n && driver_->press(w, *n);
+    return driver().wait_for_node(w, role, name, holds);
   }
   std::optional<UiNode> text_node(const UiWindow& w, const std::function<bool(const std::string&)>& holds,
                                   std::chrono::milliseconds limit = 60s) {
     std::optional<UiNode> found;
     wait_until(
         [&] {
-          for (const auto& n : driver_->nodes(w))
+          for (const auto& n : driver().nodes(w))
             if ((n.role == NodeRole::text || n.role == NodeRole::tree_row) && holds(n.name)) found = n;
           return found.has_value();
         },
@@ -320,7 +307,7 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
   // The tree's rows as shown, top to bottom: their names, from the "name, size" rows.
   std::vector<std::string> tree_rows(const UiWindow& w) {
     std::vector<std::string> out;
-    for (const auto& n : driver_->nodes(w)) {
+    for (const auto& n : driver().nodes(w)) {
       const auto comma = n.name.find(", ");
       const bool other = n.name.starts_with("Selected: ") || n.name.starts_with("Files go to: ") || contains(n.name, "  (");
       if (n.role == NodeRole::tree_row && comma != std::string::npos && comma > 0 && !other)
@@ -328,41 +315,16 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     }
     return out;
   }
-  bool closed(const std::string& title) { return fixture::window_gone(*driver_, title); }
-  void shoot(const UiWindow& w, const fs::path& png) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver_->windows())
-        if (o.key == w.key) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    EXPECT_TRUE(driver_->send_key(w, "Left Shift"));
-    EXPECT_TRUE(wait_until([&] { return frames() >= seen + 2; }, 20s));
-    EXPECT_TRUE(driver_->screenshot(w, png));
-  }
-  Json list_when(const std::function<bool(const Json&)>& holds, std::chrono::milliseconds limit = 120s) {
-    Json list;
-    wait_until(
-        [&] {
-          list = program_.saved_list();
-          return !list.is_discarded() && holds(list);
-        },
-        limit);
-    return list;
-  }
-  std::string log() { return program_.log(); }
 
   std::string magnet(std::uint16_t peer) const {
     return "magnet:?xt=urn:btih:" + hash_ + "&dn=Set&x.pe=127.0.0.1:" + std::to_string(peer);
   }
   std::string magnet() const { return magnet(port_); }
 
-  fs::path home_, seed_, torrent_file_;
+  fs::path seed_, torrent_file_;
   std::string hash_;
   std::uint16_t port_ = fixture::free_loopback_port(), program_port_ = fixture::free_loopback_port();
   pid_t seeder_ = -1;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
 };
 
 // One start of the program against an aria2c seeder. A magnet link through a relay that holds the
@@ -392,12 +354,12 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
 
   // The search while the seeder's file list is held back.
   hand_over(magnet(relay.port()));
-  auto w = driver_->wait_for_window(kAddTitle);
+  auto w = driver().wait_for_window(kAddTitle);
   ASSERT_TRUE(w) << log();
   EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "Connected to 1 peer, getting the file list..."; }))
       << [&] {
            std::string seen;
-           for (const auto& n : driver_->nodes(*w)) seen += " [" + n.name + "]";
+           for (const auto& n : driver().nodes(*w)) seen += " [" + n.name + "]";
            return seen;
          }() << log();
   EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "No trackers   \u00b7   DHT off"; }));
@@ -423,19 +385,19 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
   const auto choose_folder = [&](const fs::path& folder) {
     const auto save = node(*w, NodeRole::edit, "Save to");
     ASSERT_TRUE(save);
-    ASSERT_TRUE(driver_->set_value(*w, *save, folder.string()));
+    ASSERT_TRUE(driver().set_value(*w, *save, folder.string()));
     EXPECT_TRUE(node(*w, NodeRole::edit, "Save to", [&](const UiNode& n) { return n.value == folder.string(); }));
   };
   choose_folder(target);
   ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
-  EXPECT_TRUE(closed(kAddTitle));
+  EXPECT_TRUE(gone(kAddTitle));
 
   const auto status_of = [](const Json& l, const std::string& name) {
     for (const Json& i : l["items"])
       if (i.value("file_name", "") == name) return i.value("status", "");
     return std::string();
   };
-  Json list = list_when([&](const Json& l) { return status_of(l, "Set") == "Complete"; });
+  Json list = saved_list_when([&](const Json& l) { return status_of(l, "Set") == "Complete"; }, 120s);
   ASSERT_EQ(list["items"].size(), 1u) << list.dump() << log();
   EXPECT_EQ(list["items"][0]["status"], "Complete") << list.dump() << "\n" << log();
   EXPECT_EQ(list["items"][0]["torrent"]["hash"], hash_);
@@ -445,7 +407,7 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
 
   // The .torrent file: its tree, one file unticked, started while no peer knows of the program.
   hand_over(pack_file.string());
-  w = driver_->wait_for_window(kAddTitle);
+  w = driver().wait_for_window(kAddTitle);
   ASSERT_TRUE(w) << log();
   EXPECT_TRUE(wait_until([&] { return (rows = tree_rows(*w)) == std::vector<std::string>{"Pack", "docs", "read.txt", "keep.bin", "skip.bin"}; }, 60s))
       << ::testing::PrintToString(rows) << log();
@@ -455,43 +417,43 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
   fs::create_directories(second);
   choose_folder(second);
   ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
-  EXPECT_TRUE(closed(kAddTitle));
-  list = list_when([&](const Json& l) { return status_of(l, "Pack") == "Downloading"; });
+  EXPECT_TRUE(gone(kAddTitle));
+  list = saved_list_when([&](const Json& l) { return status_of(l, "Pack") == "Downloading"; }, 120s);
   ASSERT_EQ(status_of(list, "Pack"), "Downloading") << list.dump() << log();
 
   // Trackers added through the row's menu go into the running torrent: its Trackers tab lists
   // them, and not the tracker on this computer the file named.
-  const auto main = driver_->wait_for_window(kMainTitle);
+  const auto main = driver().wait_for_window(kMainTitle);
   ASSERT_TRUE(main);
   const auto row = node(*main, NodeRole::list_option, "Pack");
   ASSERT_TRUE(row) << log();
-  ASSERT_TRUE(driver_->act(*main, *row, widgets::NodeAction::context_menu));
-  const auto row_menu = driver_->wait_for_window("zarodownload menu 0");
+  ASSERT_TRUE(driver().act(*main, *row, widgets::NodeAction::context_menu));
+  const auto row_menu = driver().wait_for_window("zarodownload menu 0");
   ASSERT_TRUE(row_menu);
   const auto torrent_item = node(*row_menu, NodeRole::menu_item, "Torrent");
   ASSERT_TRUE(torrent_item);
-  ASSERT_TRUE(driver_->act(*row_menu, *torrent_item, widgets::NodeAction::expand));
-  const auto sub = driver_->wait_for_window("zarodownload menu 1");
+  ASSERT_TRUE(driver().act(*row_menu, *torrent_item, widgets::NodeAction::expand));
+  const auto sub = driver().wait_for_window("zarodownload menu 1");
   ASSERT_TRUE(sub);
   ASSERT_TRUE(press(*sub, NodeRole::menu_item, "Add trackers..."));
-  const auto add = driver_->wait_for_window("Add trackers");
+  const auto add = driver().wait_for_window("Add trackers");
   ASSERT_TRUE(add) << log();
   std::optional<UiNode> box;
   ASSERT_TRUE(wait_until([&] {
-    for (const UiNode& n : driver_->nodes(*add))
+    for (const UiNode& n : driver().nodes(*add))
       if (n.role == NodeRole::edit) box = n;
     return box.has_value();
   }, 20s));
   const std::vector<std::string> added{"http://192.0.2.1:6969/announce", "udp://198.51.100.7:1337/announce"};
-  ASSERT_TRUE(driver_->set_value(*add, *box, added[0] + "\n" + added[1] + "\n"));
+  ASSERT_TRUE(driver().set_value(*add, *box, added[0] + "\n" + added[1] + "\n"));
   ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
-  EXPECT_TRUE(closed("Add trackers"));
+  EXPECT_TRUE(gone("Add trackers"));
   ASSERT_TRUE(press(*main, NodeRole::list_option, "Pack"));
   ASSERT_TRUE(node(*main, NodeRole::list_option, "Pack", [](const UiNode& n) { return n.selected == true; }));
-  ASSERT_TRUE(driver_->send_key(*main, "Return"));
+  ASSERT_TRUE(driver().send_key(*main, "Return"));
   std::optional<UiWindow> progress;
   ASSERT_TRUE(wait_until([&] {
-    for (const UiWindow& o : driver_->windows())
+    for (const UiWindow& o : driver().windows())
       if (contains(o.title, "Pack") && contains(o.title, "%") && o.frames > 1) progress = o;
     return progress.has_value();
   }, 60s)) << log();
@@ -500,7 +462,7 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
     EXPECT_TRUE(text_node(*progress, [&](const std::string& n) { return n == t; })) << t;
   // The stand-in tracker on this computer is never contacted: the tab names it only as left out.
   EXPECT_TRUE(text_node(*progress, [&](const std::string& n) { return contains(n, "127.0.0.1"); }));
-  for (const UiNode& n : driver_->nodes(*progress))
+  for (const UiNode& n : driver().nodes(*progress))
     if (contains(n.name, "127.0.0.1")) EXPECT_TRUE(n.name.starts_with("Left out the tracker ")) << n.name;
   // The kept copies of its .torrent file name them too, for the next start (the session's copy is
   // written again a moment after the trackers are added).
@@ -528,7 +490,7 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
 
   // Now the seeder learns of the program and sends the chosen files.
   tracker.open();
-  list = list_when([&](const Json& l) { return status_of(l, "Pack") == "Complete"; });
+  list = saved_list_when([&](const Json& l) { return status_of(l, "Pack") == "Complete"; }, 120s);
   EXPECT_EQ(status_of(list, "Pack"), "Complete") << list.dump() << "\n" << log();
   EXPECT_TRUE(fixture::file_matches_pattern(second / "Pack" / "docs" / "read.txt", kTwo));
   EXPECT_TRUE(fixture::file_matches_pattern(second / "Pack" / "keep.bin", kTwo));
@@ -538,10 +500,10 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
   // The torrent settings turn sharing on: the finished torrents go back into the session and
   // share their chosen files (their shared time grows), the unticked files still never fetched.
   ASSERT_TRUE(press(*main, NodeRole::menubar_item, "Tasks"));
-  const auto menu = driver_->wait_for_window("zarodownload menu 0");
+  const auto menu = driver().wait_for_window("zarodownload menu 0");
   ASSERT_TRUE(menu);
   ASSERT_TRUE(press(*menu, NodeRole::menu_item, "Torrent settings..."));
-  const auto settings = driver_->wait_for_window("Torrent settings");
+  const auto settings = driver().wait_for_window("Torrent settings");
   ASSERT_TRUE(settings) << log();
   EXPECT_TRUE(node(*settings, NodeRole::check_box, "Find peers through the DHT", [](const UiNode& n) { return !n.checked.value_or(true); }));
   ASSERT_TRUE(press(*settings, NodeRole::check_box, "Keep sharing torrents after they finish"));
@@ -549,16 +511,16 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
                    [](const UiNode& n) { return n.checked.value_or(false); }));
   const auto upload = node(*settings, NodeRole::edit, "Upload limit");
   ASSERT_TRUE(upload);
-  ASSERT_TRUE(driver_->set_value(*settings, *upload, "512"));
+  ASSERT_TRUE(driver().set_value(*settings, *upload, "512"));
   ASSERT_TRUE(node(*settings, NodeRole::edit, "Upload limit", [](const UiNode& n) { return n.value == "512"; }));
   ASSERT_TRUE(press(*settings, NodeRole::button, "OK"));
-  EXPECT_TRUE(closed("Torrent settings"));
-  const Json shared = list_when([&](const Json& l) {
+  EXPECT_TRUE(gone("Torrent settings"));
+  const Json shared = saved_list_when([&](const Json& l) {
     if (!l["settings"].value("torrent_keep_sharing", false) || l["items"].size() != 2) return false;
     for (const Json& i : l["items"])
       if (i["torrent"].value("seeded_secs", 0) <= 0) return false;
     return true;
-  });
+  }, 120s);
   EXPECT_TRUE(shared["settings"].value("torrent_keep_sharing", false)) << shared["settings"].dump();
   EXPECT_EQ(shared["settings"].value("torrent_upload_kb", 0), 512) << shared["settings"].dump();
   ASSERT_EQ(shared["items"].size(), 2u) << shared.dump();
@@ -579,7 +541,7 @@ TEST_F(AddTorrentProgram, AMagnetLookUpOnASilentPeerOutlastsTheIdleStop) {
   ASSERT_TRUE(silent.bound());
   open();
   hand_over(magnet(silent.port()));
-  const auto w = driver_->wait_for_window(kAddTitle);
+  const auto w = driver().wait_for_window(kAddTitle);
   ASSERT_TRUE(w) << log();
   ASSERT_TRUE(text_node(*w, [](const std::string& t) { return t == "Connected to 1 peer, getting the file list..."; }))
       << log();
@@ -588,7 +550,7 @@ TEST_F(AddTorrentProgram, AMagnetLookUpOnASilentPeerOutlastsTheIdleStop) {
   int without_stop = 0;
   const bool ended = wait_until(
       [&] {
-        const auto nodes = driver_->nodes(*w);
+        const auto nodes = driver().nodes(*w);
         const bool error = std::ranges::any_of(nodes, [](const UiNode& n) { return contains(n.name, "file list in time"); });
         const bool stop = std::ranges::any_of(nodes, [](const UiNode& n) { return n.role == NodeRole::button && n.name == "Stop"; });
         without_stop = stop ? 0 : without_stop + 1;
@@ -599,14 +561,14 @@ TEST_F(AddTorrentProgram, AMagnetLookUpOnASilentPeerOutlastsTheIdleStop) {
   EXPECT_FALSE(ended) << "the look-up ended after " << seconds << " s\n" << log();
   EXPECT_TRUE(node(*w, NodeRole::button, "Stop")) << "the look-up still runs";
   ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
-  EXPECT_TRUE(closed(kAddTitle));
+  EXPECT_TRUE(gone(kAddTitle));
 }
 
 TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
   open();
   write_content(home_ / "Downloads" / "Torrents");
   hand_over(torrent_file_.string());
-  const auto w = driver_->wait_for_window(kAddTitle);
+  const auto w = driver().wait_for_window(kAddTitle);
   ASSERT_TRUE(w) << log();
   std::vector<std::string> rows;
   EXPECT_TRUE(wait_until([&] { return (rows = tree_rows(*w)) == std::vector<std::string>{"Set", "inner", "two.bin", "notes.txt", "one.bin"}; }, 60s))
@@ -617,7 +579,7 @@ TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
 
   // No goes back to the window; Yes adds the torrent over the files, which are kept.
   ASSERT_TRUE(press(*w, NodeRole::button, "Later"));
-  auto ask = driver_->wait_for_window(kExistingTitle);
+  auto ask = driver().wait_for_window(kExistingTitle);
   ASSERT_TRUE(ask) << log();
   // The path starts at 31 points, right of its file's icon; the buttons end at 449.
   const auto path =
@@ -627,16 +589,16 @@ TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
   const float point = (no->rect.x + no->rect.width) / 449;
   EXPECT_NEAR(path->rect.x, 31 * point, 1.5f) << "one point is " << point << " pixels";
   ASSERT_TRUE(press(*ask, NodeRole::button, "No"));
-  EXPECT_TRUE(closed(kExistingTitle));
+  EXPECT_TRUE(gone(kExistingTitle));
   EXPECT_TRUE(node(*w, NodeRole::button, "Later"));
-  EXPECT_EQ(list_when([](const Json&) { return true; }, 1s)["items"].size(), 0u);
+  EXPECT_EQ(saved_list_when([](const Json&) { return true; }, 1s)["items"].size(), 0u);
   ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
-  ask = driver_->wait_for_window(kExistingTitle);
+  ask = driver().wait_for_window(kExistingTitle);
   ASSERT_TRUE(ask);
   ASSERT_TRUE(press(*ask, NodeRole::button, "Yes"));
-  EXPECT_TRUE(closed(kExistingTitle));
-  EXPECT_TRUE(closed(kAddTitle));
-  const Json list = list_when([](const Json& l) { return l["items"].size() == 1 && l["items"][0].value("status", "") == "Complete"; });
+  EXPECT_TRUE(gone(kExistingTitle));
+  EXPECT_TRUE(gone(kAddTitle));
+  const Json list = saved_list_when([](const Json& l) { return l["items"].size() == 1 && l["items"][0].value("status", "") == "Complete"; }, 120s);
   ASSERT_EQ(list["items"].size(), 1u) << list.dump() << log();
   EXPECT_EQ(list["items"][0]["status"], "Complete") << list.dump() << log();
   EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
@@ -665,7 +627,7 @@ class AddTorrentKeys : public AddTorrentProgram {
   std::optional<UiWindow> active(const char* title) {
     std::optional<UiWindow> found;
     wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
+      for (const UiWindow& w : driver().windows())
         if (w.title == title && w.active && w.frames > 2) found = w;
       return found.has_value();
     }, 30s);
@@ -678,7 +640,7 @@ TEST_F(AddTorrentKeys, EnterAndEscapeAnswerNoToFilesAlreadyThere) {
   open();
   write_content(home_ / "Downloads" / "Torrents");
   hand_over(torrent_file_.string());
-  const auto w = driver_->wait_for_window(kAddTitle);
+  const auto w = driver().wait_for_window(kAddTitle);
   ASSERT_TRUE(w) << log();
   ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 5; }, 60s)) << ::testing::PrintToString(tree_rows(*w));
   fixture::Hand hand;
@@ -692,15 +654,15 @@ TEST_F(AddTorrentKeys, EnterAndEscapeAnswerNoToFilesAlreadyThere) {
     EXPECT_TRUE(no->is_default);
     if (std::string_view(key) == "Return") {
       fs::create_directories(fs::path(ZD_TORRENT_ARTEFACTS));
-      EXPECT_TRUE(driver_->screenshot(*ask, fs::path(ZD_TORRENT_ARTEFACTS) / "existing-files-focus.png"));
+      EXPECT_TRUE(driver().screenshot(*ask, fs::path(ZD_TORRENT_ARTEFACTS) / "existing-files-focus.png"));
     }
     hand.key(key);
-    EXPECT_TRUE(closed(kExistingTitle));
+    EXPECT_TRUE(gone(kExistingTitle));
     EXPECT_TRUE(node(*w, NodeRole::button, "Download Now")) << "No goes back to the add-torrent window";
-    EXPECT_EQ(list_when([](const Json&) { return true; }, 1s)["items"].size(), 0u) << "nothing was added";
+    EXPECT_EQ(saved_list_when([](const Json&) { return true; }, 1s)["items"].size(), 0u) << "nothing was added";
   }
   ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
-  EXPECT_TRUE(closed(kAddTitle));
+  EXPECT_TRUE(gone(kAddTitle));
   EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
 }
 
@@ -742,23 +704,23 @@ TEST_P(AddTorrentLooks, Screenshots) {
   const std::string add_title = tr(kAddTitle);
   open(fixture::look_settings(look));
   hand_over(magnet());
-  auto w = driver_->wait_for_window(add_title);
+  auto w = driver().wait_for_window(add_title);
   ASSERT_TRUE(w) << log();
   ASSERT_TRUE(node(*w, NodeRole::button, tr("Stop")));
-  shoot(*w, artefacts / look.file_name("add-torrent-search"));
+  EXPECT_TRUE(screenshot(*w, artefacts / look.file_name("add-torrent-search")));
   ASSERT_TRUE(press(*w, NodeRole::button, tr("Cancel")));
-  ASSERT_TRUE(closed(add_title));
+  ASSERT_TRUE(gone(add_title));
   hand_over(file.string());
-  w = driver_->wait_for_window(add_title);
+  w = driver().wait_for_window(add_title);
   ASSERT_TRUE(w);
   ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 4; }, 60s)) << ::testing::PrintToString(tree_rows(*w));
   ASSERT_TRUE(press(*w, NodeRole::check_box, names.file));
   ASSERT_TRUE(node(*w, NodeRole::check_box, names.file, [](const UiNode& n) { return !n.checked.value_or(true); }));
-  shoot(*w, artefacts / look.file_name("add-torrent"));
+  EXPECT_TRUE(screenshot(*w, artefacts / look.file_name("add-torrent")));
   ASSERT_TRUE(press(*w, NodeRole::button, tr("Download Now")));
-  const auto ask = driver_->wait_for_window(tr(kExistingTitle));
+  const auto ask = driver().wait_for_window(tr(kExistingTitle));
   ASSERT_TRUE(ask);
-  shoot(*ask, artefacts / look.file_name("add-torrent-existing"));
+  EXPECT_TRUE(screenshot(*ask, artefacts / look.file_name("add-torrent-existing")));
   ASSERT_TRUE(press(*ask, NodeRole::button, tr("No")));
 }
 

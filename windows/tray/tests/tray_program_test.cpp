@@ -22,6 +22,7 @@
 #include "testing/openbox.h"
 #include "testing/status_bus.h"
 #include "testing/ui_driver.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "ui/tests/wm_close_message.h"
@@ -48,31 +49,17 @@ const fixture::PanelEntry* by_label(const fixture::PanelEntry& menu, std::string
   return nullptr;
 }
 
-class TrayProgram : public zdtest::XWindowTest<> {
+class TrayProgram : public fixture::ProgramTest {
  protected:
-  TrayProgram() : XWindowTest("tray-program") {}
-
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_);
-  }
-  void TearDown() override {
-    program_.stop();
-    XWindowTest::TearDown();
-  }
+  TrayProgram() : ProgramTest("tray-program", ZD_PROGRAM, true) {}
 
   UiWindow open(bool close_to_tray, bool with_session = false) {
-    fixture::write_list_file(dir_, Json::array(), {{"show_start_dialog", false}, {"close_to_tray", close_to_tray}});
+    write_list({{"close_to_tray", close_to_tray}});
     std::vector<std::string> args;
     if (with_session) args.emplace_back("--startup");
-    const auto window = program_.open({ZD_PROGRAM, dir_, home_, {"VORQ_TEST_TRAY=1"}, args});
-    driver_ = program_.running() ? &program_.driver() : nullptr;
-    return window.value_or(UiWindow{});
+    return start({"VORQ_TEST_TRAY=1"}, args).value_or(UiWindow{});
   }
 
-  std::string log() { return program_.log(); }
   bool logged(const std::string& line) {
     return wait_until([&] { return log().find(line) != std::string::npos; }, 60s);
   }
@@ -91,15 +78,6 @@ class TrayProgram : public zdtest::XWindowTest<> {
   }
 
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 30s) { return program_.wait_for_exit(limit); }
-
-  Json saved_settings() {
-    const Json list = program_.saved_list();
-    return list.is_discarded() ? Json() : list.value("settings", Json());
-  }
-
-  fs::path home_;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(TrayProgram, CloseHidesToTheIconWhichShowsTheWindowAndRunsItsMenu) {
@@ -142,7 +120,7 @@ TEST_F(TrayProgram, CloseHidesToTheIconWhichShowsTheWindowAndRunsItsMenu) {
 
   // Add new download opens the add-address window.
   ASSERT_TRUE(bus.click(*item, by_label(*menu, "Add new download")->id));
-  EXPECT_TRUE(driver_->wait_for_window("Enter new address to download")) << log();
+  EXPECT_TRUE(driver().wait_for_window("Enter new address to download")) << log();
 
   ASSERT_TRUE(bus.click(*item, by_label(*menu, "Exit")->id));
   EXPECT_EQ(wait_for_exit(), 0) << log();
@@ -161,16 +139,16 @@ TEST_F(TrayProgram, HidingTheWindowWithAMenuOpenClosesTheMenu) {
   ASSERT_TRUE(item) << "the icon did not register\n" << log();
   ASSERT_TRUE(wait_until([&] { return mapped(window.x11_window); }, 20s));
   const auto menu_shown = [&] {
-    return std::ranges::any_of(driver_->windows(), [](const UiWindow& w) { return w.title == "zarodownload menu 0"; });
+    return std::ranges::any_of(driver().windows(), [](const UiWindow& w) { return w.title == "zarodownload menu 0"; });
   };
   const auto menu_mapped = [&] {
     const std::string found = run_tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^zarodownload menu 0$"});
     return !found.empty();
   };
   fixture::Hand hand;
-  const auto tasks = driver_->wait_for_node(window, widgets::NodeRole::menubar_item, "Tasks");
+  const auto tasks = driver().wait_for_node(window, widgets::NodeRole::menubar_item, "Tasks");
   ASSERT_TRUE(tasks);
-  ASSERT_TRUE(wait_until([&] { return std::ranges::any_of(driver_->windows(), [](const UiWindow& w) { return w.active; }); }, 20s))
+  ASSERT_TRUE(wait_until([&] { return std::ranges::any_of(driver().windows(), [](const UiWindow& w) { return w.active; }); }, 20s))
       << "the window never had the keyboard";
   hand.click_node(window, *tasks);
   ASSERT_TRUE(wait_until(menu_shown, 20s)) << "the Tasks menu did not open";
@@ -184,7 +162,7 @@ TEST_F(TrayProgram, HidingTheWindowWithAMenuOpenClosesTheMenu) {
   EXPECT_TRUE(wait_until([&] { return mapped(window.x11_window); }, 20s)) << "a left click shows the window\n" << log();
   // A menu that came back with the window would be open once the window has drawn a few frames.
   const auto frames = [&] {
-    for (const UiWindow& w : driver_->windows())
+    for (const UiWindow& w : driver().windows())
       if (w.title == kTitle) return w.frames;
     return std::uint64_t{0};
   };
@@ -193,7 +171,7 @@ TEST_F(TrayProgram, HidingTheWindowWithAMenuOpenClosesTheMenu) {
   hand.move_to_node(window, *tasks);
   EXPECT_TRUE(wait_until([&] { return frames() >= seen + 3; }, 20s));
   EXPECT_FALSE(menu_shown() || menu_mapped()) << "the menu came back with the window";
-  const auto shown = driver_->wait_for_node(window, widgets::NodeRole::menubar_item, "Tasks",
+  const auto shown = driver().wait_for_node(window, widgets::NodeRole::menubar_item, "Tasks",
                                             [](const fixture::UiNode& n) { return !n.expanded.value_or(false); });
   EXPECT_TRUE(shown) << "the title is still open";
 }

@@ -51,15 +51,13 @@ void make_clip(const fs::path& file, int seconds) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
-class VideoPageProgram : public zdtest::XWindowTest<> {
+class VideoPageProgram : public fixture::ProgramTest {
  protected:
-  VideoPageProgram() : XWindowTest("video-page-program", false) {}
+  VideoPageProgram() : ProgramTest("video-page-program", ZD_PROGRAM) {}
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
     out_ = dir_ / "videos";
-    fs::create_directories(home_);
     fs::create_directories(out_);
     // The program's tools folder (under its data folder, this test's) names Debian's programs.
     const auto tools = tools::tools_folder().value();
@@ -89,17 +87,13 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   void TearDown() override {
     stop();
     nginx_.reset();
-    XWindowTest::TearDown();
+    ProgramTest::TearDown();
   }
-
-  void stop() { program_.stop(); }
-  std::string log() { return program_.log(); }
-  Json saved_list() { return program_.saved_list(); }
 
   // A second start of the program asks the running one for a screen.
   std::optional<UiWindow> show(const std::string& screen) {
     if (program_.start_again({"-show", screen}) != 0) return std::nullopt;
-    return driver_->wait_for_window(kVideoTitle);
+    return driver().wait_for_window(kVideoTitle);
   }
 
   // Starts the program with these settings and opens the video window from the Tasks menu.
@@ -107,32 +101,31 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
     Json all = settings;
     all["show_start_dialog"] = false;
     all["queue_panel_later"] = false;
-    fixture::write_list_file(dir_, Json::array(), all);
-    main_ = program_.open({ZD_PROGRAM, dir_, home_});
-    driver_ = program_.running() ? &program_.driver() : nullptr;
+    write_list(all);
+    main_ = start();
     if (!main_ || !from_menu) return main_;
     return open_from_menu();
   }
   // The video window from the main window's Tasks menu.
   std::optional<UiWindow> open_from_menu() {
-    const auto tasks = driver_->wait_for_node(*main_, NodeRole::menubar_item, "Tasks");
-    if (!tasks || !driver_->press(*main_, *tasks)) return std::nullopt;
-    const auto menu = driver_->wait_for_window(kMenu);
+    const auto tasks = driver().wait_for_node(*main_, NodeRole::menubar_item, "Tasks");
+    if (!tasks || !driver().press(*main_, *tasks)) return std::nullopt;
+    const auto menu = driver().wait_for_window(kMenu);
     if (!menu) return std::nullopt;
-    const auto item = driver_->wait_for_node(*menu, NodeRole::menu_item, "Download video from a page...");
-    if (!item || !driver_->press(*menu, *item)) return std::nullopt;
-    return driver_->wait_for_window(kVideoTitle);
+    const auto item = driver().wait_for_node(*menu, NodeRole::menu_item, "Download video from a page...");
+    if (!item || !driver().press(*menu, *item)) return std::nullopt;
+    return driver().wait_for_window(kVideoTitle);
   }
 
   bool set(const UiWindow& w, NodeRole role, std::string_view name, const std::string& value) {
-    const auto n = driver_->wait_for_node(w, role, name);
-    return n && driver_->set_value(w, *n, value) &&
-           driver_->wait_for_node(w, role, name, [&](const UiNode& x) { return x.value == value; }).has_value();
+    const auto n = driver().wait_for_node(w, role, name);
+    return n && driver().set_value(w, *n, value) &&
+           driver().wait_for_node(w, role, name, [&](const UiNode& x) { return x.value == value; }).has_value();
   }
   bool press(const UiWindow& w, NodeRole role, std::string_view name) {
-    const auto n = driver_->wait_for_node(
+    const auto n = driver().wait_for_node(
         w, role, name, [](const UiNode& x) { return x.enabled; }, 120s);
-    return n && driver_->press(w, *n);
+    return n && driver().press(w, *n);
   }
   // The rows of the list named `list` once it has at least `count`, in their order.
   std::vector<UiNode> rows(const UiWindow& w, std::size_t count) {
@@ -140,7 +133,7 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
     (void)wait_until(
         [&] {
           out.clear();
-          for (const UiNode& n : driver_->nodes(w))
+          for (const UiNode& n : driver().nodes(w))
             if (n.role == NodeRole::list_option) out.push_back(n);
           return out.size() >= count;
         },
@@ -150,7 +143,7 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   bool closed(const char* title) {
     return wait_until(
         [&] {
-          for (const UiWindow& o : driver_->windows())
+          for (const UiWindow& o : driver().windows())
             if (o.title == title) return false;
           return true;
         },
@@ -159,14 +152,14 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   // A screenshot two frames after the nodes were read, so that what they say has reached the screen.
   bool shot(const UiWindow& w, const std::string& name) {
     const auto frames = [&] {
-      for (const UiWindow& o : driver_->windows())
+      for (const UiWindow& o : driver().windows())
         if (o.title == w.title) return o.frames;
       return std::uint64_t{0};
     };
     const std::uint64_t seen = frames();
     (void)wait_until([&] { return frames() >= seen + 2; }, 10s);
     fs::create_directories(ZD_VIDEO_ARTEFACTS);
-    return driver_->screenshot(w, fs::path(ZD_VIDEO_ARTEFACTS) / name);
+    return driver().screenshot(w, fs::path(ZD_VIDEO_ARTEFACTS) / name);
   }
   // The list file's items once `done` holds for them.
   template <class F>
@@ -184,24 +177,22 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   }
 
   std::optional<fixture::NginxServer> nginx_;
-  fixture::ProgramWindow program_;
-  UiDriver* driver_ = nullptr;
   std::optional<UiWindow> main_;
-  fs::path home_, out_;
+  fs::path out_;
 };
 
 TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
   const auto w = open(Json::object());
   ASSERT_TRUE(w) << log();
-  EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Download Now")->enabled);
+  EXPECT_FALSE(driver().find_node(*w, NodeRole::button, "Download Now")->enabled);
   ASSERT_TRUE(set(*w, NodeRole::edit, "Page address", "  " + nginx_->url("/clip.mp4") + " "));
   ASSERT_TRUE(press(*w, NodeRole::button, "Look up")) << log();
   const std::vector<UiNode> formats = rows(*w, 1);
   ASSERT_FALSE(formats.empty()) << log();
   // The address was trimmed; the title is the clip's and a file name was proposed.
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Page address",
                                      [&](const UiNode& n) { return n.value == nginx_->url("/clip.mp4"); }));
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "File name",
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "File name",
                                      [](const UiNode& n) { return n.value.ends_with(".mp4"); }));
   // The last row with a picture (the audio rows follow them).
   std::optional<UiNode> picked;
@@ -211,8 +202,8 @@ TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
     if (f.name.find("Audio") == std::string::npos) picked = f;
   }
   ASSERT_TRUE(picked) << names;
-  ASSERT_TRUE(driver_->press(*w, *picked));
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, picked->name,
+  ASSERT_TRUE(driver().press(*w, *picked));
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::list_option, picked->name,
                                      [](const UiNode& n) { return n.selected.value_or(false); }));
   EXPECT_TRUE(shot(*w, "video-page-formats.png"));
   ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
@@ -235,21 +226,21 @@ TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
 
   // The social media window from the Tasks menu lists it among the recent downloads from video
   // pages and tells the site of a typed link (nothing is analysed: that would leave the machine).
-  const auto tasks = driver_->wait_for_node(*main_, NodeRole::menubar_item, "Tasks");
-  ASSERT_TRUE(tasks && driver_->press(*main_, *tasks));
-  const auto menu = driver_->wait_for_window(kMenu);
+  const auto tasks = driver().wait_for_node(*main_, NodeRole::menubar_item, "Tasks");
+  ASSERT_TRUE(tasks && driver().press(*main_, *tasks));
+  const auto menu = driver().wait_for_window(kMenu);
   ASSERT_TRUE(menu);
-  const auto item = driver_->wait_for_node(*menu, NodeRole::menu_item, "Social media downloader...");
-  ASSERT_TRUE(item && driver_->press(*menu, *item));
-  const auto social = driver_->wait_for_window("Social media downloader");
+  const auto item = driver().wait_for_node(*menu, NodeRole::menu_item, "Social media downloader...");
+  ASSERT_TRUE(item && driver().press(*menu, *item));
+  const auto social = driver().wait_for_window("Social media downloader");
   ASSERT_TRUE(social) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*social, NodeRole::text, "Paste a Facebook, Instagram, TikTok or YouTube link."));
-  EXPECT_TRUE(driver_->wait_for_node(*social, NodeRole::text, "my clip.mp4"));
-  EXPECT_TRUE(driver_->wait_for_node(*social, NodeRole::text, "Complete"));
+  EXPECT_TRUE(driver().wait_for_node(*social, NodeRole::text, "Paste a Facebook, Instagram, TikTok or YouTube link."));
+  EXPECT_TRUE(driver().wait_for_node(*social, NodeRole::text, "my clip.mp4"));
+  EXPECT_TRUE(driver().wait_for_node(*social, NodeRole::text, "Complete"));
   ASSERT_TRUE(set(*social, NodeRole::edit, "Link", "https://www.tiktok.com/@someone/video/123"));
-  EXPECT_TRUE(driver_->wait_for_node(*social, NodeRole::text, "TikTok link detected"));
+  EXPECT_TRUE(driver().wait_for_node(*social, NodeRole::text, "TikTok link detected"));
   EXPECT_TRUE(shot(*social, "social-window-program.png"));
-  ASSERT_TRUE(driver_->send_key(*social, "Escape"));
+  ASSERT_TRUE(driver().send_key(*social, "Escape"));
   EXPECT_TRUE(closed("Social media downloader"));
 }
 
@@ -260,19 +251,19 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   ASSERT_TRUE(press(*w, NodeRole::button, "Look up")) << log();
   std::vector<UiNode> entries = rows(*w, 3);
   ASSERT_EQ(entries.size(), 3u) << log();
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "3 of 3 chosen")) << log();
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::text, "3 of 3 chosen")) << log();
   // Select none, then tick the first and the third.
   ASSERT_TRUE(press(*w, NodeRole::button, "Select none"));
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "0 of 3 chosen"));
-  EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Download Now")->enabled);
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::text, "0 of 3 chosen"));
+  EXPECT_FALSE(driver().find_node(*w, NodeRole::button, "Download Now")->enabled);
   // Pressing a row's node flips its check mark: the first and the third are ticked.
   entries = rows(*w, 3);
-  ASSERT_TRUE(driver_->press(*w, entries[0]));
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "1 of 3 chosen"));
-  ASSERT_TRUE(driver_->press(*w, entries[2]));
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "2 of 3 chosen"));
+  ASSERT_TRUE(driver().press(*w, entries[0]));
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::text, "1 of 3 chosen"));
+  ASSERT_TRUE(driver().press(*w, entries[2]));
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::text, "2 of 3 chosen"));
   // The default preset: the page's videos have no known height, and are downloaded all the same.
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality",
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::combo_box, "Quality",
                                      [](const UiNode& n) { return n.value == "Up to 1080p"; }));
   EXPECT_TRUE(shot(*w, "video-page-playlist.png"));
   ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
@@ -330,9 +321,9 @@ TEST_F(VideoPageProgram, TheWindowOffersTheAddressOnTheClipboardWhenItOpens) {
         30s));
     const auto w = open_from_menu();
     ASSERT_TRUE(w) << log();
-    const auto box = driver_->wait_for_node(*w, NodeRole::edit, "Page address",
+    const auto box = driver().wait_for_node(*w, NodeRole::edit, "Page address",
                                             [&](const UiNode& n) { return n.value == address; });
-    EXPECT_TRUE(box) << driver_->value(*w, NodeRole::edit, "Page address").value_or("?");
+    EXPECT_TRUE(box) << driver().value(*w, NodeRole::edit, "Page address").value_or("?");
     ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
     ASSERT_TRUE(closed(kVideoTitle));
   }
@@ -347,20 +338,20 @@ TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneS
   ASSERT_TRUE(set(*w, NodeRole::edit, "Page address", nginx_->url("/talk.html")));
   ASSERT_TRUE(press(*w, NodeRole::button, "Look up")) << log();
   ASSERT_FALSE(rows(*w, 1).empty()) << log();
-  const auto subtitles = driver_->wait_for_node(
+  const auto subtitles = driver().wait_for_node(
       *w, NodeRole::combo_box, "Subtitles", [](const UiNode& n) { return n.enabled; }, 60s);
   ASSERT_TRUE(subtitles) << log();
   EXPECT_EQ(subtitles->value, "None");
   // The list's items, read from its open popup: the codes stand as names (the page gives none).
-  ASSERT_TRUE(driver_->act(*w, *subtitles, widgets::NodeAction::expand));
+  ASSERT_TRUE(driver().act(*w, *subtitles, widgets::NodeAction::expand));
   std::vector<std::string> items;
   std::optional<UiWindow> popup;
   (void)wait_until(
       [&] {
-        for (const UiWindow& o : driver_->windows()) {
+        for (const UiWindow& o : driver().windows()) {
           if (o.title == kTitle || o.title == kVideoTitle) continue;
           items.clear();
-          for (const UiNode& n : driver_->nodes(o))
+          for (const UiNode& n : driver().nodes(o))
             if (n.role == NodeRole::list_option) items.push_back(n.name);
           if (items.size() >= 4) {
             popup = o;
@@ -374,7 +365,7 @@ TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneS
   if (popup) {
     EXPECT_TRUE(shot(*popup, "video-page-subtitles-list-en.png"));
   }
-  ASSERT_TRUE(driver_->act(*w, *subtitles, widgets::NodeAction::collapse));
+  ASSERT_TRUE(driver().act(*w, *subtitles, widgets::NodeAction::collapse));
   ASSERT_TRUE(set(*w, NodeRole::combo_box, "Subtitles", "en")) << log();
   EXPECT_TRUE(shot(*w, "video-page-subtitles-en.png"));
   ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
@@ -405,14 +396,14 @@ TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneS
   ASSERT_TRUE(w) << log();
   ASSERT_TRUE(set(*w, NodeRole::edit, "Page address", nginx_->url("/plain.html")));
   ASSERT_TRUE(press(*w, NodeRole::button, "Look up")) << log();
-  EXPECT_TRUE(driver_->wait_for_node(
+  EXPECT_TRUE(driver().wait_for_node(
       *w, NodeRole::text, "No video found on this page. Play the video, then use the Download video button over it.",
       {}, 60s))
       << log();
   EXPECT_TRUE(shot(*w, "video-page-no-video.png"));
   EXPECT_TRUE(rows(*w, 0).empty());
-  EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Download Now")->enabled);
-  EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Later")->enabled);
+  EXPECT_FALSE(driver().find_node(*w, NodeRole::button, "Download Now")->enabled);
+  EXPECT_FALSE(driver().find_node(*w, NodeRole::button, "Later")->enabled);
   ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
   ASSERT_TRUE(closed(kVideoTitle));
   EXPECT_TRUE(logged("GET /plain.html"));
@@ -435,8 +426,8 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
   EXPECT_NE(names.find("1080"), std::string::npos) << names;
   EXPECT_NE(names.find("360"), std::string::npos) << names;
   EXPECT_TRUE(
-      driver_->wait_for_node(*w, NodeRole::text, "A conference talk about download managers, recorded in Lisbon"));
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
+      driver().wait_for_node(*w, NodeRole::text, "A conference talk about download managers, recorded in Lisbon"));
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Page address",
                                      [](const UiNode& n) { return n.value == "https://example.com/talk"; }));
   EXPECT_TRUE(shot(*w, "video-page-sample-talk.png"));
   // "Later" on the 360p row: the new download waits in the list with that format's size.
@@ -444,8 +435,8 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
   for (const UiNode& r : rows(*w, 3))
     if (r.name.find("360") != std::string::npos) row360 = r;
   ASSERT_TRUE(row360) << names;
-  ASSERT_TRUE(driver_->press(*w, *row360));
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, row360->name,
+  ASSERT_TRUE(driver().press(*w, *row360));
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::list_option, row360->name,
                                      [](const UiNode& n) { return n.selected.value_or(false); }));
   ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
   ASSERT_TRUE(press(*w, NodeRole::button, "Later"));
@@ -456,7 +447,6 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
   EXPECT_EQ(waiting[0].value("status", ""), "Queued") << waiting.dump();
   EXPECT_EQ(waiting[0]["video"]["selector"], "bv*[height=360]+ba/b[height=360]") << waiting.dump();
 
-
   for (const auto& [argument, preset] :
        std::vector<std::pair<std::string, std::string>>{{"0", "Best quality"}, {"99", "Up to 1080p"}}) {
     w = show("video-playlist:" + argument);
@@ -466,8 +456,8 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
     for (std::size_t i = 0; i < entries.size(); ++i)
       EXPECT_NE(entries[i].name.find(kCourse[i]), std::string::npos) << entries[i].name;
     EXPECT_FALSE(entries[3].enabled) << "the private video";
-    EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "5 of 6 chosen"));
-    EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality", [&](const UiNode& n) {
+    EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::text, "5 of 6 chosen"));
+    EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::combo_box, "Quality", [&](const UiNode& n) {
       return n.value == preset;
     })) << argument;
     if (argument != "0") {
@@ -478,11 +468,11 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
     // The first and the fifth entries alone, kept for later: their addresses are on a reserved
     // domain, so they are added and never started (nothing may leave the machine).
     ASSERT_TRUE(press(*w, NodeRole::button, "Select none"));
-    ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "0 of 6 chosen"));
-    ASSERT_TRUE(driver_->press(*w, entries[0]));
-    ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "1 of 6 chosen"));
-    ASSERT_TRUE(driver_->press(*w, entries[4]));
-    ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "2 of 6 chosen"));
+    ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::text, "0 of 6 chosen"));
+    ASSERT_TRUE(driver().press(*w, entries[0]));
+    ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::text, "1 of 6 chosen"));
+    ASSERT_TRUE(driver().press(*w, entries[4]));
+    ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::text, "2 of 6 chosen"));
     ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
     ASSERT_TRUE(press(*w, NodeRole::button, "Later"));
     ASSERT_TRUE(closed(kVideoTitle)) << log();
@@ -516,20 +506,20 @@ TEST_P(VideoPageLooks, Screenshots) {
   const auto w = open(fixture::look_settings(GetParam()));
   ASSERT_TRUE(w) << log();
   std::optional<UiNode> box;
-  for (const UiNode& n : driver_->nodes(*w))
+  for (const UiNode& n : driver().nodes(*w))
     if (n.role == NodeRole::edit && !box) box = n;
   ASSERT_TRUE(box);
-  ASSERT_TRUE(driver_->set_value(*w, *box, nginx_->url(dark ? "/show.html" : "/clip.mp4")));
+  ASSERT_TRUE(driver().set_value(*w, *box, nginx_->url(dark ? "/show.html" : "/clip.mp4")));
   std::optional<UiNode> look;
   (void)wait_until(
       [&] {
-        for (const UiNode& n : driver_->nodes(*w))
+        for (const UiNode& n : driver().nodes(*w))
           if (n.role == NodeRole::button && n.enabled && n.is_default) look = n;
         return look.has_value();
       },
       30s);
   ASSERT_TRUE(look);
-  ASSERT_TRUE(driver_->press(*w, *look));
+  ASSERT_TRUE(driver().press(*w, *look));
   ASSERT_FALSE(rows(*w, dark ? 3 : 1).empty()) << log();
   EXPECT_TRUE(shot(*w, GetParam().file_name("video-page")));
 }
