@@ -75,4 +75,13 @@ class UiDriver {
   std::unique_ptr<Link> link_;
 };
 
+// The names a window test reads windows by, for its file's `using namespace fixture::ui_names;`.
+namespace ui_names {
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+}  // namespace ui_names
+
 }  // namespace fixture

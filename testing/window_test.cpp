@@ -239,6 +239,29 @@ void look_at(const LookAt& test, const WindowLook& look) {
   ASSERT_TRUE(ran) << ran.error();
 }
 
+std::optional<UiNode> wait_for_node_starting(UiDriver& driver, const UiWindow& window, widgets::NodeRole role,
+                                             std::string_view start, std::chrono::milliseconds deadline) {
+  std::optional<UiNode> found;
+  (void)wait_until(
+      [&] {
+        for (const UiNode& n : driver.nodes(window))
+          if (n.role == role && n.name.starts_with(start)) found = n;
+        return found.has_value();
+      },
+      deadline);
+  return found;
+}
+
+::testing::AssertionResult press_node(UiDriver& driver, const UiWindow& window, widgets::NodeRole role,
+                                      std::string_view name) {
+  const auto node = driver.wait_for_node(window, role, name);
+  if (!node) {
+    return ::testing::AssertionFailure() << "no " << widgets::role_name(role) << " '" << name << "' in " << window.title;
+  }
+  if (!driver.press(window, *node)) return ::testing::AssertionFailure() << "the press on '" << name << "' was refused";
+  return ::testing::AssertionSuccess();
+}
+
 std::uint64_t frames_of(UiDriver& driver, std::string_view title) {
   for (const UiWindow& w : driver.windows())
     if (w.title == title) return w.frames;

@@ -63,9 +63,9 @@ struct SampleLanguage {
 // the program's tests start, before the first of them: not while the program initializes its
 // statics, when the shipped catalogues and the languages' plural rules are not ready yet, and not
 // by whichever test happens to run first, so that what every test of the program reads does not
-// depend on the order its tests run or its files were linked in:
+// depend on the order its tests run or its files were linked in. A failure to install them (other
+// samples, or the program's own catalogue, there first) fails the test program.
 //   const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
-//   void SetUp() override { XWindowTest::SetUp(); ASSERT_TRUE(kSamples.install()); }
 class SampleLanguages {
  public:
   // Kept, and their installation registered with the test program; nothing is built yet.
@@ -226,6 +226,15 @@ void look_at(const LookAt& test, const WindowLook& look);
 [[nodiscard]] std::optional<UiNode> wait_for_id(UiDriver& driver, const UiWindow& window, std::string_view author_id,
                                                 const std::function<bool(const UiNode&)>& holds = {},
                                                 std::chrono::milliseconds deadline = UiDriver::kWait);
+// The last node of that role whose name starts with `start`, once there is one; nullopt when none
+// was within the wait.
+[[nodiscard]] std::optional<UiNode> wait_for_node_starting(UiDriver& driver, const UiWindow& window,
+                                                           widgets::NodeRole role, std::string_view start,
+                                                           std::chrono::milliseconds deadline = UiDriver::kWait);
+// Presses the node of that role and name once it is there: a failure naming it when it was not
+// within the wait, or when the press was refused.
+[[nodiscard]] ::testing::AssertionResult press_node(UiDriver& driver, const UiWindow& window, widgets::NodeRole role,
+                                                    std::string_view name);
 // Whether a text node of that name is shown within the wait.
 [[nodiscard]] bool shows_text(UiDriver& driver, const UiWindow& window, std::string_view text);
 

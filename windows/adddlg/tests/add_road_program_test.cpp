@@ -33,11 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 using Json = nlohmann::json;
 using fixture::wait_until;
 
@@ -128,7 +124,6 @@ class AddRoadProgram : public fixture::ProgramTest {
     }
     return info;
   }
-
 
   Json stored_item(std::uint64_t id, const fs::path& dest, std::uint64_t downloaded, const char* status) {
     return Json{{"id", id},          {"url", address()},    {"file_name", dest.filename().string()},

@@ -28,7 +28,9 @@
 #include "app/adding/file_info_form.h"
 #include "app/app.h"
 #include "texts/ui_language.h"
+#include "testing/app_host.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/text/ui_translation.h"
@@ -43,11 +45,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 20s;
 
@@ -141,67 +139,21 @@ constexpr std::string_view kGerman =
     "\tPreview\tVorschau in einem neuen Fenster\n"
     "\tPreview isn't available yet\tDie Vorschau ist noch nicht verfügbar\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}, {"de", {}, kGerman}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja", "de"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+// Installed when the tests start (fixture::SampleLanguages).
+const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}, {"de", kGerman}});
+using fixture::use_language;
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
 // The main window: an App whose slots the script fills; each frame runs the add road's windows
 // as the dialog pass does.
-class AddHost : public window::AppFrame {
- public:
-  using Script = std::function<void(AddHost&)>;
-  explicit AddHost(Script script) : script_(std::move(script)) {}
-  ~AddHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    adddlg::run_existing_files_window(app);
-    adddlg::run_duplicate_window(app);
-    adddlg::run_add_url_window(app);
-    adddlg::run_file_info_window(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
-  }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
-
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-};
+using AddHost = fixture::AppHost;
+void add_road_pass(app::App& app) {
+  adddlg::run_existing_files_window(app);
+  adddlg::run_duplicate_window(app);
+  adddlg::run_add_url_window(app);
+  adddlg::run_file_info_window(app);
+}
 
 class AddWindows : public zdtest::XWindowTest<::testing::TestWithParam<const char*>> {
  protected:
@@ -216,31 +168,9 @@ class AddWindows : public zdtest::XWindowTest<::testing::TestWithParam<const cha
     use_language("en");
     XWindowTest::TearDown();
   }
-  void run(const AddHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{100, 80};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<AddHost>(script);
-        });
-    ASSERT_TRUE(ran) << ran.error();
-  }
+  void run(const std::function<void(AddHost&)>& script) { fixture::run_app_host(add_road_pass, script); }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.key == w.key) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    const fs::path dir = ZD_ADDDLG_ARTEFACTS;
-    fs::create_directories(dir);
-    return driver.screenshot(w, dir / name);
+    return fixture::Screenshots(ZD_ADDDLG_ARTEFACTS).take(driver, w, name);
   }
   static bool gone(UiDriver& driver, const std::string& title) {
     return wait_for([&] {
@@ -465,7 +395,6 @@ TEST_P(FileInfoPreview, ExplainsItselfAndWidensTheWindowForItsCaption) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, FileInfoPreview, ::testing::Values("en", "ar", "ja", "de"),
                          [](const auto& info) { return std::string(info.param); });
-
 
 // The "Download through {service}" row of the file-information window while a debrid account (on
 // a fake of AllDebrid) takes the address's host: the window is 26 pt taller with it; the probe goes

@@ -46,9 +46,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 60s;
 

@@ -25,10 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 using Json = nlohmann::json;
 
 class BatchProgram : public fixture::ProgramTest {

@@ -36,12 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
-
+using namespace fixture::ui_names;
 
 // Sample translations in each script (no translation ships with the program yet).
 constexpr std::string_view kArabic =
@@ -123,10 +118,6 @@ class BatchWindow : public fixture::ScriptedWindowTest<app::App, testing::TestWi
   using BatchHost = Host;
   BatchWindow() : ScriptedWindowTest("batch-window") {}
   // The sample catalogue is installed before anything builds the program's own.
-  void SetUp() override {
-    ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-  }
   void run(const Script& script) {
     run_scripted([](app::App& app) { batch::run_batch_dialog(app); }, script, GetParam());
   }
@@ -278,9 +269,7 @@ TEST_P(BatchWindowLanguages, LettersErrorsAndCancel) {
     const std::string from = box_name(host.tr("From:")), to = box_name(host.tr("To:"));
     ASSERT_TRUE(has_text(driver, *w, "part-0.rar"));
     // Letters overwrite From and To; the series runs a to z.
-    const auto letters = driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Letters"));
-    ASSERT_TRUE(letters);
-    ASSERT_TRUE(driver.press(*w, *letters));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::radio_button, host.tr("Letters")));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, from, [](const UiNode& n) { return n.value == "a"; }));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "z"; }));
     EXPECT_TRUE(has_text(driver, *w, "part-z.rar"));

@@ -25,14 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::kMainTitle;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
 using fixture::wait_until;
 using widgets::NodeAction;
-using widgets::NodeRole;
 using Json = nlohmann::json;
 
 Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, const char* status,

@@ -26,12 +26,8 @@
 namespace category_host_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
 
 constexpr std::string_view kArabic =
     "@id\tlanguage.name\tالعربية\n"
@@ -85,7 +81,6 @@ class CategoryHost : public zdtest::XWindowTest<> {
   CategoryHost() : XWindowTest("category-windows-host", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
     use_language("en");
   }
   void TearDown() override {
@@ -176,9 +171,7 @@ TEST_F(CategoryHost, TypedKeyedAndPressedInThreeLanguages) {
         const auto del = d.wait_for_window(del_title);
         ASSERT_TRUE(del);
         const std::string remove = host.tr("Remove its downloads from the list (running ones move to General)");
-        const auto radio = d.wait_for_node(*del, NodeRole::radio_button, remove);
-        ASSERT_TRUE(radio);
-        ASSERT_TRUE(d.press(*del, *radio));
+        ASSERT_TRUE(fixture::press_node(d, *del, NodeRole::radio_button, remove));
         ASSERT_TRUE(d.wait_for_node(*del, NodeRole::radio_button, remove,
                                     [](const UiNode& n) { return n.checked.value_or(false); }));
         ASSERT_TRUE(shot(d, *del, artefacts / fmt::format("category-delete-{}-{}.png", language, dark ? "dark" : "light")));

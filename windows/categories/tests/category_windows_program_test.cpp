@@ -26,12 +26,9 @@ namespace category_windows_test {
 
 namespace fs = std::filesystem;
 using fixture::kMainTitle;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
+using namespace fixture::ui_names;
 using fixture::wait_until;
 using widgets::NodeAction;
-using widgets::NodeRole;
 using Json = nlohmann::json;
 
 Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, const char* category) {

@@ -31,10 +31,8 @@
 namespace {
 
 using namespace renderer;
-using fixture::UiDriver;
-using fixture::UiNode;
+using namespace fixture::ui_names;
 using widgets::NodeAction;
-using widgets::NodeRole;
 
 constexpr const char* kTreeTitle = "Categories tree";
 constexpr float kTreeWidth = 480;

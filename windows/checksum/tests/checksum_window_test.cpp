@@ -43,11 +43,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr std::string_view kLabel = "Expected checksum (MD5, SHA-1, SHA-256, SHA-512 or CRC32):";
 
@@ -115,10 +111,6 @@ struct ChecksumHost : fixture::WindowScript<app::App> {
 class ChecksumWindow : public fixture::ScriptedWindowTest<app::App> {
  protected:
   ChecksumWindow() : ScriptedWindowTest("checksum-window") {}
-  void SetUp() override {
-    ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-  }
   void run(const ChecksumHost::Script& script) {
     app::App app;
     const auto ran = fixture::run_scripted_window([&] { checksum::run_checksum_windows(app); },

@@ -24,13 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::kMainTitle;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
 using fixture::wait_until;
-using widgets::NodeRole;
 using Json = nlohmann::json;
 
 // A control as the walk meets it.

@@ -44,12 +44,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
-
+using namespace fixture::ui_names;
 
 // Sample translations (no translation ships with the program yet).
 constexpr std::string_view kArabic =
@@ -148,10 +143,6 @@ using fixture::wait_until;
 class DownloadWindowLanguages : public fixture::ScriptedWindowTest<app::App> {
  protected:
   DownloadWindowLanguages() : ScriptedWindowTest("dialogs-download-languages") {}
-  void SetUp() override {
-    ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-  }
   void run(const Script& script) {
     run_scripted(
         [](app::App& app) {

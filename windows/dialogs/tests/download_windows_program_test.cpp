@@ -38,11 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 using Json = nlohmann::json;
 
 using fixture::wait_until;

@@ -31,12 +31,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
-
+using namespace fixture::ui_names;
 
 // Sample translations in each script (no translation ships with the program yet); key names are
 // translated in their own context.
@@ -102,7 +97,6 @@ class InfoWindows : public fixture::ScriptedWindowTest<app::App> {
   InfoWindows() : ScriptedWindowTest("dialogs-info-windows") {}
   void SetUp() override {
     ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
     dialogs::set_grown_height("about", 0);
   }
   void run(const Script& script) {

@@ -40,11 +40,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 20s;
 constexpr const char* kMainTitle = "Zaro Download 0.5.2";

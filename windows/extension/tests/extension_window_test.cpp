@@ -22,11 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr std::string_view kTitle = "Add Zaro Download to your browser";
 
@@ -62,10 +58,6 @@ fixture::Screenshots& screenshots() {
 class ExtensionWindow : public zdtest::XWindowTest<platform_test::DesktopHome> {
  protected:
   ExtensionWindow() : XWindowTest("extension-window", true) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-  }
   void run_window(const fixture::ScriptedFrame::Script& script, const fixture::WindowLook& look = {}) {
     const auto ran = fixture::run_scripted_window([&] { extensionwin::run_extension_window(app_); }, script, look);
     ASSERT_TRUE(ran) << ran.error();

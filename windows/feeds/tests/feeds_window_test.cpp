@@ -22,11 +22,7 @@
 namespace feeds_window_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr std::string_view kArabic =
     "@id\tlanguage.name\tالعربية\n"
@@ -98,10 +94,6 @@ rss::Store sample_store() {
 class FeedsWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<fixture::WindowLook> {
  protected:
   FeedsWindow() : XWindowTest("feeds-window", true) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-  }
 };
 
 // Both pages over the sample store in each look; Escape closes the window and empties the slot.
@@ -123,9 +115,7 @@ TEST_P(FeedsWindow, BothPages) {
     ASSERT_TRUE(w);
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Show S01E01"));
     ASSERT_TRUE(fixture::Screenshots(ZD_FEEDS_ARTEFACTS).take(driver, *w, look.file_name("host-feeds")));
-    const auto tab = driver.wait_for_node(*w, NodeRole::tab, ui.tr("Download rules"));
-    ASSERT_TRUE(tab);
-    ASSERT_TRUE(driver.press(*w, *tab));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::tab, ui.tr("Download rules")));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, ui.tr("New rule")));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Night shows",
                                      [](const UiNode& n) { return n.checked.value_or(false); }));

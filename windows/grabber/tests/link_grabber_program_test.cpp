@@ -24,24 +24,14 @@
 namespace link_grabber_program_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 using Json = nlohmann::json;
 
 class LinkGrabberProgram : public fixture::ProgramTest {
  protected:
   LinkGrabberProgram() : ProgramTest("link-grabber-program", ZD_PROGRAM) {}
   std::optional<UiNode> row(const UiWindow& w, const std::string& starts) {
-    std::optional<UiNode> found;
-    fixture::wait_until([&] {
-      for (const UiNode& n : driver().nodes(w))
-        if (n.role == NodeRole::tree_row && n.name.starts_with(starts)) found = n;
-      return found.has_value();
-    }, 30s);
-    return found;
+    return fixture::wait_for_node_starting(driver(), w, NodeRole::tree_row, starts);
   }
 };
 

@@ -27,12 +27,8 @@
 namespace link_grabber_window_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
 
 // Sample translations (none ships with the program yet).
 constexpr std::string_view kArabic =
@@ -152,13 +148,7 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
             ASSERT_TRUE(w);
             // Two packages, each row with its files; the offline volume arrived unticked.
             const auto row = [&](const std::string& starts) {
-              std::optional<UiNode> found;
-              fixture::wait_until([&] {
-                for (const UiNode& n : driver.nodes(*w))
-                  if (n.role == NodeRole::tree_row && n.name.starts_with(starts)) found = n;
-                return found.has_value();
-              }, 20s);
-              return found;
+              return fixture::wait_for_node_starting(driver, *w, NodeRole::tree_row, starts, 20s);
             };
             ASSERT_TRUE(row("holiday")) << "the volumes' package";
             ASSERT_TRUE(row("holiday.part3.rar, " + host.tr("Offline ({status})").replace(
@@ -278,9 +268,7 @@ TEST_F(LinkGrabberWindow, CtrlVAddsTheCopiedLinksUnlessAnEditorBoxHasTheFocus) {
 
         // The Name box of the package editor takes the next paste.
         ASSERT_TRUE(set_clipboard("http://files.example/c/other.iso"));
-        const auto name_box = driver.wait_for_node(*w, NodeRole::edit, "Name");
-        ASSERT_TRUE(name_box);
-        ASSERT_TRUE(driver.press(*w, *name_box));
+        ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::edit, "Name"));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", [](const UiNode& n) { return n.focused; }));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));

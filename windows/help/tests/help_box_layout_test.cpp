@@ -7,30 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/layout_rules.h"
 #include "texts/ui_language.h"
-#include "i18n/catalogue.h"
-#include "ui/text/text_measure.h"
 #include "windows/help/help_box_layout.h"
 
 namespace {
 
-// 5.3 points per byte: widths that need rounding.
-class Wide53 : public text::TextMeasure {
- public:
-  [[nodiscard]] float width(std::string_view text) const override { return 5.3f * static_cast<float>(text.size()); }
-};
-
-// Switches the UI to the pseudo-language, whose texts differ from the English ones, for a scope.
-class PseudoLanguage {
- public:
-  PseudoLanguage() { i18n::set_language(intl::kPseudo); }
-  ~PseudoLanguage() { i18n::set_language(intl::kEnglish); }
-  PseudoLanguage(const PseudoLanguage&) = delete;
-  PseudoLanguage& operator=(const PseudoLanguage&) = delete;
-};
+using fixture::PseudoLanguage;
 
 TEST(HelpBoxLayout, LabelWidthsAreTranslatedAndRoundedUp) {
-  const Wide53 wide53;
+  const fixture::PerByteMeasure wide53(5.3f);
   const std::array<std::string_view, 3> labels{"", "Port", "Network adapter"};
   EXPECT_EQ(winui::label_widths(wide53, labels), (std::vector<float>{0, 22, 80}));
 

@@ -25,9 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::ScriptedFrame;
-using fixture::UiDriver;
-using fixture::UiNode;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr std::string_view kEnglish = "I download with Zaro Download: fast, free and easy to use. {link}";
 
@@ -75,10 +73,6 @@ void open_tell_friend(ScriptedFrame& ui, app::App& app) {
 class TellFriendWindow : public zdtest::XWindowTest<platform_test::DesktopHome> {
  protected:
   TellFriendWindow() : XWindowTest("tell-friend", false) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-  }
   void run_window(const ScriptedFrame::Script& script, const fixture::WindowLook& look = {}) {
     const auto ran = fixture::run_scripted_window([&] { helpwin::run_tell_friend_window(app_); }, script, look);
     ASSERT_TRUE(ran) << ran.error();

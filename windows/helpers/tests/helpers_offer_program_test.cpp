@@ -21,9 +21,7 @@
 namespace helpers_offer_program_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 using Json = nlohmann::json;
 using fixture::wait_until;
 

@@ -31,11 +31,8 @@
 namespace helpers_offer_window_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
-using fixture::UiDriver;
-using fixture::UiNode;
-using widgets::NodeRole;
 
 using helpers_samples::use_language;
 
@@ -152,13 +149,7 @@ TEST_F(HelpersOfferWindow, OfferedOnceFailsWithTryAgainThenInstallsInThreeLangua
           host.app.settings.language_asked = true;
         });
         const auto text_node = [&](const fixture::UiWindow& w, const std::string& starts) {
-          std::optional<UiNode> found;
-          fixture::wait_until([&] {
-            for (const UiNode& n : driver.nodes(w))
-              if (n.role == NodeRole::text && n.name.starts_with(starts)) found = n;
-            return found.has_value();
-          }, 60s);
-          return found;
+          return fixture::wait_for_node_starting(driver, w, NodeRole::text, starts, 60s);
         };
         const auto shoot = [&](const fixture::UiWindow& w, const std::string& name) {
           const std::string title = w.title;

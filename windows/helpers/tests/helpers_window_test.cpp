@@ -26,12 +26,8 @@
 namespace helpers_window_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
 
 using helpers_samples::use_language;
 
@@ -70,13 +66,7 @@ TEST_F(HelpersWindowTest, RowsFollowThePickedProgramsAndTheOwnCopyInThreeLanguag
         auto w = driver.wait_for_window("Helpers");
         ASSERT_TRUE(w);
         const auto text_node = [&](const std::string& starts) {
-          std::optional<UiNode> found;
-          fixture::wait_until([&] {
-            for (const UiNode& n : driver.nodes(*w))
-              if (n.role == NodeRole::text && n.name.starts_with(starts)) found = n;
-            return found.has_value();
-          }, 60s);
-          return found;
+          return fixture::wait_for_node_starting(driver, *w, NodeRole::text, starts, 60s);
         };
         const auto own_buttons = [&] {
           std::vector<bool> enabled;

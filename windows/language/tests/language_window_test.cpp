@@ -39,11 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 30s;
 
@@ -154,9 +150,7 @@ TEST_P(LanguageWindowLooks, KeysSearchAndCancelFromTheMenu) {
     ASSERT_TRUE(driver.send_key(*w, "PageDown"));
     ASSERT_TRUE(selected(driver, *w, label(host, "ko"))) << "row 13, the last one in view";
     // A row pressed through its node is selected.
-    const auto french = driver.wait_for_node(*w, NodeRole::list_option, label(host, "fr"));
-    ASSERT_TRUE(french);
-    ASSERT_TRUE(driver.press(*w, *french));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::list_option, label(host, "fr")));
     ASSERT_TRUE(selected(driver, *w, label(host, "fr")));
 
     // Nothing matches: the note, OK disabled, Enter does nothing.

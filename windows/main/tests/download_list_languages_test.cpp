@@ -37,11 +37,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 30s;
 constexpr const char* kMainWindowTitle = "Zaro Download 0.5.2";
@@ -107,7 +103,6 @@ class ListLanguages : public zdtest::XWindowTest<> {
     // the X server and that ends with it after the test: GIO then ends the process with SIGTERM.
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
   }
 
   // The main window of an App with `copies` times the script's downloads, in its language and

@@ -18,12 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using app::ActionKind;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
 using Json = nlohmann::json;
 
 TEST(EmptyListNotice, TheFirstCaseThatApplies) {

@@ -22,12 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
+using namespace fixture::ui_names;
 using fixture::wait_until;
-using widgets::NodeRole;
 using Json = nlohmann::json;
 
 constexpr const char* kLevel0 = "zarodownload menu 0";

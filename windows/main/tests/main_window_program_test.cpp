@@ -41,11 +41,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 using Json = nlohmann::json;
 
 constexpr const char* kTitle = "Zaro Download 0.5.2";
@@ -882,7 +878,6 @@ TEST_F(MainWindowProgram, TheWindowRunsOnTheDataFolderItsCommandLineNames) {
   EXPECT_NE(fixture::read_text_file(dir_ / "bad.log").find("--data needs a folder"), std::string::npos)
       << fixture::read_text_file(dir_ / "bad.log");
 }
-
 
 namespace {
 

@@ -32,9 +32,7 @@
 namespace {
 
 using namespace renderer;
-using fixture::UiDriver;
-using fixture::UiNode;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr const char* kStripTitle = "Status strip";
 constexpr float kWidth = 640, kHeight = 120;

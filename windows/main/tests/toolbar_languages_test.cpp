@@ -38,11 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 30s;
 constexpr const char* kMainWindowTitle = "Zaro Download 0.5.2";
@@ -96,7 +92,6 @@ class ToolbarLanguages : public zdtest::XWindowTest<> {
     // the X server and that ends with it after the test: GIO then ends the process with SIGTERM.
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
   }
 
   // The main window 930 points wide in `language`, with a stopped and a finished download and the

@@ -23,10 +23,7 @@
 
 namespace {
 
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 // A menu text of `context` ("menubar", "menu") as the shipped catalogue of `code` gives it and the
 // menu shows it: its "&" marks the mnemonic and is not shown.

@@ -5,30 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/layout_rules.h"
 #include "texts/ui_language.h"
-#include "i18n/catalogue.h"
-#include "ui/text/text_measure.h"
 #include "windows/menus/toolbar_widths.h"
 
 namespace {
 
-// 5.3 points per byte: widths that need rounding.
-class Wide53 : public text::TextMeasure {
- public:
-  [[nodiscard]] float width(std::string_view text) const override { return 5.3f * static_cast<float>(text.size()); }
-};
-
-// Switches the UI to the pseudo-language, whose texts differ from the English ones, for a scope.
-class PseudoLanguage {
- public:
-  PseudoLanguage() { i18n::set_language(intl::kPseudo); }
-  ~PseudoLanguage() { i18n::set_language(intl::kEnglish); }
-  PseudoLanguage(const PseudoLanguage&) = delete;
-  PseudoLanguage& operator=(const PseudoLanguage&) = delete;
-};
+using fixture::PseudoLanguage;
 
 TEST(ToolbarWidths, CaptionsMeasuredWithTheirIcons) {
-  const Wide53 wide53;
+  const fixture::PerByteMeasure wide53(5.3f);
   const std::array<chrome::ToolbarCaption, 4> buttons{
       {{"Add URL", 0}, {"Stop All", 4}, {"Stop Queue", 10}, {"Extra", 11}}};
   const auto widths = chrome::toolbar_button_widths(wide53, buttons);

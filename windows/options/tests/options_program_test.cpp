@@ -17,10 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 using Json = nlohmann::json;
 
 constexpr const char* kOptions = "Zaro Download Configuration";
@@ -51,18 +48,14 @@ TEST_F(OptionsProgram, OkSavesTheChangedSettingsAndEscapeDropsThem) {
   ASSERT_TRUE(driver.set_value(*w, *box, "16"));
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "Default max. conn. number",
                                    [](const UiNode& n) { return n.value == "16"; }));
-  const auto ok = driver.wait_for_node(*w, NodeRole::button, "OK");
-  ASSERT_TRUE(ok);
-  ASSERT_TRUE(driver.press(*w, *ok));
+  ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, "OK"));
   ASSERT_TRUE(gone(kOptions));
   ASSERT_TRUE(fixture::wait_until([&] { return saved_settings().value("max_connections", 0) == 16; })) << log();
 
   // Again: a change dropped with Escape is never saved.
   w = open_options(*main);
   ASSERT_TRUE(w) << log();
-  const auto tab2 = driver.wait_for_node(*w, NodeRole::tab, "Connection");
-  ASSERT_TRUE(tab2);
-  ASSERT_TRUE(driver.press(*w, *tab2));
+  ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::tab, "Connection"));
   const auto limits = driver.wait_for_node(*w, NodeRole::check_box, "Download limits");
   ASSERT_TRUE(limits);
   ASSERT_TRUE(driver.press(*w, *limits));
@@ -108,9 +101,7 @@ TEST_F(OptionsProgram, TheCookieBrowserChoiceIsSaved) {
   ASSERT_TRUE(browser);
   EXPECT_EQ(browser->value, "Brave");
   EXPECT_FALSE(browser->enabled);
-  const auto from = driver.wait_for_node(*w, NodeRole::radio_button, "From browser:");
-  ASSERT_TRUE(from);
-  ASSERT_TRUE(driver.press(*w, *from));
+  ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::radio_button, "From browser:"));
   const auto enabled = driver.wait_for_node(*w, NodeRole::combo_box, "From browser", [](const UiNode& n) { return n.enabled; });
   ASSERT_TRUE(enabled);
   // Brave is built on Chromium: the note warns of locked cookies.

@@ -64,11 +64,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 20s;
 
@@ -383,9 +379,7 @@ TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
     const auto box = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"));
     ASSERT_TRUE(box);
     ASSERT_TRUE(driver.set_value(*again, *box, "12"));
-    const auto limits = driver.wait_for_node(*again, NodeRole::check_box, host.tr("Download limits"));
-    ASSERT_TRUE(limits);
-    ASSERT_TRUE(driver.press(*again, *limits));
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::check_box, host.tr("Download limits")));
     const auto mb = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("MBytes"), [](const UiNode& n) { return n.enabled; });
     ASSERT_TRUE(mb);
     ASSERT_TRUE(driver.set_value(*again, *mb, "0"));
@@ -416,9 +410,7 @@ TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
       ASSERT_TRUE(shot(driver, *again, name));
       EXPECT_GT(heading_icon_ink(fs::path(ZD_OPTIONS_ARTEFACTS) / name, GetParam().language == "ar"), 0.04);
     }
-    const auto ok = driver.wait_for_node(*again, NodeRole::button, host.tr("OK"));
-    ASSERT_TRUE(ok);
-    ASSERT_TRUE(driver.press(*again, *ok));
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("OK")));
     ASSERT_TRUE(gone(driver, title));
     const settings::Settings after = host.on_ui([&] { return host.app.settings; });
     EXPECT_EQ(after.max_connections, 12u);
@@ -605,15 +597,11 @@ TEST_F(OptionsWindow, TheKeysDialogWritesTheWorkingCopy) {
     ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::check_box, "Also take files the browser would open (PDF, music, video)",
                                      [](const UiNode& n) { return n.checked == false; }));
     EXPECT_TRUE(shot(driver, *sub, "options-keys.png"));
-    const auto ok = driver.wait_for_node(*sub, NodeRole::button, "OK");
-    ASSERT_TRUE(ok);
-    ASSERT_TRUE(driver.press(*sub, *ok));
+    ASSERT_TRUE(fixture::press_node(driver, *sub, NodeRole::button, "OK"));
     ASSERT_TRUE(gone(driver, "Keys"));
     EXPECT_TRUE(host.on_ui([&] { return host.app.options_window && !host.app.options_window->working.capture_opened; }));
     EXPECT_TRUE(host.on_ui([&] { return host.app.settings.capture_opened; }));
-    const auto main_ok = driver.wait_for_node(*w, NodeRole::button, "OK");
-    ASSERT_TRUE(main_ok);
-    ASSERT_TRUE(driver.press(*w, *main_ok));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, "OK"));
     ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
     EXPECT_FALSE(host.on_ui([&] { return host.app.settings.capture_opened; }));
   });
@@ -656,9 +644,7 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
     ASSERT_TRUE(driver.set_value(*again, *box2, "  b.example/x  \n\n c.example/* "));
     ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::edit, "Addresses left to the browser",
                                      [](const UiNode& n) { return n.value.starts_with("  b.example"); }));
-    const auto ok = driver.wait_for_node(*again, NodeRole::button, "OK");
-    ASSERT_TRUE(ok);
-    ASSERT_TRUE(driver.press(*again, *ok));
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, "OK"));
     ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
     const std::vector<std::string> expected{"b.example/x", "c.example/*"};
     EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == expected; }));
@@ -702,9 +688,7 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, listen.substr(0, listen.size() - 1),
                                        [](const UiNode& n) { return !n.enabled; }));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Pair a device..."), [](const UiNode& n) { return !n.enabled; }));
-      const auto check = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Let phones and computers on the local network control Zaro"));
-      ASSERT_TRUE(check);
-      ASSERT_TRUE(driver.press(*w, *check));
+      ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::check_box, host.tr("Let phones and computers on the local network control Zaro")));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("The changes apply when you click OK.")));
       EXPECT_EQ(service->status().kind, remote::ServerStatus::Kind::off);
       EXPECT_TRUE(shot(driver, *w, fmt::format("options-remote-{}.png", language)));
@@ -720,9 +704,7 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
       ASSERT_TRUE(driver.send_key(*w, "Escape"));  // the window waits for "Pair a device"
       if (std::string_view(language) != "en") {
         // The service lets one address pair only so often: once is enough.
-        const auto close = driver.wait_for_node(*pairing, NodeRole::button, host.tr("Close"));
-        ASSERT_TRUE(close);
-        ASSERT_TRUE(driver.press(*pairing, *close));
+        ASSERT_TRUE(fixture::press_node(driver, *pairing, NodeRole::button, host.tr("Close")));
         ASSERT_TRUE(gone(driver, host.tr("Pair a device")));
         EXPECT_FALSE(service->pairing_status().code);
       } else {
@@ -733,9 +715,7 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
                             R"({"code":")" + *code + R"(","name":"Test phone"})", url + "api/pair"},
                            out, "");
         ASSERT_TRUE(nlohmann::json::parse(fixture::read_text_file(out)).contains("token")) << fixture::read_text_file(out);
-        const auto done = driver.wait_for_node(*pairing, NodeRole::button, host.tr("Done"));
-        ASSERT_TRUE(done);
-        ASSERT_TRUE(driver.press(*pairing, *done));
+        ASSERT_TRUE(fixture::press_node(driver, *pairing, NodeRole::button, host.tr("Done")));
         ASSERT_TRUE(gone(driver, host.tr("Pair a device")));
 
         // The device in the table; Remove forgets it at once.
@@ -1238,18 +1218,14 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
       const auto again = driver.wait_for_window(title);
       ASSERT_TRUE(again);
       const std::string last = host.tr("Queue processing stopped/finished");
-      const auto fourth = driver.wait_for_node(*again, NodeRole::list_option, last);
-      ASSERT_TRUE(fourth);
-      ASSERT_TRUE(driver.press(*again, *fourth));
+      ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::list_option, last));
       ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::list_option, last, [](const UiNode& n) { return n.selected == true; }));
       ASSERT_TRUE(driver.send_key(*again, "Return"));
       ASSERT_TRUE(bus.wait_open(1));
       EXPECT_TRUE(host.on_ui([&] { return host.app.options_window.has_value(); }));  // Enter did not press OK
       ASSERT_TRUE(bus.answer("file://" + file.string()));
       ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::check_box, last, [](const UiNode& n) { return n.checked == true; }));
-      const auto ok = driver.wait_for_node(*again, NodeRole::button, host.tr("OK"));
-      ASSERT_TRUE(ok);
-      ASSERT_TRUE(driver.press(*again, *ok));
+      ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("OK")));
       ASSERT_TRUE(gone(driver, title));
       settings::Settings stored = host.on_ui([&] { return host.app.settings; });
       EXPECT_EQ(stored.sounds[3], (settings::SoundSlot{true, file.string()}));
@@ -1330,9 +1306,7 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
       ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("The helper program the browsers start is missing")));
       EXPECT_TRUE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json"));
       EXPECT_TRUE(shot(driver, *sub, fmt::format("options-browser-test-set-up-{}.png", language)));
-      const auto close = driver.wait_for_node(*sub, NodeRole::button, host.tr("Close"));
-      ASSERT_TRUE(close);
-      ASSERT_TRUE(driver.press(*sub, *close));
+      ASSERT_TRUE(fixture::press_node(driver, *sub, NodeRole::button, host.tr("Close")));
       ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
 
       // A Chromium manifest naming a host program that exists, and an extension that connected:
@@ -1477,13 +1451,9 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
         const std::string chooser = host.tr("Language");
         const auto picker = driver.wait_for_window(chooser);
         ASSERT_TRUE(picker);
-        const auto row = driver.wait_for_node(*picker, NodeRole::list_option, label);
-        ASSERT_TRUE(row);
-        ASSERT_TRUE(driver.press(*picker, *row));
+        ASSERT_TRUE(fixture::press_node(driver, *picker, NodeRole::list_option, label));
         ASSERT_TRUE(driver.wait_for_node(*picker, NodeRole::list_option, label, [](const UiNode& n) { return n.selected == true; }));
-        const auto ok = driver.wait_for_node(*picker, NodeRole::button, host.tr("OK"));
-        ASSERT_TRUE(ok);
-        ASSERT_TRUE(driver.press(*picker, *ok));
+        ASSERT_TRUE(fixture::press_node(driver, *picker, NodeRole::button, host.tr("OK")));
         ASSERT_TRUE(gone(driver, chooser));
         EXPECT_EQ(host.on_ui([] { return std::string(i18n::catalogue().language_code(i18n::current_language())); }), language);
         EXPECT_EQ(host.on_ui([&] { return host.app.settings.language; }), std::optional<std::string>(language));

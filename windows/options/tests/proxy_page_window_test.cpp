@@ -24,11 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
+using namespace fixture::ui_names;
 using fixture::WindowLook;
-using widgets::NodeRole;
 using Host = fixture::WindowScript<app::App>;
 
 // "Get System" reads the proxy the environment names.
@@ -94,9 +91,7 @@ TEST_P(ProxyPageWindow, ModesFieldsAndGetSystemReachTheSettings) {
     const auto https = driver.wait_for_node(*w, NodeRole::check_box, "https");
     ASSERT_TRUE(https);
     ASSERT_TRUE(driver.press(*w, *https));
-    const auto passive = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Use FTP in PASV mode"));
-    ASSERT_TRUE(passive);
-    ASSERT_TRUE(driver.press(*w, *passive));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::check_box, host.tr("Use FTP in PASV mode")));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "https", [](const UiNode& n) { return n.checked == true; }));
     ASSERT_TRUE(shot(driver, *w, GetParam().file_name("proxy")));
     host.on_ui([&] {

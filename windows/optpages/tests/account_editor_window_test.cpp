@@ -29,12 +29,8 @@
 namespace account_editor_window_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
 
 TEST(AccountEditor, TimeLeftAndNextId) {
   const auto now = std::chrono::steady_clock::time_point{} + 1000s;
@@ -90,13 +86,7 @@ TEST_F(AccountEditorWindow, BrowserCodeCancelThenAPastedKeyAddsTheAccount) {
         auto w = driver.wait_for_window("Add an account");
         ASSERT_TRUE(w);
         const auto text_node = [&](const std::string& starts) {
-          std::optional<UiNode> found;
-          fixture::wait_until([&] {
-            for (const UiNode& n : driver.nodes(*w))
-              if (n.role == NodeRole::text && n.name.starts_with(starts)) found = n;
-            return found.has_value();
-          }, 60s);
-          return found;
+          return fixture::wait_for_node_starting(driver, *w, NodeRole::text, starts, 60s);
         };
         const auto ok = driver.wait_for_node(*w, NodeRole::button, "OK");
         ASSERT_TRUE(ok);

@@ -25,11 +25,8 @@ namespace {
 using namespace optpages;
 
 namespace fs = std::filesystem;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
+using namespace fixture::ui_names;
 using fixture::wait_until;
-using widgets::NodeRole;
 
 const bool kSamples = langtest::install_sample_catalogue();
 
@@ -111,9 +108,7 @@ TEST_P(PairingWindow, TheQrCodeCarriesTheAddressAndCode) {
 
     // A device paired: Done ends the window.
     host.on_ui([&] { host.app.view->paired = "Phone"; });
-    const auto done = driver.wait_for_node(*w, NodeRole::button, host.tr("Done"));
-    ASSERT_TRUE(done);
-    ASSERT_TRUE(driver.press(*w, *done));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, host.tr("Done")));
     ASSERT_TRUE(fixture::window_gone(driver, title));
     EXPECT_TRUE(host.on_ui([&] { return host.app.ended; }));
   });

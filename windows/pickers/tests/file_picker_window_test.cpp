@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/widgets/access_nodes.h"
@@ -26,10 +27,7 @@
 namespace {
 
 using namespace renderer;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr const char* kTitle = "Picker window";
 constexpr const char* kFolderTitle = "Test folder picker";
@@ -145,9 +143,7 @@ TEST_F(FilePickerWindow, TheWindowDrawsOnWhilePickersAreOpenAndTakesTheirAnswers
     EXPECT_EQ(bus.open_count(), 1U) << "a second press while the dialog is open starts no second one";
 
     // A different picker opens beside it.
-    const auto other = driver.wait_for_node(*win, NodeRole::button, "Other...");
-    ASSERT_TRUE(other);
-    ASSERT_TRUE(driver.press(*win, *other));
+    ASSERT_TRUE(fixture::press_node(driver, *win, NodeRole::button, "Other..."));
     ASSERT_TRUE(bus.wait_open(2));
 
     ASSERT_TRUE(bus.answer("file:///srv/chosen%20folder"));
@@ -191,9 +187,7 @@ TEST_F(FilePickerWindow, WithoutAPortalZenityAsksAndTheWindowDrawsOn) {
     UiDriver driver;
     const auto win = driver.wait_for_window(kTitle);
     ASSERT_TRUE(win);
-    const auto browse = driver.wait_for_node(*win, NodeRole::button, "Browse...");
-    ASSERT_TRUE(browse);
-    ASSERT_TRUE(driver.press(*win, *browse));
+    ASSERT_TRUE(fixture::press_node(driver, *win, NodeRole::button, "Browse..."));
     std::string id = run_tool({"/usr/bin/timeout", "60", xdotool->string(), "search", "--sync", "--onlyvisible", "--name",
                                std::string("^") + kFolderTitle + "$"});
     if (const auto end = id.find('\n'); end != std::string::npos) id.resize(end);

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/scripted_window_test.h"
 #include "testing/window_test.h"
 #include "app/app.h"
 #include "errors/error_texts.h"
@@ -36,12 +37,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
-
+using namespace fixture::ui_names;
 
 // Sample translations, over the shipped ones.
 constexpr std::string_view kArabic =
@@ -180,32 +176,11 @@ app::ListEntry torrent_download() {
   return e;
 }
 
-// The script's side of the main window, whose frames run the progress windows over the App.
-struct Host : fixture::WindowScript<app::App> {
-  using Script = std::function<void(Host&)>;
-};
-
-class ProgressWindowHost : public zdtest::XWindowTest<> {
+class ProgressWindowHost : public fixture::ScriptedWindowTest<app::App> {
  protected:
-  ProgressWindowHost() : XWindowTest("progress-window-host", true) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-    use_language("en");
-  }
-  void TearDown() override {
-    use_language("en");
-    XWindowTest::TearDown();
-  }
-  void run(const Host::Script& script) {
-    app::App app;
-    const auto ran = fixture::run_scripted_window([&] { progress::run_progress_windows(app); },
-                                                  [&](fixture::ScriptedFrame& ui) {
-                                                    Host host{{ui, app}};
-                                                    script(host);
-                                                  },
-                                                  {}, window::Point{100, 80});
-    ASSERT_TRUE(ran) << ran.error();
+  ProgressWindowHost() : ScriptedWindowTest("progress-window-host") {}
+  void run(const Script& script) {
+    run_scripted([](app::App& app) { progress::run_progress_windows(app); }, script, std::nullopt, {100, 80});
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
     static fixture::Screenshots shots(ZD_PROGRESS_ARTEFACTS);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/scripted_window_test.h"
 #include "testing/window_test.h"
 #include "app/app.h"
 #include "app/scheduler/scheduler_state.h"
@@ -37,12 +38,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
-
+using namespace fixture::ui_names;
 
 // Sample translations (no translation ships with the program yet).
 constexpr std::string_view kArabic =
@@ -109,33 +105,15 @@ using fixture::use_language;
 using fixture::wait_until;
 
 // The main window: each frame runs the Scheduler window as the main window's dialog pass does.
-struct Host : fixture::WindowScript<app::App> {
-
-  using Script = std::function<void(Host&)>;
-};
-
-class SchedulerLanguages : public zdtest::XWindowTest<> {
+class SchedulerLanguages : public fixture::ScriptedWindowTest<app::App> {
  protected:
-  SchedulerLanguages() : XWindowTest("scheduler-languages", true) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-    use_language("en");
-  }
+  SchedulerLanguages() : ScriptedWindowTest("scheduler-languages") {}
   void TearDown() override {
-    use_language("en");
     regional::apply({});
-    XWindowTest::TearDown();
+    ScriptedWindowTest::TearDown();
   }
-  void run(const Host::Script& script) {
-    app::App app;
-    const auto ran = fixture::run_scripted_window([&] { scheduler::run_scheduler_window(app); },
-                                                  [&](fixture::ScriptedFrame& ui) {
-                                                    Host host{{ui, app}};
-                                                    script(host);
-                                                  },
-                                                  {}, window::Point{100, 80});
-    ASSERT_TRUE(ran) << ran.error();
+  void run(const Script& script) {
+    run_scripted([](app::App& app) { scheduler::run_scheduler_window(app); }, script, std::nullopt, {100, 80});
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
     static fixture::Screenshots shots(ZD_SCHEDULER_ARTEFACTS);
@@ -367,9 +345,7 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
           EXPECT_TRUE(expanded(false)) << "a click outside closes the calendar";
         }
         // The Files tab, then Close applies the picked date.
-        const auto files_tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Files in the queue"));
-        ASSERT_TRUE(files_tab);
-        ASSERT_TRUE(driver.press(*w, *files_tab));
+        ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::tab, host.tr("Files in the queue")));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "本.pdf"));
         ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-files-{}.png", tag)));
         const auto close = driver.wait_for_node(*w, NodeRole::button, host.on_ui([] { return winui::accessible_label(i18n::catalogue(), i18n::current_language(), "&Close"); }));
@@ -441,9 +417,7 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
     const auto limits = driver.wait_for_node(*w, NodeRole::list_option, "Download limits");
     ASSERT_TRUE(limits);
     ASSERT_TRUE(driver.press(*w, *limits));
-    const auto on = driver.wait_for_node(*w, NodeRole::check_box, "Download limits");
-    ASSERT_TRUE(on);
-    ASSERT_TRUE(driver.press(*w, *on));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::check_box, "Download limits"));
     const auto mb = driver.wait_for_node(*w, NodeRole::spin_box, "MBytes", [](const UiNode& n) { return n.enabled; });
     ASSERT_TRUE(mb);
     ASSERT_TRUE(driver.set_value(*w, *mb, "12a3456789"));
@@ -452,17 +426,13 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
     ASSERT_TRUE(driver.set_value(*w, *hours, ""));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "MBytes", [](const UiNode& n) { return n.value == "123456"; }));
     ASSERT_TRUE(shot(driver, *w, "scheduler-limits-en-light.png"));
-    const auto evening = driver.wait_for_node(*w, NodeRole::list_option, "Evening");
-    ASSERT_TRUE(evening);
-    ASSERT_TRUE(driver.press(*w, *evening));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::list_option, "Evening"));
     const auto remove = driver.wait_for_node(*w, NodeRole::button, "Delete", [](const UiNode& n) { return n.enabled; });
     ASSERT_TRUE(remove);
     ASSERT_TRUE(driver.press(*w, *remove));
     const auto question = driver.wait_for_window("Delete queue");
     ASSERT_TRUE(question);
-    const auto yes = driver.wait_for_node(*question, NodeRole::button, "Yes");
-    ASSERT_TRUE(yes);
-    ASSERT_TRUE(driver.press(*question, *yes));
+    ASSERT_TRUE(fixture::press_node(driver, *question, NodeRole::button, "Yes"));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Synchronization queue",
                                      [](const UiNode& n) { return n.selected == true; }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));

@@ -33,13 +33,9 @@
 namespace add_torrent_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
 using Host = fixture::WindowScript<app::App>;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
 
 using fixture::use_language;
 
@@ -98,9 +94,7 @@ TEST_P(AddTorrentWindowHostLooks, TranslatedAndMirrored) {
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, summary(3, 581'000)));
 
     // Unticking the note leaves the two photos; the top folder is then partly chosen.
-    const auto note = driver.wait_for_node(*w, NodeRole::check_box, "notes.txt");
-    ASSERT_TRUE(note);
-    ASSERT_TRUE(driver.press(*w, *note));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::check_box, "notes.txt"));
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, summary(2, 580'000)));
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Holiday photos",
                                      [](const UiNode& n) { return !n.checked.value_or(true); }));

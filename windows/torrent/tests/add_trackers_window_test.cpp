@@ -25,12 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
 
 class AddTrackersWindow : public zdtest::XWindowTest<> {
  protected:

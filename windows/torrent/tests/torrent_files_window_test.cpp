@@ -29,15 +29,11 @@
 namespace torrent_files_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
 using Host = fixture::WindowScript<app::App>;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
 using torrents::FileChoice;
 using torrents::TorrentFileEntry;
-using widgets::NodeRole;
 
 using fixture::use_language;
 

@@ -27,13 +27,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace fixture::ui_names;
 using fixture::AppHost;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
 using torrents::NumberBox;
-using widgets::NodeRole;
 
 TEST(TorrentSettingsForm, ReadFromTheSettings) {
   settings::Settings s;

@@ -42,11 +42,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr std::string_view kNotes = "## Fixes\n- Faster starts\n- Fewer [crashes](https://x/c)\nwith **bold** words";
 constexpr std::string_view kShownNotes = "Fixes\n\u2022 Faster starts\n\u2022 Fewer crashes with bold words";
@@ -95,10 +91,6 @@ struct UpdateHost : fixture::WindowScript<app::App> {
 class UpdateWindow : public fixture::ScriptedWindowTest<app::App> {
  protected:
   UpdateWindow() : ScriptedWindowTest("update-window") {}
-  void SetUp() override {
-    ScriptedWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
-  }
   void run(const UpdateHost::Script& script) {
     app::App app;
     app.runtime = &runtime_;

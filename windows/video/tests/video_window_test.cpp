@@ -62,11 +62,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
+using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 20s;
 
@@ -181,10 +177,15 @@ using VideoHost = fixture::WindowScript<app::App>;
 class VideoWindowTest : public zdtest::XWindowTest<> {
  protected:
   VideoWindowTest() : XWindowTest("video-window", true) {}
-  // The sample catalogue is installed before anything builds the program's own.
-  void SetUp() override {
-    XWindowTest::SetUp();
-    ASSERT_TRUE(kSamples.install());
+  // The helpers' releases at nginx's addresses, and `system` (made empty) for packaged programs.
+  static tools_install::ReleaseSources release_sources(const fixture::NginxServer& nginx, const fs::path& system) {
+    fs::create_directories(system);
+    tools_install::ReleaseSources sources;
+    sources.ytdlp_latest = nginx.url("/ytdlp/latest");
+    sources.ffmpeg_releases = nginx.url("/ffmpeg/releases");
+    sources.gallery_dl_latest = nginx.url("/gallery-dl/latest");
+    sources.system_programs = system;
+    return sources;
   }
   // The main window running the video, gallery and social windows as its dialog pass does, in the
   // language and theme the script sets (English and light to begin with, and after). `top`: the
@@ -312,9 +313,7 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
           ASSERT_TRUE(gone(driver, "Helpers"));
           EXPECT_TRUE(host.on_ui([&] { return host.app.video_dialog && !host.app.video_dialog->dialog->helper_panel; }));
         }
-        const auto cancel = driver.wait_for_node(*w, NodeRole::button, host.tr("Cancel"));
-        ASSERT_TRUE(cancel);
-        ASSERT_TRUE(driver.press(*w, *cancel));
+        ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, host.tr("Cancel")));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_FALSE(host.on_ui([&] { return host.app.video_dialog.has_value(); }));
       }
@@ -356,9 +355,7 @@ TEST_F(VideoWindowTest, ManyDownloadsAreAskedAboutFirst) {
       const auto ask = driver.wait_for_window("Add many downloads");
       ASSERT_TRUE(ask);
       if (!agree) ASSERT_TRUE(shot(driver, *ask, "video-window-many-downloads.png"));
-      const auto answer = driver.wait_for_node(*ask, NodeRole::button, agree ? "Yes" : "No");
-      ASSERT_TRUE(answer);
-      ASSERT_TRUE(driver.press(*ask, *answer));
+      ASSERT_TRUE(fixture::press_node(driver, *ask, NodeRole::button, agree ? "Yes" : "No"));
       ASSERT_TRUE(gone(driver, "Add many downloads"));
       if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.video_dialog.has_value() && host.app.items.empty(); }));
     }
@@ -417,9 +414,7 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
       ASSERT_TRUE(driver.press(*w, *later));
       const auto ask = driver.wait_for_window("Create folder");
       ASSERT_TRUE(ask);
-      const auto answer = driver.wait_for_node(*ask, NodeRole::button, agree ? "Yes" : "No");
-      ASSERT_TRUE(answer);
-      ASSERT_TRUE(driver.press(*ask, *answer));
+      ASSERT_TRUE(fixture::press_node(driver, *ask, NodeRole::button, agree ? "Yes" : "No"));
       ASSERT_TRUE(gone(driver, "Create folder"));
       if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.gallery_dialog.has_value() && host.app.items.empty(); }));
     }
@@ -574,9 +569,7 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
     });
     w = driver.wait_for_window("Social media downloader");
     ASSERT_TRUE(w);
-    const auto open = driver.wait_for_node(*w, NodeRole::button, "Open in Download video\u2026");
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(driver.press(*w, *open));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, "Open in Download video\u2026"));
     ASSERT_TRUE(gone(driver, "Social media downloader"));
     EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog ? host.app.video_dialog->page : std::string(); }),
               "https://vm.tiktok.com/ZMabc/");
@@ -594,12 +587,7 @@ TEST_F(VideoWindowTest, GalleryDlIsInstalledFromTheWindow) {
   fixture::NginxServer nginx;
   fixture::write_text_file(nginx.root() / "pic.png", std::string(600, 'p'));
   const fs::path system = dir_ / "system";
-  fs::create_directories(system);
-  tools_install::ReleaseSources sources;
-  sources.ytdlp_latest = nginx.url("/ytdlp/latest");
-  sources.ffmpeg_releases = nginx.url("/ffmpeg/releases");
-  sources.gallery_dl_latest = nginx.url("/gallery-dl/latest");
-  sources.system_programs = system;
+  const tools_install::ReleaseSources sources = release_sources(nginx, system);
   rt::Runtime runtime;
   run([&](VideoHost& host) {
     UiDriver driver;
@@ -620,12 +608,8 @@ TEST_F(VideoWindowTest, GalleryDlIsInstalledFromTheWindow) {
       return button && driver.press(*w, *button);
     };
     ASSERT_TRUE(install());
-    std::optional<UiNode> error;
-    ASSERT_TRUE(wait_for([&] {
-      for (const UiNode& n : driver.nodes(*w))
-        if (n.role == NodeRole::text && n.name.starts_with("gallery-dl could not be installed: ")) error = n;
-      return error.has_value();
-    }));
+    const auto error = fixture::wait_for_node_starting(driver, *w, NodeRole::text, "gallery-dl could not be installed: ");
+    ASSERT_TRUE(error);
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Install gallery-dl")) << "offered again";
     ASSERT_TRUE(shot(driver, *w, "gallery-window-install-failed.png"));
     fs::create_symlink("/usr/bin/gallery-dl", system / "gallery-dl");
@@ -647,12 +631,7 @@ TEST_F(VideoWindowTest, GalleryDlIsInstalledFromTheWindow) {
 TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
   fixture::NginxServer nginx;
   const fs::path system = dir_ / "system";
-  fs::create_directories(system);
-  tools_install::ReleaseSources sources;
-  sources.ytdlp_latest = nginx.url("/ytdlp/latest");
-  sources.ffmpeg_releases = nginx.url("/ffmpeg/releases");
-  sources.gallery_dl_latest = nginx.url("/gallery-dl/latest");
-  sources.system_programs = system;
+  const tools_install::ReleaseSources sources = release_sources(nginx, system);
   rt::Runtime runtime;
   run([&](VideoHost& host) {
     UiDriver driver;
@@ -686,12 +665,8 @@ TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
     EXPECT_TRUE(has_text(driver, *w, "Video lookups use yt-dlp (about 23 MB, checked against its signature)."));
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Look up", [](const UiNode& n) { return !n.enabled; }));
     ASSERT_TRUE(press("Install yt-dlp"));
-    std::optional<UiNode> error;
-    ASSERT_TRUE(wait_for([&] {
-      for (const UiNode& n : driver.nodes(*w))
-        if (n.role == NodeRole::text && n.name.starts_with("yt-dlp could not be installed: ")) error = n;
-      return error.has_value();
-    }));
+    const auto error = fixture::wait_for_node_starting(driver, *w, NodeRole::text, "yt-dlp could not be installed: ");
+    ASSERT_TRUE(error);
     ASSERT_TRUE(shot(driver, *w, "video-window-install-failed.png"));
     fs::create_symlink("/usr/bin/yt-dlp", system / "yt-dlp");
     fs::create_symlink("/usr/bin/ffmpeg", system / "ffmpeg");
