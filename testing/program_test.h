@@ -35,6 +35,13 @@
 
 namespace fixture {
 
+// The names a test of the program reads by, for its file's `using namespace fixture::program_names;`.
+namespace program_names {
+using namespace ui_names;
+using Json = nlohmann::json;
+using fixture::wait_until;
+}  // namespace program_names
+
 // The title of the window of the menu (or submenu) `level` levels down from the menu bar.
 [[nodiscard]] std::string menu_level_title(int level);
 

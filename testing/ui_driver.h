@@ -77,6 +77,7 @@ class UiDriver {
 
 // The names a window test reads windows by, for its file's `using namespace fixture::ui_names;`.
 namespace ui_names {
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using fixture::UiDriver;
 using fixture::UiNode;

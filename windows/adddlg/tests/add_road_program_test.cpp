@@ -32,10 +32,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
-using fixture::wait_until;
+using namespace fixture::program_names;
 
 constexpr const char* kAddTitle = "Enter new address to download";
 constexpr const char* kInfoTitle = "Download File Info";

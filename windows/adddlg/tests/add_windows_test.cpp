@@ -44,7 +44,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 20s;

@@ -45,7 +45,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 60s;

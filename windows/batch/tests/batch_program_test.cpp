@@ -24,9 +24,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 class BatchProgram : public fixture::ProgramTest {
  protected:

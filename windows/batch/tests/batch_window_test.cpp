@@ -35,7 +35,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 // Sample translations in each script (no translation ships with the program yet).

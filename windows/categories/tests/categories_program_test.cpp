@@ -24,12 +24,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
+using namespace fixture::program_names;
 using fixture::kMainTitle;
 using fixture::wait_until;
 using widgets::NodeAction;
-using Json = nlohmann::json;
 
 Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, const char* status,
                  const char* category = "General") {

@@ -25,7 +25,6 @@
 
 namespace category_host_test {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::AppHost;
 

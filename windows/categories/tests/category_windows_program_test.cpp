@@ -26,10 +26,9 @@ namespace category_windows_test {
 
 namespace fs = std::filesystem;
 using fixture::kMainTitle;
-using namespace fixture::ui_names;
+using namespace fixture::program_names;
 using fixture::wait_until;
 using widgets::NodeAction;
-using Json = nlohmann::json;
 
 Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, const char* category) {
   return fixture::stored_download({.id = id,

@@ -42,7 +42,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr std::string_view kLabel = "Expected checksum (MD5, SHA-1, SHA-256, SHA-512 or CRC32):";

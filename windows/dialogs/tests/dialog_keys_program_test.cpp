@@ -23,11 +23,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
+using namespace fixture::program_names;
 using fixture::kMainTitle;
 using fixture::wait_until;
-using Json = nlohmann::json;
 
 // A control as the walk meets it.
 struct Stop {

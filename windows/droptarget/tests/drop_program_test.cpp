@@ -33,10 +33,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
-using fixture::wait_until;
+using namespace fixture::program_names;
 
 constexpr const char* kTargetTitle = "Zaro Download drop target";
 // The drop target's place (points = pixels at 100 %) and the main window's.

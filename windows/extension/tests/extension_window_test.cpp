@@ -21,7 +21,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr std::string_view kTitle = "Add Zaro Download to your browser";

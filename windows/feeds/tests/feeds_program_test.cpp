@@ -24,9 +24,7 @@
 
 namespace feeds_program_test {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 std::string rss_document(const std::string& items) {
   return R"(<?xml version="1.0"?><rss version="2.0"><channel><title>Night shows</title>)" + items +

@@ -21,7 +21,6 @@
 
 namespace feeds_window_test {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr std::string_view kArabic =

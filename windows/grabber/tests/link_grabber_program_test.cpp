@@ -23,9 +23,7 @@
 
 namespace link_grabber_program_test {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 class LinkGrabberProgram : public fixture::ProgramTest {
  protected:

@@ -26,7 +26,6 @@
 
 namespace link_grabber_window_test {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::AppHost;
 

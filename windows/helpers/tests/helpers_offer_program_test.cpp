@@ -20,10 +20,7 @@
 
 namespace helpers_offer_program_test {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
-using fixture::wait_until;
+using namespace fixture::program_names;
 
 class HelpersOfferProgram : public fixture::ProgramTest {
  protected:

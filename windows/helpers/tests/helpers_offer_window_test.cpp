@@ -30,7 +30,6 @@
 
 namespace helpers_offer_window_test {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::AppHost;
 

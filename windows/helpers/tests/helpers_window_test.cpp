@@ -25,7 +25,6 @@
 
 namespace helpers_window_test {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::AppHost;
 
@@ -95,22 +94,12 @@ TEST_F(HelpersWindowTest, RowsFollowThePickedProgramsAndTheOwnCopyInThreeLanguag
                  {"ar", false}, {"ja", false}, {"en", true}, {"en", false}}) {
           SCOPED_TRACE(language);
           host.on_ui([&] {
-            use_language(language);
-            theme::exchange_dark_mode(dark);
-            fixture::restyle_windows();
+            fixture::switch_look(language, dark);
           });
           w = driver.wait_for_window(host.tr("Helpers"));
           ASSERT_TRUE(w);
           ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Use another program...")));
-          std::uint64_t seen = 0;
-          for (const auto& o : driver.windows())
-            if (o.title == w->title) seen = o.frames;
-          fixture::wait_until([&] {
-            for (const auto& o : driver.windows())
-              if (o.title == w->title && o.frames >= seen + 3) return true;
-            return false;
-          }, 20s);
-          EXPECT_TRUE(driver.screenshot(*w, artefacts / fmt::format("helpers-window-{}-{}.png", language,
+          EXPECT_TRUE(fixture::Screenshots(artefacts).take(driver, *w, fmt::format("helpers-window-{}-{}.png", language,
                                                                    dark ? "dark" : "light")));
         }
 

@@ -38,7 +38,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 30s;

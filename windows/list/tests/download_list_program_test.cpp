@@ -28,9 +28,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 constexpr std::string_view kTitle = fixture::kMainTitle;
 

@@ -17,10 +17,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
+using namespace fixture::program_names;
 using app::ActionKind;
-using Json = nlohmann::json;
 
 TEST(EmptyListNotice, TheFirstCaseThatApplies) {
   struct Case {

@@ -21,10 +21,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
+using namespace fixture::program_names;
 using fixture::wait_until;
-using Json = nlohmann::json;
 
 constexpr const char* kLevel0 = "zarodownload menu 0";
 constexpr const char* kLevel1 = "zarodownload menu 1";

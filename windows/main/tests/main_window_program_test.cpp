@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/instance_lock.h"
+#include "testing/framed.h"
 #include "testing/child_process.h"
 #include "testing/hand.h"
 #include "testing/list_file.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using Json = nlohmann::json;
 
@@ -882,22 +882,8 @@ TEST_F(MainWindowProgram, TheWindowRunsOnTheDataFolderItsCommandLineNames) {
 namespace {
 
 // The real program under a window manager (openbox), used through the hand.
-class MainWindowUnderWm : public MainWindowProgram {
+class MainWindowUnderWm : public fixture::Framed<MainWindowProgram> {
  protected:
-  static void SetUpTestSuite() {
-    MainWindowProgram::SetUpTestSuite();
-    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    MainWindowProgram::TearDownTestSuite();
-  }
-  void SetUp() override {
-    MainWindowProgram::SetUp();
-    if (IsSkipped()) return;
-    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the test needs a window manager";
-  }
 
   // The open window whose title is exactly `title`, once it drew `frames` frames.
   std::optional<UiWindow> window_titled(const std::string& title, std::uint64_t frames = 1) {
@@ -931,7 +917,6 @@ class MainWindowUnderWm : public MainWindowProgram {
     return run_tool(std::move(args));
   }
 
-  inline static fixture::Openbox* wm_ = nullptr;
 };
 
 // The first start asks its questions one after the other: the language first; the video helpers'

@@ -29,9 +29,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 constexpr const char* kLevel0 = "zarodownload menu 0";
 constexpr const char* kLevel1 = "zarodownload menu 1";

@@ -20,9 +20,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 TEST(StatusStrip, CountsShownDownloadsAndASelectionOfTwoOrMore) {
   struct Case {

@@ -25,9 +25,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 

@@ -15,6 +15,7 @@
 #include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "i18n/catalogue.h"
+#include "testing/framed.h"
 #include "testing/app_host.h"
 #include "testing/hand.h"
 #include "testing/openbox.h"
@@ -128,21 +129,8 @@ namespace {
 
 // The menus under a window manager, which keeps the keyboard focus in the main window while a
 // menu is open, as on a desktop.
-class ManagedMenubarWindow : public MenubarWindow {
+class ManagedMenubarWindow : public fixture::Framed<MenubarWindow> {
  protected:
-  static void SetUpTestSuite() {
-    MenubarWindow::SetUpTestSuite();
-    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    MenubarWindow::TearDownTestSuite();
-  }
-  void SetUp() override {
-    MenubarWindow::SetUp();
-    if (!IsSkipped() && !wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
-  }
   // The menu bar (English unless `language` says otherwise) over an App in a window of its own;
   // `chose` runs for each chosen command.
   void run_menubar(const std::string& title, const Script& script, const std::function<void()>& chose = {},
@@ -162,7 +150,6 @@ class ManagedMenubarWindow : public MenubarWindow {
         },
         script);
   }
-  static inline fixture::Openbox* wm_ = nullptr;
 };
 
 TEST_F(ManagedMenubarWindow, AHeldClickOnARowChoosesIt) {

@@ -16,9 +16,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 constexpr const char* kOptions = "Zaro Download Configuration";
 

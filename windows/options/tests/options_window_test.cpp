@@ -63,7 +63,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 20s;
@@ -466,12 +465,7 @@ TEST_F(OptionsWindow, APageHeadingFollowsTheThemesBoldDialogSize) {
 TEST_F(OptionsWindow, TabsChangeThePage) {
   run([&](OptionsHost& host) {
     UiDriver driver;
-    host.on_ui([&] {
-      app::NoWindow none;
-      app::open_options(host.app, none, "connection");
-      return 0;
-    });
-    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    const auto w = open_page(host, driver, "connection");
     ASSERT_TRUE(w);
     const auto page = [&] { return host.on_ui([&] { return host.app.options_window ? host.app.options_window->page : 99; }); };
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::tab, "Connection", [](const UiNode& n) { return n.selected == true; }));
@@ -579,11 +573,8 @@ TEST_F(OptionsWindow, TheKeysDialogWritesTheWorkingCopy) {
     UiDriver driver;
     host.on_ui([&] {
       host.app.settings.capture_opened = true;
-      app::NoWindow none;
-      app::open_options(host.app, none, "general");
-      return 0;
     });
-    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    const auto w = open_page(host, driver, "general");
     ASSERT_TRUE(w);
     const auto keys = driver.wait_for_node(*w, NodeRole::button, "Keys...");
     ASSERT_TRUE(keys);
@@ -614,11 +605,8 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
     UiDriver driver;
     host.on_ui([&] {
       host.app.settings.excluded_addresses = {"a.example/*"};
-      app::NoWindow none;
-      app::open_options(host.app, none, "types");
-      return 0;
     });
-    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    const auto w = open_page(host, driver, "types");
     ASSERT_TRUE(w);
     const auto edit = driver.wait_for_node(*w, NodeRole::button, "Edit list ...");
     ASSERT_TRUE(edit);
@@ -743,12 +731,7 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
       return 0;
     });
     ASSERT_TRUE(wait_for([&] { return service->status().kind == remote::ServerStatus::Kind::listening; }));
-    host.on_ui([&] {
-      app::NoWindow none;
-      app::open_options(host.app, none, "remote");
-      return 0;
-    });
-    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    const auto w = open_page(host, driver, "remote");
     ASSERT_TRUE(w);
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "On. On the phone, open this address:"));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, service->listen_addresses().front()));

@@ -23,7 +23,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::WindowLook;
 using Host = fixture::WindowScript<app::App>;

@@ -28,7 +28,6 @@
 
 namespace account_editor_window_test {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::AppHost;
 
@@ -119,15 +118,7 @@ TEST_F(AccountEditorWindow, BrowserCodeCancelThenAPastedKeyAddsTheAccount) {
           });
           w = driver.wait_for_window(host.tr("Add an account"));
           ASSERT_TRUE(w);
-          std::uint64_t seen = 0;
-          for (const auto& o : driver.windows())
-            if (o.title == w->title) seen = o.frames;
-          fixture::wait_until([&] {
-            for (const auto& o : driver.windows())
-              if (o.title == w->title && o.frames >= seen + 3) return true;
-            return false;
-          }, 20s);
-          EXPECT_TRUE(driver.screenshot(*w, artefacts / fmt::format("account-editor-code-{}-{}.png", language,
+          EXPECT_TRUE(fixture::Screenshots(artefacts).take(driver, *w, fmt::format("account-editor-code-{}-{}.png", language,
                                                                    dark ? "dark" : "light")));
         }
 

@@ -24,7 +24,6 @@ namespace {
 
 using namespace optpages;
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::wait_until;
 

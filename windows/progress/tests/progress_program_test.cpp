@@ -30,9 +30,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
+using namespace fixture::program_names;
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
   return fixture::wait_until(done, limit);

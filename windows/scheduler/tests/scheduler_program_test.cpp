@@ -28,10 +28,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
-using fixture::wait_until;
+using namespace fixture::program_names;
 
 // "HH:MM:SS" of the local time `ahead` from now.
 std::string local_time_in(std::chrono::seconds ahead) {

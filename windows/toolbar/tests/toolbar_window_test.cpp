@@ -31,10 +31,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
-using fixture::wait_until;
+using namespace fixture::program_names;
 
 constexpr std::string_view kTitle = fixture::kMainTitle;
 constexpr const char* kMenuTitle = "zarodownload menu 0";

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "texts/ui_language.h"
+#include "testing/framed.h"
 #include "testing/child_process.h"
 #include "testing/hand.h"
 #include "testing/openbox.h"
@@ -43,10 +44,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
-using fixture::wait_until;
+using namespace fixture::program_names;
 
 constexpr std::string_view kMainTitle = fixture::kMainTitle;
 constexpr const char* kAddTitle = "Add torrent";
@@ -603,22 +601,8 @@ TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
 // The question under a person's keys, with a window manager to give it the keyboard focus: No is
 // its default and focused, and Enter and Escape answer No (back to the add-torrent window, nothing
 // added), so the keyboard never lets the torrent write over the files that are there.
-class AddTorrentKeys : public AddTorrentProgram {
+class AddTorrentKeys : public fixture::Framed<AddTorrentProgram> {
  protected:
-  static void SetUpTestSuite() {
-    AddTorrentProgram::SetUpTestSuite();
-    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    AddTorrentProgram::TearDownTestSuite();
-  }
-  void SetUp() override {
-    AddTorrentProgram::SetUp();
-    if (IsSkipped()) return;
-    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the keyboard focus needs a window manager";
-  }
   // The window of that title once it has the keyboard focus.
   std::optional<UiWindow> active(const char* title) {
     std::optional<UiWindow> found;
@@ -629,7 +613,6 @@ class AddTorrentKeys : public AddTorrentProgram {
     }, 30s);
     return found;
   }
-  inline static fixture::Openbox* wm_ = nullptr;
 };
 
 TEST_F(AddTorrentKeys, EnterAndEscapeAnswerNoToFilesAlreadyThere) {

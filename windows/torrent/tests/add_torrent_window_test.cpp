@@ -19,6 +19,7 @@
 #include "app/torrent/torrent_file_tree.h"
 #include "i18n/catalogue.h"
 #include "i18n/placeholders.h"
+#include "testing/framed.h"
 #include "testing/app_host.h"
 #include "testing/hand.h"
 #include "testing/openbox.h"
@@ -32,7 +33,6 @@
 
 namespace add_torrent_test {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::AppHost;
 using Host = fixture::WindowScript<app::App>;
@@ -122,22 +122,8 @@ TEST_P(AddTorrentWindowHostLooks, TranslatedAndMirrored) {
 INSTANTIATE_TEST_SUITE_P(Looks, AddTorrentWindowHostLooks, testing::ValuesIn(fixture::looks({"en", "ar"})), fixture::look_name);
 
 // The tree by hand, under a window manager that gives the window the keyboard as on a desktop.
-class AddTorrentTreeKeys : public AddTorrentWindowHost {
+class AddTorrentTreeKeys : public fixture::Framed<AddTorrentWindowHost> {
  protected:
-  static void SetUpTestSuite() {
-    AddTorrentWindowHost::SetUpTestSuite();
-    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    AddTorrentWindowHost::TearDownTestSuite();
-  }
-  void SetUp() override {
-    AddTorrentWindowHost::SetUp();
-    if (!IsSkipped() && !wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
-  }
-  static inline fixture::Openbox* wm_ = nullptr;
 };
 
 std::optional<UiNode> by_author(UiDriver& driver, const UiWindow& w, std::string_view author,

@@ -28,7 +28,6 @@
 
 namespace torrent_files_test {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::AppHost;
 using Host = fixture::WindowScript<app::App>;

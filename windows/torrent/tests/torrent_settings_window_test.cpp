@@ -26,7 +26,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 using fixture::AppHost;
 using torrents::NumberBox;

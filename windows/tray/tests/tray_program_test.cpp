@@ -30,10 +30,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace fixture::ui_names;
-using Json = nlohmann::json;
-using fixture::wait_until;
+using namespace fixture::program_names;
 
 constexpr std::string_view kTitle = fixture::kMainTitle;
 

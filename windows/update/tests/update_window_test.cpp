@@ -41,7 +41,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr std::string_view kNotes = "## Fixes\n- Faster starts\n- Fewer [crashes](https://x/c)\nwith **bold** words";

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/framed.h"
 #include "testing/ui_tasks.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
@@ -61,7 +62,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 20s;
@@ -807,21 +807,8 @@ TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
 
 // The windows under a person's hands, with a window manager that frames them and gives them the
 // keyboard as on a desktop.
-class VideoWindowByHand : public VideoWindowTest {
+class VideoWindowByHand : public fixture::Framed<VideoWindowTest> {
  protected:
-  static void SetUpTestSuite() {
-    VideoWindowTest::SetUpTestSuite();
-    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    VideoWindowTest::TearDownTestSuite();
-  }
-  void SetUp() override {
-    VideoWindowTest::SetUp();
-    if (!IsSkipped() && !wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
-  }
   // A click on the enabled node of that role and name, once the window stays in place.
   static bool click(UiDriver& driver, fixture::Hand& hand, const UiWindow& w, NodeRole role, std::string_view name) {
     const auto placed = driver.wait_until_still(w);
@@ -830,7 +817,6 @@ class VideoWindowByHand : public VideoWindowTest {
     hand.click_node(*placed, *node);
     return true;
   }
-  static inline fixture::Openbox* wm_ = nullptr;
 };
 
 // Later with a folder that is not there asks "Create folder" first, for one video and for a
