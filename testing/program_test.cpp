@@ -58,7 +58,7 @@ void ProgramTest::SetUp() {
   XWindowTest::SetUp();
   if (IsSkipped()) return;
   home_ = dir_ / "home";
-  std::filesystem::create_directories(home_);
+  std::filesystem::create_directories(home_ / "Downloads");
 }
 
 void ProgramTest::TearDown() {

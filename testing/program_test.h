@@ -65,7 +65,7 @@ class ProgramTest : public zdtest::XWindowTest<> {
   // the program's windows open off the screen (where no screenshot can be taken).
   ProgramTest(std::string folder, std::filesystem::path program, bool offscreen = false);
 
-  void SetUp() override;     // the home folder made
+  void SetUp() override;     // the home folder made, with its Downloads folder as a desktop has
   void TearDown() override;  // the program stopped
 
   // Writes the list file the program starts from (fixture::list_file), with the keys of `more`

@@ -50,7 +50,6 @@ class AddRoadProgram : public fixture::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (IsSkipped()) return;
-    fs::create_directories(home_ / "Downloads");
     nginx_.emplace(fixture::NginxServer::Options{.server_extra = "access_log " + access_log().string() + ";"});
     fixture::write_pattern_file(nginx_->root() / "report.bin", kSize);
   }

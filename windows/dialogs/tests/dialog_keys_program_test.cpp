@@ -51,11 +51,6 @@ class DialogKeys : public fixture::FramedProgramTest {
  protected:
   DialogKeys() : FramedProgramTest("dialog-keys", ZD_PROGRAM) {}
 
-  void SetUp() override {
-    FramedProgramTest::SetUp();
-    if (IsSkipped()) return;
-    fs::create_directories(home_ / "Downloads");
-  }
 
   // The program with these downloads and the start dialog on, as a first start leaves it.
   void open(const Json& items = Json::array()) {

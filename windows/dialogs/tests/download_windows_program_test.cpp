@@ -124,7 +124,6 @@ class DownloadWindows : public fixture::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (IsSkipped()) return;
-    fs::create_directories(home_ / "Downloads");
     // The desktop's opener, recording what it was asked to open, one line each.
     stubs_ = dir_ / "stubs";
     fs::create_directories(stubs_);

@@ -100,7 +100,6 @@ class DownloadListProgram : public fixture::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (IsSkipped()) return;
-    fs::create_directories(home_ / "Downloads");
     nginx_.emplace();
     for (const Download& d : kDownloads) fixture::write_pattern_file(nginx_->root() / d.name, d.size);
   }

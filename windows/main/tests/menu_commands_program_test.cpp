@@ -61,7 +61,6 @@ class MenuCommands : public fixture::FramedProgramTest, public testing::WithPara
   void SetUp() override {
     FramedProgramTest::SetUp();
     if (IsSkipped()) return;
-    fs::create_directories(home_ / "Downloads");
     // The desktop's opener and the file chooser, which record what they were asked and open nothing.
     const fs::path stubs = dir_ / "stubs";
     fs::create_directories(stubs);

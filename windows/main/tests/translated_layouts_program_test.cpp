@@ -125,7 +125,6 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
   // The program in `tag`, its language chosen already, over one stopped download (for the windows
   // about a download).
   void start(const std::string& tag) {
-    fs::create_directories(home_ / "Downloads");
     write_list({{"language", tag}}, Json::array({fixture::stored_download({.id = 1,
                                                                            .url = "http://127.0.0.1:9/one.bin",
                                                                            .dest = home_ / "Downloads" / "one.bin",

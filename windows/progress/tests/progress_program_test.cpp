@@ -40,11 +40,6 @@ class ProgressProgram : public fixture::ProgramTest {
  protected:
   ProgressProgram() : ProgramTest("progress-program", ZD_PROGRAM) {}
 
-  void SetUp() override {
-    ProgramTest::SetUp();
-    if (IsSkipped()) return;
-    fs::create_directories(home_ / "Downloads");
-  }
 
   UiWindow open(Json settings) {
     settings["show_start_dialog"] = false;

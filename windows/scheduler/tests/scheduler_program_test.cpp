@@ -45,11 +45,6 @@ Json item(int id, const std::string& url, const fs::path& dest) {
 class SchedulerProgram : public fixture::ProgramTest {
  protected:
   SchedulerProgram() : ProgramTest("scheduler-program", ZD_PROGRAM) {}
-  void SetUp() override {
-    ProgramTest::SetUp();
-    if (IsSkipped()) return;
-    fs::create_directories(home_ / "Downloads");
-  }
   std::optional<Json> saved_queue(const std::string& name) {
     const Json list = saved_list();
     if (!list.is_object() || !list.contains("queues")) return std::nullopt;

@@ -60,11 +60,6 @@ class ToolbarWindow : public fixture::ProgramTest {
  protected:
   ToolbarWindow() : ProgramTest("toolbar-window", ZD_PROGRAM) {}
 
-  void SetUp() override {
-    ProgramTest::SetUp();
-    if (IsSkipped()) return;
-    fs::create_directories(home_ / "Downloads");
-  }
 
   // The program with this list and these settings, its window `width` points wide.
   UiWindow open(int width, Json settings, const Json& items = Json::array(), const Json& queues = nullptr) {
