@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/private_bus.h"
 #include "testing/temp_folder.h"
 
 namespace fixture {
@@ -36,31 +37,9 @@ class StatusBus {
   StatusBus(const std::string& script, bool host) {
     namespace fs = std::filesystem;
     using namespace std::chrono_literals;
-    if (!fs::exists("/usr/bin/dbus-daemon") || !fs::exists("/usr/bin/python3")) return;
+    if (!bus_.ok() || !fs::exists("/usr/bin/python3")) return;
+    address_ = bus_.address();
     dir_ = make_temp_folder("status-bus");
-    write_text_file(dir_ / "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + dir_.string() + R"(</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-    bus_ = spawn_child({"/usr/bin/dbus-daemon", "--config-file=" + (dir_ / "bus.conf").string(), "--nofork",
-                        "--print-address=1"},
-                       dir_ / "bus.log", "");
-    for (int i = 0; i < 3000 && address_.empty(); ++i) {
-      const std::string log = read_text_file(dir_ / "bus.log");
-      if (const auto end = log.find('\n'); end != std::string::npos && log.starts_with("unix:")) address_ = log.substr(0, end);
-      if (address_.empty()) std::this_thread::sleep_for(10ms);
-    }
-    if (address_.empty()) return;
-    if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) saved_ = old;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     watcher_ = spawn_child({"/usr/bin/python3", script, host ? "host" : "nohost"}, dir_ / "watcher.log", "");
     for (int i = 0; i < 3000 && !watcher_up(); ++i) std::this_thread::sleep_for(10ms);
     ok_ = watcher_up();
@@ -68,12 +47,6 @@ class StatusBus {
   ~StatusBus() {
     using namespace std::chrono_literals;
     stop_child(watcher_, 2s);
-    stop_child(bus_, 2s);
-    if (saved_) {
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   StatusBus(const StatusBus&) = delete;
@@ -240,10 +213,10 @@ class StatusBus {
     return true;
   }
 
+  PrivateBus bus_;
   std::filesystem::path dir_;
-  pid_t bus_ = -1, watcher_ = -1;
+  pid_t watcher_ = -1;
   std::string address_;
-  std::optional<std::string> saved_;
   bool ok_ = false;
 };
 

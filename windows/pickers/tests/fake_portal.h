@@ -1,5 +1,5 @@
 #pragma once
-// A private session bus for one test (no service files: nothing is started on demand), with the test's own file chooser portal on it
+// A private session bus for one test (fixture::PrivateBus: nothing is started on demand), with the test's own file chooser portal on it
 // (fake_portal.py) when asked: DBUS_SESSION_BUS_ADDRESS names the bus while the fixture lives.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "testing/child_process.h"
+#include "testing/private_bus.h"
 
 namespace picker_test {
 
@@ -23,34 +24,8 @@ class SessionBus {
  public:
   // Starts the bus, and the fake portal on it when `with_portal`. Check ok() afterwards.
   explicit SessionBus(bool with_portal) {
-    if (!fs::exists("/usr/bin/dbus-daemon") || !fs::exists("/usr/bin/python3")) return;
+    if (!bus_.ok() || !fs::exists("/usr/bin/python3")) return;
     dir_ = fixture::make_temp_folder("picker-bus");
-    // A session bus that starts no services of its own: no desktop portal of the system is
-    // activated behind the test's back.
-    fixture::write_text_file(dir_ / "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + dir_.string() + R"(</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-    bus_ = fixture::spawn_child({"/usr/bin/dbus-daemon", "--config-file=" + (dir_ / "bus.conf").string(), "--nofork",
-                                 "--print-address=1"},
-                                dir_ / "bus.log", "");
-    std::string address;
-    for (int i = 0; i < 1000 && address.empty(); ++i) {
-      const std::string log = fixture::read_text_file(dir_ / "bus.log");
-      if (const auto end = log.find('\n'); end != std::string::npos && log.starts_with("unix:")) address = log.substr(0, end);
-      if (address.empty()) std::this_thread::sleep_for(10ms);
-    }
-    if (address.empty()) return;
-    if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) saved_ = old;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     if (!with_portal) {
       ok_ = true;
       return;
@@ -62,12 +37,6 @@ class SessionBus {
   }
   ~SessionBus() {
     stop_portal();
-    fixture::stop_child(bus_, 2s);
-    if (saved_) {
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
     if (!dir_.empty()) fs::remove_all(dir_);
   }
   SessionBus(const SessionBus&) = delete;
@@ -130,9 +99,9 @@ class SessionBus {
     sd_bus_flush_close_unref(bus);
   }
 
+  fixture::PrivateBus bus_;  // a session bus that starts no services of its own
   fs::path dir_;
-  pid_t bus_ = -1, portal_ = -1;
-  std::optional<std::string> saved_;
+  pid_t portal_ = -1;
   bool ok_ = false;
 };
 
