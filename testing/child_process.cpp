@@ -63,6 +63,25 @@ std::uint16_t free_loopback_port() {
   return ntohs(a.sin_port);
 }
 
+HeldPort::HeldPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  if (fd_ < 0) throw_errno("socket");
+  const int on = 1;
+  sockaddr_in a = loopback(0);
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t len = sizeof a;
+  if (::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    errno = error;
+    throw_errno("bind 0.0.0.0:0");
+  }
+  port_ = ntohs(a.sin_port);
+}
+
+HeldPort::~HeldPort() { ::close(fd_); }
+
 bool loopback_accepts(std::uint16_t port) {
   Socket s;
   const sockaddr_in a = loopback(port);

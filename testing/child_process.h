@@ -17,6 +17,21 @@ namespace fixture {
 
 // A port the kernel just handed out on 127.0.0.1; a server may still lose it to someone else.
 [[nodiscard]] std::uint16_t free_loopback_port();
+// A port held for a program the test starts later and tells to listen on it: bound on every
+// address, not listening, with SO_REUSEADDR. No other process is handed it meanwhile (neither to
+// bind nor for an outgoing connection), while the program, binding it the same way, still can.
+class HeldPort {
+ public:
+  HeldPort();
+  ~HeldPort();
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  [[nodiscard]] std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
 [[nodiscard]] bool loopback_accepts(std::uint16_t port);
 // A connection to 127.0.0.1:`port`, its descriptor (the caller closes it); -1 when none was made.
 [[nodiscard]] int connect_loopback(std::uint16_t port);

@@ -317,7 +317,12 @@ class AddTorrentProgram : public fixture::ProgramTest {
 
   fs::path seed_, torrent_file_;
   std::string hash_;
-  std::uint16_t port_ = fixture::free_loopback_port(), program_port_ = fixture::free_loopback_port();
+  std::uint16_t port_ = fixture::free_loopback_port();
+  // The program's port is held until the program binds it: taken meanwhile by another process
+  // (a server of a test beside this one), the session can't listen on it and its downloads from
+  // the seeder stay at nothing.
+  fixture::HeldPort program_port_held_;
+  std::uint16_t program_port_ = program_port_held_.port();
   pid_t seeder_ = -1;
 };
 
