@@ -222,7 +222,10 @@ TEST_F(WindowKills, AKillAsAFileCompletesNeverDownloadsItAgain) {
     ASSERT_TRUE(downloads);
     auto row = row_of(*downloads, url);
     ASSERT_TRUE(row) << downloads->dump();
-    if ((*row)["status"] != "Complete") ASSERT_EQ(cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())}).status, 0);
+    if ((*row)["status"] != "Complete") {
+      const auto started = cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())});
+      ASSERT_EQ(started.status, 0) << started.out << row->dump() << "\n" << program_log();
+    }
     const auto done_by = std::chrono::steady_clock::now() + 60s;
     while ((*row)["status"] != "Complete" && (*row)["status"] != "Error" && std::chrono::steady_clock::now() < done_by) {
       std::this_thread::sleep_for(50ms);
