@@ -70,7 +70,7 @@ TEST_F(DownloadLimits, SpeedLimitHoldsAndFollowsAChange) {
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "big.bin", 64 * kMiB);
   auto options = engine_test::test_options(4);
-  options.speed_limit = kMiB;
+  options.speed_limit = 512 * 1024;
   auto handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), options);
 
   // The bucket starts with a second of credit; measure once it is spent.
@@ -110,13 +110,22 @@ TEST_F(DownloadLimits, StateFileNeverCountsBytesMissingFromThePartFile) {
   fixture::write_pattern_file(nginx.root() / "file.bin", size);
   auto options = engine_test::test_options(6);
   options.segment_retry_delay = 50ms;
+  // Held back until the state file has claimed bytes: a slow disk spaces the saves out (nine
+  // times a write's time), and a download that ran at full speed could end before any save
+  // after the first, which claims nothing, leaving nothing to check.
+  options.speed_limit = 512 * 1024;
   auto handle = download::start(runtime, request_for(nginx.url("/file.bin"), dir.path()), options);
   const auto state_path = dir / "file.bin.vorq.json";
   const auto part_path = dir / "file.bin.vorq.part";
 
   int checked = 0;
   std::uint64_t last_claimed = 0;
+  bool held = true;
   while (!download::is_final(download::snapshot(handle).stage)) {
+    if (held && last_claimed > 0 && checked > 10) {
+      download::set_speed_limit(handle, std::nullopt);
+      held = false;
+    }
     std::this_thread::sleep_for(30ms);
     // The state file is replaced whole, so a read sees one version of it.
     auto saved = state::load(state_path);
