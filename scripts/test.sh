@@ -55,8 +55,12 @@ if ((plain)); then
 fi
 if ((sanitize)); then
   # The leak checker leaves out what system libraries keep for the process's life (the file says
-  # which and why); the tests and every program they start inherit it.
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # which and why); the tests and every program they start inherit it. The sanitizer's hook on
+  # __tls_get_addr is off: it takes a loaded library's thread-local block that starts 16 bytes into
+  # a page for one of glibc 2.19 and reads the allocator's header before it as the block's bounds,
+  # and the leak check at exit then dies scanning them (testing/tests/tls_block_at_exit.cpp). The
+  # blocks are heap allocations the check reaches and scans as it does any other.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$root/scripts/lsan_suppressions.txt:print_suppressions=0 \
     run_build "$root/build-asan" $((jobs * 2)) "${flags[@]}" -DZD_SANITIZE=ON
 fi
