@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -197,20 +198,27 @@ TEST_F(Launcher, CannotStartEscapesJson) {
       << json.out;
 }
 
-// The launcher and the program's entry only spawn or hand a link over: they load the C library and
-// nothing else (no TLS, transfer or international-names library, whose loading was most of a
-// small command's or a hand-off's time). The dynamic loader may be named too: it is the program's
-// interpreter, there in every process.
-TEST_F(Launcher, LauncherAndEntryLoadOnlyTheCLibrary) {
+// The launcher and the program's entry only spawn or hand a link over: the entry loads the C
+// library and nothing else (no TLS, transfer or international-names library, whose loading was most
+// of a small command's or a hand-off's time), and the launcher, started on every command, loads
+// nothing at all: no interpreter, no shared object (the dynamic loader's own start was half of its
+// processor time). The entry's interpreter, the dynamic loader, is there in every process.
+TEST_F(Launcher, LauncherLoadsNothingAndTheEntryOnlyTheCLibrary) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizers' runtimes are loaded in this build";
 #endif
-  for (const char* program : {ZD_LAUNCHER_PATH, ZD_APP_PATH}) {
+  const std::pair<const char*, std::vector<std::string>> kPrograms[] = {
+      {ZD_LAUNCHER_PATH, {}},
+      {ZD_APP_PATH, {"libc.so.6"}},
+  };
+  for (const auto& [program, expected] : kPrograms) {
     SCOPED_TRACE(program);
     std::vector<std::string> libraries;
     for (auto& name : needed_libraries(program))
       if (!name.starts_with("ld-linux")) libraries.push_back(name);
-    EXPECT_EQ(libraries, std::vector<std::string>{"libc.so.6"});
+    EXPECT_EQ(libraries, expected);
+    const auto headers = run("/usr/bin/readelf", {"-l", program});
+    EXPECT_EQ(headers.out.find("program interpreter") == std::string::npos, expected.empty()) << headers.out;
   }
 }
 
