@@ -105,6 +105,12 @@ std::optional<fs::path> user_config_home() {
   return std::nullopt;
 }
 
+std::optional<fs::path> user_cache_home() {
+  if (auto xdg = absolute_variable("XDG_CACHE_HOME")) return xdg;
+  if (auto home = profile_dir()) return *home / ".cache";
+  return std::nullopt;
+}
+
 std::optional<fs::path> parse_user_dirs_download(std::string_view text, const fs::path& home) {
   constexpr std::string_view kKey = "XDG_DOWNLOAD_DIR=";
   std::optional<fs::path> found;

@@ -36,6 +36,8 @@ std::optional<std::filesystem::path> profile_dir();
 std::optional<std::filesystem::path> user_data_home();
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
 std::optional<std::filesystem::path> user_config_home();
+// $XDG_CACHE_HOME when absolute, else ~/.cache.
+std::optional<std::filesystem::path> user_cache_home();
 // XDG_DOWNLOAD_DIR of $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Downloads.
 std::optional<std::filesystem::path> downloads_dir();
 // The XDG_DOWNLOAD_DIR line of a user-dirs.dirs text ("$HOME/..." or an absolute path); none when

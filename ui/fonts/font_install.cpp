@@ -10,7 +10,6 @@
 #include <deque>
 #include <future>
 #include <memory>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include <set>
 #include <utility>
 
+#include "ui/fonts/internal/atlas_build.h"
 #include "ui/window/zoom.h"
 
 namespace fonts {
@@ -162,36 +162,19 @@ std::vector<char32_t> code_points(const std::vector<std::string>& texts) {
   return {out.begin(), out.end()};
 }
 
-// One build's font files, each read once and shared by every family that merges it.
-class FileBytes {
- public:
-  std::vector<char>* get(const std::filesystem::path& file) {
-    auto [it, fresh] = files_.try_emplace(file);
-    if (fresh) {
-      std::ifstream in(file, std::ios::binary);
-      it->second.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return it->second.empty() ? nullptr : &it->second;
-  }
-
- private:
-  std::map<std::filesystem::path, std::vector<char>> files_;
-};
-
+// What a set is built from, gathered before the atlas is built or read from the cache.
 struct Builder {
-  ImFontAtlas& atlas;
-  FileBytes bytes;
+  std::vector<fonts::internal::AtlasInput> inputs;
+  int font_count = 0;                       // the inputs that are fonts of their own
   std::deque<std::vector<ImWchar>> ranges;  // alive until the atlas is built
 
+  // False when the face's file cannot be read.
   bool add(const FaceFile& face, float size, bool merge, const ImWchar* glyphs) {
-    std::vector<char>* data = bytes.get(face.file);
-    if (!data) return false;
-    ImFontConfig config;
-    config.MergeMode = merge;
-    config.OversampleH = 1;
-    config.FontNo = face.index;
-    config.FontDataOwnedByAtlas = false;
-    return atlas.AddFontFromMemoryTTF(data->data(), static_cast<int>(data->size()), size, &config, glyphs) != nullptr;
+    std::error_code ec;
+    if (std::filesystem::file_size(face.file, ec) == 0 || ec) return false;
+    inputs.push_back({face, size, merge, glyphs});
+    if (!merge) ++font_count;
+    return true;
   }
   const ImWchar* keep(std::vector<ImWchar> list) { return ranges.emplace_back(std::move(list)).data(); }
 };
@@ -201,11 +184,12 @@ struct GroupFace {
   const ImWchar* glyphs = nullptr;
 };
 
-ImFont* add_family(Builder& b, Family family, float size, const ImWchar* base, const std::vector<char32_t>& base_chars,
-                   const std::vector<GroupFace>& groups) {
+// The family's font's place among the atlas's fonts.
+std::optional<int> add_family(Builder& b, Family family, float size, const ImWchar* base,
+                              const std::vector<char32_t>& base_chars, const std::vector<GroupFace>& groups) {
   const auto file = family_file(family);
-  if (!file || !b.add({*file, 0}, size, false, base)) return nullptr;
-  ImFont* font = b.atlas.Fonts.back();
+  if (!file || !b.add({*file, 0}, size, false, base)) return std::nullopt;
+  const int font = b.font_count - 1;
   // The language groups first, so that a language's own face draws its characters; then the
   // system's fallback faces for whatever of the common ranges the family lacks.
   for (const GroupFace& g : groups) b.add(g.face, size, true, g.glyphs);
@@ -233,7 +217,7 @@ Built build(const Request& asked, const std::vector<std::string>& all_languages_
   Built out;
   ImFontAtlas& atlas = *out.atlas;
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  Builder b{atlas, {}, {}};
+  Builder b;
 
   std::vector<char32_t> base_chars;
   for (const auto& [from, to] : kBaseRanges) {
@@ -277,14 +261,15 @@ Built build(const Request& asked, const std::vector<std::string>& all_languages_
 
   // The UI font first: the toolkit's own text uses the atlas's first font.
   const float ui = r.ui_size * r.zoom, bold = r.bold_size * r.zoom;
-  out.families[Family::ui] = add_family(b, Family::ui, ui, base, base_chars, groups);
-  out.families[Family::tahoma] = add_family(b, Family::tahoma, ui, base, base_chars, groups);
-  out.families[Family::tahoma_bold] = add_family(b, Family::tahoma_bold, bold, base, base_chars, groups);
-  out.families[Family::arial_bold] = add_family(b, Family::arial_bold, bold, base, base_chars, groups);
-  if (atlas.Fonts.empty()) atlas.AddFontDefault();
-  atlas.Build();
-  // The glyphs are in the texture now; the files and ranges they came from are not needed again.
-  atlas.ClearInputData();
+  const std::pair<Family, float> families[] = {
+      {Family::ui, ui}, {Family::tahoma, ui}, {Family::tahoma_bold, bold}, {Family::arial_bold, bold}};
+  std::map<Family, std::optional<int>> places;
+  for (const auto& [family, size] : families) places[family] = add_family(b, family, size, base, base_chars, groups);
+  // A start that needs the set an earlier start built reads it from the cache.
+  internal::build_atlas(atlas, b.inputs, internal::atlas_cache_folder());
+  for (const auto& [family, place] : places) {
+    out.families[family] = place && *place < atlas.Fonts.Size ? atlas.Fonts[*place] : nullptr;
+  }
   return out;
 }
 
