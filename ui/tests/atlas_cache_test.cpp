@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -225,25 +226,63 @@ TEST_F(AtlasCache, WritersAtTheSameTimeLeaveAWholeFile) {
   const Drawn want = drawn(atlas);
 
   std::atomic<bool> failed_write = false;
+  std::atomic<int> writing = 3;
   std::vector<std::thread> writers;
   for (int w = 0; w < 3; ++w) {
     writers.emplace_back([&] {
-      for (int i = 0; i < 15; ++i) failed_write = failed_write || !fonts::internal::save_atlas(file, key, atlas);
+      for (int i = 0; i < 20; ++i) failed_write = failed_write || !fonts::internal::save_atlas(file, key, atlas);
+      --writing;
     });
   }
-  int reads = 0;
-  for (int i = 0; i < 30; ++i) {
+  // Read for as long as they write.
+  int reads = 0, whole = 0;
+  while (writing > 0) {
     ImFontAtlas read;
-    if (fonts::internal::load_atlas(file, key, read)) ++reads;
+    ++reads;
+    whole += fonts::internal::load_atlas(file, key, read);
   }
   for (std::thread& t : writers) t.join();
   EXPECT_FALSE(failed_write);
-  EXPECT_EQ(reads, 30) << "a reader found part of a file";
+  EXPECT_EQ(whole, reads) << "a reader found part of a file";
   ImFontAtlas read;
   ASSERT_TRUE(fonts::internal::load_atlas(file, key, read));
   expect_same(drawn(read), want, "after the writers");
   EXPECT_EQ(files(), std::vector<fs::path>{file}) << "no temporary file is left";
   EXPECT_FALSE(fonts::internal::load_atlas(file, key + " ", read)) << "another key";
+}
+
+TEST_F(AtlasCache, KeepsTheMostRecentlyUsedAtlases) {
+  fs::create_directories(cache_);
+  const auto now = fs::file_time_type::clock::now();
+  const auto make = [&](const std::string& name, std::chrono::hours age, std::size_t size) {
+    std::ofstream(cache_ / name) << std::string(size, 'x');
+    fs::last_write_time(cache_ / name, now - age);
+  };
+  for (int i = 1; i <= 8; ++i) make("atlas-old" + std::to_string(i) + ".bin", std::chrono::hours(i), 10);
+  make("atlas-dead.bin.tmp-AAAAAA", std::chrono::hours(2), 10);
+  make("atlas-writing.bin.tmp-BBBBBB", std::chrono::hours(0), 10);
+  make("notes.txt", std::chrono::hours(50), 10);
+  ImFontAtlas atlas;
+  ASSERT_EQ(build(atlas, cache_), AtlasSource::built);
+  std::set<std::string> left;
+  for (const fs::path& f : files()) left.insert(f.filename().string());
+  EXPECT_EQ(left.size(), 10u) << ::testing::PrintToString(left);
+  EXPECT_FALSE(left.contains("atlas-old8.bin")) << "the least recently used goes";
+  EXPECT_TRUE(left.contains("atlas-old7.bin"));
+  EXPECT_FALSE(left.contains("atlas-dead.bin.tmp-AAAAAA")) << "a dead writer's file goes";
+  EXPECT_TRUE(left.contains("atlas-writing.bin.tmp-BBBBBB")) << "a writer's file at work stays";
+  EXPECT_TRUE(left.contains("notes.txt"));
+
+  // Large ones: the newest stays whatever its size, older ones within the bound.
+  make("atlas-big1.bin", std::chrono::hours(0), 40u << 20);
+  make("atlas-big2.bin", std::chrono::hours(0), 40u << 20);
+  ImFontAtlas again;
+  std::vector<AtlasInput> other = inputs();
+  other[0].size = 30;
+  ASSERT_EQ(fonts::internal::build_atlas(again, other, cache_), AtlasSource::built);
+  std::size_t atlases = 0;
+  for (const fs::path& f : files()) atlases += f.extension() == ".bin";
+  EXPECT_EQ(atlases, 3u) << "the two built here and one of 40 MiB: " << ::testing::PrintToString(files());
 }
 
 // The program's sets: installed from the cache folder of $XDG_CACHE_HOME the second time.

@@ -22,8 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The atlases kept: the sets of the last few languages, zooms and sizes.
+// The atlases kept: the sets of the last few languages, zooms and sizes, within a bound (a set
+// with every Chinese ideograph takes 12 MiB, every language's 22 MiB).
 constexpr std::size_t kKeptAtlases = 8;
+constexpr std::uintmax_t kKeptBytes = 64u << 20;
 // A temporary file this old is a writer's that died.
 constexpr auto kDeadWriteAge = std::chrono::hours(1);
 
@@ -85,10 +87,11 @@ fs::path file_for(const fs::path& folder, std::string_view key) {
   return folder / ("atlas-" + std::string(hash, r.ptr) + ".bin");
 }
 
-// Keeps the most recently used atlases, and takes away what dead writers left.
+// Keeps the most recently used atlases (the newest whatever its size), and takes away what dead
+// writers left.
 void prune(const fs::path& folder) {
   std::error_code ec;
-  std::vector<std::pair<fs::file_time_type, fs::path>> atlases;
+  std::vector<std::pair<fs::file_time_type, fs::directory_entry>> atlases;
   const auto now = fs::file_time_type::clock::now();
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
@@ -98,12 +101,16 @@ void prune(const fs::path& folder) {
     if (name.find(".tmp-") != std::string::npos) {
       if (now - time > kDeadWriteAge) fs::remove(entry.path(), ec);
     } else if (name.ends_with(".bin")) {
-      atlases.emplace_back(time, entry.path());
+      atlases.emplace_back(time, entry);
     }
   }
-  if (atlases.size() <= kKeptAtlases) return;
-  std::sort(atlases.begin(), atlases.end(), std::greater<>());
-  for (std::size_t i = kKeptAtlases; i < atlases.size(); ++i) fs::remove(atlases[i].second, ec);
+  std::sort(atlases.begin(), atlases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::uintmax_t bytes = 0;
+  for (std::size_t i = 0; i < atlases.size(); ++i) {
+    const std::uintmax_t size = atlases[i].second.file_size(ec);
+    if (!ec) bytes += size;
+    if (i > 0 && (i >= kKeptAtlases || bytes > kKeptBytes)) fs::remove(atlases[i].second.path(), ec);
+  }
 }
 
 std::vector<char> read_bytes(const fs::path& file) {
