@@ -31,8 +31,8 @@ namespace {
 
 using namespace fixture::program_names;
 
-constexpr const char* kLevel0 = "zarodownload menu 0";
-constexpr const char* kLevel1 = "zarodownload menu 1";
+constexpr const char* kMenuLevel0 = "zarodownload menu 0";
+constexpr const char* kMenuLevel1 = "zarodownload menu 1";
 using fixture::wait_until;
 
 // What opens a menu: a menu-bar title, a toolbar button's drop-down arrow, a right click on a row
@@ -150,7 +150,7 @@ class MenuCommands : public fixture::FramedProgramTest, public testing::WithPara
           if (!title) return std::nullopt;
           const std::vector<std::uint64_t> before = keys_now();
           hand.click_node(bar, *title);
-          const auto level = settled(wait_window(kLevel0, before));
+          const auto level = settled(wait_window(kMenuLevel0, before));
           if (!level) return level;
           const UiWindow clicked = bar;
           for (const UiWindow& w : driver().windows())
@@ -160,7 +160,7 @@ class MenuCommands : public fixture::FramedProgramTest, public testing::WithPara
                                      bar.x != clicked.x || bar.y != clicked.y);
           if (!moved || attempt == 2) return level;
           hand.key("Escape");
-          wait_until([&] { return !window_titled(kLevel0); }, 10s);
+          wait_until([&] { return !window_titled(kMenuLevel0); }, 10s);
         }
       }
       case Opener::drop_down: {
@@ -189,7 +189,7 @@ class MenuCommands : public fixture::FramedProgramTest, public testing::WithPara
         break;
       }
     }
-    return settled(wait_window(kLevel0, old));
+    return settled(wait_window(kMenuLevel0, old));
   }
 
   // Chooses the command's row; false when a row was not there to click.
@@ -208,7 +208,7 @@ class MenuCommands : public fixture::FramedProgramTest, public testing::WithPara
     }
     // Onto the submenu's row, then along it into the submenu that opened beside it, then to the row.
     hand.move_to_node(*level, *row);
-    const auto sub = settled(wait_window(kLevel1, old));
+    const auto sub = settled(wait_window(kMenuLevel1, old));
     if (!sub) return false;
     const auto target = driver().wait_for_node(*sub, NodeRole::menu_item, c.rows[1], [](const UiNode& n) { return n.enabled; });
     if (!target) return false;
@@ -293,7 +293,7 @@ TEST_P(MenuCommands, EachCommandIsChosenWithAHeldClick) {
       FAIL() << "nothing was chosen\n" << log();
     }
     EXPECT_EQ(commands().back(), c.logged);
-    EXPECT_TRUE(wait_until([&] { return !window_titled(kLevel0); }, 10s)) << "the menu closed";
+    EXPECT_TRUE(wait_until([&] { return !window_titled(kMenuLevel0); }, 10s)) << "the menu closed";
     // The windows a command opens show from the main window's next frame.
     const std::uint64_t frames = main_frames(main);
     wait_until([&] { return main_frames(main) > frames + 2; }, 2s);
@@ -316,7 +316,7 @@ TEST_F(MenuKeys, TheWindowsShortcutsWaitWhileAMenuIsOpen) {
     ASSERT_TRUE(open_menu(hand, main, opener));
     for (const char* chord : {"Ctrl+N", "Ctrl+F", "Ctrl+M"}) hand.key(chord);
     hand.key("Escape");
-    ASSERT_TRUE(wait_until([&] { return !window_titled(kLevel0); })) << "Escape closed the menu";
+    ASSERT_TRUE(wait_until([&] { return !window_titled(kMenuLevel0); })) << "Escape closed the menu";
     EXPECT_EQ(commands(), std::vector<std::string>{}) << "no shortcut acted while the menu was open";
   }
   hand.key("Ctrl+N");
