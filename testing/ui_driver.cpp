@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "i18n/placeholders.h"
-#include "ui/widgets/driver_commands.h"
+#include "ui/window/window_shell.h"
 #include "ui/widgets/node_json.h"
 
 namespace fixture {
@@ -19,34 +19,105 @@ namespace fixture {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// Carries one request to the program and brings its answer: a direct call in this process, or a
-// line over the socket.
-struct UiDriver::Link {
+namespace {
+
+// The windows of this process, read where they are kept: no request is written or parsed, so a
+// test that polls them every few milliseconds spends its time on the window, not on its driver.
+struct InProcess {
+  std::vector<UiWindow> windows() { return widgets::node_windows(); }
+  std::vector<UiNode> nodes(std::uint64_t window) {
+    const auto table = widgets::node_table(window);
+    return table ? table->nodes() : std::vector<UiNode>{};
+  }
+  bool act(std::uint64_t window, const widgets::ActionRequest& request) {
+    const auto table = widgets::node_table(window);
+    if (!table) return false;
+    table->queue(request);
+    window::wake_ui();
+    return true;
+  }
+  bool type_text(std::uint64_t window, std::string_view text) {
+    return widgets::type_text(window, std::string(text));
+  }
+  bool send_key(std::uint64_t window, std::string_view chord) {
+    return widgets::send_key(window, std::string(chord));
+  }
+  bool screenshot(std::uint64_t window, const std::filesystem::path& png) {
+    return widgets::save_screenshot(window, png);
+  }
+};
+
+bool ok(const json& answer) { return answer.is_object() && answer.value("ok", false); }
+
+// A program in test mode, over its driver socket.
+struct OverSocket {
   asio::io_context io;
-  std::optional<asio::local::stream_protocol::socket> socket;
+  asio::local::stream_protocol::socket socket{io};
   asio::streambuf in;
 
   json call(const json& request) {
-    if (!socket) return json::parse(widgets::driver_command(request.dump()));
     std::error_code ec;
-    asio::write(*socket, asio::buffer(request.dump() + "\n"), ec);
-    if (!ec) asio::read_until(*socket, in, '\n', ec);
+    asio::write(socket, asio::buffer(request.dump() + "\n"), ec);
+    if (!ec) asio::read_until(socket, in, '\n', ec);
     if (ec) return {{"ok", false}, {"error", ec.message()}};
     std::string line;
     std::istream stream(&in);
     std::getline(stream, line);
     return json::parse(line, nullptr, false);
   }
-};
 
-namespace {
+  std::vector<UiWindow> windows() {
+    const json answer = call({{"op", "windows"}});
+    return ok(answer) ? answer.at("windows").get<std::vector<UiWindow>>() : std::vector<UiWindow>{};
+  }
+  std::vector<UiNode> nodes(std::uint64_t window) {
+    const json answer = call({{"op", "nodes"}, {"window", window}});
+    return ok(answer) ? answer.at("nodes").get<std::vector<UiNode>>() : std::vector<UiNode>{};
+  }
+  bool act(std::uint64_t window, const widgets::ActionRequest& request) {
+    return ok(call({{"op", "act"},
+                    {"window", window},
+                    {"id", request.id},
+                    {"action", widgets::action_name(request.action)},
+                    {"value", request.value}}));
+  }
+  bool type_text(std::uint64_t window, std::string_view text) {
+    return ok(call({{"op", "type"}, {"window", window}, {"text", text}}));
+  }
+  bool send_key(std::uint64_t window, std::string_view chord) {
+    return ok(call({{"op", "key"}, {"window", window}, {"key", chord}}));
+  }
+  bool screenshot(std::uint64_t window, const std::filesystem::path& png) {
+    return ok(call({{"op", "screenshot"}, {"window", window}, {"path", png.string()}}));
+  }
+};
 
 // The pause between two looks at the program's tables: about a frame.
 constexpr std::chrono::milliseconds kPoll{5};
 
-bool ok(const json& answer) { return answer.is_object() && answer.value("ok", false); }
-
 }  // namespace
+
+// Carries the driver's requests to the program: to this process's node tables, or over a
+// test-mode program's socket.
+struct UiDriver::Link {
+  std::unique_ptr<OverSocket> socket;  // none: the windows of this process
+  InProcess here;
+
+  std::vector<UiWindow> windows() { return socket ? socket->windows() : here.windows(); }
+  std::vector<UiNode> nodes(std::uint64_t window) { return socket ? socket->nodes(window) : here.nodes(window); }
+  bool act(std::uint64_t window, const widgets::ActionRequest& request) {
+    return socket ? socket->act(window, request) : here.act(window, request);
+  }
+  bool type_text(std::uint64_t window, std::string_view text) {
+    return socket ? socket->type_text(window, text) : here.type_text(window, text);
+  }
+  bool send_key(std::uint64_t window, std::string_view chord) {
+    return socket ? socket->send_key(window, chord) : here.send_key(window, chord);
+  }
+  bool screenshot(std::uint64_t window, const std::filesystem::path& png) {
+    return socket ? socket->screenshot(window, png) : here.screenshot(window, png);
+  }
+};
 
 UiDriver::UiDriver() : link_(std::make_unique<Link>()) {}
 UiDriver::UiDriver(std::unique_ptr<Link> link) : link_(std::move(link)) {}
@@ -56,22 +127,23 @@ UiDriver& UiDriver::operator=(UiDriver&&) noexcept = default;
 
 std::expected<UiDriver, std::string> UiDriver::connect(const std::filesystem::path& socket,
                                                        std::chrono::milliseconds wait) {
-  auto link = std::make_unique<Link>();
+  auto remote = std::make_unique<OverSocket>();
   const auto deadline = Clock::now() + wait;
   std::error_code ec;
   do {
-    link->socket.emplace(link->io);
-    link->socket->connect(asio::local::stream_protocol::endpoint(socket.string()), ec);
-    if (!ec) return UiDriver(std::move(link));
+    remote->socket.close(ec);
+    remote->socket.connect(asio::local::stream_protocol::endpoint(socket.string()), ec);
+    if (!ec) {
+      auto link = std::make_unique<Link>();
+      link->socket = std::move(remote);
+      return UiDriver(std::move(link));
+    }
     std::this_thread::sleep_for(kPoll);
   } while (Clock::now() < deadline);
   return std::unexpected(socket.string() + ": " + ec.message());
 }
 
-std::vector<UiWindow> UiDriver::windows() {
-  const json answer = link_->call({{"op", "windows"}});
-  return ok(answer) ? answer.at("windows").get<std::vector<UiWindow>>() : std::vector<UiWindow>{};
-}
+std::vector<UiWindow> UiDriver::windows() { return link_->windows(); }
 
 std::optional<UiWindow> UiDriver::wait_for_window(std::string_view title, std::chrono::milliseconds wait) {
   // Titles reach the window manager, and so the window list, without their direction isolates.
@@ -105,10 +177,7 @@ std::optional<UiWindow> UiDriver::wait_until_still(const UiWindow& window, std::
   }
 }
 
-std::vector<UiNode> UiDriver::nodes(const UiWindow& window) {
-  const json answer = link_->call({{"op", "nodes"}, {"window", window.key}});
-  return ok(answer) ? answer.at("nodes").get<std::vector<UiNode>>() : std::vector<UiNode>{};
-}
+std::vector<UiNode> UiDriver::nodes(const UiWindow& window) { return link_->nodes(window.key); }
 
 std::optional<UiNode> UiDriver::find_node(const UiWindow& window, widgets::NodeRole role, std::string_view name) {
   for (UiNode& n : nodes(window))
@@ -133,23 +202,15 @@ std::optional<UiNode> UiDriver::wait_for_node(const UiWindow& window, widgets::N
 }
 
 bool UiDriver::act(const UiWindow& window, const UiNode& node, widgets::NodeAction action, std::string_view value) {
-  return ok(link_->call({{"op", "act"},
-                         {"window", window.key},
-                         {"id", node.id},
-                         {"action", widgets::action_name(action)},
-                         {"value", value}}));
+  return link_->act(window.key, {node.id, action, std::string(value)});
 }
 
-bool UiDriver::type_text(const UiWindow& window, std::string_view text) {
-  return ok(link_->call({{"op", "type"}, {"window", window.key}, {"text", text}}));
-}
+bool UiDriver::type_text(const UiWindow& window, std::string_view text) { return link_->type_text(window.key, text); }
 
-bool UiDriver::send_key(const UiWindow& window, std::string_view chord) {
-  return ok(link_->call({{"op", "key"}, {"window", window.key}, {"key", chord}}));
-}
+bool UiDriver::send_key(const UiWindow& window, std::string_view chord) { return link_->send_key(window.key, chord); }
 
 bool UiDriver::screenshot(const UiWindow& window, const std::filesystem::path& png) {
-  return ok(link_->call({{"op", "screenshot"}, {"window", window.key}, {"path", png.string()}}));
+  return link_->screenshot(window.key, png);
 }
 
 }  // namespace fixture
