@@ -91,6 +91,19 @@ class WindowKills : public fixture::ProgramTest {
     return ran;
   }
 
+  // A command's answer once the running program answered it in time. Its first windows can hold
+  // its steps for longer than the channel waits for an answer (2 s) on a loaded machine; the command
+  // then says "did not answer in time" and is given again, as a person would (starting or setting
+  // what a late answer already did is no failure).
+  Ran cli_answered(const std::vector<std::string>& args) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    for (;;) {
+      auto ran = cli(args);
+      if (ran.out.find("(timeout)") == std::string::npos || std::chrono::steady_clock::now() > end) return ran;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
   // The answer of `status` once the running program's App answers at all (its window is up and its
   // steps run); nullopt when none came within the deadline.
   std::optional<Ran> wait_for_status() {
@@ -223,7 +236,7 @@ TEST_F(WindowKills, AKillAsAFileCompletesNeverDownloadsItAgain) {
     auto row = row_of(*downloads, url);
     ASSERT_TRUE(row) << downloads->dump();
     if ((*row)["status"] != "Complete") {
-      const auto started = cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())});
+      const auto started = cli_answered({"start", std::to_string((*row)["id"].get<std::uint64_t>())});
       ASSERT_EQ(started.status, 0) << started.out << row->dump() << "\n" << program_log();
     }
     const auto done_by = std::chrono::steady_clock::now() + 60s;
@@ -257,7 +270,8 @@ TEST_F(WindowKills, AnAnsweredApiSettingSurvivesAKill) {
     const bool on = round % 2 == 0;
     launch();
     ASSERT_TRUE(wait_for_status()) << program_log();
-    ASSERT_EQ(cli({"api", on ? "on" : "off"}).status, 0);
+    const auto set = cli_answered({"api", on ? "on" : "off"});
+    ASSERT_EQ(set.status, 0) << set.out;
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
     kill_now();
     launch();
