@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -71,7 +72,17 @@ Drawn drawn(ImFontAtlas& atlas) {
 
 void expect_same(const Drawn& got, const Drawn& want, const std::string& what) {
   ASSERT_EQ(got.fonts.size(), want.fonts.size()) << what;
-  for (std::size_t i = 0; i < want.fonts.size(); ++i) EXPECT_EQ(got.fonts[i], want.fonts[i]) << what << ", font " << i;
+  for (std::size_t i = 0; i < want.fonts.size(); ++i) {
+    if (got.fonts[i] == want.fonts[i]) continue;
+    // The first line that differs, not the whole table.
+    const auto [g, w] = std::mismatch(got.fonts[i].begin(), got.fonts[i].end(), want.fonts[i].begin(), want.fonts[i].end());
+    const auto line = [](const std::string& text, std::string::const_iterator at) {
+      const std::size_t p = static_cast<std::size_t>(at - text.begin());
+      const std::size_t from = text.rfind('\n', p == 0 ? 0 : p - 1);
+      return text.substr(from == std::string::npos ? 0 : from + 1, 120);
+    };
+    ADD_FAILURE() << what << ", font " << i << ": " << line(got.fonts[i], g) << "\n  instead of " << line(want.fonts[i], w);
+  }
   EXPECT_EQ(got.width, want.width) << what;
   EXPECT_EQ(got.height, want.height) << what;
   EXPECT_TRUE(got.rgba == want.rgba) << what << ": the textures differ";
