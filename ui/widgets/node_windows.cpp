@@ -1,7 +1,6 @@
 #include "ui/widgets/node_windows.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,6 +13,8 @@
 #include <mutex>
 #include <ranges>
 #include <string_view>
+
+#include "ui/widgets/internal/screenshot_png.h"
 
 namespace widgets {
 
@@ -196,12 +197,8 @@ bool save_screenshot(std::uint64_t key, const std::filesystem::path& png) {
     if (XImage* image = XGetImage(display, entry->x11_window, 0, 0, unsigned(attributes.width),
                                   unsigned(attributes.height), AllPlanes, ZPixmap)) {
       if (image->bits_per_pixel == 32) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image->data, image->width, image->height, 32,
-                                                                  image->bytes_per_line, SDL_PIXELFORMAT_RGB888);
-        if (surface) {
-          ok = IMG_SavePNG(surface, png.c_str()) == 0;
-          SDL_FreeSurface(surface);
-        }
+        ok = internal::write_screenshot_png(png, reinterpret_cast<const std::uint8_t*>(image->data), image->width,
+                                            image->height, image->bytes_per_line);
       }
       XDestroyImage(image);
     }
