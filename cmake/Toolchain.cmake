@@ -161,8 +161,10 @@ endfunction()
 # ALONE: a gtest filter of the program's tests that ctest runs with no other test beside them: those
 # that drive another program through the X server with typed keys (a GTK dialog drops or misplaces
 # keys while it is busy rebuilding itself on a loaded machine), and the few whose peers fail under load.
+# WITHOUT_APP_STATE: the program's sources read nothing of the App's state header although a library
+# they link does; they take the plain test header, which costs each unit two seconds less to load.
 function(zd_add_tests target)
-  cmake_parse_arguments(ARG "" "ALONE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WITHOUT_APP_STATE" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zd_warnings GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${ZD_TEST_OPTIMIZE} -pthread)
@@ -170,7 +172,7 @@ function(zd_add_tests target)
     # The test programs over the App read its whole state header (every window's slot, the list,
     # the settings: seconds per source file) from a header of their own.
     zd_links_to(over_app ${target} zd_app_state)
-    if(over_app AND TARGET zd_app_state)
+    if(over_app AND TARGET zd_app_state AND NOT ARG_WITHOUT_APP_STATE)
       zd_test_pch(zd_app_test_pch zd_app_state "${PROJECT_SOURCE_DIR}/app/app.h")
       target_precompile_headers(${target} REUSE_FROM zd_app_test_pch)
     else()
