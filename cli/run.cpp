@@ -150,12 +150,14 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   // up a download's writes; the second starts only when a call finds the first busy, as a small
   // download's few calls come one at a time; the download's file calls go to them too. Fewer
   // threads are fewer to start, to wake, and to end at the exit (a 1 MiB get: 6% less processor
-  // time, three context switches fewer).
+  // time, three context switches fewer). The part file is made and finished on this thread itself:
+  // nothing else runs then, and the trips there and back were two wake-ups each.
   rt::Runtime runtime(rt::Runtime::Options{.workers = 1,
                                            .blocking_threads = 2,
                                            .blocking_on_demand = true,
                                            .caller_is_worker = true,
-                                           .files_on_blocking_pool = true});
+                                           .files_on_blocking_pool = true,
+                                           .part_files_on_worker = true});
   CommandContext context;
   context.runtime = &runtime;
   context.console = &console;

@@ -88,7 +88,8 @@ Runtime::Runtime(Options options)
       blocking_(options.blocking_threads ? options.blocking_threads : 16, options.blocking_on_demand),
       files_(options.file_threads ? options.file_threads : 4, options.blocking_on_demand),
       caller_is_worker_(options.caller_is_worker),
-      files_on_blocking_pool_(options.files_on_blocking_pool) {
+      files_on_blocking_pool_(options.files_on_blocking_pool),
+      part_files_on_worker_(options.part_files_on_worker) {
   work_.emplace(io_.get_executor());
   blocking_.start();
   // Every file call comes through run_blocking_on: on demand, a command that makes no file (a
@@ -147,6 +148,10 @@ asio::any_io_executor Runtime::make_blocking_lane() { return asio::make_strand(b
 
 asio::any_io_executor Runtime::file_executor() {
   return files_on_blocking_pool_ ? blocking_.get_executor() : files_.get_executor();
+}
+
+asio::any_io_executor Runtime::part_file_executor() {
+  return part_files_on_worker_ ? asio::any_io_executor(io_.get_executor()) : file_executor();
 }
 
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d) {

@@ -99,6 +99,12 @@ class Runtime {
     // one download, whose few file calls would otherwise start and wake a thread of their own while
     // a blocking thread sits idle.
     bool files_on_blocking_pool = false;
+    // A download's part file is made and finished on the worker that runs the download, between its
+    // other work, instead of on a file thread: for a program of one download (caller_is_worker),
+    // which has nothing else to do at those two moments and whose writes run there already, each
+    // hand-over only woke a thread and then the worker again. State saves still go to the file
+    // threads: they come while the connections run.
+    bool part_files_on_worker = false;
   };
   Runtime();
   explicit Runtime(Options options);
@@ -118,6 +124,9 @@ class Runtime {
   // an idle one of the blocking pool for every call, and their calls into one folder do not all
   // queue on its lock at once. Long work (hashing, name look-ups, torrents) stays on the pool.
   [[nodiscard]] asio::any_io_executor file_executor();
+  // Where a download's part file is made and finished: the file threads, or with
+  // part_files_on_worker the workers themselves.
+  [[nodiscard]] asio::any_io_executor part_file_executor();
   asio::io_context& io_context() { return io_; }
   // Hands `job` to the blocking pool without waiting for it, counted like run_blocking's calls.
   void post_blocking(std::function<void()> job);
@@ -138,6 +147,7 @@ class Runtime {
   detail::BlockingContext files_;
   bool caller_is_worker_ = false;
   bool files_on_blocking_pool_ = false;
+  bool part_files_on_worker_ = false;
   bool stopped_ = false;
 };
 

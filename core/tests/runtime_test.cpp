@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -242,6 +243,27 @@ TEST(Runtime, FileCallsGoOnWhileEveryBlockingThreadWaits) {
   });
   EXPECT_EQ(file_call.join_blocking().value(), "renamed");
   for (auto& b : blocked) EXPECT_TRUE(b.join_blocking().value());
+}
+
+TEST(Runtime, PartFileCallsRunOnTheCallingWorkerWhenAsked) {
+  // A program of one download makes and finishes its part file on the thread that runs it; every
+  // other runtime hands those calls to a file thread.
+  const std::pair<const char*, bool> kCases[] = {{"on the worker", true}, {"on a file thread", false}};
+  for (const auto& [name, on_worker] : kCases) {
+    SCOPED_TRACE(name);
+    rt::Runtime runtime({.workers = 1,
+                         .blocking_threads = 2,
+                         .blocking_on_demand = true,
+                         .caller_is_worker = true,
+                         .files_on_blocking_pool = true,
+                         .part_files_on_worker = on_worker});
+    auto task = [&]() -> asio::awaitable<std::thread::id> {
+      co_return co_await rt::run_blocking_on(runtime.part_file_executor(), [] { return std::this_thread::get_id(); });
+    };
+    const auto ran_on = rt::block_on(runtime, task());
+    ASSERT_TRUE(ran_on.has_value());
+    EXPECT_EQ(*ran_on == std::this_thread::get_id(), on_worker);
+  }
 }
 
 TEST(Runtime, ShutdownWithSuspendedTasksIsClean) {

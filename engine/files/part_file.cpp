@@ -298,7 +298,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
     if (!room) return std::unexpected(std::move(room.error()));
     return open_part(target, folder, first_name, size, hook, open, env.found_free);
   };
-  co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(open_job));
+  co_return co_await rt::run_blocking_on(runtime.part_file_executor(), std::move(open_job));
 }
 
 std::shared_ptr<disk::PendingVolume> start_room_query(rt::Runtime& runtime, const DownloadTarget& target) {
@@ -386,7 +386,7 @@ asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, Dow
     const RenameOps ops;
     return finish_on_disk(std::move(part), target, final_length, file_time, ops);
   };
-  co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(job));
+  co_return co_await rt::run_blocking_on(runtime.part_file_executor(), std::move(job));
 }
 
 std::expected<void, std::error_code> rename_with_retries(const fs::path& from, const fs::path& to,
