@@ -76,24 +76,24 @@ bool is_file(const std::filesystem::path& p) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
-// Beside the launcher as it was started (a link is not followed), then beside its real file: the
-// front where there is one, else the program.
-std::optional<std::filesystem::path> find_app(const char* argv0) {
-  std::error_code ec;
-  const auto real = std::filesystem::canonical("/proc/self/exe", ec);
-  std::vector<std::filesystem::path> launchers;
-  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
-    launchers.push_back(std::filesystem::absolute(argv0, ec));
-  }
-  if (!real.empty()) launchers.push_back(real);
-  for (auto launcher : launchers) {
-    if (launcher.empty()) continue;
-    for (const char* name : {kFrontName, kAppName}) {
-      launcher.replace_filename(name);
-      if (is_file(launcher)) return launcher;
-    }
+// The front where there is one beside `launcher`, else the program.
+std::optional<std::filesystem::path> beside(std::filesystem::path launcher) {
+  if (launcher.empty()) return std::nullopt;
+  for (const char* name : {kFrontName, kAppName}) {
+    launcher.replace_filename(name);
+    if (is_file(launcher)) return launcher;
   }
   return std::nullopt;
+}
+
+// Beside the launcher as it was started (a link is not followed), then beside its real file, which
+// is looked up only when the first has neither.
+std::optional<std::filesystem::path> find_app(const char* argv0) {
+  std::error_code ec;
+  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
+    if (auto found = beside(std::filesystem::absolute(argv0, ec))) return found;
+  }
+  return beside(std::filesystem::canonical("/proc/self/exe", ec));
 }
 
 std::string system_text(int error) { return std::generic_category().message(error); }
