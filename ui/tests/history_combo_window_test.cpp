@@ -38,9 +38,9 @@
 
 namespace {
 
-constexpr const char* kTitle = "History window";
+constexpr const char* kHistoryTitle = "History window";
 
-struct Language {
+struct HistoryLanguage {
   const char* code;
   bool rtl;
   std::string caption, empty_caption, placeholder;
@@ -48,9 +48,9 @@ struct Language {
   std::string typed;
   std::map<std::string, std::string> texts;
 };
-void PrintTo(const Language& l, std::ostream* os) { *os << l.code; }
+void PrintTo(const HistoryLanguage& l, std::ostream* os) { *os << l.code; }
 
-const Language kLanguages[] = {
+const HistoryLanguage kHistoryLanguages[] = {
     {"en", false, "Address", "Folder", "No addresses yet",
      {"https://example.org/a.iso", "https://example.org/b & c.zip", "ftp://mirror.example.net/pub/d.tar"}, "hello world", {}},
     {"he", true, "כתובת", "תיקייה", "אין עדיין כתובות",
@@ -65,7 +65,7 @@ const Language kLanguages[] = {
 };
 
 // One editable combo box with a history and one with none, put together as the dialogs do.
-class HistoryWindow : public zdtest::PopupTestFrame<Language> {
+class HistoryWindow : public zdtest::PopupTestFrame<HistoryLanguage> {
  public:
   using PopupTestFrame::PopupTestFrame;
 
@@ -100,10 +100,10 @@ class HistoryWindow : public zdtest::PopupTestFrame<Language> {
   bool open_ = false, folder_open_ = false;
 };
 
-class HistoryComboWindow : public zdtest::PopupWindowTest<Language> {
+class HistoryComboWindow : public zdtest::PopupWindowTest<HistoryLanguage> {
  protected:
   HistoryComboWindow()
-      : PopupWindowTest("ui-history-window", kTitle, [](const Language& language, const std::atomic<bool>& done) {
+      : PopupWindowTest("ui-history-window", kHistoryTitle, [](const HistoryLanguage& language, const std::atomic<bool>& done) {
           return std::make_unique<HistoryWindow>(language, done);
         }) {}
 
@@ -126,7 +126,7 @@ class HistoryComboWindow : public zdtest::PopupWindowTest<Language> {
 };
 
 TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
-  const Language& l = GetParam();
+  const HistoryLanguage& l = GetParam();
   with_window([&](UiDriver& driver, const UiWindow& main) {
     auto edit = driver.wait_for_node(main, NodeRole::edit, l.caption);
     ASSERT_TRUE(edit) << "the edit part is named by its caption";
@@ -200,7 +200,7 @@ TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
 }
 
 TEST_P(HistoryComboWindow, TheEditMenuCopiesCutsUndoesAndPastes) {
-  const Language& l = GetParam();
+  const HistoryLanguage& l = GetParam();
   const auto label = [&](const char* english) {
     const auto it = l.texts.find(english);
     return text::accessible_label(it == l.texts.end() ? std::string(english) : it->second);
@@ -255,7 +255,7 @@ TEST_P(HistoryComboWindow, TheEditMenuCopiesCutsUndoesAndPastes) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HistoryComboWindow, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(Languages, HistoryComboWindow, ::testing::ValuesIn(kHistoryLanguages),
+                         [](const ::testing::TestParamInfo<HistoryLanguage>& info) { return std::string(info.param.code); });
 
 }  // namespace

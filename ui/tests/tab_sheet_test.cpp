@@ -117,12 +117,12 @@ TEST(TabSheetRules, ArrowKeysHomeAndEnd) {
 const std::vector<winui::DesignedTab> kTabs{
     {"General", 0, 62, 2, 60}, {"Connection", 60, 142, 62, 140}, {"Advanced settings", 140, 262, 142, 260}};
 
-struct Language {
+struct TabLanguage {
   const char* code;
   bool rtl;
   std::array<const char*, 3> captions;
 };
-const Language kLanguages[] = {
+const TabLanguage kTabLanguages[] = {
     {"en", false, {"General", "Connection", "Advanced settings"}},
     {"he", true, {"\u05db\u05dc\u05dc\u05d9", "\u05d7\u05d9\u05d1\u05d5\u05e8", "\u05d4\u05d2\u05d3\u05e8\u05d5\u05ea \u05de\u05ea\u05e7\u05d3\u05de\u05d5\u05ea"}},
     {"ja", false, {"\u4e00\u822c", "\u63a5\u7d9a", "\u8a73\u7d30\u8a2d\u5b9a"}},
@@ -138,7 +138,7 @@ bool selected_tab(const UiNode& n, const std::string& name) {
 }
 
 TEST_F(TabSheetWindow, ChosenByPressPointerAndKeysInThreeLanguages) {
-  for (const Language& lang : kLanguages) {
+  for (const TabLanguage& lang : kTabLanguages) {
     SCOPED_TRACE(lang.code);
     std::vector<intl::CatalogueSource> sources;
     std::string rows;  // the catalogue reads it while it lives
