@@ -70,7 +70,7 @@ TEST_F(DownloadLimits, SpeedLimitHoldsAndFollowsAChange) {
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "big.bin", 64 * kMiB);
   auto options = engine_test::test_options(4);
-  options.speed_limit = 512 * 1024;
+  options.speed_limit = kMiB;
   auto handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), options);
 
   // The bucket starts with a second of credit; measure once it is spent.

@@ -111,7 +111,8 @@ TEST_F(SegmentedDownload, ABodyThatComesWholeOnTheFirstConnectionOpensNoOther) {
 // A server that sends in bursts and pauses between them (as a per-connection rate limit does),
 // and that is slow to give its first answer, so that a new connection's start is thought to take
 // about a second: once the first answer pauses after its first burst, more connections start
-// well before that second has gone by.
+// well before that second has gone by. The burst is small, so that a busy machine takes little
+// of that time to read it before the pause shows.
 TEST_F(SegmentedDownload, MoreConnectionsStartWhenTheFirstAnswerPauses) {
   const std::uint64_t size = 32 * kMiB;
   fixture::FixtureServer srv;
@@ -119,7 +120,7 @@ TEST_F(SegmentedDownload, MoreConnectionsStartWhenTheFirstAnswerPauses) {
                                             .trickle_bytes = 2 * kMiB,
                                             .trickle_interval = 100ms,
                                             .first_head_delay = 500ms,
-                                            .hold_at = 2 * kMiB});
+                                            .hold_at = 256 * 1024});
   auto handle = download::start(runtime, request_for(srv.url("/paced.bin"), dir.path()), test_options(4));
   auto outcome = download::join_blocking(handle);
   ASSERT_TRUE(outcome) << joined(messages(handle));
@@ -391,8 +392,10 @@ TEST_F(SegmentedDownload, ThrottledFirstAnswerIsWaitedOut) {
 TEST_F(SegmentedDownload, RefusedExtraConnectionsTeachTheHostsLimit) {
   fixture::FixtureServer srv;
   const std::uint64_t size = 2 * kMiB;
-  // The first answer comes slowly, so the other connections ask while it runs.
-  srv.serve("/l.bin", fixture::Resource{.size = size, .trickle_bytes = 65'536, .trickle_interval = 20ms});
+  // The first answer comes slowly, so the other connections ask while it runs: slowly enough that
+  // its rest takes far longer than a new connection's start, even when a busy machine made the
+  // first answer's own start slow.
+  srv.serve("/l.bin", fixture::Resource{.size = size, .trickle_bytes = 65'536, .trickle_interval = 50ms});
   // The extra connections (ranged requests) are refused; the first, whole-file one gets through.
   srv.refuse_ranged("/l.bin", 403, 3);
   auto options = test_options(4);

@@ -120,6 +120,11 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   TaskSet tasks(*context->runtime, inbox);
   std::uint32_t next_number = 0;
   const bool carries_first = first_answer.has_value();
+  // The bytes this run receives are counted from here, before connection 0 starts: once started, it
+  // may take what already came with the answer before the pacing below looks, and bytes counted
+  // into the baseline would leave the pacing seeing no rate at all until a whole new
+  // connection's start has gone by.
+  const std::uint64_t claimed_at_start = segments_of(*context).claimed_bytes();
   if (first_answer) {
     (void)segments_of(*context).next_work(0, std::nullopt);
     tasks.start(std::move(first_answer), context, next_number++);
@@ -150,7 +155,6 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   // While connection 0 streams the first answer, more connections wait until they would help. Once
   // the planner has no work for a new connection, only less can come: the checks stop.
   bool pacing = carries_first && !one_first && limit > 1;
-  const std::uint64_t claimed_at_start = segments_of(*context).claimed_bytes();
   const auto new_connection = std::max<std::chrono::steady_clock::duration>(context->new_connection_time, kLeastPaceCheck);
   auto worth_more = [&] {
     const PaceReading reading{.received = segments_of(*context).claimed_bytes() - claimed_at_start,

@@ -119,13 +119,15 @@ TEST(SystemFileIcons, FoundInTheDesktopIconThemes) {
   }
 
   // Through the worker: the first query sends one job and answers nothing; once it has answered,
-  // the picture; a pending size borrows the nearest found one.
+  // the picture; a pending size borrows the nearest found one. A second query in between sends no
+  // second job: it finds the key pending, or answered already when the worker was quick.
   const FileKind zip{Variant::file, "zip"};
   EXPECT_FALSE(fileicons::query_system_icon(zip, 16));
-  EXPECT_FALSE(fileicons::query_system_icon(zip, 16)) << "still pending: no second job";
+  const auto meanwhile = fileicons::query_system_icon(zip, 16);
   fileicons::wait_for_system_icons();
   const auto found = fileicons::query_system_icon(zip, 16);
   ASSERT_TRUE(found);
+  if (meanwhile) EXPECT_EQ(meanwhile->uri, found->uri);
   const auto borrowed = fileicons::query_system_icon(zip, 20);
   ASSERT_TRUE(borrowed);
   EXPECT_EQ(borrowed->uri, found->uri);
