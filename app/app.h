@@ -619,8 +619,9 @@ struct AppStart {
   rt::Runtime* runtime = nullptr;
   std::optional<ipc::HandOffReceiver> requests{};
   std::function<void()> wake{};
-  // The loaded list (store::load_downloads).
-  std::vector<store::Item> items{};
+  // The loaded list (store::load_downloads), its items already in the App's own rows
+  // (list_entries), so that the App takes them as they are.
+  std::vector<ListEntry> entries{};
   settings::Settings settings{};
   std::vector<store::Queue> queues{};
   std::optional<store::Layout> columns{};
@@ -631,6 +632,9 @@ struct AppStart {
   std::shared_ptr<netwatch::NetWatch> netwatch{};  // none: the system's adapters are watched
 };
 
+// The App's rows of loaded items, each item moved into its row. Any thread (a start makes them
+// beside its other work).
+[[nodiscard]] std::vector<ListEntry> list_entries(std::vector<store::Item> items);
 // Builds the record from the loaded list and starts its list saver. Never fails.
 [[nodiscard]] std::unique_ptr<App> create_app(AppStart start);
 // Stops the workers, adds the hand-offs that came too late, waits for the saver and writes the

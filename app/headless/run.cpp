@@ -234,7 +234,7 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
   app::AppStart start{.runtime = &runtime,
                       .requests = std::move(receiver),
                       .wake = wake,
-                      .items = std::move(loaded.items),
+                      .entries = app::list_entries(std::move(loaded.items)),
                       .settings = std::move(loaded.settings),
                       .queues = std::move(loaded.queues),
                       .columns = std::move(loaded.columns),

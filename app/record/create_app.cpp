@@ -87,6 +87,13 @@ std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
 App::App() = default;
 App::~App() = default;  // here, where WakeState is complete
 
+std::vector<ListEntry> list_entries(std::vector<store::Item> items) {
+  std::vector<ListEntry> entries;
+  entries.reserve(items.size());
+  for (store::Item& item : items) entries.push_back(ListEntry{.item = std::move(item)});
+  return entries;
+}
+
 std::unique_ptr<App> create_app(AppStart start) {
   errors::use_ui_language();
   auto app = std::make_unique<App>();
@@ -122,13 +129,13 @@ std::unique_ptr<App> create_app(AppStart start) {
 
   model::set_custom_categories(settings.custom_categories);
   model::set_builtin_edits(settings.builtin_categories);
-  app->items.reserve(start.items.size());
-  for (auto& item : start.items) {
+  app->items = std::move(start.entries);
+  for (ListEntry& entry : app->items) {
+    store::Item& item = entry.item;
     if (item.torrent)
       item.category = settings::BuiltinCategory::torrents;
     else if (!category_exists(item.category))
       item.category = settings::BuiltinCategory::general;
-    app->items.push_back(ListEntry{.item = std::move(item)});
   }
 
   app->default_folder = default_download_folder();

@@ -258,7 +258,7 @@ std::unique_ptr<app::App> debrid_app(rt::Runtime& runtime, const fixture::Fixtur
   start.settings.debrid_accounts = {alldebrid_account()};
   start.settings.category_dirs = {{"Torrents", folder.string()}};
   start.next_id = items.size() + 1;
-  start.items = std::move(items);
+  start.entries = app::list_entries(std::move(items));
   auto app = app::create_app(std::move(start));
   app->headless = true;
   app->debrid = std::make_shared<app_debrid::DebridState>();

@@ -270,7 +270,7 @@ TEST(CreateApp, DefaultsFromTheLoadedList) {
   store::Item orphan;
   orphan.id = 2;
   orphan.category = settings::CustomCategoryId{77};
-  start.items = {torrent, orphan};
+  start.entries = app::list_entries({torrent, orphan});
   start.settings.limiter_on_startup = true;
   auto app = app::create_app(std::move(start));
   ASSERT_EQ(app->queues.size(), 2U);
