@@ -71,7 +71,9 @@ std::expected<ListFile, json::Error> read_list_file(std::string_view text) {
 }
 
 std::expected<settings::Settings, json::Error> read_settings_only(std::string_view text) {
-  auto tree = json::parse(without_bom(text));
+  // The other members are checked as strictly but not built: a long list's items cost only their
+  // reading.
+  auto tree = json::parse(without_bom(text), json::ParseOptions{.only_member = "settings"});
   if (!tree) return std::unexpected(std::move(tree.error()));
   Only start{settings::default_settings()};
   auto only = read_record(*tree, "Only", kOnlyFields, Forms::object_or_array, std::move(start));

@@ -224,6 +224,27 @@ std::optional<settings::Settings> read_saved_settings_from(const fs::path& path)
   return std::nullopt;
 }
 
+std::optional<settings::Settings> read_start_settings(const fs::path& path) {
+  // Far more than the settings and queues of any list; a file no longer than this is read whole.
+  constexpr std::size_t kEndRead = std::size_t{1} << 20;
+  constexpr std::string_view kKey = "\"settings\"";
+  constexpr std::size_t kTries = 8;
+  if (auto tail = detail::read_file_tail(path, kEndRead); tail && !tail->whole) {
+    const std::string_view text = tail->text;
+    std::size_t at = text.size();
+    for (std::size_t tries = 0; tries < kTries && at > 0; ++tries) {
+      at = text.rfind(kKey, at - 1);
+      if (at == std::string_view::npos || at == 0) break;
+      // A member of the root object: after its opening brace or a comma, and what follows it reads
+      // as the rest of that object.
+      const std::size_t before = text.find_last_not_of(" \t\r\n", at - 1);
+      if (before == std::string_view::npos || (text[before] != ',' && text[before] != '{')) continue;
+      if (auto s = read_settings_only("{" + std::string(text.substr(at)))) return std::move(*s);
+    }
+  }
+  return read_saved_settings_from(path);
+}
+
 void renumber_repeated_ids(ListFile& list) {
   std::uint64_t highest = 0;
   for (const Item& item : list.items) highest = std::max(highest, item.id);

@@ -61,6 +61,12 @@ struct RowRef {
 // The settings of the first of the file and its three backups that parses; touches nothing.
 [[nodiscard]] std::optional<settings::Settings> read_saved_settings();
 [[nodiscard]] std::optional<settings::Settings> read_saved_settings_from(const std::filesystem::path& path);
+// The same, quickly for a long list file: its settings come after its items, so they are read
+// from the file's end alone (the members from `"settings"` to the end of the file, which must read
+// as the rest of the list's object) when that holds them; otherwise as read_saved_settings_from
+// gives them. A damaged file can give the settings the load will not keep (its backup's): a hint
+// for what must start before the load is done, to be checked against the loaded list.
+[[nodiscard]] std::optional<settings::Settings> read_start_settings(const std::filesystem::path& path);
 
 // Process-wide set of paths unreadable at start; nothing leaves it.
 void mark_unreadable(const std::filesystem::path& path);

@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 
 #include "app/headless/interrupts.h"
-#include "settings/secrets.h"
 #include "app/app_runtime.h"
 #include "app/startup/data_option.h"
+#include "app/startup/list_beside_window.h"
 #include "app/startup/panic_hook.h"
 #include "app/startup/windowed_request.h"
 #include "app/updates/apply_update.h"
@@ -31,7 +31,6 @@
 #include "ipc/inbox.h"
 #include "ipc/instance_lock.h"
 #include "ipc/launch_request.h"
-#include "store/store_file.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/renderer/markers.h"
 #include "ui/renderer/renderer_choice.h"
@@ -89,7 +88,6 @@ window::WindowOptions main_options(const settings::Settings& s, float ui_scale, 
   in.ui_scale = ui_scale;
   in.started_with_session = started_with_session;
   in.offscreen_at = env_text("VORQ_OFFSCREEN_AT");
-  if (started_with_session) logger().info("started with the session: hidden");
   return window::main_window_options(in);
 }
 
@@ -166,24 +164,28 @@ int run_windowed(const std::vector<std::string>& all_args) {
   }
 
   rt::Runtime runtime(app::app_runtime_options());
-  auto loaded = store::load_downloads();
-  const float ui_scale = mainwin::ui_scale(mainwin::zoom_env(), loaded.settings.interface_size);
-
   (void)crash::init_logging(*data_dir, "vorq");
+  // The list loads (its unfinished downloads repaired) while the window, its renderer and its fonts
+  // start; the App is made of it once it is whole.
+  auto list = std::make_shared<ListBesideWindow>(store::downloads_path());
+  const settings::Settings& early = list->window_settings();
+
   logger().info("Zaro Download {} ({}) starting", build::kVersion, ZD_BUILD_LABEL);
-  crash::start_reports(*data_dir, crash::make_session(loaded.settings.language.value_or("system"),
-                                                      loaded.settings.dark_mode_support));
+  crash::start_reports(*data_dir, crash::make_session(early.language.value_or("system"), early.dark_mode_support));
   // What the last update moved aside, and its downloads, go beside the window's start.
   std::jthread tidy([] { updates::tidy_leftovers(updates::this_process_place()); });
-  // The sealing records the secrets in the keychain as it goes; the sealed copy itself is not needed.
-  (void)settings::seal_secrets_for_save(loaded.settings);
 
   const bool started_with_session = request && request->startup;
+  if (started_with_session) logger().info("started with the session: hidden");
   // The desktop's scale (a high-resolution screen) goes with the interface size.
   const float desktop_scale = window::read_desktop_scale();
   if (desktop_scale != 1.0f) logger().info("the desktop's scale is {}", desktop_scale);
-  const auto options = main_options(loaded.settings, ui_scale * desktop_scale, started_with_session);
-  const auto choice = renderer_choice(args, loaded.settings);
+  const auto options_for = [desktop_scale, started_with_session](const settings::Settings& s) {
+    return main_options(s, mainwin::ui_scale(mainwin::zoom_env(), s.interface_size) * desktop_scale,
+                        started_with_session);
+  };
+  const auto options = options_for(early);
+  const auto choice = renderer_choice(args, early);
   renderer::set_renderer_hooks(renderer::RendererHooks{
       .first_frame_drawn = [] { crash::note_first_frame(); },
       .note_renderer = [](const std::string& text) { crash::note_renderer(text); },
@@ -197,8 +199,14 @@ int run_windowed(const std::vector<std::string>& all_args) {
   auto inputs = std::make_shared<mainwin::MainInputsCell>(mainwin::MainStart{.runtime = &runtime,
                                                                              .requests = std::move(receiver),
                                                                              .wake = wake,
-                                                                             .list = std::move(loaded),
-                                                                             .ui_scale = ui_scale,
+                                                                             .list = [list, options_for] {
+                                                                               auto app = list->take();
+                                                                               auto window = options_for(app.settings);
+                                                                               return mainwin::LoadedStart{
+                                                                                   std::move(app), std::move(window)};
+                                                                             },
+                                                                             .read_ahead = early,
+                                                                             .window = options,
                                                                              .desktop_scale = desktop_scale,
                                                                              .started_hidden = started_with_session,
                                                                              .stop = stop});

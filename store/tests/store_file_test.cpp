@@ -205,6 +205,58 @@ TEST(StoreFile, SettingsAloneFromNoFileOrAFolderAreAbsent) {
   EXPECT_EQ(backup->theme, "dark");
 }
 
+// The settings read from a long file's end for the window are those the whole file gives, in the
+// file's own layout and in one line, with "settings" also standing as a text after them, without
+// settings, and from the backup when the file is cut short.
+TEST(StoreFile, StartSettingsFromTheEndOfALongFileAreTheWholeFilesSettings) {
+  store::ListFile list = zdtest::sample_list();
+  list.settings.theme = "dark";
+  list.settings.window = settings::WindowPlacement{.x = 12, .y = 34, .width = 900, .height = 500};
+  list.settings.interface_size = 150;
+  // Past the part of the file read from its end.
+  while (list.items.size() < 6000) list.items.push_back(zdtest::sample_item(list.items.size() + 1));
+  const auto folder = zdtest::fresh_folder("start-settings");
+  const std::string pretty = encode(folder / "downloads.json", list);
+  ASSERT_GT(pretty.size(), std::size_t{2} << 20);
+  // The writer's layout without its line breaks and indents: as another program writes it.
+  std::string one_line;
+  for (std::size_t i = 0; i < pretty.size(); ++i) {
+    if (pretty[i] == '\n') {
+      while (i + 1 < pretty.size() && pretty[i + 1] == ' ') ++i;
+      continue;
+    }
+    one_line += pretty[i];
+  }
+  std::string named_after = pretty;
+  named_after.insert(named_after.rfind('}'), ", \"names\": [\"settings\", {\"settings\": 1}]");
+  const auto settings_at = pretty.find("\n  \"settings\"");
+  const auto columns_at = pretty.find("\n  \"columns\"");
+  ASSERT_NE(settings_at, std::string::npos);
+  std::string without = pretty.substr(0, columns_at - 1) + pretty.substr(pretty.find("\n  \"queues\"") - 1);
+  const struct {
+    const char* name;
+    std::string text;
+    std::string theme;  // the file's or its backup's
+  } kCases[] = {
+      {"the writer's layout", pretty, "dark"},
+      {"one line", one_line, "dark"},
+      {"the word as a text after them", named_after, "dark"},
+      {"no settings", without, settings::default_settings().theme},
+      {"cut short, the backup's", pretty.substr(0, pretty.size() / 2), "light"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto path = zdtest::fresh_folder("start-settings") / "downloads.json";
+    write_text(path, c.text);
+    write_text(store::backup_path(path, "json.bak"), R"({"next_id": 1, "items": [], "settings": {"theme": "light"}})");
+    const secrets::KeepStoredForm keep;
+    const auto quick = store::read_start_settings(path);
+    ASSERT_TRUE(quick.has_value());
+    EXPECT_EQ(quick->theme, c.theme);
+    EXPECT_EQ(*quick, store::read_saved_settings_from(path).value());
+  }
+}
+
 TEST(StoreFile, AFileChangedSinceTheLastWriteIsCheckedBeforeItBecomesTheBackup) {
   const auto path = zdtest::fresh_folder("changed-since") / "downloads.json";
   const auto bak = store::backup_path(path, "json.bak");

@@ -41,6 +41,7 @@
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
 #include "windows/main/shortcut_keys.h"
+#include "windows/main/ui_fonts.h"
 #include "windows/main/shown_state.h"
 #include "windows/main/status_strip.h"
 #include "windows/main/window_close.h"
@@ -62,12 +63,6 @@ logging::Logger& logger() {
 std::int32_t saturate(double pixels) {
   return static_cast<std::int32_t>(std::clamp(std::round(pixels), double(std::numeric_limits<std::int32_t>::min()),
                                               double(std::numeric_limits<std::int32_t>::max())));
-}
-
-// The UI language's code as the fonts need it: the chosen one, else the catalogue's.
-std::string ui_language_code(const app::App& app) {
-  if (app.settings.language && !app.settings.language->empty()) return *app.settings.language;
-  return std::string(i18n::catalogue().language_code(i18n::current_language()));
 }
 
 }  // namespace
@@ -92,12 +87,10 @@ void MainFrame::restyle() { theme::sync_ctx_style(ui_); }
 void MainFrame::before_frame() {
   // The controls that translate their own captions follow the UI language.
   text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-  const std::string language = ui_language_code(*app_);
+  const std::string language = ui_language_code(app_->settings);
   const std::uint64_t generation = window::zoom_generation();
   if (zoom_generation_ == generation && font_language_ == language) return;
-  const float zoom = window::zoom_factor();
-  const theme::ThemeSizes& sizes = theme::current_theme().sizes;
-  fonts::install_fonts(language, false, sizes[theme::Size::font_ui] * zoom, sizes[theme::Size::font_ui_bold] * zoom);
+  install_ui_fonts(language);
   if (zoom_generation_ != generation) restyle();
   zoom_generation_ = generation;
   font_language_ = language;

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "app/app.h"
 #include "ipc/inbox.h"
-#include "store/store_file.h"
+#include "ui/window/window_options.h"
 
 namespace rt {
 class Runtime;
@@ -15,13 +16,21 @@ class Runtime;
 
 namespace mainwin {
 
+// The loaded list as the App takes it, and the main window's options its settings give.
+struct LoadedStart {
+  app::AppStart app;
+  window::WindowOptions window;
+};
+
 struct MainStart {
   rt::Runtime* runtime = nullptr;
   std::optional<ipc::HandOffReceiver> requests;
   std::function<void()> wake;  // asks the window for a frame; any thread
-  store::LoadedList list;
-  float ui_scale = 1.0f;
-  float desktop_scale = 1.0f;  // the desktop's own (ui/window/desktop_scale.h)
+  // The list loaded beside the window's start: waits for the load. Called once, by the creator.
+  std::function<LoadedStart()> list;
+  settings::Settings read_ahead;  // the settings the window opened with, read ahead of the list
+  window::WindowOptions window;   // what the window opened with
+  float desktop_scale = 1.0f;    // the desktop's own (ui/window/desktop_scale.h)
   bool started_hidden = false;  // started with the user's session
   // Set by SIGTERM, SIGINT or SIGHUP: the window closes without asking, the list saved.
   std::shared_ptr<std::atomic<bool>> stop;
