@@ -89,7 +89,7 @@ class HeadlessApp : public ::testing::Test {
     sender_.emplace(std::move(sender));
     app::AppStart start{.runtime = &runtime_,
                         .requests = std::move(receiver),
-                        .items = std::move(loaded.items),
+                        .entries = app::list_entries(std::move(loaded.items)),
                         .settings = std::move(loaded.settings),
                         .queues = std::move(loaded.queues),
                         .columns = std::move(loaded.columns),
