@@ -13,9 +13,14 @@ namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
-// The rest of `fd` from where it stands.
+// The rest of `fd` from where it stands. A long file's text is not copied over and over as it
+// grows: the room for a regular file's rest is made first.
 std::expected<std::string, std::error_code> read_rest(int fd) {
   std::string out;
+  struct stat st {};
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at)
+    out.reserve(static_cast<std::size_t>(st.st_size - at) + 1);
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
