@@ -208,6 +208,28 @@ TEST_F(MainWindowProgram, TheWindowKeepsItsPlaceAndSize) {
   EXPECT_EQ(saved_list()["settings"]["window"], Json({40, 30, 800, 450})) << saved_list()["settings"].dump();
 }
 
+// The window opens before the list is loaded, on the settings at the list file's end; a file whose
+// items do not read is set aside and its backup loaded, and the window takes the backup's size.
+TEST_F(MainWindowProgram, AListWhoseItemsDoNotReadOpensTheWindowAsItsBackupSays) {
+  write_list(Json::array({Json{{"id", "one"}}}), Json{{"language_asked", true}, {"window", {40, 30, 700, 400}}});
+  const Json backup{{"version", 3}, {"next_id", 1}, {"items", Json::array()},
+                    {"settings", Json{{"language_asked", true}, {"window", {60, 50, 640, 360}}}}};
+  fixture::write_text_file(dir_ / "downloads.json.bak", backup.dump());
+  (void)open();
+  const unsigned long id = x11_window();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const auto size_is = [&](int width, int height) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, id, &a) && a.width == width && a.height == height;
+  };
+  EXPECT_TRUE(wait_until([&] { return size_is(640, 360); }, 5s));
+  XCloseDisplay(display);
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_EQ(saved_list()["settings"]["window"], Json({60, 50, 640, 360})) << saved_list()["settings"].dump();
+}
+
 TEST_F(MainWindowProgram, ASecondPlainStartBringsTheWindowForward) {
   (void)open();
   const Window ours = x11_window();
