@@ -66,13 +66,14 @@ class ProbeFrame : public window::AppFrame {
 };
 
 // A window whose frames run `step` (frame number from 1) inside a toolkit window filling it; the
-// main window's (`main`) ends the run when it returns true, or after a minute (far above what any
-// test needs: a stuck one fails), and keeps the loop busy meanwhile.
+// main window's (`main`) ends the run when it returns true, or after four minutes (a stuck one
+// fails; the longest, two hundred dialogs one after another, took over a minute under the sanitizer
+// on a loaded machine), and keeps the loop busy meanwhile.
 class StepFrame : public window::AppFrame {
  public:
   using Step = std::function<bool(int frame)>;
   explicit StepFrame(Step step, bool main = false)
-      : step_(std::move(step)), main_(main), deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(60)) {}
+      : step_(std::move(step)), main_(main), deadline_(std::chrono::steady_clock::now() + std::chrono::minutes(4)) {}
   void logic_step() override {}
   void ui_update() override {
     window::repaint_after(std::chrono::milliseconds(10));  // the steps count frames
