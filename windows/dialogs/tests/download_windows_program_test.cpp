@@ -84,19 +84,30 @@ class FakeLogind {
     static_cast<FakeLogind*>(self)->power_offs_++;
     return sd_bus_reply_method_return(m, "");
   }
+  // The daemon's socket file appears when it binds, a moment before it listens: a connection
+  // refused in between is tried again until the daemon takes it (or the test gives up).
+  sd_bus* connect() {
+    while (!stop_) {
+      sd_bus* bus = nullptr;
+      if (sd_bus_new(&bus) < 0) return nullptr;
+      sd_bus_set_address(bus, address().c_str());
+      sd_bus_set_bus_client(bus, 1);
+      if (sd_bus_start(bus) >= 0) return bus;
+      sd_bus_unref(bus);
+      std::this_thread::sleep_for(10ms);
+    }
+    return nullptr;
+  }
   void serve() {
-    sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) return;
-    sd_bus_set_address(bus, address().c_str());
-    sd_bus_set_bus_client(bus, 1);
+    sd_bus* bus = connect();
+    if (!bus) return;
     static const sd_bus_vtable vtable[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("CanPowerOff", "", "s", can_power_off, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("PowerOff", "b", "", power_off, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END};
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_start(bus) >= 0 &&
-        sd_bus_add_object_vtable(bus, &slot, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", vtable, this) >= 0 &&
+    if (sd_bus_add_object_vtable(bus, &slot, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", vtable, this) >= 0 &&
         sd_bus_request_name(bus, "org.freedesktop.login1", 0) >= 0) {
       owned_ = true;
       while (!stop_) {
