@@ -24,6 +24,8 @@
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/main_window_test.h"
 #include "ui/text/style_shapers.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/node_windows.h"
@@ -130,6 +132,10 @@ TEST_F(TextWindowTest, ZoomScalesTextsControlsAndEveryWindowAndAKeyInADialogReac
 }
 
 TEST_F(TextWindowTest, JapaneseSetBuildsWhileTheWindowsGoOnDrawing) {
+  // An empty cache folder: a set an earlier test left in the shared one would be read at once,
+  // not built, and there would be no build to draw through.
+  const fixture::TempFolder cache("zd-atlas-cache");
+  const fixture::ScopedEnv no_cached_sets("XDG_CACHE_HOME", cache.path().string());
   std::uint64_t dialog = 0;
   int dialog_frames = 0, main_frames_building = 0, dialog_frames_building = 0, asked_at = 0;
   bool old_set_while_building = true;
