@@ -179,6 +179,21 @@ def tokenize(text: str) -> list[Token]:
 
 OPEN = {"(": ")", "[": "]", "{": "}"}
 
+_ID_PLACES: dict[int, dict[str, list[int]]] = {}
+
+
+def id_places(tokens: list[Token]) -> dict[str, list[int]]:
+    """Where each identifier stands in `tokens`, in order (made once per file's tokens, which live
+    for the whole run)."""
+    places = _ID_PLACES.get(id(tokens))
+    if places is None:
+        places = {}
+        for i, t in enumerate(tokens):
+            if t.kind == "id":
+                places.setdefault(t.value, []).append(i)
+        _ID_PLACES[id(tokens)] = places
+    return places
+
 
 def split_args(tokens: list[Token], start: int) -> tuple[list[list[Token]], int]:
     """The arguments of the call whose '(' is at `start`, and the index after its ')'."""
@@ -540,8 +555,8 @@ class Fields:
         if field in members:
             place = members.index(field)
             for _, tokens, local in self.files:
-                for i, t in enumerate(tokens):
-                    if t.kind == "id" and t.value == type_name and not (i > 0 and tokens[i - 1].value in ("struct", "class")):
+                for i in id_places(tokens).get(type_name, ()):
+                    if not (i > 0 and tokens[i - 1].value in ("struct", "class")):
                         out.extend(self._initialized(tokens, i, len(members), place, field, local))
                         out.extend(self._returned(tokens, i, len(members), place, local))
         self.cache[key] = out
@@ -657,11 +672,11 @@ class Stores:
         if (field, type_name) not in self.cache:
             out = []
             for rel, tokens, _ in self.files:
-                if not any(t.kind == "id" and t.value == type_name for t in tokens):
+                places = id_places(tokens)
+                if type_name not in places:
                     continue
-                for i in range(1, len(tokens) - 2):
-                    t = tokens[i]
-                    if t.kind != "id" or t.value != field or tokens[i + 1].value != "=" or tokens[i + 2].value == "=":
+                for i in places.get(field, ()):
+                    if not 1 <= i < len(tokens) - 2 or tokens[i + 1].value != "=" or tokens[i + 2].value == "=":
                         continue
                     prev = tokens[i - 1]
                     if not (prev.value in (".", "->") or (prev.kind == "id" and prev.value in ("string_view", "string"))):
@@ -784,8 +799,8 @@ class Returns:
             for rel, tokens, _ in self.files:
                 if scope is not None and rel != scope:
                     continue
-                for i, t in enumerate(tokens):
-                    if t.kind != "id" or t.value != name or i + 1 >= len(tokens) or tokens[i + 1].value != "(":
+                for i in id_places(tokens).get(name, ()):
+                    if i + 1 >= len(tokens) or tokens[i + 1].value != "(":
                         continue
                     if i == 0 or not (tokens[i - 1].kind == "id" or tokens[i - 1].value in ("&", "*", ">", "::")):
                         continue  # a call, not a definition
