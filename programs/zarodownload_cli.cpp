@@ -2,7 +2,10 @@
 // what `zarodownload` becomes for it, else `zarodownload`; `--cli=<this process id>` and every
 // argument unchanged) on the same standard streams, and ends
 // with its exit status. Its own failures: "Error: …" on standard error, or with `--json` among
-// the arguments one {"error": …} line on standard output; status 1.
+// the arguments one {"error": …} line on standard output; status 1. The program starts with
+// GnuTLS's start turned off where the user has not chosen otherwise (cli/gnutls_start.h).
+
+#include "cli/gnutls_start.h"
 
 #include <fmt/format.h>
 #include <rapidjson/memorystream.h>
@@ -98,6 +101,23 @@ std::optional<std::filesystem::path> find_app(const char* argv0) {
 
 std::string system_text(int error) { return std::generic_category().message(error); }
 
+// This process's environment with GnuTLS's start turned off, unless the user set the variable.
+std::vector<char*> program_environment() {
+  static std::string no_start = fmt::format("{}=1", cli::kGnutlsNoStart);
+  static std::string by_launcher = fmt::format("{}=1", cli::kGnutlsNoStartByLauncher);
+  std::vector<char*> out;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    // A marker already there was not set for this start.
+    if (std::strncmp(*entry, by_launcher.c_str(), by_launcher.size() - 1) != 0) out.push_back(*entry);
+  }
+  if (std::getenv(cli::kGnutlsNoStart) == nullptr) {
+    out.push_back(no_start.data());
+    out.push_back(by_launcher.data());
+  }
+  out.push_back(nullptr);
+  return out;
+}
+
 volatile sig_atomic_t g_child = 0;
 
 // Signals sent to this process alone are the program's: it pauses on them. Ctrl+C at the terminal
@@ -159,8 +179,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) child_argv.push_back(argv[i]);
   child_argv.push_back(nullptr);
 
+  std::vector<char*> child_environment = program_environment();
   pid_t child = 0;
-  const int spawn_error = posix_spawn(&child, app_text.c_str(), nullptr, &attr, child_argv.data(), environ);
+  const int spawn_error =
+      posix_spawn(&child, app_text.c_str(), nullptr, &attr, child_argv.data(), child_environment.data());
   posix_spawnattr_destroy(&attr);
   if (spawn_error != 0) report_error(json, fmt::format("can't start {} ({})", app_text, system_text(spawn_error)));
   g_child = child;

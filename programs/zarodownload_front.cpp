@@ -8,6 +8,7 @@
 
 #include "app/startup/become_program.h"
 #include "cli/engine_downloads.h"
+#include "cli/gnutls_start.h"
 #include "cli/program_help.h"
 #include "cli/run.h"
 #include "cli/saved_debrid_accounts.h"
@@ -28,6 +29,13 @@ constexpr const char* kTorrentProgram = "zarodownload-torrent";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // GnuTLS's start, which the launcher turned off for this process (cli/gnutls_start.h), is given
+  // back to the full program and to whatever this process starts; the torrent program keeps it off.
+  const bool no_gnutls_start_by_launcher = std::getenv(cli::kGnutlsNoStartByLauncher) != nullptr;
+  unsetenv(cli::kGnutlsNoStartByLauncher);
+  const auto give_gnutls_start_back = [no_gnutls_start_by_launcher] {
+    if (no_gnutls_start_by_launcher) unsetenv(cli::kGnutlsNoStart);
+  };
   const std::vector<std::string> args(argv, argv + argc);
   const auto cli_switch = cli::take_cli_switch(args);
   if (!cli_switch) {
@@ -43,11 +51,13 @@ int main(int argc, char** argv) {
       // GnuTLS comes along with libcurl (its RTMP and LDAP libraries) and starts itself when
       // loaded: about a mebibyte of a torrent download's memory for a library the torrent commands
       // never call. A user's own choice of the variable stays.
-      setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0);
+      setenv(cli::kGnutlsNoStart, "1", 0);
       return startup::become_program_beside(kTorrentProgram, argv);
     }
+    give_gnutls_start_back();
     return startup::become_program_beside(kFullProgram, argv);
   }
+  give_gnutls_start_back();
   try {
     // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.
     net::install_best_route_finder();

@@ -145,6 +145,28 @@ TEST_F(Launcher, StartsTheFrontWhereThereIsOne) {
   EXPECT_EQ(ran.out, fmt::format("front:[--cli={}][status]", ran.pid));
 }
 
+// The program starts without GnuTLS's start when loaded (a library the front and the torrent program
+// never call), unless the user chose otherwise, and is told when the launcher turned it off.
+TEST_F(Launcher, StartsTheProgramWithoutGnutlsStart) {
+  const auto launcher = setup_folder(dir_ / "bin", fs::path(ZD_FAKE_APP_PATH));
+  std::ofstream(dir_ / "bin" / "zarodownload-front")
+      << "#!/bin/sh\nprintf '{%s}{%s}' \"${GNUTLS_NO_IMPLICIT_INIT-unset}\" \"${VORQ_LAUNCHER_GNUTLS_NO_START-unset}\"\n";
+  fs::permissions(dir_ / "bin" / "zarodownload-front", fs::perms::owner_all);
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{}, "{1}{1}"},
+      {{"GNUTLS_NO_IMPLICIT_INIT=0"}, "{0}{unset}"},
+      {{"GNUTLS_NO_IMPLICIT_INIT=1"}, "{1}{unset}"},
+      // A marker already in the environment was not set for this start.
+      {{"GNUTLS_NO_IMPLICIT_INIT=1", "VORQ_LAUNCHER_GNUTLS_NO_START=1"}, "{1}{unset}"},
+  };
+  for (const auto& [env, printed] : kCases) {
+    SCOPED_TRACE(printed);
+    const auto ran = run(launcher, {"status"}, env);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, printed);
+  }
+}
+
 TEST_F(Launcher, ProgramMissing) {
   const auto launcher = setup_folder(dir_ / "bin", std::nullopt);
   struct Case {
@@ -413,19 +435,26 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
+    std::vector<std::string> env;
     std::string printed;
     int status;  // 7: the full program, 8: the torrent program
   };
+  // What the launcher adds to the environment where the user has not set GnuTLS's variable.
+  const std::vector<std::string> kByLauncher{"GNUTLS_NO_IMPLICIT_INIT=1", "VORQ_LAUNCHER_GNUTLS_NO_START=1"};
   const Case kCases[] = {
-      {"service", {"--headless", "a b"}, "[--headless][a b]{}", 7},
-      {"window", {}, "[]{}", 7},
-      {"video command", {"--cli", "video-info", "http://127.0.0.1:9/v"}, "[--cli][video-info][http://127.0.0.1:9/v]{}", 7},
-      {"torrent info", {"--cli", "torrent-info", "x.torrent"}, "[--cli][torrent-info][x.torrent]{1}", 8},
-      {"torrent get", {"--cli=1", "--json", "torrent-get", "x.torrent"}, "[--cli=1][--json][torrent-get][x.torrent]{1}", 8},
+      {"service", {"--headless", "a b"}, {}, "[--headless][a b]{}", 7},
+      {"window", {}, {}, "[]{}", 7},
+      {"video command", {"--cli", "video-info", "http://127.0.0.1:9/v"}, {}, "[--cli][video-info][http://127.0.0.1:9/v]{}", 7},
+      {"torrent info", {"--cli", "torrent-info", "x.torrent"}, {}, "[--cli][torrent-info][x.torrent]{1}", 8},
+      {"torrent get", {"--cli=1", "--json", "torrent-get", "x.torrent"}, {}, "[--cli=1][--json][torrent-get][x.torrent]{1}", 8},
+      // The full program gets back GnuTLS's start that the launcher turned off; a user's own choice stays.
+      {"video command from the launcher", {"--cli=1", "video-info", "v"}, kByLauncher, "[--cli=1][video-info][v]{}", 7},
+      {"torrent command from the launcher", {"--cli=1", "torrent-info", "x"}, kByLauncher, "[--cli=1][torrent-info][x]{1}", 8},
+      {"the user's own choice", {"--cli=1", "video-info", "v"}, {"GNUTLS_NO_IMPLICIT_INIT=1"}, "[--cli=1][video-info][v]{1}", 7},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto ran = run(dir_ / "bin" / "zarodownload", c.args);
+    const auto ran = run(dir_ / "bin" / "zarodownload", c.args, c.env);
     EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.out, fmt::format("{}\n{}", ran.pid, c.printed));
   }
