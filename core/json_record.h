@@ -6,11 +6,13 @@
 //   key absent:     required -> missing field; optional -> none; defaulted -> the default
 //   element absent: required, optional -> invalid length; defaulted -> the default
 // More elements than fields are refused. Records start from their default-constructed value,
-// which holds every default.
+// which holds every default. RecordFromMembers reads the object form from its members as a
+// reader hands them over (json::ElementReader), without the object's tree.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,25 +35,76 @@ struct Field {
 
 enum class Forms : std::uint8_t { object_only, object_or_array };
 
+// One record of the object form, member by member.
+template <class R, std::size_t N>
+class RecordFromMembers {
+ public:
+  // `fields` outlives the reader.
+  explicit RecordFromMembers(const std::array<Field<R>, N>& fields) : fields_(fields) {}
+
+  // A record begins, with its defaults in `start`.
+  void begin(R start = R{}) {
+    record_ = std::move(start);
+    seen_ = {};
+    failure_.reset();
+    next_ = 0;
+  }
+  // The next member; false once the record has failed (what follows is not read).
+  bool member(std::string_view key, json::Position key_at, const json::Value& value) {
+    if (failure_) return false;
+    const std::size_t i = find(key);
+    if (i == N) return true;
+    if (seen_[i]) {
+      failure_ = json::Error{json::duplicate_field(key), key_at};
+      return false;
+    }
+    seen_[i] = true;
+    if (auto r = fields_[i].read(record_, value); !r) failure_ = std::move(r.error());
+    return !failure_;
+  }
+  // The record, or its first failure: that of a member, else the first required field missing,
+  // named at `at` (where the object's reading ended).
+  Read<R> end(json::Position at) {
+    if (failure_) return std::unexpected(std::move(*failure_));
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!seen_[i] && fields_[i].field_class == FieldClass::required) {
+        return std::unexpected(json::Error{json::missing_field(fields_[i].key), at});
+      }
+    }
+    return std::move(record_);
+  }
+
+ private:
+  // Keys mostly come in the table's order, as the writers write them: the search starts after the
+  // key found last.
+  std::size_t find(std::string_view key) {
+    for (std::size_t k = 0; k < N; ++k) {
+      const std::size_t i = next_ + k < N ? next_ + k : next_ + k - N;
+      if (fields_[i].key == key) {
+        next_ = i + 1 < N ? i + 1 : 0;
+        return i;
+      }
+    }
+    return N;
+  }
+
+  const std::array<Field<R>, N>& fields_;
+  R record_{};
+  std::array<bool, N> seen_{};
+  std::optional<json::Error> failure_;
+  std::size_t next_ = 0;
+};
+
 template <class R, std::size_t N>
 Read<R> read_record(const json::Value& v, std::string_view name, const std::array<Field<R>, N>& fields,
                     Forms forms = Forms::object_or_array, R record = R{}) {
   if (v.kind() == json::Value::Kind::Object) {
-    std::array<bool, N> seen{};
+    RecordFromMembers<R, N> reader(fields);
+    reader.begin(std::move(record));
     for (const json::Member& m : v.members()) {
-      std::size_t i = 0;
-      while (i < N && fields[i].key != m.key) ++i;
-      if (i == N) continue;
-      if (seen[i]) return std::unexpected(json::Error{json::duplicate_field(m.key), m.key_position});
-      seen[i] = true;
-      if (auto r = fields[i].read(record, m.value); !r) return std::unexpected(std::move(r.error()));
+      if (!reader.member(m.key, m.key_position, m.value)) break;
     }
-    for (std::size_t i = 0; i < N; ++i) {
-      if (!seen[i] && fields[i].field_class == FieldClass::required) {
-        return failure(json::missing_field(fields[i].key), v);
-      }
-    }
-    return record;
+    return reader.end(v.position());
   }
   if (v.kind() == json::Value::Kind::Array && forms == Forms::object_or_array) {
     const auto& items = v.items();

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace json {
 namespace {
@@ -76,6 +77,7 @@ struct Frame {
   bool is_object = false;
   bool dropped = false;   // read for a member that is not kept (ParseOptions::only_member)
   bool streamed = false;  // the array whose elements are handed on one by one (parse_streaming)
+  bool handed_out = false;  // an object element of that array: its members are handed on one by one
   std::vector<Value> items{};
   std::vector<Member> members{};
   std::vector<std::string> unkept_keys{};  // keys whose values are not kept (ParseOptions::only_member)
@@ -104,10 +106,10 @@ struct Frame {
 
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
  public:
-  // `streamed`: the member whose array's elements go to `each` (parse_streaming).
+  // `streamed`: the member whose array's elements go to `elements` (parse_streaming).
   Builder(const TextStream& stream, PositionCursor& positions, const ParseOptions& options,
-          std::optional<std::string_view> streamed, const std::function<void(Value&&)>* each)
-      : stream_(stream), positions_(positions), options_(options), streamed_(streamed), each_(each) {}
+          std::optional<std::string_view> streamed, ElementReader* elements)
+      : stream_(stream), positions_(positions), options_(options), streamed_(streamed), elements_(elements) {}
 
   // A value of a member that is not kept is not made at all (dropping()).
   bool Null() { return dropping() || add(Value::null(here())); }
@@ -131,7 +133,7 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     }
     f.pending_key.assign(key);
     f.pending_key_at = here();
-    if (dropping()) {
+    if (dropping() || f.handed_out) {
       f.note_unkept(key);
     } else if (f.members.empty()) {
       f.members.reserve(kMembersAtFirst);
@@ -142,6 +144,11 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   bool EndObject(rapidjson::SizeType) {
     Frame f = std::move(frames_.back());
     frames_.pop_back();
+    if (f.handed_out) {
+      spare_keys_ = std::move(f.unkept_keys);
+      elements_->end_object(here());
+      return true;
+    }
     return dropping() || add(Value::object(std::move(f.members), here()));
   }
   bool EndArray(rapidjson::SizeType) {
@@ -164,7 +171,14 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     const bool dropped = dropping();
     const bool streamed = !dropped && !is_object && frames_.size() == 1 && frames_.back().is_object &&
                           streamed_ && frames_.back().pending_key == *streamed_;
-    frames_.push_back(Frame{.is_object = is_object, .dropped = dropped, .streamed = streamed});
+    const bool handed_out = !dropped && is_object && !frames_.empty() && frames_.back().streamed;
+    frames_.push_back(Frame{.is_object = is_object, .dropped = dropped, .streamed = streamed, .handed_out = handed_out});
+    if (handed_out) {
+      // One element's keys after another's in the same room.
+      frames_.back().unkept_keys = std::move(spare_keys_);
+      frames_.back().unkept_keys.clear();
+      elements_->begin_object();
+    }
     return true;
   }
 
@@ -181,9 +195,13 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
       root_ = std::move(v);
     } else if (frames_.back().is_object) {
       Frame& f = frames_.back();
-      f.members.push_back(Member{std::move(f.pending_key), f.pending_key_at, std::move(v)});
+      if (f.handed_out) {
+        elements_->member(f.pending_key, f.pending_key_at, std::move(v));
+      } else {
+        f.members.push_back(Member{std::move(f.pending_key), f.pending_key_at, std::move(v)});
+      }
     } else if (frames_.back().streamed) {
-      (*each_)(std::move(v));
+      elements_->element(std::move(v));
     } else {
       frames_.back().items.push_back(std::move(v));
     }
@@ -194,8 +212,9 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   PositionCursor& positions_;
   const ParseOptions& options_;
   std::optional<std::string_view> streamed_;
-  const std::function<void(Value&&)>* each_;
+  ElementReader* elements_;
   std::vector<Frame> frames_;
+  std::vector<std::string> spare_keys_;
 };
 
 std::string in_quotes(std::string_view s) {
@@ -399,12 +418,28 @@ std::string Value::describe() const {
 
 namespace {
 
+// The elements as whole trees, for the callers that take them so.
+class WholeElements final : public ElementReader {
+ public:
+  explicit WholeElements(const std::function<void(Value&&)>& each) : each_(each) {}
+  void begin_object() override { members_.clear(); }
+  void member(std::string_view key, Position key_at, Value&& value) override {
+    if (members_.empty()) members_.reserve(kMembersAtFirst);
+    members_.push_back(Member{std::string(key), key_at, std::move(value)});
+  }
+  void end_object(Position at) override { each_(Value::object(std::exchange(members_, {}), at)); }
+  void element(Value&& tree) override { each_(std::move(tree)); }
+
+ private:
+  const std::function<void(Value&&)>& each_;
+  std::vector<Member> members_;
+};
+
 std::expected<Value, Error> parse_with(std::string_view text, const ParseOptions& options,
-                                       std::optional<std::string_view> streamed,
-                                       const std::function<void(Value&&)>* each) {
+                                       std::optional<std::string_view> streamed, ElementReader* elements) {
   PositionCursor positions(text);
   TextStream stream(text);
-  Builder builder(stream, positions, options, streamed, each);
+  Builder builder(stream, positions, options, streamed, elements);
   rapidjson::Reader reader;
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
   rapidjson::ParseResult ok = reader.Parse<kFlags>(stream, builder);
@@ -428,7 +463,13 @@ std::expected<Value, Error> parse(std::string_view text, ParseOptions options) {
 
 std::expected<Value, Error> parse_streaming(std::string_view text, std::string_view member,
                                             const std::function<void(Value&&)>& each, ParseOptions options) {
-  return parse_with(text, options, member, &each);
+  WholeElements elements(each);
+  return parse_with(text, options, member, &elements);
+}
+
+std::expected<Value, Error> parse_streaming(std::string_view text, std::string_view member, ElementReader& elements,
+                                            ParseOptions options) {
+  return parse_with(text, options, member, &elements);
 }
 
 std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }

@@ -84,6 +84,22 @@ struct ParseOptions {
   std::optional<std::string> only_member{};
 };
 
+// Takes the elements of a streamed array (parse_streaming) straight from the reader's events: an
+// element that is an object member by member, as each is read, with no tree made for the object (a
+// member whose value is an object or an array comes with that value's tree); an element of any other
+// kind as its whole tree. Keys, positions and failures are those of the tree parse() would build;
+// a text that fails stops the handing over where reading stopped.
+class ElementReader {
+ public:
+  virtual ~ElementReader() = default;
+  virtual void begin_object() = 0;
+  // One member of the object begun last; `value` may be moved from.
+  virtual void member(std::string_view key, Position key_at, Value&& value) = 0;
+  // The object begun last ends; `at` is where its reading ended (the object's own position).
+  virtual void end_object(Position at) = 0;
+  virtual void element(Value&& tree) = 0;
+};
+
 // Parses one JSON text. Strings must be valid UTF-8; white space may surround the value; anything
 // else after it fails. A key given twice in one object fails with duplicate_field's message.
 std::expected<Value, Error> parse(std::string_view text, ParseOptions options = {});
@@ -92,6 +108,9 @@ std::expected<Value, Error> parse(std::string_view text, ParseOptions options = 
 // list is never held whole as a tree. Any other value of the member is kept as usual.
 std::expected<Value, Error> parse_streaming(std::string_view text, std::string_view member,
                                             const std::function<void(Value&&)>& each, ParseOptions options = {});
+// The same, the elements going to `elements` as their events are read.
+std::expected<Value, Error> parse_streaming(std::string_view text, std::string_view member, ElementReader& elements,
+                                            ParseOptions options = {});
 
 // Messages of the typed readers built on Value, one wording for every file the program reads.
 std::string missing_field(std::string_view key);

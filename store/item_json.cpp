@@ -5,6 +5,7 @@
 
 #include "settings/settings_json.h"
 #include "core/json_text.h"
+#include "store/internal/item_fields.h"
 #include "store/internal/record_reader.h"
 #include "store/internal/value_builders.h"
 #include "store/list_json.h"
@@ -209,7 +210,7 @@ Read<LogEntry> read_log_entry(const json::Value& v) {
   return e;
 }
 
-constexpr std::array<Field<Item>, 24> kItemFields = {{
+constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
     {"id", FC::required, [](Item& i, const json::Value& v) { return assign(i.id, integer<std::uint64_t>(v)); }},
     {"url", FC::required, [](Item& i, const json::Value& v) { return assign(i.url, read_url(v)); }},
     {"file_name", FC::required, [](Item& i, const json::Value& v) { return assign(i.file_name, text(v)); }},
@@ -266,6 +267,10 @@ constexpr std::array<Field<Item>, 24> kItemFields = {{
 }};
 
 }  // namespace
+
+namespace detail {
+const std::array<Field<Item>, kItemFieldCount>& item_fields() { return kItemFields; }
+}  // namespace detail
 
 std::expected<Item, json::Error> read_item(const json::Value& value) { return read_record(value, "Item", kItemFields); }
 

@@ -1,6 +1,5 @@
 // JSON form of the whole list file and of its settings-only view.
 #include <array>
-#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -49,16 +48,13 @@ std::string_view without_bom(std::string_view text) {
 }  // namespace
 
 std::expected<ListFile, json::Error> read_list_file(std::string_view text) {
-  // Each item of a list file in object form is read as soon as its text is, and its tree dropped:
-  // a long list never stands as one tree. The file's other forms are read from the whole tree.
-  // The writer's items take a few hundred bytes of text each: the room for them is made once, not
-  // step by step (a file of shorter ones only grows it).
+  // Each item of a list file in object form is read into its record as its text is read, with no
+  // tree for it: a long list never stands as a tree. The file's other forms are read from the
+  // whole tree. The writer's items take a few hundred bytes of text each: the room for them is
+  // made once, not step by step (a file of shorter ones only grows it).
   constexpr std::size_t kShortestItemText = 256;
-  // A list file this long has its items read on a thread of their own, beside its text.
-  constexpr std::size_t kThreadedFrom = std::size_t{1} << 20;
-  ItemReader reader(text.size() / kShortestItemText, text.size() >= kThreadedFrom);
-  const std::function<void(json::Value&&)> each_item = [&](json::Value&& value) { reader.add(std::move(value)); };
-  auto tree = json::parse_streaming(without_bom(text), "items", each_item);
+  ItemReader reader(text.size() / kShortestItemText);
+  auto tree = json::parse_streaming(without_bom(text), "items", reader);
   auto items = reader.finish();
   // A damaged text is named as such before any record in it.
   if (!tree) return std::unexpected(std::move(tree.error()));

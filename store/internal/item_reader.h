@@ -1,49 +1,38 @@
 #pragma once
-// The list file's item trees read into items as the file's text is read. For a long list this runs
-// on a thread of its own, beside the reading of the text, in the order the trees come: the records'
-// reading (their addresses above all) costs about as much as the text's.
+// The list file's items read into records straight from the reader's events as the file's text is
+// read (json::parse_streaming): no item stands as a tree, and a long list costs its reading and
+// its records only. An item in array form (older files) is read from its tree.
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <expected>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <string_view>
 #include <vector>
 
+#include "core/json_record.h"
 #include "core/json_value.h"
+#include "store/internal/item_fields.h"
 #include "store/list_records.h"
 
 namespace store::detail {
 
-class ItemReader {
+class ItemReader final : public json::ElementReader {
  public:
-  // `expected_items`: about how many items will come (room is made for them); `threaded`: read
-  // them on a thread of its own.
-  ItemReader(std::size_t expected_items, bool threaded);
-  ~ItemReader();
-  ItemReader(const ItemReader&) = delete;
-  ItemReader& operator=(const ItemReader&) = delete;
+  // `expected_items`: about how many items will come (room is made for them).
+  explicit ItemReader(std::size_t expected_items);
 
-  void add(json::Value&& tree);
+  void begin_object() override;
+  void member(std::string_view key, json::Position key_at, json::Value&& value) override;
+  void end_object(json::Position at) override;
+  void element(json::Value&& tree) override;
+
   // Every item handed in, in order, or the first failure among them. Called once.
   [[nodiscard]] std::expected<std::vector<Item>, json::Error> finish();
 
  private:
-  void read(std::vector<json::Value>& trees);
-  void hand_over();
-  void run();
-
+  json::record::RecordFromMembers<Item, kItemFieldCount> record_;
   std::vector<Item> items_;
   std::optional<json::Error> failure_;
-  std::vector<json::Value> batch_;
-  bool threaded_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::deque<std::vector<json::Value>> waiting_;
-  bool done_ = false;
-  std::thread worker_;
 };
 
 }  // namespace store::detail

@@ -511,6 +511,166 @@ TEST(ListJson, ItemsReadAsTheTextIsReadMatchTheWholeTreesReading) {
   EXPECT_EQ(current->columns, zdtest::sample_list().columns);
 }
 
+namespace {
+
+// An item of the required keys, one per line, with `key` given `value` (added when it is not one
+// of them; left out when `value` is null).
+std::string item_with(std::string_view key, const std::optional<std::string>& value) {
+  const std::pair<std::string_view, std::string_view> required[] = {
+      {"id", "1"},         {"url", R"("https://a.example/f")"}, {"file_name", R"("f")"}, {"dest", R"("/d/f")"},
+      {"downloaded", "0"}, {"status", R"("Queued")"},           {"category", R"("General")"},
+      {"description", R"("")"}};
+  std::string out = "{";
+  bool given = false;
+  for (const auto& [k, v] : required) {
+    std::string_view written = v;
+    if (k == key) {
+      given = true;
+      if (!value) continue;
+      written = *value;
+    }
+    out += (out.size() > 1 ? ",\n      \"" : "\n      \"") + std::string(k) + "\": " + std::string(written);
+  }
+  if (!given && value) out += ",\n      \"" + std::string(key) + "\": " + *value;
+  return out + "\n    }";
+}
+
+std::string list_of(std::string_view items) {
+  return "{\n  \"version\": 3,\n  \"next_id\": 9,\n  \"items\": [\n    " + std::string(items) +
+         "\n  ],\n  \"settings\": {}\n}\n";
+}
+
+// The items of a list file read from the whole file's tree, item by item: the text's own failure
+// first, else the first item's.
+std::expected<std::vector<store::Item>, std::string> items_from_trees(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const auto tree = json::parse(text);
+  if (!tree) return std::unexpected(tree.error().text());
+  std::vector<store::Item> items;
+  for (const json::Value& v : tree->find("items")->items()) {
+    auto item = store::read_item(v);
+    if (!item) return std::unexpected(item.error().text());
+    items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+}  // namespace
+
+// Items read straight from the reader's events give what reading each item's tree gave, for every
+// kind of field, good and bad: the same records and defaults, the same failure with its wording
+// and place, unknown keys skipped, older forms taken.
+TEST(ListJson, ItemsReadFromTheReadersEventsMatchTheirTreesReading) {
+  const secrets::KeepStoredForm keep;
+  const struct {
+    const char* key;
+    std::vector<std::optional<std::string>> values;  // none: the key left out
+  } fields[] = {
+      {"id", {"7", "0", "18446744073709551615", "18446744073709551616", "-1", "1.5", "1e3", "\"7\"", "null", std::nullopt}},
+      {"url",
+       {R"("https://a.example/f?q=1#x")", R"("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567")",
+        R"("https://\u00e9.example/caf\u00e9")", R"("abc")", R"("")", "5", "null", std::nullopt}},
+      {"file_name",
+       {R"("caf\u00e9 \ud83d\ude00.txt")", "\"日本語 файл.bin\"", R"("a\"b\\c\/d\n\t\b\f\r")", R"("\u0000x")",
+        "\"" + std::string(300, 'n') + "\"",
+        "[]", "true", std::nullopt}},
+      {"dest", {R"("/d/caf\u00e9")", R"("/d/\u0000ff")", R"("/d/\u0000zz")", R"("")", "{}", std::nullopt}},
+      {"size", {"null", "1048576", "18446744073709551615", "-1", "1.0", "1e400", "\"5\"", "[]"}},
+      {"downloaded", {"524288", "null", "-5", "2.5", std::nullopt}},
+      {"status",
+       {R"("Stopped")", R"("Complete")", R"({"Error": null})", R"("queued")", R"({"Queued": 1})", "{}",
+        R"({"Queued": null, "Stopped": null})", "3", "null", std::nullopt}},
+      {"category",
+       {R"("Video")", R"({"Custom": 4})", R"({"Custom": 4294967296})", R"("Custom")", R"("general")", "null", std::nullopt}},
+      {"description", {R"("tab\there \u2028 line")", "null", "[\"x\"]", std::nullopt}},
+      {"last_try", {"null", R"("Dec 18 13:39:59 2026")", "1"}},
+      {"error", {"null", R"("Connection refused")", "false"}},
+      {"resumable", {"null", "true", "false", R"("yes")", "0"}},
+      {"checksum",
+       {"null", R"({"algo": "Sha256", "value": "ABCDEF0012"})", R"({"algo": "Md5", "value": "abc"})",
+        R"({"algo": "Md5", "value": "zz"})", R"({"algo": "Md6", "value": ""})", R"({"algo": "Md5"})", R"(["Sha1", "00"])",
+        R"("Md5")"}},
+      {"added", {"null", R"("Dec 18 10:00:00 2026")", "{}"}},
+      {"own_limit", {"null", "65536", "-1", "\"fast\""}},
+      {"video",
+       {"null", R"({"selector": "best"})", R"({"selector": "best", "subs": null})", R"({"subs": null})", "[]",
+        R"({"selector": 1})"}},
+      {"torrent",
+       {"null", R"({"hash": "h", "folder": "/t"})",
+        R"({"hash": "h", "files": [1, 2], "folder": "/t", "uploaded": 5, "seeded_secs": 6, "upload_limit": 7,
+            "in_order": true, "ends_first": false, "left_out_trackers": [{"tracker": "udp://t.example:1", "why": "no"}]})",
+        R"({"hash": "h"})", R"({"hash": "h", "folder": "/t", "files": "all"})",
+        R"({"hash": "h", "folder": "/t", "left_out_trackers": [{"tracker": "x"}]})"}},
+      {"gallery", {"null", R"({"limit": 5})", "[]", R"({"limit": "x"})", "7"}},
+      {"log", {"[]", R"([[1, "started"], [-2, "caf\u00e9"]])", "[[1]]", R"([[1, "a", 2]])", R"([["1", "a"]])", "null", "{}"}},
+      {"name_from_url", {"true", "false", "null", "1"}},
+      {"package",
+       {"null", R"({"id": 1, "name": "p", "extract": true, "delete_after": false})", R"({"id": 1, "name": "p"})",
+        R"([1, "p", true, false])"}},
+      {"server",
+       {"null", R"({"ip": "127.0.0.1", "rtt_ms": 5, "proxied": true, "cdn": "edge"})", R"({"ip": "::1"})",
+        R"({"ip": "host.example"})", R"({"rtt_ms": 4294967296})"}},
+      {"direct", {"true", "false", "0", "null"}},
+      {"remote", {"null", R"({"account": 1, "folder": "/r"})", R"({"account": 1, "transfer": "t", "folder": "/r"})",
+                  R"({"account": 1})", R"({"account": -1, "folder": "/r"})"}},
+  };
+  std::vector<std::pair<std::string, std::string>> files;  // name, text
+  for (const auto& f : fields) {
+    for (const auto& value : f.values) {
+      const std::string name = std::string(f.key) + " = " + value.value_or("(left out)");
+      // Alone, after a good item (the failure's place in a later item) and before one.
+      files.emplace_back(name, list_of(item_with(f.key, value)));
+      files.emplace_back(name + ", second", list_of(item_text() + ",\n    " + item_with(f.key, value)));
+      files.emplace_back(name + ", first of two", list_of(item_with(f.key, value) + ", " + item_with("id", "\"two\"")));
+    }
+  }
+  const std::pair<const char*, std::string> others[] = {
+      {"the current writer's", store::write_list_file(zdtest::sample_list())},
+      {"with a byte-order mark", "\xEF\xBB\xBF" + list_of(item_text())},
+      {"no items", list_of("")},
+      {"an empty item", list_of("{}")},
+      {"unknown keys skipped", list_of(item_with("later", R"({"x": [1, {"y": null}], "z": 1e400})") + ", " +
+                                       item_with("Status", "5"))},
+      {"a key given twice", list_of(item_with("id", "1").insert(1, "\"id\": 2, "))},
+      {"an unknown key given twice", list_of(item_with("later", "1").insert(1, "\"later\": 2, "))},
+      {"a key given twice after a bad item", list_of(item_with("id", "\"x\"") + ", " + item_with("id", "1").insert(1, "\"id\": 2, "))},
+      {"a bad item, then the text damaged", list_of(item_with("id", "\"x\"") + ", " + item_text() + ", {\"id\": ]")},
+      {"a bad item, then the text cut short", list_of(item_with("id", "\"x\"")).substr(0, 200)},
+      {"items in array form",
+       list_of(R"([7, "https://a.example/x", "x", "/d/x", 5, 2, "Stopped", "General", "", null, null, true], )" + item_text())},
+      {"an item of eleven elements", list_of(R"([7, "https://a.example/x", "x", "/d/x", 5, 2, "Stopped", "General", "", null, null])")},
+      {"an item that is a string", list_of(item_text() + R"(, "item")")},
+      {"an item that is null", list_of("null")},
+      {"an item that is a number", list_of("18446744073709551616")},
+      {"items nested deep", list_of(item_with("later", std::string(120, '[') + std::string(120, ']')))},
+      {"items nested too deep", list_of(item_with("later", std::string(130, '[') + std::string(130, ']')))},
+      {"an item with forty unknown keys and one twice", [] {
+         std::string extra;
+         for (int i = 0; i < 40; ++i) extra += ", \"k" + std::to_string(i) + "\": " + std::to_string(i);
+         return list_of(item_text(extra + ", \"k3\": 0"));
+       }()},
+  };
+  for (const auto& [name, text] : others) files.emplace_back(name, text);
+
+  std::size_t read = 0, refused = 0;
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    const auto want = items_from_trees(text);
+    const auto got = store::read_list_file(text);
+    if (want) {
+      ASSERT_TRUE(got.has_value()) << got.error().text();
+      EXPECT_EQ(got->items, *want);
+      ++read;
+    } else {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().text(), want.error());
+      ++refused;
+    }
+  }
+  EXPECT_GT(read, 100u);
+  EXPECT_GT(refused, 100u);
+}
+
 // A damaged or cut-short file gives no list at all (never the items read before the damage), with
 // the error and where reading stopped; a damaged text is named before a bad record in it.
 TEST(ListJson, DamagedAndTruncatedFilesGiveNoPartOfTheList) {
