@@ -42,39 +42,51 @@ class RecordFromMembers {
   // `fields` outlives the reader.
   explicit RecordFromMembers(const std::array<Field<R>, N>& fields) : fields_(fields) {}
 
-  // A record begins, with its defaults in `start`.
-  void begin(R start = R{}) {
-    record_ = std::move(start);
+  // A record begins: its members are read into `record`, which holds the defaults and outlives
+  // the reading.
+  void begin(R& record) {
+    record_ = &record;
     seen_ = {};
     failure_.reset();
     next_ = 0;
   }
   // The next member; false once the record has failed (what follows is not read).
   bool member(std::string_view key, json::Position key_at, const json::Value& value) {
-    if (failure_) return false;
-    const std::size_t i = find(key);
-    if (i == N) return true;
-    if (seen_[i]) {
-      failure_ = json::Error{json::duplicate_field(key), key_at};
-      return false;
+    const std::size_t i = take(key, key_at);
+    if (i < N && !failure_) {
+      if (auto r = fields_[i].read(*record_, value); !r) failure_ = std::move(r.error());
     }
-    seen_[i] = true;
-    if (auto r = fields_[i].read(record_, value); !r) failure_ = std::move(r.error());
     return !failure_;
   }
-  // The record, or its first failure: that of a member, else the first required field missing,
-  // named at `at` (where the object's reading ended).
-  Read<R> end(json::Position at) {
+  // The next member, whose value the caller reads: it counts as given, and is checked for
+  // repetition, but is not read. Its failure, should its reading fail, comes before any of a member
+  // after it.
+  bool member_read_elsewhere(std::string_view key, json::Position key_at) {
+    (void)take(key, key_at);
+    return !failure_;
+  }
+  // Whether the record was read, or its first failure: that of a member, else the first required
+  // field missing, named at `at` (where the object's reading ended).
+  Read<void> end(json::Position at) {
     if (failure_) return std::unexpected(std::move(*failure_));
     for (std::size_t i = 0; i < N; ++i) {
       if (!seen_[i] && fields_[i].field_class == FieldClass::required) {
         return std::unexpected(json::Error{json::missing_field(fields_[i].key), at});
       }
     }
-    return std::move(record_);
+    return {};
   }
 
  private:
+  // The field of `key` (N for a key that is none), noted as given; a field given twice fails.
+  std::size_t take(std::string_view key, json::Position key_at) {
+    if (failure_) return N;
+    const std::size_t i = find(key);
+    if (i == N) return N;
+    if (seen_[i]) failure_ = json::Error{json::duplicate_field(key), key_at};
+    seen_[i] = true;
+    return i;
+  }
   // Keys mostly come in the table's order, as the writers write them: the search starts after the
   // key found last.
   std::size_t find(std::string_view key) {
@@ -89,7 +101,7 @@ class RecordFromMembers {
   }
 
   const std::array<Field<R>, N>& fields_;
-  R record_{};
+  R* record_ = nullptr;
   std::array<bool, N> seen_{};
   std::optional<json::Error> failure_;
   std::size_t next_ = 0;
@@ -100,11 +112,12 @@ Read<R> read_record(const json::Value& v, std::string_view name, const std::arra
                     Forms forms = Forms::object_or_array, R record = R{}) {
   if (v.kind() == json::Value::Kind::Object) {
     RecordFromMembers<R, N> reader(fields);
-    reader.begin(std::move(record));
+    reader.begin(record);
     for (const json::Member& m : v.members()) {
       if (!reader.member(m.key, m.key_position, m.value)) break;
     }
-    return reader.end(v.position());
+    if (auto r = reader.end(v.position()); !r) return std::unexpected(std::move(r.error()));
+    return record;
   }
   if (v.kind() == json::Value::Kind::Array && forms == Forms::object_or_array) {
     const auto& items = v.items();

@@ -192,15 +192,6 @@ json::Value server_value(const ServerInfo& s) {
       .build();
 }
 
-Read<url::Url> read_url(const json::Value& v) {
-  auto s = text(v);
-  if (!s) return std::unexpected(std::move(s.error()));
-  auto parsed = url::Url::parse(*s);
-  if (!parsed && url::Url::magnet(*s)) parsed = url::Url::magnet(*s);  // a torrent download's address
-  if (!parsed) return failure(std::string(parsed.error().message()) + ": " + json::quoted(*s), v);
-  return std::move(*parsed);
-}
-
 Read<LogEntry> read_log_entry(const json::Value& v) {
   auto items = tuple(v, 2);
   if (!items) return std::unexpected(std::move(items.error()));
@@ -269,7 +260,18 @@ constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
 }  // namespace
 
 namespace detail {
+
 const std::array<Field<Item>, kItemFieldCount>& item_fields() { return kItemFields; }
+
+Read<url::Url> read_url(const json::Value& v) {
+  const std::string* s = v.as_string();
+  if (s == nullptr) return std::unexpected(text(v).error());
+  auto parsed = url::Url::parse(*s);
+  if (!parsed && url::Url::magnet(*s)) parsed = url::Url::magnet(*s);  // a torrent download's address
+  if (!parsed) return failure(std::string(parsed.error().message()) + ": " + json::quoted(*s), v);
+  return std::move(*parsed);
+}
+
 }  // namespace detail
 
 std::expected<Item, json::Error> read_item(const json::Value& value) { return read_record(value, "Item", kItemFields); }

@@ -4,12 +4,17 @@
 #include <array>
 #include <cstddef>
 
+#include "core/json_read.h"
 #include "core/json_record.h"
+#include "core/json_value.h"
+#include "core/url.h"
 #include "store/list_records.h"
 
 namespace store::detail {
 
 inline constexpr std::size_t kItemFieldCount = 24;
 [[nodiscard]] const std::array<json::record::Field<Item>, kItemFieldCount>& item_fields();
+// The value of an item's "url" field: an address, or a magnet link for a torrent download.
+[[nodiscard]] json::read::Read<url::Url> read_url(const json::Value& v);
 
 }  // namespace store::detail

@@ -614,14 +614,19 @@ TEST(ListJson, ItemsReadFromTheReadersEventsMatchTheirTreesReading) {
       {"remote", {"null", R"({"account": 1, "folder": "/r"})", R"({"account": 1, "transfer": "t", "folder": "/r"})",
                   R"({"account": 1})", R"({"account": -1, "folder": "/r"})"}},
   };
-  std::vector<std::pair<std::string, std::string>> files;  // name, text
+  struct File {
+    std::string name;
+    std::string text;
+    bool also_long = true;  // read grown long too (see below)
+  };
+  std::vector<File> files;
   for (const auto& f : fields) {
     for (const auto& value : f.values) {
       const std::string name = std::string(f.key) + " = " + value.value_or("(left out)");
       // Alone, after a good item (the failure's place in a later item) and before one.
-      files.emplace_back(name, list_of(item_with(f.key, value)));
-      files.emplace_back(name + ", second", list_of(item_text() + ",\n    " + item_with(f.key, value)));
-      files.emplace_back(name + ", first of two", list_of(item_with(f.key, value) + ", " + item_with("id", "\"two\"")));
+      files.push_back({name, list_of(item_with(f.key, value)), false});
+      files.push_back({name + ", second", list_of(item_text() + ",\n    " + item_with(f.key, value))});
+      files.push_back({name + ", first of two", list_of(item_with(f.key, value) + ", " + item_with("id", "\"two\"")), false});
     }
   }
   const std::pair<const char*, std::string> others[] = {
@@ -650,25 +655,55 @@ TEST(ListJson, ItemsReadFromTheReadersEventsMatchTheirTreesReading) {
          return list_of(item_text(extra + ", \"k3\": 0"));
        }()},
   };
-  for (const auto& [name, text] : others) files.emplace_back(name, text);
+  for (const auto& [name, text] : others) files.push_back({name, text});
+  // Among many items, a bad address and a bad member elsewhere, in either order, in one item too.
+  const auto many = [](std::size_t bad_address, std::size_t bad_id) {
+    std::string items;
+    for (std::size_t i = 1; i <= 700; ++i) {
+      std::string item = item_with("id", i == bad_id ? "\"x\"" : std::to_string(i));
+      if (i == bad_address) item.replace(item.find("https://a.example/f"), 19, "no address");
+      items += (i > 1 ? ", " : "") + item;
+    }
+    return list_of(items);
+  };
+  files.push_back({"a bad address, then a bad id", many(400, 600)});
+  files.push_back({"a bad id, then a bad address", many(600, 400)});
+  files.push_back({"a bad id and address in one item", many(500, 500)});
+  files.push_back({"a bad size and address in one item",
+                   list_of(item_text() + ", " + item_with("url", "\"abc\"").insert(1, "\"size\": \"x\", "))});
+  files.push_back({"a bad address and size in one item", [] {
+                     std::string item = item_with("url", "\"abc\"");
+                     return list_of(item_text() + ", " + item.insert(item.rfind('}'), ", \"size\": \"x\""));
+                   }()});
+  files.push_back({"a bad address, then a bad size",
+                   list_of(item_text() + ", " + item_with("url", "\"abc\"") + ", " + item_with("size", "\"x\""))});
 
   std::size_t read = 0, refused = 0;
-  for (const auto& [name, text] : files) {
-    SCOPED_TRACE(name);
-    const auto want = items_from_trees(text);
-    const auto got = store::read_list_file(text);
-    if (want) {
-      ASSERT_TRUE(got.has_value()) << got.error().text();
-      EXPECT_EQ(got->items, *want);
-      ++read;
-    } else {
-      ASSERT_FALSE(got.has_value());
-      EXPECT_EQ(got.error().text(), want.error());
-      ++refused;
+  for (const auto& [name, short_text, also_long] : files) {
+    // A long file has its items' addresses read on a thread of their own: files are read as they
+    // are and grown past that length by a member after the items.
+    std::vector<std::string> texts = {short_text};
+    if (const std::size_t end = short_text.rfind('}'); also_long && end != std::string::npos) {
+      texts.push_back(std::string(short_text).insert(
+          end, ",\n  \"later\": \"" + std::string(std::size_t{1} << 20, '.') + "\"\n"));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(name + (i == 0 ? "" : ", grown long"));
+      const auto want = items_from_trees(texts[i]);
+      const auto got = store::read_list_file(texts[i]);
+      if (want) {
+        ASSERT_TRUE(got.has_value()) << got.error().text();
+        EXPECT_EQ(got->items, *want);
+        ++read;
+      } else {
+        ASSERT_FALSE(got.has_value());
+        EXPECT_EQ(got.error().text(), want.error());
+        ++refused;
+      }
     }
   }
-  EXPECT_GT(read, 100u);
-  EXPECT_GT(refused, 100u);
+  EXPECT_GT(read, 150u);
+  EXPECT_GT(refused, 150u);
 }
 
 // A damaged or cut-short file gives no list at all (never the items read before the damage), with
