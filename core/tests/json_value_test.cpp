@@ -9,6 +9,38 @@
 
 namespace {
 
+// What an element reader is handed, written down event by event.
+class EventLog final : public json::ElementReader {
+ public:
+  void begin_object() override { events.push_back("{"); }
+  void member(std::string_view key, json::Position key_at, json::Value&& value) override {
+    events.push_back(std::string(key) + "@" + at(key_at) + "=" + value.describe() + "@" + at(value.position()));
+  }
+  void end_object(json::Position at_end) override { events.push_back("}@" + at(at_end)); }
+  void element(json::Value&& tree) override { events.push_back(tree.describe() + "@" + at(tree.position())); }
+
+  static std::string at(json::Position p) { return std::to_string(p.line) + ":" + std::to_string(p.column); }
+  std::vector<std::string> events;
+};
+
+// The same events, made from the whole tree's elements.
+std::vector<std::string> events_of(const json::Value& array) {
+  std::vector<std::string> events;
+  for (const json::Value& e : array.items()) {
+    if (e.kind() != json::Value::Kind::Object) {
+      events.push_back(e.describe() + "@" + EventLog::at(e.position()));
+      continue;
+    }
+    events.push_back("{");
+    for (const json::Member& m : e.members()) {
+      events.push_back(m.key + "@" + EventLog::at(m.key_position) + "=" + m.value.describe() + "@" +
+                       EventLog::at(m.value.position()));
+    }
+    events.push_back("}@" + EventLog::at(e.position()));
+  }
+  return events;
+}
+
 // An object of 40 keys k0..k39 followed by `repeated` again (more keys than are compared one by one).
 std::string many_keys_then(std::string_view repeated) {
   std::string text = "{";
@@ -46,6 +78,14 @@ TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
       {"too deep", std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded at line 1 column 129"},
       {"duplicate among many keys", many_keys_then("k7"), "duplicate field `k7` at line 1 column 395"},
       {"duplicate in a streamed element", R"({"items": [{"a": 1}, {"b": 1, "b": 2}]})", "duplicate field `b` at line 1 column 33"},
+      {"duplicate in the next streamed element", R"({"items": [{"b": 1}, {"a": 1, "b": 2, "a": 3}]})",
+       "duplicate field `a` at line 1 column 41"},
+      {"duplicate deep in a streamed element", R"({"items": [{"a": {"b": [{"c": 1, "c": 2}]}}]})",
+       "duplicate field `c` at line 1 column 36"},
+      {"duplicate among many keys of a streamed element", R"({"items": [)" + many_keys_then("k39") + "]}",
+       "duplicate field `k39` at line 1 column 407"},
+      {"too deep in a streamed element", R"({"items": [{"a": )" + std::string(126, '[') + std::string(126, ']') + "}]}",
+       "recursion limit exceeded at line 1 column 143"},
   };
   // Members that are not kept (only_member) are checked as strictly: the same failures.
   json::ParseOptions keep_one;
@@ -61,6 +101,10 @@ TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
       auto streamed = json::parse_streaming(c.text, "items", ignore, options);
       ASSERT_FALSE(streamed.has_value());
       EXPECT_EQ(streamed.error().text(), c.want) << "streamed";
+      EventLog log;
+      auto by_member = json::parse_streaming(c.text, "items", log, options);
+      ASSERT_FALSE(by_member.has_value());
+      EXPECT_EQ(by_member.error().text(), c.want) << "streamed member by member";
     }
   }
   EXPECT_TRUE(json::parse(many_keys_then("k40")).has_value()) << "40 different keys";
@@ -112,6 +156,24 @@ TEST(JsonParse, StreamedElementsComeOneByOneInOrderWithTheirPositions) {
   EXPECT_EQ(*json::parse_streaming(R"({"items": "x"})", "items", keep)->find("items")->as_string(), "x");
   EXPECT_EQ(json::parse_streaming(R"([{"items": [1]}, 2])", "items", keep)->items().size(), 2u);
   EXPECT_TRUE(seen.empty());
+}
+
+// Handed over member by member, an element's members come with the keys, values and positions of
+// the whole tree, in order; elements that are no objects come whole.
+TEST(JsonParse, StreamedElementsComeMemberByMemberAsInTheTree) {
+  const std::string text =
+      "{\n  \"items\": [\n    {\"a\": 1, \"b\": \"caf\\u00e9\",\n     \"c\": {\"d\": [true, null]}, \"e\": []},\n"
+      "    {},\n    [1, {\"x\": 2}],\n    \"two\",\n    18446744073709551616,\n    {\"a\": 1.5e3}\n  ],\n  \"rest\": 1\n}";
+  EventLog log;
+  const auto r = json::parse_streaming(text, "items", log);
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  const auto whole = json::parse(text);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(log.events, events_of(*whole->find("items")));
+  EXPECT_EQ(log.events.size(), 14u);
+  EXPECT_EQ(log.events[2], "b@3:16=string \"caf\u00e9\"@3:29");
+  EXPECT_EQ(r->find("rest")->as_u64(), 1u);
+  EXPECT_TRUE(r->find("items")->items().empty());
 }
 
 TEST(JsonParse, NumbersKeepTheirExactValue) {
