@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,17 @@ struct PanelEntry {
   bool submenu = false;
   std::vector<PanelEntry> children;
 };
+
+// The entry labelled `label` among `menu`'s entries and their submenus' entries; null when none is.
+inline const PanelEntry* by_label(const PanelEntry& menu, std::string_view label) {
+  for (const auto& e : menu.children) {
+    if (e.label == label) return &e;
+    for (const auto& c : e.children) {
+      if (c.label == label) return &c;
+    }
+  }
+  return nullptr;
+}
 
 class StatusBus {
  public:

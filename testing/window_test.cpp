@@ -40,7 +40,8 @@ InstalledSamples& installed_samples() {
   return installed;
 }
 
-// Installs a program's samples when its tests start, before the first one.
+// Installs a file's samples when the tests start, before the first one, when a test of the file is
+// to run.
 class SampleInstaller : public ::testing::Environment {
  public:
   explicit SampleInstaller(const SampleLanguages& samples) : samples_(samples) {}
@@ -49,17 +50,38 @@ class SampleInstaller : public ::testing::Environment {
       std::lock_guard lock(installed_samples().mutex);
       installed_samples().tests_run = true;
     }
-    EXPECT_TRUE(samples_.install());
+    if (read_by_a_test_to_run()) EXPECT_TRUE(samples_.install());
   }
 
  private:
+  bool read_by_a_test_to_run() const {
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+      const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+      for (int t = 0; t < suite.total_test_count(); ++t) {
+        const ::testing::TestInfo& test = *suite.GetTestInfo(t);
+        if (test.should_run() && samples_.read_by(test.file())) return true;
+      }
+    }
+    return false;
+  }
+
   const SampleLanguages& samples_;
 };
 
 }  // namespace
 
-SampleLanguages::SampleLanguages(std::vector<SampleLanguage> samples) : samples_(std::move(samples)) {
+SampleLanguages::SampleLanguages(std::vector<SampleLanguage> samples, const SampleReaders& readers,
+                                 std::source_location where)
+    : samples_(std::move(samples)) {
+  const std::filesystem::path declared = std::filesystem::path(where.file_name()).lexically_normal();
+  if (readers.files.empty()) readers_.push_back(declared);
+  for (const std::string_view reader : readers.files) readers_.push_back(declared.parent_path() / reader);
   ::testing::AddGlobalTestEnvironment(new SampleInstaller(*this));
+}
+
+bool SampleLanguages::read_by(std::string_view file) const {
+  return std::ranges::find(readers_, std::filesystem::path(file).lexically_normal()) != readers_.end();
 }
 
 ::testing::AssertionResult SampleLanguages::install() const {

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,27 +59,41 @@ struct SampleLanguage {
   bool over_shipped = false;
   std::string_view beneath{};
 };
-// The one set of samples of a test program, a constant at namespace scope (in a header of its own
-// when several files of the program share it). It is installed as the process's catalogue when
-// the program's tests start, before the first of them: not while the program initializes its
-// statics, when the shipped catalogues and the languages' plural rules are not ready yet, and not
-// by whichever test happens to run first, so that what every test of the program reads does not
-// depend on the order its tests run or its files were linked in. A failure to install them (other
-// samples, or the program's own catalogue, there first) fails the test program.
+// The samples of a test file, a constant at namespace scope (in a header of its own when several
+// files of a folder's tests share them, naming those files). They are installed as the process's
+// catalogue when the tests start, before the first of them, if the tests to run include one of
+// those files: not while the program initializes its statics, when the shipped catalogues and the
+// languages' plural rules are not ready yet, and not by whichever test happens to run first, so
+// that what a test reads does not depend on the order the tests run or their files were linked in,
+// nor on the samples of the other windows' files in the same test program. A process has one
+// catalogue: tests of files with different samples run in processes of their own (ctest runs each
+// test alone). A failure to install them (other samples, or the program's own catalogue, there
+// first) fails the test program.
 //   const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+//   inline const fixture::SampleLanguages kSamples({{"ar", kArabic}}, {{"a_window_test.cpp", "b_window_test.cpp"}});
+// The names of the files beside a header of samples whose tests read them.
+struct SampleReaders {
+  std::vector<std::string_view> files;
+};
 class SampleLanguages {
  public:
-  // Kept, and their installation registered with the test program; nothing is built yet.
-  explicit SampleLanguages(std::vector<SampleLanguage> samples);
+  // Kept, and their installation registered with the test program; nothing is built yet. `where`
+  // is the file that declares them; `readers`, the names of the files beside it whose tests read
+  // them (none: the declaring file's).
+  explicit SampleLanguages(std::vector<SampleLanguage> samples, const SampleReaders& readers = {},
+                           std::source_location where = std::source_location::current());
   SampleLanguages(const SampleLanguages&) = delete;
   SampleLanguages& operator=(const SampleLanguages&) = delete;
   // Whether these samples are the process's catalogue (installed now when the tests run and they
   // are not yet): a failure when asked before the tests run, when other samples or the program's
   // own catalogue were there first, or when building them warned ("ar: no plural rules; ...").
   [[nodiscard]] ::testing::AssertionResult install() const;
+  // Whether a test of `file` reads these samples.
+  [[nodiscard]] bool read_by(std::string_view file) const;
 
  private:
   std::vector<SampleLanguage> samples_;
+  std::vector<std::filesystem::path> readers_;
 };
 // The UI language by its code: "en", or one of the installed samples (a failure when it is not
 // installed). UI thread, or before a window runs.

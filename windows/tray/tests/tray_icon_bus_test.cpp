@@ -61,15 +61,7 @@ struct IconOnBus {
   std::string name;
 };
 
-const fixture::PanelEntry* by_label(const fixture::PanelEntry& menu, std::string_view label) {
-  for (const auto& e : menu.children) {
-    if (e.label == label) return &e;
-    for (const auto& c : e.children) {
-      if (c.label == label) return &c;
-    }
-  }
-  return nullptr;
-}
+using fixture::by_label;
 
 TEST(TrayIconBus, RegistersWithTheWatcherAndListsItsMenu) {
   IconOnBus t(true);

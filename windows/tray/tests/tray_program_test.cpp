@@ -34,15 +34,7 @@ using namespace fixture::program_names;
 
 constexpr std::string_view kTitle = fixture::kMainTitle;
 
-const fixture::PanelEntry* by_label(const fixture::PanelEntry& menu, std::string_view label) {
-  for (const auto& e : menu.children) {
-    if (e.label == label) return &e;
-    for (const auto& c : e.children) {
-      if (c.label == label) return &c;
-    }
-  }
-  return nullptr;
-}
+using fixture::by_label;
 
 class TrayProgram : public fixture::ProgramTest {
  protected:
