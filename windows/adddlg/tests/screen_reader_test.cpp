@@ -47,9 +47,9 @@ namespace {
 
 using namespace fixture::ui_names;
 
-constexpr auto kDeadline = 60s;
+constexpr auto kReaderDeadline = 60s;
 
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
+bool wait_for_reader(const std::function<bool()>& done, std::chrono::milliseconds limit = kReaderDeadline) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -211,7 +211,7 @@ class ScreenReader : public zdtest::XWindowTest<> {
   // after `from` when it did, nullopt when it did not.
   std::optional<std::vector<std::string>> heard(std::size_t from, const std::vector<std::string>& words) {
     std::vector<std::string> lines;
-    const bool found = wait_for([&] {
+    const bool found = wait_for_reader([&] {
       lines = spoken();
       return std::ranges::all_of(words, [&](const std::string& w) {
         for (std::size_t i = from; i < lines.size(); ++i)
@@ -262,7 +262,7 @@ TEST_F(ScreenReader, OrcaSpeaksEachQuestionWithItsFocusedButton) {
   run([&](Host& host) {
     UiDriver driver;
     ASSERT_TRUE(driver.wait_for_window("Zaro Download 0.5.2"));
-    ASSERT_TRUE(wait_for([&] { return bus_->launcher_runs(); })) << "the program started the accessibility bus";
+    ASSERT_TRUE(wait_for_reader([&] { return bus_->launcher_runs(); })) << "the program started the accessibility bus";
     start_orca();
     ASSERT_TRUE(heard(0, {"Screen reader on"})) << orca_log();
     const auto answer = [&](const char* title, const char* button) {
@@ -270,7 +270,7 @@ TEST_F(ScreenReader, OrcaSpeaksEachQuestionWithItsFocusedButton) {
       ASSERT_TRUE(w);
       const auto b = driver.wait_for_node(*w, NodeRole::button, button);
       ASSERT_TRUE(b && driver.press(*w, *b));
-      ASSERT_TRUE(wait_for([&] {
+      ASSERT_TRUE(wait_for_reader([&] {
         return std::ranges::none_of(driver.windows(), [&](const fixture::UiWindow& o) { return o.title == title; });
       }));
     };

@@ -28,7 +28,7 @@ namespace category_host_test {
 using namespace fixture::ui_names;
 using fixture::AppHost;
 
-constexpr std::string_view kArabic =
+constexpr std::string_view kEditorArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tAdd category\tإضافة فئة\n"
     "\tCategory properties\tخصائص الفئة\n"
@@ -46,7 +46,7 @@ constexpr std::string_view kArabic =
     "\tMove its downloads to General\tنقل تنزيلاتها إلى عام\n"
     "\tRemove its downloads from the list (running ones move to General)\tإزالة تنزيلاتها من القائمة (الجارية تنتقل إلى عام)\n"
     "\tDelete\tحذف\n";
-constexpr std::string_view kJapanese =
+constexpr std::string_view kEditorJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tAdd category\tカテゴリーの追加\n"
     "\tCategory properties\tカテゴリーのプロパティ\n"
@@ -66,7 +66,7 @@ constexpr std::string_view kJapanese =
     "\tDelete\t削除\n";
 
 // Installed when the tests start (fixture::SampleLanguages).
-const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+const fixture::SampleLanguages kSamples({{"ar", kEditorArabic}, {"ja", kEditorJapanese}});
 using fixture::use_language;
 
 void category_pass(app::App& a) {

@@ -47,7 +47,7 @@ namespace {
 using namespace fixture::ui_names;
 
 // Sample translations (no translation ships with the program yet).
-constexpr std::string_view kArabic =
+constexpr std::string_view kDownloadArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tYes\tنعم\n"
     "\tNo\tلا\n"
@@ -89,7 +89,7 @@ constexpr std::string_view kArabic =
     "\tOpen with...\tفتح باستخدام...\n"
     "\tMove\tنقل\n"
     "\tServer:\tالخادم:\n";
-constexpr std::string_view kJapanese =
+constexpr std::string_view kDownloadJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tYes\tはい\n"
     "\tNo\tいいえ\n"
@@ -133,7 +133,7 @@ constexpr std::string_view kJapanese =
     "\tServer:\tサーバー:\n";
 
 // Installed when the tests start (fixture::SampleLanguages).
-const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+const fixture::SampleLanguages kDownloadSamples({{"ar", kDownloadArabic}, {"ja", kDownloadJapanese}});
 using fixture::use_language;
 
 using fixture::wait_until;

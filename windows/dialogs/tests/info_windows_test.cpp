@@ -35,7 +35,7 @@ using namespace fixture::ui_names;
 
 // Sample translations in each script (no translation ships with the program yet); key names are
 // translated in their own context.
-constexpr std::string_view kArabic =
+constexpr std::string_view kInfoArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tOK\tموافق\n"
     "\tKeyboard shortcuts\tاختصارات لوحة المفاتيح\n"
@@ -54,7 +54,7 @@ constexpr std::string_view kArabic =
     "\tSource code\tالشفرة المصدرية\n"
     "\tLicenses and credits\tالتراخيص والشكر\n"
     "\tSupport Zaro on GitHub Sponsors\tادعم زارو على GitHub Sponsors\n";
-constexpr std::string_view kJapanese =
+constexpr std::string_view kInfoJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tOK\tOK\n"
     "\tKeyboard shortcuts\tキーボードショートカット\n"
@@ -84,7 +84,7 @@ constexpr std::string_view kLongLinks =
     "ohjelmasta.\n";
 
 // Installed when the tests start (fixture::SampleLanguages).
-const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}, {"fi", kLongLinks}});
+const fixture::SampleLanguages kInfoSamples({{"ar", kInfoArabic}, {"ja", kInfoJapanese}, {"fi", kLongLinks}});
 using fixture::use_language;
 
 using fixture::wait_until;

@@ -43,7 +43,7 @@ namespace {
 using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 20s;
-constexpr const char* kMainTitle = "Zaro Download 0.5.2";
+constexpr const char* kHostTitle = "Zaro Download 0.5.2";
 
 // Captions in each script for the screenshots and the mirrored layout; no translation ships with
 // the program yet.
@@ -154,14 +154,14 @@ class MessageWindows : public zdtest::XWindowTest<> {
     return {number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"), number("Height:")};
   }
 
-  static std::optional<UiWindow> main_window(UiDriver& driver) { return driver.wait_for_window(kMainTitle); }
+  static std::optional<UiWindow> main_window(UiDriver& driver) { return driver.wait_for_window(kHostTitle); }
   // A window's X window by its title, as the window manager sees it.
   unsigned long x11_of(std::string_view title) {
     UiDriver driver;
     const auto w = driver.wait_for_window(title);
     return w ? w->x11_window : 0;
   }
-  unsigned long main_x11() { return x11_of(kMainTitle); }
+  unsigned long main_x11() { return x11_of(kHostTitle); }
   // The window's contents as a PNG in the artefacts folder.
   void shot(std::string_view title, const std::string& name) {
     // A frame or two after the one the test saw, so that what it drew has reached the screen.

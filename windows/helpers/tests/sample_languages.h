@@ -1,5 +1,5 @@
 #pragma once
-// The sample Arabic and Japanese rows of the helper windows' tests, one set for their test program
+// The sample Arabic and Japanese rows of the helper windows' tests, one set for their two files
 // (fixture::SampleLanguages).
 #include <string_view>
 
@@ -40,7 +40,8 @@ constexpr std::string_view kJapanese =
     "\tUse Zaro's own copy\tZaro のコピーを使う\n"
     "\tYour own program: {path} ({version})\tあなたのプログラム: {path} ({version})\n";
 
-inline const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+inline const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}},
+                                                 {{"helpers_offer_window_test.cpp", "helpers_window_test.cpp"}});
 using fixture::use_language;
 
 }  // namespace helpers_samples

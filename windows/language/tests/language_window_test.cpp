@@ -42,7 +42,7 @@ using namespace fixture::ui_names;
 
 constexpr auto kDeadline = 30s;
 
-const bool kGermanSystem = [] {
+const bool kWindowsGermanSystem = [] {
   setenv("LANGUAGE", "de", 1);
   return true;
 }();

@@ -18,6 +18,7 @@
 #include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/fonts/font_install.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/renderer/start_loop.h"
@@ -38,7 +39,7 @@ constexpr const char* kStripTitle = "Status strip";
 constexpr float kWidth = 640, kHeight = 120;
 
 // Arabic has six plural forms: zero, one, two, few, many, other.
-const char* const kArabic =
+const char* const kStripArabic =
     "@plural\t{n} download|{n} downloads\t"
     "{n} \u062a\u0646\u0632\u064a\u0644|{n} \u062a\u0646\u0632\u064a\u0644|{n} \u062a\u0646\u0632\u064a\u0644\u0627\u0646|"
     "{n} \u062a\u0646\u0632\u064a\u0644\u0627\u062a|{n} \u062a\u0646\u0632\u064a\u0644\u064b\u0627|{n} \u062a\u0646\u0632\u064a\u0644\n"
@@ -50,23 +51,14 @@ const char* const kArabic =
     "{n} \u0642\u064a\u062f \u0627\u0644\u062a\u0646\u0632\u064a\u0644|{n} \u0642\u064a\u062f \u0627\u0644\u062a\u0646\u0632\u064a\u0644|"
     "{n} \u0642\u064a\u062f \u0627\u0644\u062a\u0646\u0632\u064a\u0644|{n} \u0642\u064a\u062f \u0627\u0644\u062a\u0646\u0632\u064a\u0644\n"
     "\t{count}, {speed}\t{count}\u060c {speed}\n";
-const char* const kJapanese =
+const char* const kStripJapanese =
     "@plural\t{n} download|{n} downloads\t{n} \u4ef6\u306e\u30c0\u30a6\u30f3\u30ed\u30fc\u30c9\n"
     "@plural\t{n} selected|{n} selected\t{n} \u4ef6\u3092\u9078\u629e\n"
     "@plural\t{n} downloading|{n} downloading\t{n} \u4ef6\u3092\u30c0\u30a6\u30f3\u30ed\u30fc\u30c9\u4e2d\n";
 
-// The process takes one catalogue, before anything reads it: the test's is installed before the
-// first test of the program runs (English stays the language until a test picks another).
-class TestCatalogue : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    installed = i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }
-  bool installed = false;
-};
-TestCatalogue* const kTestCatalogue =
-    static_cast<TestCatalogue*>(::testing::AddGlobalTestEnvironment(new TestCatalogue));
+// The test's catalogue, installed before its test runs (English stays the language until the test
+// picks another).
+const fixture::SampleLanguages kStripSamples({{"ar", kStripArabic}, {"ja", kStripJapanese}});
 
 void use_language(const char* code) { i18n::set_language(i18n::catalogue().find_language(code).index); }
 
@@ -143,7 +135,7 @@ class StatusStripWindow : public zdtest::XWindowTest<> {
 };
 
 TEST_F(StatusStripWindow, CountAtTheStartRunningAtTheEndInEachLanguage) {
-  ASSERT_TRUE(kTestCatalogue->installed) << "the catalogue was read before the test's could be installed";
+  ASSERT_TRUE(kStripSamples.install());
   const auto folder = std::filesystem::path(ZD_WINDOWS_ARTEFACTS);
   std::filesystem::create_directories(folder);
   for (const char* language : {"en", "ar", "ja"}) {

@@ -8,6 +8,7 @@
 
 #include "texts/ui_language.h"
 #include "i18n/catalogue.h"
+#include "testing/window_test.h"
 #include "windows/options/exception_rows.h"
 
 namespace {
@@ -16,13 +17,9 @@ using options::ExceptionRow;
 using User = settings::ConnectionException;
 using Learned = hosts::LearnedLimit;
 
-// German with one row, made the program's catalogue before any test runs (the first translation
-// of any test would build the program's own).
+// German with one row, the process's catalogue when these tests run.
 constexpr std::string_view kGerman = "@id\tlanguage.name\tDeutsch\n\t{n} (auto)\t{n} (automatisch)\n";
-const bool kGermanInstalled = [] {
-  auto built = intl::Catalogue::build({intl::CatalogueSource{"de", {}, kGerman}}, {"de"});
-  return i18n::install_catalogue(std::move(built.catalogue));
-}();
+const fixture::SampleLanguages kGermanSample({{"de", kGerman}});
 
 void use_language(const char* code) { i18n::set_language(i18n::catalogue().find_language(code).index); }
 
@@ -54,7 +51,7 @@ TEST(ExceptionRows, Cases) {
 }
 
 TEST(ExceptionRows, LearnedCountsFollowTheUiLanguage) {
-  if (!kGermanInstalled) GTEST_SKIP() << "the program's catalogue was made before this test's";
+  ASSERT_TRUE(kGermanSample.install());
   use_language("de");
   const std::vector<User> user = {{"u.example", 12345}};
   const std::vector<Learned> learned = {{"l.example", 12345}};

@@ -27,18 +27,25 @@ using namespace fixture::ui_names;
 using fixture::WindowLook;
 using Host = fixture::WindowScript<app::App>;
 
-// "Get System" reads the proxy the environment names.
-const bool kProxyNamed = [] {
-  setenv("http_proxy", "http://proxy.example.lan:3128/", 1);
-  unsetenv("no_proxy");
-  return true;
-}();
-const bool kSamples = langtest::install_sample_catalogue();
-
 // The Options window and the login dialog it opens, over an App, in the test's look.
 class ProxyPageWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<WindowLook> {
  protected:
   ProxyPageWindow() : XWindowTest("proxy-page", false) {}
+  // "Get System" reads the proxy the environment names; the test's values are undone after it.
+  void SetUp() override {
+    XWindowTest::SetUp();
+    for (const char* name : {"http_proxy", "no_proxy"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+    }
+    setenv("http_proxy", "http://proxy.example.lan:3128/", 1);
+    unsetenv("no_proxy");
+    ASSERT_TRUE(langtest::install_sample_catalogue());
+  }
+  void TearDown() override {
+    unsetenv("http_proxy");
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    XWindowTest::TearDown();
+  }
   void run(const std::function<void(Host&)>& script) {
     app::App app;
     const auto ran = fixture::run_scripted_window(
@@ -65,6 +72,9 @@ class ProxyPageWindow : public zdtest::XWindowTest<>, public testing::WithParamI
     });
     return driver.wait_for_window(host.tr("Zaro Download Configuration"));
   }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
 };
 class ProxyPageLogins : public ProxyPageWindow {};
 

@@ -27,8 +27,6 @@ using namespace optpages;
 using namespace fixture::ui_names;
 using fixture::wait_until;
 
-const bool kSamples = langtest::install_sample_catalogue();
-
 // The text zbarimg reads from a picture; empty when it finds no code.
 std::string decoded(const fs::path& picture) {
   const std::string command = "zbarimg --quiet --raw '" + picture.string() + "' 2>/dev/null";
@@ -53,6 +51,10 @@ using Host = fixture::WindowScript<Pairing>;
 class PairingWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<fixture::WindowLook> {
  protected:
   PairingWindow() : XWindowTest("pairing-window", false) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    ASSERT_TRUE(langtest::install_sample_catalogue());
+  }
   void run(const std::function<void(Host&)>& script) {
     Pairing pairing;
     const auto ran = fixture::run_scripted_window(

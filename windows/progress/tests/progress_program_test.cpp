@@ -32,7 +32,7 @@ namespace {
 
 using namespace fixture::program_names;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+bool wait_for_program(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
   return fixture::wait_until(done, limit);
 }
 
@@ -53,7 +53,7 @@ class ProgressProgram : public fixture::ProgramTest {
   std::optional<UiWindow> download(const std::string& address, const std::string& name) {
     program_.start_again({"-d", address});
     std::optional<UiWindow> found;
-    wait_until([&] {
+    wait_for_program([&] {
       for (const UiWindow& w : driver().windows())
         if (w.title.find(name) != std::string::npos && w.title.find('%') != std::string::npos && w.frames > 1) {
           found = w;
@@ -65,7 +65,7 @@ class ProgressProgram : public fixture::ProgramTest {
   }
 
   bool window_gone(const std::string& name) {
-    return wait_until([&] {
+    return wait_for_program([&] {
       for (const UiWindow& w : driver().windows())
         if (w.title.find(name) != std::string::npos && w.title.find('%') != std::string::npos) return false;
       return true;
@@ -108,7 +108,7 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
 
   // Live: the status, the connections' rows (six visible), the table's scroll bar for eight.
   ASSERT_TRUE(node(*w, NodeRole::text, "Receiving data...")) << log();
-  EXPECT_TRUE(wait_until([&] { return count_texts(*w, "Receiving data...") >= 7; }))
+  EXPECT_TRUE(wait_for_program([&] { return count_texts(*w, "Receiving data...") >= 7; }))
       << "the status and six connection rows";
   EXPECT_TRUE(node(*w, NodeRole::text, "6"));
   const auto nodes = driver().nodes(*w);
@@ -117,13 +117,13 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   // Pause: the download stops, the list says so, the button becomes Resume.
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })));
   ASSERT_TRUE(node(*w, NodeRole::text, "Paused")) << log();
-  EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
+  EXPECT_TRUE(wait_for_program([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
   const std::uint64_t paused_at = saved_item().value("downloaded", std::uint64_t{0});
   // Without a running job no connection is listed: the status line alone says what is going on.
-  EXPECT_TRUE(wait_until([&] { return count_texts(*w, "Receiving data...") == 0; }))
+  EXPECT_TRUE(wait_for_program([&] { return count_texts(*w, "Receiving data...") == 0; }))
       << "connection rows of a paused download";
   // nginx logs a request when it ends: the pause ended the eight ranged requests.
-  EXPECT_TRUE(wait_until([&] {
+  EXPECT_TRUE(wait_for_program([&] {
     const std::string text = fixture::read_text_file(access);
     return std::count(text.begin(), text.end(), '\n') >= 8 && text.find(" 206") != std::string::npos;
   })) << fixture::read_text_file(access);
@@ -131,7 +131,7 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; })));
   ASSERT_TRUE(node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })) << log();
   EXPECT_GT(paused_at, 0U);
-  EXPECT_TRUE(wait_until([&] { return count_texts(*w, "Receiving data...") >= 7; })) << "the rows are back";
+  EXPECT_TRUE(wait_for_program([&] { return count_texts(*w, "Receiving data...") >= 7; })) << "the rows are back";
 
   // The status page's rate, in KB/sec; none while it shows another unit or is not drawn.
   const auto rate = [&]() -> std::optional<double> {
@@ -140,7 +140,7 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
     return std::nullopt;
   };
   std::optional<double> seen;
-  EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen > 100; }, 90s)) << seen.value_or(-1);
+  EXPECT_TRUE(wait_for_program([&] { return (seen = rate()) && *seen > 100; }, 90s)) << seen.value_or(-1);
 
   // Its own limit, remembered with the download.
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
@@ -152,19 +152,19 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(driver().press(*w, *use));
   ASSERT_TRUE(node(*w, NodeRole::check_box, "Use Speed Limiter", [](const UiNode& n) { return n.checked.value_or(false); }));
   std::optional<UiNode> box;
-  ASSERT_TRUE(wait_until([&] {
+  ASSERT_TRUE(wait_for_program([&] {
     for (const UiNode& n : driver().nodes(*w))
       if (n.role == NodeRole::edit && n.enabled) box = n;
     return box.has_value();
   }));
   ASSERT_TRUE(driver().set_value(*w, *box, "25"));
-  EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
+  EXPECT_TRUE(wait_for_program([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
       << saved_item().dump() << log();
 
   // The engine holds the download to it: the rate on the status page falls from about 190 KB/s
   // (eight connections at nginx's 24 KB/s) to about 25.
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::tab, "Download status")));
-  EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen < 40; }, 90s)) << seen.value_or(-1);
+  EXPECT_TRUE(wait_for_program([&] { return (seen = rate()) && *seen < 40; }, 90s)) << seen.value_or(-1);
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
 
   // A hand's click on the caption's text flips "Remember", and one on "Hide tab", over the
@@ -173,13 +173,13 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   const auto caption = node(*w, NodeRole::check_box, "remember-limit");
   ASSERT_TRUE(caption);
   hand.click(w->x + int(caption->rect.x) + 20, w->y + int(caption->rect.y + caption->rect.height / 2));
-  EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json(0)).is_null(); }))
+  EXPECT_TRUE(wait_for_program([&] { return saved_item().value("own_limit", Json(0)).is_null(); }))
       << "unticked: the limit is not remembered\n" << saved_item().dump();
   hand.click(w->x + int(caption->rect.x) + 20, w->y + int(caption->rect.y + caption->rect.height / 2));
-  EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
+  EXPECT_TRUE(wait_for_program([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
       << saved_item().dump();
   hand.click_node(*w, *node(*w, NodeRole::button, "Hide tab"));
-  ASSERT_TRUE(wait_until([&] { return !driver().find_node(*w, NodeRole::tab, "Speed Limiter"); }));
+  ASSERT_TRUE(wait_for_program([&] { return !driver().find_node(*w, NodeRole::tab, "Speed Limiter"); }));
   EXPECT_EQ(saved_item().value("own_limit", Json()), Json(25 * 1024)) << "the click reached the caption below";
 
   // Hidden, the tab comes back through the strip's menu on a secondary click.
@@ -190,7 +190,7 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
             std::to_string(int(status_tab->rect.y + status_tab->rect.height / 2))});
   run_tool({"/usr/bin/xdotool", "click", "3"});
   std::optional<std::pair<UiWindow, UiNode>> item;
-  ASSERT_TRUE(wait_until([&] {
+  ASSERT_TRUE(wait_for_program([&] {
     for (const UiWindow& o : driver().windows())
       for (const UiNode& n : driver().nodes(o))
         if (n.role == NodeRole::menu_item && n.name.find("Show hidden tabs") != std::string::npos) item = {o, n};
@@ -203,9 +203,9 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   // Cancel: the window closes, the download stops and stays unfinished on disk.
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Cancel")));
   EXPECT_TRUE(window_gone("long.bin"));
-  EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
+  EXPECT_TRUE(wait_for_program([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
   EXPECT_FALSE(fs::exists(home_ / "Downloads" / "long.bin"));
-  EXPECT_TRUE(wait_until([&] { return fixture::read_text_file(access).size() > before.size(); }))
+  EXPECT_TRUE(wait_for_program([&] { return fixture::read_text_file(access).size() > before.size(); }))
       << "the resumed requests reached nginx and ended with the cancel";
 }
 
@@ -215,7 +215,7 @@ TEST_F(ProgressProgram, LauncherEntryShowsTheProgressOfRunningDownloads) {
   pid_t bus = fixture::spawn_child({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
                                    dir_ / "bus.log", "");
   std::string address;
-  ASSERT_TRUE(wait_until([&] {
+  ASSERT_TRUE(wait_for_program([&] {
     const std::string log = fixture::read_text_file(dir_ / "bus.log");
     if (const auto end = log.find('\n'); end != std::string::npos && log.starts_with("unix:")) address = log.substr(0, end);
     return !address.empty();
@@ -230,13 +230,13 @@ TEST_F(ProgressProgram, LauncherEntryShowsTheProgressOfRunningDownloads) {
   auto w = download(nginx.url("/dock.bin"), "dock.bin");
   ASSERT_TRUE(w) << log();
   const auto monitored = [&] { return fixture::read_text_file(dir_ / "monitor.log"); };
-  EXPECT_TRUE(wait_until([&] {
+  EXPECT_TRUE(wait_for_program([&] {
     const std::string m = monitored();
     return m.find("application://zarodownload.desktop") != std::string::npos && m.find("progress-visible") != std::string::npos &&
            m.find("boolean true") != std::string::npos;
   }, 60s)) << monitored();
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Cancel")));
-  EXPECT_TRUE(wait_until([&] { return monitored().find("boolean false") != std::string::npos; }, 60s)) << monitored();
+  EXPECT_TRUE(wait_for_program([&] { return monitored().find("boolean false") != std::string::npos; }, 60s)) << monitored();
   stop();
   fixture::stop_child(monitor, 2s);
   fixture::stop_child(bus, 2s);
@@ -276,12 +276,12 @@ TEST_P(ProgressProgramLooks, Screenshots) {
   open(fixture::look_settings(GetParam()));
   auto w = download(nginx.url("/slow.bin"), "slow.bin");
   ASSERT_TRUE(w) << log();
-  ASSERT_TRUE(wait_until([&] {
+  ASSERT_TRUE(wait_for_program([&] {
     const auto nodes = driver().nodes(*w);
     return std::count_if(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::text; }) >= 20;
   }));
   // The segments have grown visibly once the title passed 1%.
-  EXPECT_TRUE(wait_until([&] {
+  EXPECT_TRUE(wait_for_program([&] {
     for (const UiWindow& x : driver().windows())
       if (x.key == w->key) return x.title.rfind("0%", 0) != 0;
     return false;

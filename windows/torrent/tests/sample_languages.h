@@ -1,7 +1,7 @@
 #pragma once
-// The sample Arabic and Japanese rows of the torrent windows' tests, one set for the whole test
-// program: the torrent files, torrent settings and add-torrent windows' rows together, installed
-// when the program's tests start (fixture::SampleLanguages).
+// The sample Arabic and Japanese rows of the torrent windows' tests, one set for their three files:
+// the torrent files, torrent settings and add-torrent windows' rows together, installed when those
+// files' tests start (fixture::SampleLanguages).
 #include <string_view>
 
 #include "testing/window_test.h"
@@ -70,6 +70,8 @@ constexpr std::string_view kJapanese =
     "\tCancel\tキャンセル\n"
     "\tOK\tOK\n";
 
-inline const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+inline const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}},
+                                                 {{"torrent_files_window_test.cpp", "torrent_settings_window_test.cpp",
+                                                   "add_torrent_window_test.cpp"}});
 
 }  // namespace torrent_samples
