@@ -38,7 +38,7 @@ namespace {
 using namespace fixture::ui_names;
 
 // Sample translations in each script (no translation ships with the program yet).
-constexpr std::string_view kArabic =
+constexpr std::string_view kBatchArabic =
     "@id\tlanguage.name\tالعربية\n"
     "@plural\t{n} file|{n} files\t{n} ملف|{n} ملف|{n} ملفان|{n} ملفات|{n} ملفًا|{n} ملف\n"
     "\tBatch download\tتنزيل دفعة\n"
@@ -63,7 +63,7 @@ constexpr std::string_view kArabic =
     "\tOK\tموافق\n"
     "\tCancel\tإلغاء\n"
     "\tUse one * only\tاستخدم * واحدة فقط\n";
-constexpr std::string_view kJapanese =
+constexpr std::string_view kBatchJapanese =
     "@id\tlanguage.name\t日本語\n"
     "@plural\t{n} file|{n} files\t{n} 個のファイル\n"
     "\tBatch download\t一括ダウンロード\n"
@@ -89,7 +89,7 @@ constexpr std::string_view kJapanese =
     "\tCancel\tキャンセル\n";
 
 // Installed when the tests start (fixture::SampleLanguages).
-const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+const fixture::SampleLanguages kBatchSamples({{"ar", kBatchArabic}, {"ja", kBatchJapanese}});
 using fixture::use_language;
 
 // A window whose clipboard holds a pattern, for the "from clipboard" command.

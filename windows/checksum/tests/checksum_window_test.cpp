@@ -47,7 +47,7 @@ using namespace fixture::ui_names;
 constexpr std::string_view kLabel = "Expected checksum (MD5, SHA-1, SHA-256, SHA-512 or CRC32):";
 
 // Sample translations in each script (no translation ships with the program yet).
-constexpr std::string_view kArabic =
+constexpr std::string_view kChecksumArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tVerify checksum\tالتحقق من المجموع الاختباري\n"
     "\tExpected checksum (MD5, SHA-1, SHA-256, SHA-512 or CRC32):\tالمجموع المتوقع (MD5 أو SHA-1 أو SHA-256 أو SHA-512 أو CRC32):\n"
@@ -58,7 +58,7 @@ constexpr std::string_view kArabic =
     "\t{algorithm} checksum\tمجموع {algorithm}\n"
     "\tThe file matches ({algorithm})\tالملف مطابق ({algorithm})\n"
     "\tThe file does NOT match ({algorithm})\tالملف غير مطابق ({algorithm})\n";
-constexpr std::string_view kJapanese =
+constexpr std::string_view kChecksumJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tVerify checksum\tチェックサムの確認\n"
     "\tExpected checksum (MD5, SHA-1, SHA-256, SHA-512 or CRC32):\t期待されるチェックサム（MD5、SHA-1、SHA-256、SHA-512、CRC32）:\n"
@@ -71,7 +71,7 @@ constexpr std::string_view kJapanese =
     "\tThe file does NOT match ({algorithm})\tファイルが一致しません（{algorithm}）\n";
 
 // Installed when the tests start (fixture::SampleLanguages).
-const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+const fixture::SampleLanguages kChecksumSamples({{"ar", kChecksumArabic}, {"ja", kChecksumJapanese}});
 using fixture::use_language;
 
 // The script's side of the main window, an App whose list the script fills; each frame runs the

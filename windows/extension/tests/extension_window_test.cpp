@@ -25,7 +25,7 @@ using namespace fixture::ui_names;
 
 constexpr std::string_view kTitle = "Add Zaro Download to your browser";
 
-constexpr std::string_view kArabic =
+constexpr std::string_view kExtensionArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tAdd Zaro Download to your browser\tأضف Zaro Download إلى متصفحك\n"
     "\tCatch downloads from your browser\tالتقط التنزيلات من متصفحك\n"
@@ -35,7 +35,7 @@ constexpr std::string_view kArabic =
     "\tClose\tإغلاق\n"
     "\tDon't ask again\tلا تسأل مجدداً\n"
     "\tSet it up\tاضبطه\n";
-constexpr std::string_view kJapanese =
+constexpr std::string_view kExtensionJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tAdd Zaro Download to your browser\tブラウザーに Zaro Download を追加\n"
     "\tCatch downloads from your browser\tブラウザーのダウンロードを受け取る\n"
@@ -47,9 +47,9 @@ constexpr std::string_view kJapanese =
     "\tSet it up\t設定する\n";
 
 // Installed when the tests start (fixture::SampleLanguages).
-const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+const fixture::SampleLanguages kExtensionSamples({{"ar", kExtensionArabic}, {"ja", kExtensionJapanese}});
 
-fixture::Screenshots& screenshots() {
+fixture::Screenshots& extension_screenshots() {
   static fixture::Screenshots shots(ZD_EXTENSION_ARTEFACTS);
   return shots;
 }
@@ -121,7 +121,7 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
       ASSERT_TRUE(node) << accent;
       EXPECT_FALSE(node->is_default) << accent;
     }
-    ASSERT_TRUE(screenshots().take(driver, *w, "extension-en-not-set-up.png"));
+    ASSERT_TRUE(extension_screenshots().take(driver, *w, "extension-en-not-set-up.png"));
 
     // Chromium's button opens the guide in Chromium itself.
     ASSERT_TRUE(driver.press(*w, *how));
@@ -140,7 +140,7 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
     ASSERT_TRUE(fixture::shows_text(driver, *w, "Connected: downloads from your browser now come here."));
     EXPECT_TRUE(fixture::shows_text(driver, *w, "\u2714 Connected"));
     EXPECT_TRUE(fixture::wait_until([&] { return !driver.find_node(*w, NodeRole::button, "Don't ask again"); }));
-    ASSERT_TRUE(screenshots().take(driver, *w, "extension-en-connected.png"));
+    ASSERT_TRUE(extension_screenshots().take(driver, *w, "extension-en-connected.png"));
     // Escape closes it too (Enter would press the focused row's button).
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(fixture::window_gone(driver, kTitle));
@@ -174,7 +174,7 @@ TEST_P(ExtensionLooks, DontAskAgainClosesItAndEveryTextFits) {
     const auto never = driver.wait_for_node(*w, NodeRole::button, ui.tr("Don't ask again"));
     ASSERT_TRUE(never);
     EXPECT_EQ(fixture::texts_that_do_not_fit(driver, *w), std::vector<std::string>{});
-    ASSERT_TRUE(screenshots().take(driver, *w, GetParam().file_name("extension")));
+    ASSERT_TRUE(extension_screenshots().take(driver, *w, GetParam().file_name("extension")));
     ASSERT_TRUE(driver.press(*w, *never));
     ASSERT_TRUE(fixture::window_gone(driver, title));
     EXPECT_TRUE(ui.on_ui([&] { return app_.settings.extension_never_ask && app_.dirty; }));

@@ -47,7 +47,7 @@ constexpr std::string_view kNotes = "## Fixes\n- Faster starts\n- Fewer [crashes
 constexpr std::string_view kShownNotes = "Fixes\n\u2022 Faster starts\n\u2022 Fewer crashes with bold words";
 
 // Sample translations in each script (no translation ships with the program yet).
-constexpr std::string_view kArabic =
+constexpr std::string_view kUpdateArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tCheck for updates\tالتحقق من وجود تحديثات\n"
     "\tZaro Download {version} is available (released {date}).\tيتوفر Zaro Download {version} (صدر في {date}).\n"
@@ -56,7 +56,7 @@ constexpr std::string_view kArabic =
     "\tUpdate now\tحدّث الآن\n"
     "\tLater\tلاحقاً\n"
     "\tCheck for updates at every start\tالتحقق من التحديثات عند كل تشغيل\n";
-constexpr std::string_view kJapanese =
+constexpr std::string_view kUpdateJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tCheck for updates\t更新の確認\n"
     "\tZaro Download {version} is available (released {date}).\tZaro Download {version} を利用できます（{date} 公開）。\n"
@@ -67,7 +67,7 @@ constexpr std::string_view kJapanese =
     "\tCheck for updates at every start\t起動するたびに更新を確認する\n";
 
 // Installed when the tests start (fixture::SampleLanguages).
-const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
+const fixture::SampleLanguages kUpdateSamples({{"ar", kUpdateArabic}, {"ja", kUpdateJapanese}});
 using fixture::use_language;
 
 // The script's side of the main window, whose frames run the update window as the main window's
