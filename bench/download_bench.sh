@@ -10,7 +10,8 @@
 # ZD_BENCH_BUILD names another build folder (Release at -O2, without debug information; built -j4) (default build-bench); ZD_BENCH_PROGRAMS names a
 # folder of built programs to measure instead (no build). The small files are fetched the way a
 # user types it, `zarodownload-cli get` (the launcher and the program it starts), and by the program
-# alone (`zarodownload --cli get`, "front").
+# alone (`zarodownload --cli get`, "front"), and through the launcher with 100,000 downloads in the
+# data folder's list ("list").
 # Scenarios (ZD_BENCH_SCENARIOS, default all): open (1 GiB and 4 GiB, plus 256 MiB for the memory
 # line), limited (512 MiB, nginx limit_rate 20m per connection), small (1 MiB and 10 MB), slow (a
 # loop device throttled to 80 MB/s of writes: needs root), callgrind (64 MiB under valgrind).
@@ -147,6 +148,9 @@ aria() {  # aria <scenario> <file> <out dir>
   measure "$1" aria2c "$2" "$3" aria2c -q -x8 -s8 -k1M --allow-overwrite=true --auto-file-renaming=false \
     -d "$3" -o "$2" "http://127.0.0.1:$port/$2"
 }
+list_get() {  # list_get <scenario> <file> <out dir>: through the launcher, with 100,000 downloads in the list
+  VORQ_DATA_DIR="$work/data-100k" measure "$1" list "$2" "$3" "$launcher" get "http://127.0.0.1:$port/$2" -o "$3"
+}
 curl_one() {  # curl_one <scenario> <file> <out dir>
   measure "$1" curl "$2" "$3" curl -s -o "$3/$2" "http://127.0.0.1:$port/$2"
 }
@@ -181,6 +185,9 @@ fi
 if want small; then
   make_file 1m.bin 1048576
   make_file 10m.bin 10000000
+  # A user's data folder with a long list: before it connects, a get reads the list's saved
+  # settings (whether a debrid account may take the address).
+  python3 "$root/bench/make_list.py" "$work/data-100k" 100000
   start_nginx ""
   # A few tens of milliseconds each, so many rounds are cheap, and their medians hold still on a
   # busy machine; the two take turns at going first.
@@ -188,12 +195,14 @@ if want small; then
     if ((round % 2)); then
       cli_get small-1M 1m.bin "$out_fast"
       front_get small-1M 1m.bin "$out_fast"
+      list_get small-1M 1m.bin "$out_fast"
       curl_one small-1M 1m.bin "$out_fast"
       cli_get small-10MB 10m.bin "$out_fast"
       front_get small-10MB 10m.bin "$out_fast"
       curl_one small-10MB 10m.bin "$out_fast"
     else
       curl_one small-1M 1m.bin "$out_fast"
+      list_get small-1M 1m.bin "$out_fast"
       front_get small-1M 1m.bin "$out_fast"
       cli_get small-1M 1m.bin "$out_fast"
       curl_one small-10MB 10m.bin "$out_fast"
@@ -280,6 +289,7 @@ ratio("1 MiB cpu / curl", "small-1M", "curl", 1, None)
 ratio("10 MB cpu / curl", "small-10MB", "curl", 1, None)
 ratio("1 MiB front alone wall / curl", "small-1M", "curl", 0, None, "front")
 ratio("10 MB front alone wall / curl", "small-10MB", "curl", 0, None, "front")
+ratio("1 MiB get, 100,000 downloads in the list, wall / curl", "small-1M", "curl", 0, None, "list")
 
 peaks = {s: maxpeak[(s, "ours")] for (s, l) in maxpeak if l == "ours"}
 def peak_line(name, keys):

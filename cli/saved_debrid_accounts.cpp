@@ -2,8 +2,15 @@
 
 #include "core/json_value.h"
 
-#include <fstream>
-#include <iterator>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,29 +48,104 @@ bool accounts_on(const json::Value& list) {
   return false;
 }
 
+// Where the value of the root object's "settings" member lies in a list's text, found by RapidJSON's
+// reader, which checks the whole text as strictly and builds nothing: a list of many thousand
+// downloads costs its reading alone, not a tree of its items.
+class SettingsFinder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, SettingsFinder> {
+ public:
+  explicit SettingsFinder(const rapidjson::MemoryStream& in) : in_(in) {}
+
+  bool Default() { return value_ended(); }
+  bool StartObject() {
+    if (depth_ == 0) root_is_object = true;
+    ++depth_;
+    return true;
+  }
+  bool StartArray() {
+    ++depth_;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --depth_;
+    return value_ended();
+  }
+  bool EndArray(rapidjson::SizeType) {
+    --depth_;
+    return value_ended();
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    if (depth_ == 1 && std::string_view(text, length) == "settings") {
+      times_found += 1;
+      capturing_ = true;
+      begin = in_.Tell();  // just past the key: the colon and the value follow
+    }
+    return true;
+  }
+
+  bool root_is_object = false;
+  int times_found = 0;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+
+ private:
+  bool value_ended() {
+    if (capturing_ && depth_ == 1) {
+      end = in_.Tell();
+      capturing_ = false;
+    }
+    return true;
+  }
+
+  const rapidjson::MemoryStream& in_;
+  int depth_ = 0;
+  bool capturing_ = false;
+};
+
+// Anything unexpected counts as yes (accounts_on).
+bool accounts_in_text(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  rapidjson::MemoryStream in(text.data(), text.size());
+  SettingsFinder finder(in);
+  rapidjson::Reader reader;
+  if (reader.Parse<rapidjson::kParseValidateEncodingFlag>(in, finder).IsError()) return true;
+  if (!finder.root_is_object || finder.times_found > 1) return true;
+  if (finder.times_found == 0) return false;  // the defaults: no accounts
+  const std::string settings = "{\"settings\"" + std::string(text.substr(finder.begin, finder.end - finder.begin)) + "}";
+  const auto tree = json::parse(settings);
+  return !tree || accounts_on(*tree);
+}
+
 }  // namespace
 
 bool debrid_accounts_saved(const std::optional<fs::path>& data_folder) {
   if (!data_folder) return false;
   const fs::path list = *data_folder / "downloads.json";
-  std::ifstream in(list, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     // No list: only its backups could hold settings, and reading them is the full program's part.
     for (const char* backup : {"downloads.json.bak", "downloads.json.1.bak", "downloads.json.2.bak"}) {
       if (may_exist(*data_folder / backup)) return true;
     }
     return may_exist(list);
   }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return true;
-  std::string_view text = bytes;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  // Only the settings are built: a list of many thousand downloads is still read and checked
-  // whole, but in a fraction of the time its entries would take to build.
-  json::ParseOptions only_settings;
-  only_settings.only_member = "settings";
-  const auto tree = json::parse(text, only_settings);
-  return !tree || accounts_on(*tree);
+  // Mapped rather than copied: a long list's tens of megabytes are read once, from the page cache.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return true;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (size == 0) {
+    ::close(fd);
+    return true;  // not a list
+  }
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) return true;
+  (void)::madvise(mapped, size, MADV_SEQUENTIAL);
+  const bool saved = accounts_in_text(std::string_view(static_cast<const char*>(mapped), size));
+  ::munmap(mapped, size);
+  return saved;
 }
 
 }  // namespace cli

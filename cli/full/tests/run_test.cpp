@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iterator>
 #include <fstream>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -221,6 +222,11 @@ TEST(FrontProgram, DebridAccountsAreSeenInTheSavedListOrAssumedWhenUnreadable) {
     bool saved;
   };
   const std::string kEnabled = R"({"settings": {"debrid_accounts": [{"id": 1, "enabled": true}]}})";
+  std::string kManyItems = R"({"next_id": 5001, "items": [)";
+  for (int i = 1; i <= 5000; ++i) {
+    kManyItems += fmt::format(R"({}{{"id": {}, "url": "http://127.0.0.1:9/f{}.bin", "description": "caf\u00e9 \"settings\""}})",
+                              i > 1 ? ", " : "", i, i);
+  }
   const Case kCases[] = {
       {"no list", std::nullopt, std::nullopt, false},
       {"no settings", R"({"next_id": 1, "items": []})", std::nullopt, false},
@@ -234,6 +240,14 @@ TEST(FrontProgram, DebridAccountsAreSeenInTheSavedListOrAssumedWhenUnreadable) {
       {"damaged list", R"({"settings": {"debrid_accou)", std::nullopt, true},
       {"unexpected shape", R"({"settings": {"debrid_accounts": {"id": 1}}})", std::nullopt, true},
       {"only a backup", std::nullopt, kEnabled, true},
+      // The settings after the items, as the list file has them; an item's own member is not them.
+      {"after many items", kManyItems + R"(], "settings": {"debrid_accounts": [{"id": 1}]}})", std::nullopt, true},
+      {"an item's member", kManyItems + R"(, {"settings": {"debrid_accounts": [{"id": 1}]}}]})", std::nullopt, false},
+      {"damaged after the settings", R"({"settings": {"debrid_on": false}, "items": [)", std::nullopt, true},
+      {"settings twice", R"({"settings": {"debrid_on": false}, "settings": {"debrid_on": false}})", std::nullopt, true},
+      {"not an object", R"([{"settings": {"debrid_on": false}}])", std::nullopt, true},
+      {"settings not an object", R"({"settings": [1]})", std::nullopt, true},
+      {"empty file", "", std::nullopt, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
