@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "settings/keychain.h"
 #include "settings/secrets.h"
@@ -250,6 +251,12 @@ void renumber_repeated_ids(ListFile& list) {
   for (const Item& item : list.items) highest = std::max(highest, item.id);
   // An id at or below one in use would be handed out again by the next addition.
   if (highest != std::numeric_limits<std::uint64_t>::max() && list.next_id <= highest) list.next_id = highest + 1;
+  // Repeated ids are rare: a sorted copy of them tells at once whether any is.
+  std::vector<std::uint64_t> ids;
+  ids.reserve(list.items.size());
+  for (const Item& item : list.items) ids.push_back(item.id);
+  std::sort(ids.begin(), ids.end());
+  if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) return;
   std::set<std::uint64_t> seen;
   for (Item& item : list.items) {
     if (seen.insert(item.id).second) continue;

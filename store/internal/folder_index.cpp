@@ -1,7 +1,7 @@
 #include "store/internal/folder_index.h"
 
-#include <algorithm>
 #include <system_error>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -21,22 +21,21 @@ std::optional<Split> split(const fs::path& file) {
   return Split{slash == 0 ? text.substr(0, 1) : text.substr(0, slash), text.substr(slash + 1)};
 }
 
-// The folder's names, sorted; an empty list for a folder that is not there, none for one that
-// could not be read.
-std::optional<std::vector<std::string>> names_in(const std::string& folder) {
+// The folder's names; none at all for a folder that is not there, nothing for one that could not
+// be read.
+std::optional<std::unordered_set<std::string>> names_in(const std::string& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) {
-    if (ec == std::errc::no_such_file_or_directory) return std::vector<std::string>{};
+    if (ec == std::errc::no_such_file_or_directory) return std::unordered_set<std::string>{};
     return std::nullopt;
   }
-  std::vector<std::string> names;
+  std::unordered_set<std::string> names;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return std::nullopt;
-    names.push_back(it->path().filename().native());
+    names.insert(it->path().filename().native());
   }
   if (ec) return std::nullopt;
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -59,11 +58,11 @@ bool FolderIndex::may_hold(const fs::path& file, std::span<const std::string_vie
   if (!parts) return true;
   const auto folder = folders_.find(parts->folder);
   if (folder == folders_.end() || !folder->second) return true;
-  const std::vector<std::string>& names = *folder->second;
+  const std::unordered_set<std::string>& names = *folder->second;
   for (const std::string_view suffix : suffixes) {
     name_.assign(parts->name);
     name_ += suffix;
-    if (std::binary_search(names.begin(), names.end(), name_)) return true;
+    if (names.contains(name_)) return true;
   }
   return false;
 }

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
 namespace store::detail {
 
@@ -24,8 +24,8 @@ class FolderIndex {
   [[nodiscard]] bool may_hold(const std::filesystem::path& file, std::span<const std::string_view> suffixes) const;
 
  private:
-  // Sorted names; none for a folder that could not be read.
-  std::map<std::string, std::optional<std::vector<std::string>>, std::less<>> folders_;
+  // The names of each folder read; none for a folder that could not be read.
+  std::map<std::string, std::optional<std::unordered_set<std::string>>, std::less<>> folders_;
   mutable std::string name_;
 };
 
