@@ -4,13 +4,16 @@
 // and nothing else, so a hand-off costs a millisecond or two of processor time instead of the
 // loading of libcurl and OpenSSL. `--help` and `--version` are answered here too. Every other
 // start becomes `zarodownload-front` beside this one, in this same process with the same
-// arguments (and that one the full program where it must).
+// arguments (and that one the full program where it must), with GnuTLS's start when loaded turned
+// off as the launcher does (cli/gnutls_start.h).
 
 #include "app/startup/become_program.h"
 #include "app/startup/front_hand_off.h"
+#include "cli/gnutls_start.h"
 #include "cli/program_help.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -39,6 +42,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
       // The front and the full program try again, and word what went wrong.
     }
+  }
+  if (std::getenv(cli::kGnutlsNoStart) == nullptr) {
+    setenv(cli::kGnutlsNoStart, "1", 1);
+    setenv(cli::kGnutlsNoStartByLauncher, "1", 1);
   }
   return startup::become_program_beside(kFront, argv);
 }

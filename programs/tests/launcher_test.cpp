@@ -159,11 +159,16 @@ TEST_F(Launcher, StartsTheProgramWithoutGnutlsStart) {
       // A marker already in the environment was not set for this start.
       {{"GNUTLS_NO_IMPLICIT_INIT=1", "VORQ_LAUNCHER_GNUTLS_NO_START=1"}, "{1}{unset}"},
   };
+  // The entry, `zarodownload`, does the same for the front it becomes (it has no marker to find).
+  fs::copy_file(ZD_APP_PATH, dir_ / "bin" / "zarodownload", fs::copy_options::overwrite_existing);
   for (const auto& [env, printed] : kCases) {
     SCOPED_TRACE(printed);
     const auto ran = run(launcher, {"status"}, env);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, printed);
+    if (env.size() < 2) {
+      EXPECT_EQ(run(dir_ / "bin" / "zarodownload", {"--cli", "status"}, env).out, printed);
+    }
   }
 }
 
