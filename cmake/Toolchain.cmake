@@ -36,7 +36,11 @@ if(ZD_GCC_LARGE_HEAP AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 add_library(zd_warnings INTERFACE)
-target_compile_options(zd_warnings INTERFACE -Wall -Wextra)
+# A member of a standard class type (a string, a container, an optional, a pointer) initialises
+# itself and has no `{}`: in a header that `{}` makes every unit that includes it instantiate the
+# member's constructor and destructor at its end, used or not. An aggregate initialised from fewer
+# values than it has members gives such a member its own empty value, as wanted.
+target_compile_options(zd_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 false positives: it misreads the class-specific operator new/delete of Asio's coroutine
   # frames, and sees uninitialised members inside std::variant copies; both come and go with the

@@ -81,7 +81,7 @@ struct ParseOptions {
   // Set: of a root object only this member is kept (the result holds it alone, or nothing); the
   // others are read and checked as strictly, but not built, so a large file is read quickly for
   // one part of it.
-  std::optional<std::string> only_member{};
+  std::optional<std::string> only_member;
 };
 
 // Takes the elements of a streamed array (parse_streaming) straight from the reader's events: an

@@ -19,8 +19,8 @@ struct DebridErrorKind {
   // service said), UnsafeName `text` (the offending name), Other `text` (shown as it is).
   using Code = download::DebridErrorKind;
   Code code = Code::Other;
-  std::optional<std::chrono::seconds> retry_after{};
-  std::string text{};
+  std::optional<std::chrono::seconds> retry_after;
+  std::string text;
 
   static DebridErrorKind of(Code code) { return DebridErrorKind{code}; }
   static DebridErrorKind too_many_requests(std::optional<std::chrono::seconds> retry_after);
@@ -34,7 +34,7 @@ struct DebridErrorKind {
 
 // Either the service does not take this file host's links (no kind), or one kind.
 struct DebridError {
-  std::optional<DebridErrorKind> kind{};  // none: Unsupported
+  std::optional<DebridErrorKind> kind;  // none: Unsupported
 
   static DebridError unsupported() { return DebridError{}; }
   DebridError() = default;

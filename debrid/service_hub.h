@@ -21,7 +21,7 @@ struct ServiceHub {
   std::string realdebrid_oauth = "https://api.real-debrid.com/oauth/v2/";
   std::string alldebrid = "https://api.alldebrid.com/";
   std::string premiumize = "https://www.premiumize.me/api/";
-  std::shared_ptr<const download::DownloadClient> client{};
+  std::shared_ptr<const download::DownloadClient> client;
   RateTable rates{};
   std::function<RateTable::Clock::time_point()> now = [] { return RateTable::Clock::now(); };
   // Direct links on this computer or a private network are taken only when the user set the

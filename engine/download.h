@@ -47,19 +47,19 @@ struct TargetFile {
 using DownloadTarget = std::variant<TargetFolder, TargetFile>;
 
 struct DownloadRequest {
-  DownloadTarget target{};
+  DownloadTarget target;
   http::HeaderList headers{};  // sent with every request of the download
   url::Url address{};
   // A Folder target's path that the caller has just found free (no file, part file or state file
   // there): when the answer names the file the same, its name is taken without asking the disk
   // again. The part file is still created only where none is (O_EXCL).
-  std::optional<std::filesystem::path> found_free{};
+  std::optional<std::filesystem::path> found_free;
 };
 
 // The proxy choice that every engine client takes.
 struct ProxyLogin {
-  std::string user{};
-  std::string password{};
+  std::string user;
+  std::string password;
   bool operator==(const ProxyLogin&) const = default;
 };
 struct ProxyNone {
@@ -69,14 +69,14 @@ struct ProxySystem {
   bool operator==(const ProxySystem&) const = default;
 };
 struct ProxyManual {
-  std::string url{};  // with a scheme: http, https, socks4, socks4a, socks5, socks5h
-  std::optional<ProxyLogin> login{};
+  std::string url;  // with a scheme: http, https, socks4, socks4a, socks5, socks5h
+  std::optional<ProxyLogin> login;
   bool http = false;   // http addresses go through it
   bool https = false;  // https addresses go through it
   bool operator==(const ProxyManual&) const = default;
 };
 struct ProxyPac {
-  std::string script{};
+  std::string script;
   bool operator==(const ProxyPac&) const = default;
 };
 using ProxySetting = std::variant<ProxyNone, ProxySystem, ProxyManual, ProxyPac>;
@@ -84,8 +84,8 @@ using ProxySetting = std::variant<ProxyNone, ProxySystem, ProxyManual, ProxyPac>
 // What a debrid service's unlock step answers for an address.
 struct UnlockInfo {
   url::Url address{};
-  std::optional<std::uint64_t> size{};
-  std::optional<std::string> file_name{};
+  std::optional<std::uint64_t> size;
+  std::optional<std::string> file_name;
 };
 // Nothing when the service does not take the address; an error (a debrid Refused) when the service
 // refused it, which ends the download.
@@ -94,14 +94,14 @@ using Unlocker = std::function<asio::awaitable<Result<std::optional<UnlockInfo>>
 inline constexpr const char* kDefaultUserAgent = "Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko";
 
 struct DownloadOptions {
-  std::optional<std::uint64_t> speed_limit{};
+  std::optional<std::uint64_t> speed_limit;
   dns::DnsConfig dns{};
   std::string user_agent = kDefaultUserAgent;
-  std::vector<dns::PinnedHost> hosts{};
-  std::optional<std::string> own_user_agent{};
-  std::optional<verify::Hash> checksum{};
+  std::vector<dns::PinnedHost> hosts;
+  std::optional<std::string> own_user_agent;
+  std::optional<verify::Hash> checksum;
   net::AdapterChoice adapter{};
-  ProxySetting proxy = ProxyNone{};
+  ProxySetting proxy;  // ProxyNone
   std::chrono::milliseconds connect_timeout{30'000};
   std::chrono::milliseconds read_timeout{30'000};
   std::chrono::milliseconds retry_delay{1'000};
@@ -112,10 +112,10 @@ struct DownloadOptions {
   // get killed within that moment starts over).
   std::chrono::milliseconds first_state_save{0};
   std::uint64_t min_split = 0x3000;
-  std::shared_ptr<Unlocker> unlocker{};
-  std::shared_ptr<limiter::Limiter> global_limiter{};
-  std::shared_ptr<hosts::HostsTable> hosts_table{};  // learned per-host connection limits
-  std::shared_ptr<const std::string> post_body{};
+  std::shared_ptr<Unlocker> unlocker;
+  std::shared_ptr<limiter::Limiter> global_limiter;
+  std::shared_ptr<hosts::HostsTable> hosts_table;  // learned per-host connection limits
+  std::shared_ptr<const std::string> post_body;
   std::shared_ptr<std::function<void(const std::filesystem::path&)>> part_file_hook{};
   std::uint32_t connections = 8;
   std::uint32_t max_retries = 5;
@@ -144,23 +144,23 @@ struct ConnectionState {
   };
   struct Limited {
     std::uint32_t count = 0;
-    std::string host{};
+    std::string host;
   };
-  std::variant<Connecting, Receiving, Retrying, Idle, Failed, Limited> value = Connecting{};
+  std::variant<Connecting, Receiving, Retrying, Idle, Failed, Limited> value;  // Connecting
 };
 // "Connecting...", "Receiving data...", "Retrying: {error}", "", "Error: {error}",
 // "{host} allows {n} connection(s)".
 [[nodiscard]] std::string connection_state_text(const ConnectionState& state);
 
 struct ConnectionInfo {
-  ConnectionState state{};
+  ConnectionState state;
   std::uint64_t received = 0;
   std::uint64_t speed = 0;  // bytes per second; 0 after a reconnect
   std::uint32_t number = 0;
 };
 
 struct DownloadMessage {
-  std::string text{};
+  std::string text;
   std::uint64_t seq = 0;
   std::chrono::system_clock::time_point time{};
 };
@@ -168,15 +168,15 @@ struct DownloadMessage {
 inline constexpr std::size_t kMaxMessages = 50;
 
 struct DownloadProgress {
-  std::optional<std::uint64_t> size{};
+  std::optional<std::uint64_t> size;
   url::Url address{};
-  std::vector<state::SavedSegment> segments{};
-  std::vector<ConnectionInfo> connections{};
-  std::vector<DownloadMessage> messages{};
-  std::optional<std::filesystem::path> path{};
-  std::optional<std::string> error_text{};
-  std::optional<server::ServerSnapshot> server{};
-  std::optional<DownloadError> error{};
+  std::vector<state::SavedSegment> segments;
+  std::vector<ConnectionInfo> connections;
+  std::vector<DownloadMessage> messages;
+  std::optional<std::filesystem::path> path;
+  std::optional<std::string> error_text;
+  std::optional<server::ServerSnapshot> server;
+  std::optional<DownloadError> error;
   std::uint64_t downloaded = 0;
   ResumeCapability resumable = ResumeCapability::Unknown;
   DownloadStage stage = DownloadStage::Starting;
@@ -188,7 +188,7 @@ struct KeptAnswer;  // engine/probe.h
 // A started download. Copies name the same download; dropping every copy does not stop it (cancel
 // does). The outcome is taken once, by one join.
 struct DownloadHandle {
-  std::shared_ptr<Download> download{};
+  std::shared_ptr<Download> download;
 };
 
 // Spawns a new download on the runtime. Any thread.

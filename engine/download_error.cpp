@@ -138,6 +138,12 @@ std::string size_text(std::uint64_t bytes) {
   return fmt::format("{:.0f} {}", x, kUnits[unit]);
 }
 
+DownloadError::DownloadError(const DownloadError& other) = default;
+DownloadError::DownloadError(DownloadError&& other) noexcept = default;
+DownloadError& DownloadError::operator=(const DownloadError& other) = default;
+DownloadError& DownloadError::operator=(DownloadError&& other) noexcept = default;
+DownloadError::~DownloadError() = default;
+
 DownloadError wrap_client_error(ClientError error) {
   auto holds = [](const std::string& t) { return t.find(kNoCertificates) != std::string::npos; };
   if (holds(error.text)) return DownloadError::NoCertificates{};

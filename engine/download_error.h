@@ -38,8 +38,8 @@ struct ClientError {
   };
   Stage stage = Stage::Other;
   bool timeout = false;
-  std::string text{};
-  std::vector<std::string> causes{};
+  std::string text;
+  std::vector<std::string> causes;
 };
 
 enum class NetKind : std::uint8_t { Connect = 0, Timeout = 1, Lost = 2, Tls = 3 };
@@ -55,16 +55,16 @@ class DownloadError {
   struct BotCheck {};
   struct Throttled {  // 429 or 503
     std::uint16_t status = 0;
-    std::optional<std::chrono::milliseconds> wait{};  // from Retry-After
+    std::optional<std::chrono::milliseconds> wait;  // from Retry-After
   };
   struct BadRange {
-    std::string text{};
+    std::string text;
   };
   struct ShortBody {};
   struct FileChanged {};
   struct NoRanges {};
   struct BadState {
-    std::string text{};
+    std::string text;
   };
   struct Io {
     std::shared_ptr<const IoError> error;
@@ -76,21 +76,21 @@ class DownloadError {
   struct DiskFull {};
   struct TooBigForDrive {
     std::uint64_t size = 0;
-    std::string file_system{};
+    std::string file_system;
   };
   struct Cancelled {};
   struct Adapter {
     net::AdapterError error;
   };
   struct InUse {
-    std::filesystem::path path{};
+    std::filesystem::path path;
   };
   struct DestinationUnavailable {
-    std::filesystem::path path{};  // the folder
+    std::filesystem::path path;  // the folder
   };
   struct DriveGone {};
   struct PathTooLong {
-    std::filesystem::path path{};
+    std::filesystem::path path;
   };
   struct GotWebPage {};
   struct RangesUnavailable {};
@@ -101,11 +101,11 @@ class DownloadError {
   };
   struct FtpReply {
     std::uint32_t code = 0;
-    std::string text{};
+    std::string text;
   };
   struct Net {
     NetKind kind = NetKind::Connect;
-    std::string cause{};
+    std::string cause;
   };
   struct Refused {
     Refusal refusal;
@@ -127,6 +127,13 @@ class DownloadError {
   template <class V>
     requires std::is_constructible_v<Variant, V&&> && (!std::is_same_v<std::remove_cvref_t<V>, DownloadError>)
   DownloadError(V&& v) : value_(std::forward<V>(v)) {}  // NOLINT: implicit from each variant
+  // Copied, moved and destroyed out of line: each is a visit over all the kinds, which every unit
+  // that merely includes this header through an inline function would otherwise instantiate.
+  DownloadError(const DownloadError& other);
+  DownloadError(DownloadError&& other) noexcept;
+  DownloadError& operator=(const DownloadError& other);
+  DownloadError& operator=(DownloadError&& other) noexcept;
+  ~DownloadError();
 
   [[nodiscard]] Kind kind() const { return static_cast<Kind>(value_.index()); }
   [[nodiscard]] const Variant& variant() const { return value_; }

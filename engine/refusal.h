@@ -31,18 +31,18 @@ enum class DebridErrorKind : std::uint8_t {
 struct DebridFault {
   DebridErrorKind kind = DebridErrorKind::Other;
   std::uint64_t wait_seconds = 0;
-  std::string text{};
+  std::string text;
 };
 
 [[nodiscard]] std::string display_debrid_fault(const DebridFault& fault);
 
 struct Refusal {
   struct Service {  // "{service}: {fault}"
-    std::string service{};
+    std::string service;
     DebridFault fault{};
   };
   struct Drive {  // Google Drive's own message from its page
-    std::string message{};
+    std::string message;
   };
   struct SignIn {};
   struct NoAccess {};

@@ -30,7 +30,7 @@ struct LaunchRequest {
   bool start_queue = false;
   std::optional<std::string> referer;
   std::optional<std::string> cookies;  // one Cookie header text
-  std::vector<BrowserCookie> cookie_jar{};
+  std::vector<BrowserCookie> cookie_jar;
   std::optional<std::string> user_agent;
   std::optional<std::string> final_url;
   std::optional<std::uint64_t> size;
@@ -44,7 +44,7 @@ struct LaunchRequest {
   std::optional<std::string> query;  // "list" asks for the download list
   std::optional<bool> api;
   std::optional<std::string> action;
-  std::vector<std::uint64_t> ids{};
+  std::vector<std::uint64_t> ids;
   std::optional<std::string> category;
   std::optional<std::string> queue;
   bool pair = false;
@@ -54,10 +54,10 @@ struct LaunchRequest {
   std::optional<std::string> video_page;
   std::optional<std::string> video_title;
   std::optional<std::string> panel_hide_site;
-  std::vector<std::string> links{};
+  std::vector<std::string> links;
   std::optional<std::string> exclude_site;
   // A torrent file's content, for additions made inside the process; never sent on the channel.
-  std::optional<std::string> torrent{};
+  std::optional<std::string> torrent;
 
   bool operator==(const LaunchRequest&) const = default;
 };

@@ -35,7 +35,7 @@ using DateOrder = regional::DateOrder;
 using Regional = regional::Choice;
 
 struct Subs {
-  std::vector<std::string> langs{};
+  std::vector<std::string> langs;
   bool automatic = false;
   bool embed = false;
   bool operator==(const Subs&) const = default;
@@ -48,39 +48,39 @@ struct DebridAccount {
   std::uint64_t id = 0;
   ServiceKind service = ServiceKind::real_debrid;
   bool enabled = true;
-  std::string user{};
-  std::string state{};
-  std::string secret{};  // opened text in memory; stored form only in files
+  std::string user;
+  std::string state;
+  std::string secret;  // opened text in memory; stored form only in files
   bool operator==(const DebridAccount&) const = default;
 };
 
 struct SoundSlot {
   bool on = false;
-  std::string file{};
+  std::string file;
   bool operator==(const SoundSlot&) const = default;
 };
 
 struct SiteLogin {
-  std::string site{};
-  std::string user{};
-  std::string password{};  // opened text in memory; stored form only in files
+  std::string site;
+  std::string user;
+  std::string password;  // opened text in memory; stored form only in files
   bool operator==(const SiteLogin&) const = default;
 };
 
 struct ConnectionException {
-  std::string server{};
+  std::string server;
   std::uint32_t count = 0;
   bool operator==(const ConnectionException&) const = default;
 };
 
 struct CategoryFolder {  // built-in category name, folder
-  std::string name{};
-  std::string folder{};
+  std::string name;
+  std::string folder;
   bool operator==(const CategoryFolder&) const = default;
 };
 
 struct BrowserEntry {
-  std::string name{};
+  std::string name;
   bool on = true;
   bool operator==(const BrowserEntry&) const = default;
 };
@@ -96,23 +96,23 @@ using Category = std::variant<BuiltinCategory, CustomCategoryId>;
 struct View {
   enum class Kind : std::uint8_t { all, cat, unfinished, finished, queue };
   Kind kind = Kind::all;
-  std::optional<Category> category{};  // required for cat; optional for unfinished and finished
+  std::optional<Category> category;  // required for cat; optional for unfinished and finished
   std::uint64_t queue = 0;           // for queue
   bool operator==(const View&) const = default;
 };
 
 struct CustomCategory {
   std::uint32_t id = 0;
-  std::string name{};
-  std::string types{};
-  std::optional<std::string> folder{};
+  std::string name;
+  std::string types;
+  std::optional<std::string> folder;
   bool operator==(const CustomCategory&) const = default;
 };
 
 struct BuiltinEdit {
   BuiltinCategory category = BuiltinCategory::general;
-  std::optional<std::string> name{};
-  std::optional<std::string> types{};
+  std::optional<std::string> name;
+  std::optional<std::string> types;
   bool deleted = false;
   bool operator==(const BuiltinEdit&) const = default;
 };

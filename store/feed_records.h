@@ -15,48 +15,48 @@
 namespace rss {
 
 struct Article {
-  std::string id{};
-  std::string title{};
-  std::string torrent{};  // torrent file address or magnet link
-  std::string page{};
-  std::string date{};
-  std::optional<std::uint64_t> size{};
+  std::string id;
+  std::string title;
+  std::string torrent;  // torrent file address or magnet link
+  std::string page;
+  std::string date;
+  std::optional<std::uint64_t> size;
   bool operator==(const Article&) const = default;
 };
 
 struct Feed {
   std::uint64_t id = 0;
-  std::string url{};
-  std::string title{};
-  std::vector<Article> articles{};
-  std::vector<std::string> seen{};  // ids of the articles already seen
-  std::optional<std::int64_t> fetched{};  // seconds since 1970; none: never
-  std::optional<std::string> error{};
-  std::optional<std::int64_t> fetched_ok{};  // last successful fetch; none: never read yet
+  std::string url;
+  std::string title;
+  std::vector<Article> articles;
+  std::vector<std::string> seen;  // ids of the articles already seen
+  std::optional<std::int64_t> fetched;  // seconds since 1970; none: never
+  std::optional<std::string> error;
+  std::optional<std::int64_t> fetched_ok;  // last successful fetch; none: never read yet
   bool operator==(const Feed&) const = default;
 };
 
 struct Rule {
   std::uint64_t id = 0;
-  std::string name{};
+  std::string name;
   bool enabled = false;
-  std::string must{};
-  std::string must_not{};
+  std::string must;
+  std::string must_not;
   bool regex = false;
-  std::string episodes{};
-  std::vector<std::uint64_t> feeds{};  // empty: every feed
-  std::string folder{};                // empty: the Torrents category's folder
+  std::string episodes;
+  std::vector<std::uint64_t> feeds;  // empty: every feed
+  std::string folder;                // empty: the Torrents category's folder
   bool later = false;
-  std::vector<std::string> done{};  // "S<season>E<episode>"
+  std::vector<std::string> done;  // "S<season>E<episode>"
   bool operator==(const Rule&) const = default;
 };
 
 struct Store {
-  std::vector<Feed> feeds{};
-  std::vector<Rule> rules{};
+  std::vector<Feed> feeds;
+  std::vector<Rule> rules;
   std::uint32_t minutes = 30;
   std::uint64_t next_id = 0;
-  std::vector<store::LogEntry> log{};
+  std::vector<store::LogEntry> log;
   bool operator==(const Store&) const = default;
 };
 

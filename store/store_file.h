@@ -34,10 +34,10 @@ inline constexpr std::string_view kUnreadableAtStart =
     "the download list could not be read at start; not overwriting it";
 
 struct LoadedList {
-  std::vector<Item> items{};
+  std::vector<Item> items;
   settings::Settings settings{};
-  std::vector<Queue> queues{};
-  std::optional<Layout> columns{};
+  std::vector<Queue> queues;
+  std::optional<Layout> columns;
   std::uint64_t next_id = 1;
 };
 

@@ -26,12 +26,12 @@ namespace app {
 
 // What the probe learned of the file and its server.
 struct ProbeAnswer {
-  std::optional<std::uint64_t> size{};
-  std::string file_name{};  // safe as a file name; empty when the server named none
-  std::string server_address{};  // the address the request ended at
-  std::optional<std::chrono::nanoseconds> took{};  // from the request to the answer's head
-  std::optional<store::ServerInfo> server{};       // what was learnt of the server (HTTP only)
-  std::shared_ptr<download::KeptAnswer> kept{};  // the open answer a start may read on from
+  std::optional<std::uint64_t> size;
+  std::string file_name;  // safe as a file name; empty when the server named none
+  std::string server_address;  // the address the request ended at
+  std::optional<std::chrono::nanoseconds> took;  // from the request to the answer's head
+  std::optional<store::ServerInfo> server;       // what was learnt of the server (HTTP only)
+  std::shared_ptr<download::KeptAnswer> kept;  // the open answer a start may read on from
 };
 
 // The failure is the error's text for the user.
@@ -41,7 +41,7 @@ using ProbeOutcome = std::expected<ProbeAnswer, std::string>;
 // never read again.
 struct InfoProbeSlot {
   std::mutex lock;
-  std::optional<ProbeOutcome> outcome{};
+  std::optional<ProbeOutcome> outcome;
 };
 
 // Start Download or Download Later, kept while the create-folder question is open.
@@ -50,9 +50,9 @@ enum class FileInfoChoice : std::uint8_t { start, later };
 // The create folder question: the folder as shown, the folder to make, and why the last attempt
 // failed (translated).
 struct CreateFolderDialog {
-  std::string folder_text{};
-  std::filesystem::path folder{};
-  std::optional<std::string> error{};
+  std::string folder_text;
+  std::filesystem::path folder;
+  std::optional<std::string> error;
 };
 
 struct CreateFolderQuestion {
@@ -61,20 +61,20 @@ struct CreateFolderQuestion {
 };
 
 struct FileInfoForm {
-  std::string address_text{};
+  std::string address_text;
   bool address_invalid = false;
-  std::string save_as_text{};  // the target, relative to the home folder when inside it
+  std::string save_as_text;  // the target, relative to the home folder when inside it
   bool remember_folder = true;
-  std::vector<std::string> folder_history{};
-  std::shared_ptr<InfoProbeSlot> slot{};
-  std::optional<ProbeOutcome> outcome{};  // none while the probe runs
+  std::vector<std::string> folder_history;
+  std::shared_ptr<InfoProbeSlot> slot;
+  std::optional<ProbeOutcome> outcome;  // none while the probe runs
   bool focus_given = false;
   bool raised = false;  // the window was brought in front of the main window once
   bool category_list_open = false;
   bool folder_list_open = false;
-  std::optional<CreateFolderQuestion> folder_question{};
+  std::optional<CreateFolderQuestion> folder_question;
   // The debrid service (with the account's user) that takes the address, as of the last probe.
-  std::optional<std::string> service_label{};
+  std::optional<std::string> service_label;
   float extra_width = 0;  // points the window grows by for a long "Preview" caption, as last laid out
   // Whether the Save As path is an existing folder, asked on a worker.
   std::shared_ptr<launch::FolderCheck> folder_check = std::make_shared<launch::FolderCheck>();

@@ -15,7 +15,7 @@ namespace batch {
 
 // The five inputs an expansion is made from, as they were typed.
 struct BatchInputs {
-  std::string address{};
+  std::string address;
   bool letters = false;
   std::string from{}, to{}, wildcard_size{};
   bool operator==(const BatchInputs&) const = default;
@@ -24,8 +24,8 @@ struct BatchInputs {
 // The addresses of the series in order, or the English message of what is wrong with the pattern
 // (exactly one of the two is non-empty).
 struct BatchExpansion {
-  std::vector<url::Url> addresses{};
-  std::string error{};
+  std::vector<url::Url> addresses;
+  std::string error;
   bool operator==(const BatchExpansion&) const = default;
 };
 
@@ -35,13 +35,13 @@ struct BatchCheck {
 };
 
 struct BatchForm {
-  std::string address{};
+  std::string address;
   std::string from = "0";
   std::string to = "10";
   std::string wildcard_size = "1";
-  std::string login{};
-  std::string password{};  // never stored; dropped with the form
-  std::optional<BatchCheck> last_check{};
+  std::string login;
+  std::string password;  // never stored; dropped with the form
+  std::optional<BatchCheck> last_check;
   bool letters = false;  // false: the asterisk stands for numbers
   bool use_authorization = false;
   bool focus_given = false;  // the address box had the keyboard focus once

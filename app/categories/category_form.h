@@ -16,9 +16,9 @@ namespace categories {
 // What the editor edits. `code` is the category's number (0 General .. 6 Torrents, 7 a custom
 // category with `custom_id`), -1 for a category being added.
 struct CategoryForm {
-  std::string name{};
-  std::string types{};
-  std::string folder{};
+  std::string name;
+  std::string types;
+  std::string folder;
   int code = -1;
   std::uint32_t custom_id = 0;
   bool focused = false;  // the name box was given the keyboard focus once

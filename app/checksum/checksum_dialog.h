@@ -23,8 +23,8 @@ namespace checksum {
 struct CheckState {
   enum class Kind : std::uint8_t { running, done, failed };
   Kind kind = Kind::running;
-  std::vector<std::uint8_t> digest{};
-  std::string error{};
+  std::vector<std::uint8_t> digest;
+  std::string error;
 };
 
 // Shared by a window and its worker; the last holder frees it.
@@ -34,18 +34,18 @@ struct CheckSlot {
 };
 
 struct ChecksumDialog {
-  std::string text{};                       // the checksum box
-  std::optional<std::filesystem::path> file{};  // the finished file; none while the download is unfinished
+  std::string text;                       // the checksum box
+  std::optional<std::filesystem::path> file;  // the finished file; none while the download is unfinished
   std::uint64_t item_id = 0;
-  std::shared_ptr<CheckSlot> check{};  // the running or last finished check
+  std::shared_ptr<CheckSlot> check;  // the running or last finished check
   bool focus_given = false;            // the box had the keyboard focus once
 };
 
 // A check whose window closed while it ran: its result becomes a notice once it ends.
 struct CheckReport {
-  std::string file_name{};
+  std::string file_name;
   verify::Hash expected{};
-  std::shared_ptr<CheckSlot> check{};
+  std::shared_ptr<CheckSlot> check;
 };
 
 // The box holds the stored checksum as lower-case hexadecimal, or nothing.

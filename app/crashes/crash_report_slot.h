@@ -9,9 +9,9 @@
 namespace app {
 
 struct CrashReportWindow {
-  std::shared_ptr<void> state{};
-  std::string what{};                   // "What were you doing when it happened?"
-  std::optional<std::string> notice{};  // the last action's message, in place of the status
+  std::shared_ptr<void> state;
+  std::string what;                   // "What were you doing when it happened?"
+  std::optional<std::string> notice;  // the last action's message, in place of the status
   bool attach_dump = false;
 };
 

@@ -19,7 +19,7 @@ struct App;
 namespace app_debrid {
 
 struct AccountEditor {
-  std::string token{};
+  std::string token;
   std::shared_ptr<SignInSlot> slot = std::make_shared<SignInSlot>();
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
   settings::ServiceKind service = settings::ServiceKind::real_debrid;

@@ -46,7 +46,7 @@ using SignInState = std::variant<Idle, Starting, ShowCode, Checking, SignedIn, F
 
 struct SignInSlot {
   std::mutex mu;
-  SignInState state = Idle{};
+  SignInState state;  // Idle
 };
 
 // The services' hub for one sign-in, built on the sign-in's own runtime from the network

@@ -21,8 +21,8 @@ struct App;
 namespace extension {
 
 struct ExtensionSetup {
-  std::vector<browsers::InstalledBrowser> browsers{};  // one nameless row when none was found
-  std::vector<std::string> seen_browsers{};
+  std::vector<browsers::InstalledBrowser> browsers;  // one nameless row when none was found
+  std::vector<std::string> seen_browsers;
   std::chrono::steady_clock::time_point refreshed_at{};
   std::uint64_t generation_seen = 0;
   bool extension_seen = false;

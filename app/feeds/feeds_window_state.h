@@ -11,13 +11,13 @@
 namespace app {
 
 struct FeedsWindowState {
-  std::optional<std::size_t> selected_feed{};
-  std::optional<std::size_t> selected_article{};
-  std::optional<std::size_t> selected_rule{};
+  std::optional<std::size_t> selected_feed;
+  std::optional<std::size_t> selected_article;
+  std::optional<std::size_t> selected_rule;
   std::size_t first_feed = 0, first_article = 0, first_rule = 0, first_rule_feed = 0, first_preview = 0;
-  std::string address{};
-  std::string interval{};
-  std::optional<std::string> message{};  // the address error
+  std::string address;
+  std::string interval;
+  std::optional<std::string> message;  // the address error
   bool rules_page = false;               // the page shown
 };
 

@@ -27,7 +27,7 @@ struct FolderCheck {
   std::mutex mutex;
   std::condition_variable answered;
   // The last answer: the path and flag it was asked for, whether it is a folder, and when.
-  std::optional<std::filesystem::path> path{};
+  std::optional<std::filesystem::path> path;
   bool flag = false;
   bool answer = false;
   std::chrono::steady_clock::time_point answered_at{};

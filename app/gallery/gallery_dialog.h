@@ -33,28 +33,28 @@ class CheckSlot {
 };
 
 struct GalleryDialogState {
-  std::string address{};
-  std::string folder{};
-  std::string limit_text{};  // "Files at most": ASCII digits only
-  std::optional<std::pair<std::string, bool>> check_answer{};  // the address asked about, and the answer
-  std::optional<std::string> error{};
-  std::optional<app::CreateFolderDialog> folder_prompt{};
-  std::optional<app::HelpersWindow> helper_panel{};  // the Helpers window while it is open
-  std::optional<std::optional<tools::Installed>> installed{};  // unset: not looked up yet
-  std::shared_ptr<videodlg::InstallSlot> install_job{};  // while gallery-dl is installed
+  std::string address;
+  std::string folder;
+  std::string limit_text;  // "Files at most": ASCII digits only
+  std::optional<std::pair<std::string, bool>> check_answer;  // the address asked about, and the answer
+  std::optional<std::string> error;
+  std::optional<app::CreateFolderDialog> folder_prompt;
+  std::optional<app::HelpersWindow> helper_panel;  // the Helpers window while it is open
+  std::optional<std::optional<tools::Installed>> installed;  // unset: not looked up yet
+  std::shared_ptr<videodlg::InstallSlot> install_job;  // while gallery-dl is installed
   bool install_requested = false;                         // Install pressed in the last frame
-  std::shared_ptr<CheckSlot> check_job{};
-  std::string check_address{};  // the trimmed address the running check was given
-  std::optional<bool> start_now{};
+  std::shared_ptr<CheckSlot> check_job;
+  std::string check_address;  // the trimmed address the running check was given
+  std::optional<bool> start_now;
   bool confirmed = false;  // Download Now or Later pressed, the folder not asked about yet
   bool focus_given = false;
 };
 
 struct GalleryRequest {
-  std::optional<std::uint64_t> limit{};  // none: every file
+  std::optional<std::uint64_t> limit;  // none: every file
   url::Url url{};
-  std::filesystem::path target{};  // the folder made absolute, with `name`
-  std::string name{};
+  std::filesystem::path target;  // the folder made absolute, with `name`
+  std::string name;
   bool start_now = true;
 };
 

@@ -14,7 +14,7 @@ struct TellFriendWindow {
     bool failure = false;
     bool operator==(const Status&) const = default;
   };
-  std::optional<Status> status{};  // the last Copy's or Email's outcome
+  std::optional<Status> status;  // the last Copy's or Email's outcome
 };
 
 // "I download with Zaro Download: ..." in the UI language, with the web site's address.

@@ -20,15 +20,15 @@ namespace app {
 struct ProgramCheckSlot {
   std::mutex mutex;
   bool finished = false;
-  std::optional<std::string> message{};  // the error's text; none when the program was taken
+  std::optional<std::string> message;  // the error's text; none when the program was taken
 };
 
 struct HelpersWindow {
-  std::optional<std::filesystem::path> tools_folder{};
+  std::optional<std::filesystem::path> tools_folder;
   std::array<std::optional<tools::Installed>, 3> status{};  // by ToolKind
-  std::optional<std::string> message{};
-  std::optional<tools::ToolKind> pending{};
-  std::shared_ptr<ProgramCheckSlot> pending_slot{};
+  std::optional<std::string> message;
+  std::optional<tools::ToolKind> pending;
+  std::shared_ptr<ProgramCheckSlot> pending_slot;
 };
 
 // A state over the tools folder with its status read.

@@ -27,17 +27,17 @@ struct HelpersJob {
     std::size_t n = 0, total = 0;  // n counted from 1
   };
   mutable std::mutex mutex;
-  std::vector<std::pair<std::string, std::string>> installed{};  // (name, version), in finishing order
-  std::optional<std::pair<std::string, std::string>> failed{};   // (name, error text)
-  std::optional<Current> current{};
+  std::vector<std::pair<std::string, std::string>> installed;  // (name, version), in finishing order
+  std::optional<std::pair<std::string, std::string>> failed;   // (name, error text)
+  std::optional<Current> current;
   bool done = false;
 };
 
 struct HelpersPrompt {
-  std::optional<std::filesystem::path> tools_folder{};
+  std::optional<std::filesystem::path> tools_folder;
   // Both present once the downloads were started; new ones at each start.
-  std::shared_ptr<tools_update::ToolProgress> progress{};
-  std::shared_ptr<HelpersJob> job{};
+  std::shared_ptr<tools_update::ToolProgress> progress;
+  std::shared_ptr<HelpersJob> job;
   // The release services asked; the publishers' own unless a test points them elsewhere.
   tools_install::ReleaseSources sources{};
 };

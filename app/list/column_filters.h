@@ -20,8 +20,8 @@ inline constexpr std::size_t kListColumns = 12;
 struct ColumnFilter {
   enum class Kind : std::uint8_t { none, show, contains };
   Kind kind = Kind::none;
-  std::vector<std::string> values{};  // show: the untranslated values kept, in the column's order
-  std::string text{};                 // contains
+  std::vector<std::string> values;  // show: the untranslated values kept, in the column's order
+  std::string text;                 // contains
   [[nodiscard]] bool active() const { return kind != Kind::none; }
   bool operator==(const ColumnFilter&) const = default;
 };

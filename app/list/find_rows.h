@@ -16,7 +16,7 @@ namespace find {
 
 // The find window's result, kept as the last search for Find next.
 struct FindRequest {
-  std::string text{};
+  std::string text;
   bool file_name = true;     // "File name or part of the name"
   bool description = false;  // "Description or part of the description"
   bool addresses = false;    // "Site name/Download link/Parent web page/Referer"

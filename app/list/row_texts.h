@@ -15,16 +15,16 @@ namespace app {
 // What a row needs of the download's running job.
 struct RowJob {
   double speed = 0;                         // bytes per second
-  std::optional<std::uint32_t> peers{};     // torrents
+  std::optional<std::uint32_t> peers;     // torrents
   launch::StatusInput::Job status{};
 };
 
 struct RowFacts {
   bool queued = false;      // the id is in some queue
   bool extracting = false;  // its archive is being extracted now
-  std::optional<RowJob> job{};
+  std::optional<RowJob> job;
   // A torrent's data being checked while it has no job: bytes checked, of all.
-  std::optional<launch::StatusInput::ByteCounts> disk_check{};
+  std::optional<launch::StatusInput::ByteCounts> disk_check;
 };
 
 struct RowTexts {

@@ -84,7 +84,7 @@ std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
 
 }  // namespace
 
-App::App() = default;
+App::App() : free_space(std::make_shared<FreeSpaceSlot>()), user_idle(std::make_shared<IdleSlot>()) {}
 App::~App() = default;  // here, where WakeState is complete
 
 std::vector<ListEntry> list_entries(std::vector<store::Item> items) {

@@ -14,8 +14,8 @@ namespace app {
 struct App;
 
 struct RecentMessage {
-  std::optional<std::int64_t> time{};  // whole seconds since 1970-01-01 UTC; none before that
-  std::string text{};
+  std::optional<std::int64_t> time;  // whole seconds since 1970-01-01 UTC; none before that
+  std::string text;
   bool operator==(const RecentMessage&) const = default;
 };
 

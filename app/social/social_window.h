@@ -25,16 +25,16 @@ struct App;
 namespace social {
 
 struct SocialWindow {
-  std::optional<videodlg::VideoLookup> analysis{};
-  std::string address{};
-  std::filesystem::path folder{};
-  std::string analysed_address{};
-  std::optional<std::string> message{};
-  std::shared_ptr<videodlg::LookupSlot> analysis_slot{};  // while an analysis runs
+  std::optional<videodlg::VideoLookup> analysis;
+  std::string address;
+  std::filesystem::path folder;
+  std::string analysed_address;
+  std::optional<std::string> message;
+  std::shared_ptr<videodlg::LookupSlot> analysis_slot;  // while an analysis runs
   std::size_t format_row = 0;
-  std::string preview_address{};                   // the picture fetched last
-  std::shared_ptr<PreviewSlot> preview_slot{};     // while it is fetched
-  std::optional<std::string> preview{};            // its bytes, once they decode
+  std::string preview_address;                   // the picture fetched last
+  std::shared_ptr<PreviewSlot> preview_slot;     // while it is fetched
+  std::optional<std::string> preview;            // its bytes, once they decode
   bool analyze_requested = false;
   bool focus_done = false;
 };

@@ -17,17 +17,17 @@ class TorrentsState;
 
 // What the window hands back when the choice changed.
 struct FileChoice {
-  std::vector<std::uint64_t> files{};  // chosen file numbers, in entry order
+  std::vector<std::uint64_t> files;  // chosen file numbers, in entry order
   bool all = false;                    // every entry is chosen
   std::uint64_t size = 0;              // bytes of the chosen entries
   bool operator==(const FileChoice&) const = default;
 };
 
 struct TorrentFilesDialog {
-  std::vector<TorrentFileEntry> entries{};  // no padding files, no files without a path; file order
-  std::filesystem::path folder{};           // the download's torrent folder
-  std::string heading{};                    // "{file name}  ({n} files, {size})"
-  std::optional<FileChoice> pending{};      // filled by the window
+  std::vector<TorrentFileEntry> entries;  // no padding files, no files without a path; file order
+  std::filesystem::path folder;           // the download's torrent folder
+  std::string heading;                    // "{file name}  ({n} files, {size})"
+  std::optional<FileChoice> pending;      // filled by the window
   std::uint64_t download_id = 0;
   bool complete = false;
 };

@@ -7,7 +7,7 @@
 namespace torrents {
 
 struct TorrentFileEntry {
-  std::string path{};        // inside the torrent, components joined by "/"
+  std::string path;        // inside the torrent, components joined by "/"
   std::uint64_t length = 0;  // bytes
   std::uint64_t number = 0;  // index in the torrent's full file list, padding files counted
   bool chosen = true;

@@ -13,7 +13,7 @@ namespace torrents {
 
 // The settings the window hands back as it got them (only the port is read from its box).
 struct TorrentNetworkSettings {
-  std::string blocklist{};
+  std::string blocklist;
   std::uint16_t port = 0;
   bool incoming = true;
   bool upnp = true;
@@ -26,10 +26,10 @@ struct TorrentNetworkSettings {
 
 struct TorrentSettingsForm {
   TorrentNetworkSettings network{};
-  std::string port_text{};
-  std::string upload_text{};
-  std::string ratio_text{};
-  std::string minutes_text{};
+  std::string port_text;
+  std::string upload_text;
+  std::string ratio_text;
+  std::string minutes_text;
   bool keep_sharing = false;
   bool associations = false;
   bool proxy_available = false;  // the proxy settings name a SOCKS5 proxy

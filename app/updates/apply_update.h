@@ -18,8 +18,8 @@ namespace updates {
 struct UpdateOutcome {
   enum class Kind : std::uint8_t { run, opened, failed };
   Kind kind = Kind::failed;
-  std::vector<std::string> command{};  // run: the program and its arguments
-  std::string error{};                 // failed
+  std::vector<std::string> command;  // run: the program and its arguments
+  std::string error;                 // failed
   bool operator==(const UpdateOutcome&) const = default;
 };
 
@@ -28,8 +28,8 @@ struct UpdateOutcome {
 // Where an update goes: the running program (the front program beside it where there is one) and
 // the updates folder ("updates" in the data folder).
 struct ApplyPlace {
-  std::optional<std::filesystem::path> program{};
-  std::optional<std::filesystem::path> updates_folder{};
+  std::optional<std::filesystem::path> program;
+  std::optional<std::filesystem::path> updates_folder;
 };
 [[nodiscard]] ApplyPlace this_process_place();
 // "updates" in the data folder; none without one.

@@ -23,23 +23,23 @@ namespace updates {
 struct UpdateDialog {
   enum class Message : std::uint8_t { none, opened, failed };
   Message message = Message::none;
-  std::string error{};  // failed: the install's text
+  std::string error;  // failed: the install's text
   UpdateCheck check{};
-  std::shared_ptr<CheckSlot> check_slot{};  // a check whose answer is not taken yet
-  std::unique_ptr<UpdateJob> job{};
+  std::shared_ptr<CheckSlot> check_slot;  // a check whose answer is not taken yet
+  std::unique_ptr<UpdateJob> job;
   bool raise = false;  // opened by the automatic check: the window is asked to come forward
 };
 
 struct Updates {
-  std::optional<UpdateDialog> dialog{};  // none: the window is closed
+  std::optional<UpdateDialog> dialog;  // none: the window is closed
   // The automatic check: when it last ran in this session, in seconds since 1970 on the wall
   // clock (which, unlike the steady clock, goes on while the computer sleeps); none before the first.
-  std::optional<std::int64_t> checked_at{};
-  std::shared_ptr<CheckSlot> background{};
+  std::optional<std::int64_t> checked_at;
+  std::shared_ptr<CheckSlot> background;
   // How this copy is checked and replaced; tests put their own in place.
-  std::optional<tools::InstallKind> install_kind{};  // none: as detected
+  std::optional<tools::InstallKind> install_kind;  // none: as detected
   tools_update::Verifier verifier = tools_update::release_verifier();
-  std::optional<ApplyPlace> place{};  // none: this process's
+  std::optional<ApplyPlace> place;  // none: this process's
 };
 
 [[nodiscard]] tools::InstallKind install_kind_of(const Updates& updates);

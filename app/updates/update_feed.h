@@ -18,30 +18,30 @@ class Runtime;
 namespace updates {
 
 struct ReleaseAsset {
-  std::string name{};
-  std::string url{};
+  std::string name;
+  std::string url;
   bool operator==(const ReleaseAsset&) const = default;
 };
 
 struct ReleaseInfo {
-  std::string version{};  // the tag without its leading "v"s
-  std::string date{};     // the day of `published_at`, or empty
-  std::string notes{};    // Markdown, as published
-  std::string page{};     // the release's web page, or empty
-  std::vector<ReleaseAsset> assets{};
+  std::string version;  // the tag without its leading "v"s
+  std::string date;     // the day of `published_at`, or empty
+  std::string notes;    // Markdown, as published
+  std::string page;     // the release's web page, or empty
+  std::vector<ReleaseAsset> assets;
   bool operator==(const ReleaseInfo&) const = default;
 };
 
 struct UpdateCheck {
   enum class Kind : std::uint8_t { checking, failed, up_to_date, available };
   Kind kind = Kind::checking;
-  std::string error{};   // failed
+  std::string error;   // failed
   ReleaseInfo release{};  // available
   bool operator==(const UpdateCheck&) const = default;
 };
 
 struct VersionKey {
-  std::vector<std::uint64_t> numbers{};
+  std::vector<std::uint64_t> numbers;
   bool is_release = true;
   bool operator==(const VersionKey&) const = default;
 };

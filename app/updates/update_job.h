@@ -38,13 +38,13 @@ struct JobState {
   tools_update::ToolProgress progress{};
   std::atomic<bool> installing{false};
   std::mutex mutex;
-  std::optional<UpdateOutcome> result{};
+  std::optional<UpdateOutcome> result;
 };
 
 struct JobSetup {
   tools::InstallKind kind = tools::InstallKind::BuiltFromSource;
-  std::vector<ReleaseAsset> assets{};
-  std::string file_name{};
+  std::vector<ReleaseAsset> assets;
+  std::string file_name;
   tools_update::Verifier verifier{};  // the release key's check
   ApplyPlace place{};
 };

@@ -18,25 +18,25 @@ inline constexpr std::uint64_t kPageEntries = 50;
 inline constexpr std::size_t kAskFromChosen = 501;  // more chosen entries than this ask first
 
 struct PlaylistPart {
-  std::optional<std::uint64_t> total{};
-  std::filesystem::path program{};
-  std::string address{};
+  std::optional<std::uint64_t> total;
+  std::filesystem::path program;
+  std::string address;
   proc::PageRequest details{};
-  std::string title{};
-  std::vector<playlist::PlaylistEntry> entries{};
-  std::vector<bool> checked{};
-  std::optional<std::string> message{};
-  std::optional<std::string> confirm_text{};
+  std::string title;
+  std::vector<playlist::PlaylistEntry> entries;
+  std::vector<bool> checked;
+  std::optional<std::string> message;
+  std::optional<std::string> confirm_text;
   bool confirm_now = true;
   std::string extension = "mp4";
-  std::optional<playlist::ListingHandle> listing{};
+  std::optional<playlist::ListingHandle> listing;
   std::size_t taken = 0;
   std::size_t chosen = 0;
   std::size_t preset = 3;  // "Up to 1080p"
   bool one_page = true;
   bool more = false;
   bool capped = false;
-  std::optional<std::size_t> selected{};  // the entries table's selected row
+  std::optional<std::size_t> selected;  // the entries table's selected row
 };
 
 [[nodiscard]] PlaylistPart new_playlist_part(std::optional<std::uint64_t> total, std::filesystem::path program,

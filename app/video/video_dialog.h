@@ -43,47 +43,47 @@ class LookupSlot {
 };
 
 struct LookupContext {
-  std::filesystem::path program{};
+  std::filesystem::path program;
   proc::PageRequest details{};
 };
 
 struct VideoLookup {
   video::VideoInfo info{};
-  std::vector<video::FormatChoice> choices{};
+  std::vector<video::FormatChoice> choices;
 };
 
 struct ToolsSeen {
-  std::optional<std::filesystem::path> ytdlp{};
+  std::optional<std::filesystem::path> ytdlp;
   bool ffmpeg = false;
 };
 
 struct VideoDialog {
   ipc::LaunchRequest request{};
-  std::string address{};
-  std::string handed_address{};
-  std::string folder{};
-  std::string file_name{};
-  std::string looked_up_address{};
-  std::optional<VideoLookup> lookup{};
+  std::string address;
+  std::string handed_address;
+  std::string folder;
+  std::string file_name;
+  std::string looked_up_address;
+  std::optional<VideoLookup> lookup;
   std::size_t choice = 0;
-  std::vector<video::SubtitleRow> subtitle_rows{};
+  std::vector<video::SubtitleRow> subtitle_rows;
   std::size_t subtitle_choice = 0;
   settings::Subs subs{};
   bool embed_subs = false;
-  std::optional<std::string> error_line{};
-  std::optional<ToolsSeen> tools{};  // none: not read yet
-  std::shared_ptr<LookupSlot> lookup_slot{};
-  std::optional<LookupContext> lookup_context{};
-  std::optional<PlaylistPart> playlist{};
+  std::optional<std::string> error_line;
+  std::optional<ToolsSeen> tools;  // none: not read yet
+  std::shared_ptr<LookupSlot> lookup_slot;
+  std::optional<LookupContext> lookup_context;
+  std::optional<PlaylistPart> playlist;
   bool focus_done = false;
   bool auto_lookup = false;
-  std::optional<StartMode> pending_start{};
-  std::optional<tools::ToolKind> install_kind{};          // the tool the window installs now
-  std::shared_ptr<InstallSlot> install_slot{};
-  std::optional<tools::ToolKind> install_requested{};     // Install pressed in the last frame
+  std::optional<StartMode> pending_start;
+  std::optional<tools::ToolKind> install_kind;          // the tool the window installs now
+  std::shared_ptr<InstallSlot> install_slot;
+  std::optional<tools::ToolKind> install_requested;     // Install pressed in the last frame
   StartMode start_mode = StartMode::now;
-  std::optional<app::HelpersWindow> helper_panel{};  // the Helpers window while it is open
-  std::optional<app::CreateFolderDialog> folder_prompt{};  // the open "Create folder" question
+  std::optional<app::HelpersWindow> helper_panel;  // the Helpers window while it is open
+  std::optional<app::CreateFolderDialog> folder_prompt;  // the open "Create folder" question
   bool confirmed = false;  // a download decided, the folder not asked about yet
 };
 
@@ -120,7 +120,7 @@ void update_target_path(VideoDialog& dialog);
 
 // The subtitle picker's items (English, translated by the caller) and which rows an item stands for.
 struct SubtitleItems {
-  std::vector<std::string> labels{};  // translated
+  std::vector<std::string> labels;  // translated
   bool all_uploaders = false;         // item 1 is "All the uploader's"
 };
 [[nodiscard]] SubtitleItems subtitle_items(const VideoDialog& dialog);
@@ -133,9 +133,9 @@ struct SubtitleItems {
 
 // A quality preset for the whole of a playlist.
 struct QualityPreset {
-  std::string label{};  // translated
-  std::string selector{};
-  std::string ext{};
+  std::string label;  // translated
+  std::string selector;
+  std::string ext;
 };
 [[nodiscard]] std::vector<QualityPreset> quality_choices(bool has_ffmpeg);
 // The shown label of a format choice or preset ("Audio only ..." translated, else isolated).

@@ -17,7 +17,7 @@ inline constexpr std::array<HashAlgo, 5> kHashAlgos = {HashAlgo::Crc32, HashAlgo
 
 struct Hash {
   HashAlgo algo = HashAlgo::Sha256;
-  std::vector<std::uint8_t> value{};  // standard output order; a CRC-32 most significant byte first
+  std::vector<std::uint8_t> value;  // standard output order; a CRC-32 most significant byte first
   bool operator==(const Hash&) const = default;
 };
 

@@ -23,9 +23,9 @@ inline constexpr std::uint32_t kVersion = 1;
 
 // What a server's answer said about the file's identity. All three absent: nothing usable.
 struct Validators {
-  std::optional<std::string> etag{};       // a strong tag, quotes included
-  std::optional<std::string> etag_host{};  // host of the address that gave the etag
-  std::optional<std::string> last_modified{};
+  std::optional<std::string> etag;       // a strong tag, quotes included
+  std::optional<std::string> etag_host;  // host of the address that gave the etag
+  std::optional<std::string> last_modified;
   [[nodiscard]] bool empty() const { return !etag && !etag_host && !last_modified; }
   bool operator==(const Validators&) const = default;
 };
@@ -42,13 +42,13 @@ struct ResumeState {
   std::uint32_t version = kVersion;
   url::Url url{};
   url::Url final_url{};
-  std::filesystem::path dest{};  // the target file; state and part files are named after it
+  std::filesystem::path dest;  // the target file; state and part files are named after it
   std::uint64_t size = 0;
   Validators validators{};
-  std::optional<std::string> validator{};  // legacy single validator: read, never written
-  std::vector<SavedSegment> segments{};    // in file order
-  std::optional<std::string> content_type{};
-  std::optional<verify::Hash> checksum{};
+  std::optional<std::string> validator;  // legacy single validator: read, never written
+  std::vector<SavedSegment> segments;    // in file order
+  std::optional<std::string> content_type;
+  std::optional<verify::Hash> checksum;
   bool asked_as_vorq = false;  // the server refused the browser's agent; ask with our own
   bool final_get = false;      // the request has become a plain GET without a body
   bool operator==(const ResumeState&) const = default;

@@ -55,8 +55,8 @@ struct DownloadShared;  // engine/transfer/internal/download_shared.h
 struct ClientRequest {
   url::Url address{};
   http::HeaderList headers{};
-  std::shared_ptr<const std::string> body{};
-  std::string method{};  // empty: POST with a body, else GET
+  std::shared_ptr<const std::string> body;
+  std::string method;  // empty: POST with a body, else GET
 };
 
 class DownloadClient {
@@ -83,7 +83,7 @@ class DownloadClient {
 // What only tests and special callers change about a client.
 struct ClientHooks {
   ProxySources proxies = default_proxy_sources();
-  std::string ca_file{};  // trusted beside the system's store (PEM)
+  std::string ca_file;  // trusted beside the system's store (PEM)
 };
 
 // Builds the download's client. Fails with the adapter kind (an adapter known only by name, an IP

@@ -12,8 +12,8 @@
 namespace http {
 
 struct Header {
-  std::string name{};
-  std::string value{};
+  std::string name;
+  std::string value;
   bool operator==(const Header&) const = default;
 };
 

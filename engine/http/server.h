@@ -16,16 +16,16 @@
 namespace server {
 
 struct ServerSnapshot {
-  std::optional<std::chrono::nanoseconds> round_trip{};  // connect time, halved over HTTPS
-  std::optional<std::string_view> cdn{};                 // one of the names of the CDN table
+  std::optional<std::chrono::nanoseconds> round_trip;  // connect time, halved over HTTPS
+  std::optional<std::string_view> cdn;                 // one of the names of the CDN table
   bool proxied = false;
-  std::optional<std::string> address{};                  // IP address without a port
+  std::optional<std::string> address;                  // IP address without a port
   bool operator==(const ServerSnapshot&) const = default;
 };
 
 // One answer as note_identity reads it.
 struct AnswerIdentity {
-  std::optional<std::string> peer_address{};  // with a proxy, the proxy's address
+  std::optional<std::string> peer_address;  // with a proxy, the proxy's address
   bool https = false;                         // the answer's final address has the scheme https
   std::span<const http::Header> headers{};
 };

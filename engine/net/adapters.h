@@ -27,9 +27,9 @@ namespace net {
 struct AdapterInfo {
   std::string name;  // the interface name ("eth0")
   std::uint32_t index = 0;
-  std::vector<asio::ip::address_v4> ipv4{};
-  std::vector<asio::ip::address_v6> ipv6{};
-  std::vector<asio::ip::address> link_local{};  // 169.254.0.0/16 and fe80::/10
+  std::vector<asio::ip::address_v4> ipv4;
+  std::vector<asio::ip::address_v6> ipv6;
+  std::vector<asio::ip::address> link_local;  // 169.254.0.0/16 and fe80::/10
   bool operator==(const AdapterInfo&) const = default;
 };
 
@@ -39,15 +39,15 @@ struct InterfaceRecord {
   std::uint32_t index = 0;
   bool loopback = false;
   bool up = true;  // IFF_UP and IFF_RUNNING: a link that is down counts as not connected
-  std::vector<asio::ip::address> addresses{};
+  std::vector<asio::ip::address> addresses;
 };
 
 struct ResolvedAdapter {
   std::string label;  // the name, or "name (address)" when chosen by one of its addresses
   std::string name;
   std::uint32_t index = 0;
-  std::optional<asio::ip::address_v4> ipv4{};
-  std::optional<asio::ip::address_v6> ipv6{};
+  std::optional<asio::ip::address_v4> ipv4;
+  std::optional<asio::ip::address_v6> ipv6;
   bool bind_loopback = false;  // targets on this computer get the same tests and binding
   bool operator==(const ResolvedAdapter&) const = default;
 };

@@ -18,11 +18,11 @@ namespace dns {
 struct DnsConfig {
   enum class Kind { System, Plain, Tls, Https };
   Kind kind = Kind::System;
-  std::vector<asio::ip::tcp::endpoint> servers{};    // Plain, Tls
-  std::string server_name{};                         // Tls: the name the certificates must show
-  std::string url{};                                 // Https: the query endpoint
-  std::vector<asio::ip::address> addresses{};        // Https: fixed addresses of its host; may be empty
-  std::string label{};                               // names this DNS in messages
+  std::vector<asio::ip::tcp::endpoint> servers;    // Plain, Tls
+  std::string server_name;                         // Tls: the name the certificates must show
+  std::string url;                                 // Https: the query endpoint
+  std::vector<asio::ip::address> addresses;        // Https: fixed addresses of its host; may be empty
+  std::string label;                               // names this DNS in messages
   bool fallback = false;                             // ask the system when the servers fail
   bool operator==(const DnsConfig&) const = default;
 };
@@ -40,8 +40,8 @@ inline constexpr const char* kSystemDns = "the system's DNS";
 
 // A failed lookup by the operating system, its own words ("Name or service not known").
 struct SystemLookupError {
-  std::string host{};
-  std::string message{};
+  std::string host;
+  std::string message;
   bool operator==(const SystemLookupError&) const = default;
 };
 

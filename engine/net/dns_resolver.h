@@ -26,8 +26,8 @@ struct ServerEntry {
   asio::ip::address address{};
   std::uint16_t port = 0;
   Transport transport = Transport::Tcp;
-  std::string server_name{};  // Tls, Https: the name the certificate must show
-  std::string path{};         // Https
+  std::string server_name;  // Tls, Https: the name the certificate must show
+  std::string path;         // Https
   bool operator==(const ServerEntry&) const = default;
 };
 
@@ -40,7 +40,7 @@ struct ResolverOptions {
 // A failed query. Negative: the servers say the name has no address (no fallback for that).
 struct QueryFailure {
   bool negative = false;
-  std::string message{};
+  std::string message;
 };
 
 // The query endpoint of an Https configuration.
@@ -48,7 +48,7 @@ struct DohTarget {
   std::string server_name;  // the host without brackets
   std::uint16_t port = 443;
   std::string path;         // "/" when the address has none
-  std::optional<asio::ip::address> literal{};  // the host when it is an address
+  std::optional<asio::ip::address> literal;  // the host when it is an address
 };
 
 // Setup errors for an address that doesn't parse, isn't https or has no host.

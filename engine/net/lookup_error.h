@@ -10,17 +10,17 @@ namespace dns {
 
 struct LookupError {
   struct ResolverFailed {  // "{resolver}: {error}"
-    std::string resolver{};
-    std::string error{};
+    std::string resolver;
+    std::string error;
   };
   struct LookupFailed {
-    std::string resolver{};
-    std::string name{};
-    std::string error{};
+    std::string resolver;
+    std::string name;
+    std::string error;
   };
   struct NoSuchName {
-    std::string server{};
-    std::string name{};
+    std::string server;
+    std::string name;
   };
   struct AdapterProblem {
     net::AdapterError error;

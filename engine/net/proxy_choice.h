@@ -20,7 +20,7 @@ namespace download {
 
 // One entry of a proxy script's answer: a proxy address with its scheme, or direct (nothing).
 struct ScriptEntry {
-  std::optional<std::string> proxy{};
+  std::optional<std::string> proxy;
   bool operator==(const ScriptEntry&) const = default;
 };
 // The first entry that is direct or whose proxy address the client can use.
@@ -39,8 +39,8 @@ struct ProxyPlan {
     System,  // the system's proxy for each address
   };
   Kind kind = Kind::Direct;
-  std::string url{};
-  std::optional<ProxyLogin> login{};
+  std::string url;
+  std::optional<ProxyLogin> login;
   bool http = false;
   bool https = false;
 };
@@ -49,7 +49,7 @@ struct ProxyDecision {
   ProxyPlan plan{};
   bool proxied = false;      // requests for the download's address go through a proxy
   bool proxy_local = false;  // the chosen proxy runs on this computer
-  std::optional<pac::ScriptError> script_failure{};  // when the system's choice stood in for the script
+  std::optional<pac::ScriptError> script_failure;  // when the system's choice stood in for the script
 };
 
 // Where the builder learns the system's proxy and a proxy script's answer (replaceable in tests).

@@ -41,10 +41,10 @@ struct DnsTime {
 using MessageSink = std::function<void(std::string)>;
 
 struct ResolverParts {
-  std::vector<PinnedHost> pinned{};
+  std::vector<PinnedHost> pinned;
   std::uint16_t port = 443;  // the connections' port when a resolution doesn't name one
   DnsConfig config{};
-  std::vector<std::string> extra_certificates{};  // PEM texts trusted beside the system's store
+  std::vector<std::string> extra_certificates;  // PEM texts trusted beside the system's store
   net::AdapterChoice adapter{};
   MessageSink on_message{};
   ResolverOptions options{};  // of the engine's resolver

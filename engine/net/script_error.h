@@ -18,7 +18,7 @@ struct ScriptError {
     NoUsableProxy,  // the answer named neither DIRECT nor a proxy the client can use
   };
   Kind kind = Kind::Threw;
-  std::string detail{};
+  std::string detail;
   bool operator==(const ScriptError&) const = default;
 };
 

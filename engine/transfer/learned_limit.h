@@ -7,7 +7,7 @@
 namespace hosts {
 
 struct LearnedLimit {
-  std::string host{};  // as the downloads recorded it
+  std::string host;  // as the downloads recorded it
   std::uint32_t connections = 0;
   bool operator==(const LearnedLimit&) const = default;
 };

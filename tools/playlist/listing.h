@@ -20,18 +20,18 @@ namespace playlist {
 inline constexpr std::size_t kMaxEntries = 20000;
 
 struct PlaylistEntry {
-  std::optional<double> duration{};  // finite and not negative
-  std::string address{};             // http:// or https://
-  std::string title{};
+  std::optional<double> duration;  // finite and not negative
+  std::string address;             // http:// or https://
+  std::string title;
   std::uint64_t index = 0;
   bool unavailable = false;  // private, deleted, needs a login...
   bool operator==(const PlaylistEntry&) const = default;
 };
 
 struct ListingStatus {
-  std::optional<std::uint64_t> count{};
-  std::optional<std::string> title{};
-  std::optional<std::string> error{};
+  std::optional<std::uint64_t> count;
+  std::optional<std::string> title;
+  std::optional<std::string> error;
   std::size_t seen = 0;
   bool done = false;
   bool limit_reached = false;
@@ -64,8 +64,8 @@ class ListingHandle {
 // One output line: the entry, and the list's size and title when the line carries them.
 struct ListedLine {
   PlaylistEntry entry;
-  std::optional<std::uint64_t> count{};
-  std::optional<std::string> playlist_title{};
+  std::optional<std::uint64_t> count;
+  std::optional<std::string> playlist_title;
 };
 // Nothing for a line that is no readable entry with a web address. `running` is the item number
 // the entry takes unless it carries its own; the caller adds 1 once the entry is kept. `page` is

@@ -12,9 +12,9 @@
 namespace proc {
 
 struct Command {
-  std::filesystem::path program{};
-  std::vector<std::string> args{};
-  std::map<std::string, std::optional<std::string>> env{};  // value: set; nullopt: removed
+  std::filesystem::path program;
+  std::vector<std::string> args;
+  std::map<std::string, std::optional<std::string>> env;  // value: set; nullopt: removed
 
   void set_env(std::string name, std::string value) { env[std::move(name)] = std::move(value); }
   void remove_env(std::string name) { env[std::move(name)] = std::nullopt; }

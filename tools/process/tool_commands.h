@@ -64,7 +64,7 @@ void set_other_js_runtimes_allowed(bool allowed);
 // their "--cookies-from-browser BROWSER[:PROFILE]"; the cookies a page handed over win.
 struct CookieSource {
   std::string browser;
-  std::optional<std::string> profile{};
+  std::optional<std::string> profile;
   bool operator==(const CookieSource&) const = default;
 };
 [[nodiscard]] std::optional<CookieSource> cookie_source_from(std::string_view browser, std::string_view profile);
@@ -76,13 +76,13 @@ struct BrowserCookie {
   std::string name, value, domain, path;
   bool host_only = false;
   bool secure = false;
-  std::optional<double> expires{};
+  std::optional<double> expires;
 };
 struct PageRequest {
-  std::vector<BrowserCookie> cookies{};
-  std::string referrer{};
-  std::string user_agent{};
-  std::string cookie_header{};
+  std::vector<BrowserCookie> cookies;
+  std::string referrer;
+  std::string user_agent;
+  std::string cookie_header;
 };
 // A cookie file alone in a private scratch folder (0700 folder, 0600 file, made
 // O_EXCL|O_NOFOLLOW); both deleted with the value.

@@ -4,6 +4,24 @@
 
 namespace proc {
 
+ToolError ToolError::adapter(const net::AdapterError& error) {
+  return {Kind::Adapter, {}, net::display_adapter_error(error), error};
+}
+
+ToolError ToolError::bad_argument() { return {Kind::BadArgument, {}, {}}; }
+
+ToolError ToolError::timed_out(std::string tool) { return {Kind::TimedOut, std::move(tool), {}}; }
+
+ToolError ToolError::failed(std::string tool, std::string message) {
+  return {Kind::Failed, std::move(tool), std::move(message)};
+}
+
+ToolError ToolError::not_web(std::string address) { return {Kind::NotWeb, {}, std::move(address)}; }
+
+bool ToolError::operator==(const ToolError& other) const {
+  return kind == other.kind && tool == other.tool && message == other.message;
+}
+
 ToolError ToolError::start(std::string what, const std::error_code& error) {
   return {Kind::Start, std::move(what), error.message()};
 }

@@ -20,25 +20,21 @@ struct ToolError {
     NotWeb,       // "not an http or https address: {message}"
   };
   Kind kind = Kind::Failed;
-  std::string tool{};     // the tool's short name, or what could not be started
-  std::string message{};  // Adapter and Failed; the system error's text for Start
+  std::string tool;     // the tool's short name, or what could not be started
+  std::string message;  // Adapter and Failed; the system error's text for Start
   // Adapter: the failure itself, so that the user's text can be made in the UI language.
-  std::optional<net::AdapterError> adapter_error{};
+  std::optional<net::AdapterError> adapter_error;
 
-  static ToolError adapter(const net::AdapterError& error) {
-    return {Kind::Adapter, {}, net::display_adapter_error(error), error};
-  }
-  static ToolError bad_argument() { return {Kind::BadArgument, {}, {}}; }
+  // Out of line: made here, their copies of the adapter error would be instantiated by every unit
+  // that includes this header.
+  static ToolError adapter(const net::AdapterError& error);
+  static ToolError bad_argument();
   static ToolError start(std::string what, const std::error_code& error);
-  static ToolError timed_out(std::string tool) { return {Kind::TimedOut, std::move(tool), {}}; }
-  static ToolError failed(std::string tool, std::string message) {
-    return {Kind::Failed, std::move(tool), std::move(message)};
-  }
-  static ToolError not_web(std::string address) { return {Kind::NotWeb, {}, std::move(address)}; }
+  static ToolError timed_out(std::string tool);
+  static ToolError failed(std::string tool, std::string message);
+  static ToolError not_web(std::string address);
   // Equal kinds and texts; an adapter failure is told by its English text in `message`.
-  bool operator==(const ToolError& other) const {
-    return kind == other.kind && tool == other.tool && message == other.message;
-  }
+  bool operator==(const ToolError& other) const;
 };
 
 [[nodiscard]] std::string describe(const ToolError& error);

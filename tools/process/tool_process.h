@@ -71,11 +71,11 @@ class ToolProcess {
 
   pid_t pid_ = -1;
   bool reaped_ = false;
-  std::optional<int> exit_code_{};
+  std::optional<int> exit_code_;
   int stdout_fd_ = -1;
   posix::UniqueFd ended_fd_{};
-  std::string tool_{};
-  std::shared_ptr<Watch> watch_{};
+  std::string tool_;
+  std::shared_ptr<Watch> watch_;
 };
 
 // True when the lower-cased text names a cookie store problem ("cookie database", "keyring"...).

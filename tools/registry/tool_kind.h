@@ -20,8 +20,8 @@ inline constexpr std::array<ToolKind, 3> kToolKinds = {ToolKind::YtDlp, ToolKind
 [[nodiscard]] std::string_view version_switch(ToolKind kind);
 
 struct Installed {
-  std::string version{};
-  std::filesystem::path exe{};
+  std::string version;
+  std::filesystem::path exe;
   bool operator==(const Installed&) const = default;
 };
 

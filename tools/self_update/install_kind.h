@@ -26,8 +26,8 @@ enum class InstallKind : std::uint8_t {
 
 // Where the detector looks; the defaults are this process's.
 struct InstallFacts {
-  std::optional<std::filesystem::path> portable_data{};  // the writable `data` folder beside the program
-  std::optional<std::filesystem::path> program{};        // the running program's file
+  std::optional<std::filesystem::path> portable_data;  // the writable `data` folder beside the program
+  std::optional<std::filesystem::path> program;        // the running program's file
   bool app_image = false;                                // started from an AppImage ($APPIMAGE)
   std::filesystem::path dpkg_info = "/var/lib/dpkg/info";
 };

@@ -23,7 +23,7 @@ class Verifier {
   }
 
  private:
-  std::string key_{};
+  std::string key_;
 };
 [[nodiscard]] Verifier verifier_for_key(std::string armoured_key);
 // The keys built in (tools/keys/).

@@ -4,6 +4,26 @@
 
 namespace tools_update {
 
+ToolUpdateError ToolUpdateError::network(std::string text) { return {Kind::Network, std::move(text)}; }
+ToolUpdateError ToolUpdateError::disk(std::string text) { return {Kind::Disk, std::move(text)}; }
+ToolUpdateError ToolUpdateError::disk(const IoError& error) { return {Kind::Disk, error.message}; }
+ToolUpdateError ToolUpdateError::not_signed() { return {Kind::NotSigned}; }
+ToolUpdateError ToolUpdateError::bad_checksum() { return {Kind::BadChecksum}; }
+ToolUpdateError ToolUpdateError::no_asset(std::string what) { return {Kind::NoAsset, std::move(what)}; }
+ToolUpdateError ToolUpdateError::bad_release(std::string text) { return {Kind::BadRelease, std::move(text)}; }
+ToolUpdateError ToolUpdateError::wrong_program(std::string name) { return {Kind::WrongProgram, {}, std::move(name)}; }
+ToolUpdateError ToolUpdateError::too_old(std::string name, std::string found, std::string minimum) {
+  return {Kind::TooOld, {}, std::move(name), std::move(found), std::move(minimum)};
+}
+ToolUpdateError ToolUpdateError::no_key(std::string name) { return {Kind::NoKey, {}, std::move(name)}; }
+ToolUpdateError ToolUpdateError::other(std::string text) { return {Kind::Other, std::move(text)}; }
+ToolUpdateError ToolUpdateError::adapter(std::string text) { return {Kind::Adapter, std::move(text)}; }
+
+bool ToolUpdateError::operator==(const ToolUpdateError& other) const {
+  return kind == other.kind && detail == other.detail && name == other.name && found == other.found &&
+         minimum == other.minimum;
+}
+
 ToolUpdateError ToolUpdateError::network(const download::DownloadError& error) {
   return {.kind = Kind::Network, .detail = download::display_error(error), .engine = error};
 }

@@ -17,52 +17,52 @@
 namespace video {
 
 struct RawKind {
-  std::optional<std::string> type{};  // "_type"
-  std::optional<std::string> title{};
-  std::optional<std::uint64_t> playlist_count{};
+  std::optional<std::string> type;  // "_type"
+  std::optional<std::string> title;
+  std::optional<std::uint64_t> playlist_count;
 };
 
 struct RawFormat {
-  std::string format_id{};
-  std::optional<std::string> ext{};
-  std::optional<std::uint32_t> height{};
-  std::optional<double> fps{};
-  std::optional<std::string> vcodec{};
-  std::optional<std::string> acodec{};
-  std::optional<std::uint64_t> filesize{};
-  std::optional<std::uint64_t> filesize_approx{};
-  std::optional<double> tbr{};
+  std::string format_id;
+  std::optional<std::string> ext;
+  std::optional<std::uint32_t> height;
+  std::optional<double> fps;
+  std::optional<std::string> vcodec;
+  std::optional<std::string> acodec;
+  std::optional<std::uint64_t> filesize;
+  std::optional<std::uint64_t> filesize_approx;
+  std::optional<double> tbr;
 };
 
 struct RawSub {
-  std::optional<std::string> name{};
+  std::optional<std::string> name;
 };
 
 // Language code to its tracks, walked in byte order of the code.
 using LanguageMap = std::map<std::string, std::vector<RawSub>>;
 
 struct RawVideo {
-  std::optional<std::string> title{};
-  std::optional<double> duration{};
-  std::vector<RawFormat> formats{};
-  std::optional<LanguageMap> subtitles{};
-  std::optional<LanguageMap> automatic_captions{};
-  std::optional<std::string> language{};
+  std::optional<std::string> title;
+  std::optional<double> duration;
+  std::vector<RawFormat> formats;
+  std::optional<LanguageMap> subtitles;
+  std::optional<LanguageMap> automatic_captions;
+  std::optional<std::string> language;
   bool direct = false;
-  std::optional<std::string> thumbnail{};
+  std::optional<std::string> thumbnail;
 };
 
 struct RawEntry {
-  std::optional<std::string> id{};
-  std::optional<std::string> type{};  // "url" for an entry yt-dlp has not resolved, "video" for one it has
-  std::optional<std::string> url{};
-  std::optional<std::string> webpage_url{};
-  std::optional<std::string> title{};
-  std::optional<double> duration{};
-  std::optional<std::uint64_t> playlist_index{};
-  std::optional<std::uint64_t> playlist_count{};
-  std::optional<std::string> playlist_title{};
-  std::optional<std::string> availability{};
+  std::optional<std::string> id;
+  std::optional<std::string> type;  // "url" for an entry yt-dlp has not resolved, "video" for one it has
+  std::optional<std::string> url;
+  std::optional<std::string> webpage_url;
+  std::optional<std::string> title;
+  std::optional<double> duration;
+  std::optional<std::uint64_t> playlist_index;
+  std::optional<std::uint64_t> playlist_count;
+  std::optional<std::string> playlist_title;
+  std::optional<std::string> availability;
 };
 
 // The failure's text says what was wrong and where.

@@ -15,22 +15,22 @@
 namespace video {
 
 struct FormatChoice {
-  std::optional<std::uint64_t> size{};
-  std::string label{};     // English
-  std::string selector{};  // a yt-dlp format selector or a conversion code
-  std::string ext{};
+  std::optional<std::uint64_t> size;
+  std::string label;     // English
+  std::string selector;  // a yt-dlp format selector or a conversion code
+  std::string ext;
   bool operator==(const FormatChoice&) const = default;
 };
 
 struct SubtitleRow {
-  std::string code{};
-  std::string name{};
+  std::string code;
+  std::string name;
   bool automatic = false;
   bool operator==(const SubtitleRow&) const = default;
 };
 
 struct AudioConversion {
-  std::string codec{};                 // "mp3", "opus" or "flac"
+  std::string codec;                 // "mp3", "opus" or "flac"
   std::optional<std::string> quality;  // MP3 only: "0" or "320K"...
   bool operator==(const AudioConversion&) const = default;
 };

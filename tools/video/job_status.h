@@ -22,13 +22,13 @@ namespace video {
 
 struct LogLine {
   std::chrono::system_clock::time_point at{};
-  std::string text{};
+  std::string text;
 };
 
 struct SubtitleIssue {
-  std::string lang{};
-  std::string name{};
-  std::optional<std::string> reason{};  // none: the site refused with too many requests
+  std::string lang;
+  std::string name;
+  std::optional<std::string> reason;  // none: the site refused with too many requests
   bool separate_file = false;           // came on the second try, beside the video
   bool operator==(const SubtitleIssue&) const = default;
 };
@@ -44,11 +44,11 @@ struct Stopped {};
 using JobState = std::variant<Running, Done, Failed, Stopped>;
 
 struct JobStatus {
-  std::optional<std::uint64_t> total{};
-  std::vector<LogLine> log{};
-  std::vector<std::filesystem::path> files{};  // subtitle files beside the result
-  std::vector<SubtitleIssue> subtitles{};
-  JobState state{Running{}};
+  std::optional<std::uint64_t> total;
+  std::vector<LogLine> log;
+  std::vector<std::filesystem::path> files;  // subtitle files beside the result
+  std::vector<SubtitleIssue> subtitles;
+  JobState state;  // Running
   std::uint64_t downloaded = 0;
   double speed = 0;  // bytes per second
 };

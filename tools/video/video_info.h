@@ -20,36 +20,36 @@
 namespace video {
 
 struct FormatInfo {
-  std::string format_id{};
-  std::string ext{};  // empty when not answered
-  std::optional<std::uint32_t> height{};
-  std::optional<double> fps{};
-  std::optional<double> tbr{};          // kilobits per second
-  std::optional<std::uint64_t> size{};  // exact, else approximate
+  std::string format_id;
+  std::string ext;  // empty when not answered
+  std::optional<std::uint32_t> height;
+  std::optional<double> fps;
+  std::optional<double> tbr;          // kilobits per second
+  std::optional<std::uint64_t> size;  // exact, else approximate
   bool has_video = true;                // unknown codecs count as picture and sound
   bool has_audio = true;
 };
 
 struct SubtitleTrack {
-  std::string code{};
-  std::string name{};
+  std::string code;
+  std::string name;
   bool operator==(const SubtitleTrack&) const = default;
 };
 
 struct VideoInfo {
-  std::string title{};  // "video" when the answer has none
-  std::optional<double> duration{};
-  std::vector<FormatInfo> formats{};
-  std::vector<SubtitleTrack> subtitles{};
-  std::vector<SubtitleTrack> automatic_captions{};
-  std::optional<std::string> language{};
-  std::optional<std::string> thumbnail{};
+  std::string title;  // "video" when the answer has none
+  std::optional<double> duration;
+  std::vector<FormatInfo> formats;
+  std::vector<SubtitleTrack> subtitles;
+  std::vector<SubtitleTrack> automatic_captions;
+  std::optional<std::string> language;
+  std::optional<std::string> thumbnail;
   bool direct = false;
 };
 
 struct ListAnswer {
-  std::optional<std::uint64_t> count{};
-  std::string title{};  // trimmed; "playlist" when blank
+  std::optional<std::uint64_t> count;
+  std::string title;  // trimmed; "playlist" when blank
 };
 
 using ProbeAnswer = std::variant<VideoInfo, ListAnswer>;

@@ -8,8 +8,8 @@
 namespace winui {
 
 struct RowListState {
-  std::optional<std::size_t> selected{};
-  std::string caption{};   // the list's accessible name, translated
+  std::optional<std::size_t> selected;
+  std::string caption;   // the list's accessible name, translated
   std::size_t first = 0;   // the first visible row
   float wheel = 0;         // the wheel's turn not yet a whole row
   bool scroll_to_selected = false;
