@@ -121,8 +121,13 @@ option(ZD_TEST_PCH "Share one precompiled header among the test programs" ON)
 # it tests keeps the build's level. All of it is built with -pthread, whether or not a library it links
 # asks for it, so that every test program can read the precompiled header made for it.
 set(ZD_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own sources")
-set(ZD_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <algorithm> <chrono> <filesystem>
-    <fstream> <functional> <map> <memory> <optional> <string> <string_view> <thread> <vector>)
+# A unit pays at its end for every template that the inline code of its precompiled header uses,
+# whether the unit calls that code or not: the JSON library's string literal alone costs each unit
+# a second, so the plain test header leaves the JSON header out (the few of its programs that read
+# JSON parse it themselves, less than a second each), and the mocking library, which no test
+# uses, is in neither.
+set(ZD_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <string> <string_view> <thread> <vector>)
 # A shared precompiled header target `name` of the test headers and `extra` headers, its compile
 # settings those of `libs` (made once, by its first user).
 function(zd_test_pch name libs extra)
@@ -174,10 +179,11 @@ function(zd_add_tests target)
   target_compile_options(${target} PRIVATE ${ZD_TEST_OPTIMIZE} -pthread)
   if(ZD_TEST_PCH)
     # The test programs over the App read its whole state header (every window's slot, the list,
-    # the settings: seconds per source file) from a header of their own.
+    # the settings: seconds per source file) from a header of their own, which holds the JSON
+    # header too: nearly all of them read JSON.
     zd_links_to(over_app ${target} zd_app_state)
     if(over_app AND TARGET zd_app_state AND NOT ARG_WITHOUT_APP_STATE)
-      zd_test_pch(zd_app_test_pch zd_app_state "${PROJECT_SOURCE_DIR}/app/app.h")
+      zd_test_pch(zd_app_test_pch zd_app_state "<nlohmann/json.hpp>;${PROJECT_SOURCE_DIR}/app/app.h")
       target_precompile_headers(${target} REUSE_FROM zd_app_test_pch)
     else()
       zd_test_pch(zd_test_pch "" "")
