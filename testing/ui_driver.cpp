@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "i18n/placeholders.h"
+#include "testing/poll_pause.h"
 #include "ui/window/window_shell.h"
 #include "ui/widgets/node_json.h"
 
@@ -153,7 +154,7 @@ std::optional<UiWindow> UiDriver::wait_for_window(std::string_view title, std::c
     for (const UiWindow& w : windows())
       if (w.title == wanted && w.frames > 0) return w;
     if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(kPoll);
+    pause_before_next_look(deadline - wait);
   }
 }
 
@@ -173,7 +174,7 @@ std::optional<UiWindow> UiDriver::wait_until_still(const UiWindow& window, std::
     if (!open) return std::nullopt;
     if (placed.frames >= still_since + frames) return placed;
     if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(kPoll);
+    pause_before_next_look(deadline - wait);
   }
 }
 
@@ -197,7 +198,7 @@ std::optional<UiNode> UiDriver::wait_for_node(const UiWindow& window, widgets::N
   for (;;) {
     if (auto n = find_node(window, role, name); n && (!holds || holds(*n))) return n;
     if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(kPoll);
+    pause_before_next_look(deadline - wait);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "i18n/catalogue.h"
 #include "process/process_values.h"
+#include "testing/poll_pause.h"
 #include "texts/ui_language.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
@@ -18,10 +19,11 @@ namespace fixture {
 using namespace std::chrono_literals;
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
+  const auto since = std::chrono::steady_clock::now();
+  const auto until = since + deadline;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
+    pause_before_next_look(since);
   }
   return true;
 }

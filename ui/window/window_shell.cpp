@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <queue>
 #include <vector>
 
 #include "core/log.h"
@@ -38,6 +37,8 @@
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/button_pacing.h"
 #include "ui/window/internal/keep_drivers_mapped.h"
+#include "ui/window/internal/last_drawn_frame.h"
+#include "ui/window/internal/repaint_times.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/pointer_capture.h"
 #include "ui/window/internal/event_frames.h"
@@ -223,6 +224,7 @@ class Surface {
     // draws from the atlas again.
     fonts::apply_pending_fonts();
     const std::uint64_t generation = fonts::atlas_generation();
+    if (font_generation_ != generation) drawn_.forget();
     if (gl_) {
       SDL_GL_MakeCurrent(window_, gl_context_);
       if (font_texture_ && font_generation_ != generation) ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -274,9 +276,15 @@ class Surface {
     text::upload_window_glyphs(ui_);
     ImGui::Render();
     const ImVec4 clear = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    int w = 0, h = 0;
     if (gl_) {
-      int w = 0, h = 0;
       SDL_GL_GetDrawableSize(window_, &w, &h);
+    } else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+      drawn_.forget();
+    }
+    // The window keeps showing the last frame drawn.
+    if (drawn_.same(*ImGui::GetDrawData(), clear, w, h)) return;
+    if (gl_) {
       viewport_(0, 0, w, h);
       clear_colour_(clear.x, clear.y, clear.z, 1.0f);
       clear_(kGlColorBufferBit);
@@ -305,6 +313,7 @@ class Surface {
   }
 
   void process_event(const SDL_Event& e) {
+    drawn_.forget();
     // A click on a window shown without the focus: the person picked it.
     if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
       release_focus_hold();
@@ -354,6 +363,7 @@ class Surface {
 
   // The device was reset: textures are gone.
   void device_reset() {
+    drawn_.forget();
     if (gl_) return;
     ImGui::SetCurrentContext(ui_);
     internal::sdl_renderer_draw_invalidate();
@@ -363,6 +373,7 @@ class Surface {
   }
 
   void* create_texture(int width, int height, const unsigned char* rgba) {
+    drawn_.forget();
     if (!gl_) {
       SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
       if (!t) return nullptr;
@@ -389,6 +400,7 @@ class Surface {
   }
 
   void update_texture(void* texture, int x, int y, int width, int height, const unsigned char* rgba) {
+    drawn_.forget();
     if (!texture || width <= 0 || height <= 0) return;
     if (!gl_) {
       const SDL_Rect rect{x, y, width, height};
@@ -405,6 +417,7 @@ class Surface {
   }
 
   void destroy_texture(void* texture) {
+    drawn_.forget();
     if (!texture) return;
     if (!gl_) {
       SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
@@ -566,6 +579,7 @@ class Surface {
   // The window's texture of the shared atlas and the atlas build it was made from.
   ImTextureID font_texture_ = nullptr;
   std::uint64_t font_generation_ = 0;
+  internal::LastDrawnFrame drawn_;
   ClearColor clear_colour_ = nullptr;
   Clear clear_ = nullptr;
   Viewport viewport_ = nullptr;
@@ -591,25 +605,12 @@ struct Children {
 };
 Children* g_children = nullptr;
 Surface* g_main = nullptr;
-// The frames asked for by repaint_after, earliest first; each stands until its time has come, so a
-// frame drawn earlier for another reason does not cancel it.
-using TimeQueue = std::priority_queue<std::chrono::steady_clock::time_point,
-                                      std::vector<std::chrono::steady_clock::time_point>, std::greater<>>;
-TimeQueue g_repaints;
+// The frames asked for by repaint_after.
+internal::RepaintTimes g_repaints;
 // The main window's next tick, the earliest asked for by tick_after: its body's tick without a
 // frame. One time, not a queue: a body asks again at each step for the step after, so wishes kept
 // one by one would stay as many as were ever asked at once (a save's slices), each a wake.
 std::optional<std::chrono::steady_clock::time_point> g_tick;
-
-// Takes every time of `queue` that has come; true when there was one.
-bool take_due(TimeQueue& queue, std::chrono::steady_clock::time_point now) {
-  bool due = false;
-  while (!queue.empty() && queue.top() <= now) {
-    queue.pop();
-    due = true;
-  }
-  return due;
-}
 
 Surface* surface_of(std::uint64_t id) {
   if (id == kMainWindowId) return g_main;
@@ -802,7 +803,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   children.switches = switches;
   g_children = &children;
   g_main = &main;
-  g_repaints = {};
+  g_repaints.clear();
   g_tick.reset();
   g_close_requested = false;
   g_window_up = true;
@@ -820,12 +821,12 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       have = true;
     } else if (busy_frames > 0) {
       have = SDL_PollEvent(&e) != 0;
-    } else if (g_repaints.empty() && !g_tick) {
+    } else if (!g_repaints.next() && !g_tick) {
       have = SDL_WaitEvent(&e) != 0;
     } else {
       // A repaint already due still takes the events that wait: a window busy repainting (a slow
       // machine, a frame longer than the delay asked) must not stop reading its input.
-      auto next = g_repaints.empty() ? *g_tick : g_repaints.top();
+      auto next = g_repaints.next().value_or(std::chrono::steady_clock::time_point::max());
       if (g_tick) next = std::min(next, *g_tick);
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
       have = left.count() > 0
@@ -833,7 +834,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
                  : SDL_PollEvent(&e) != 0;
     }
     const auto now = std::chrono::steady_clock::now();
-    const bool repaint_due = take_due(g_repaints, now);
+    const bool repaint_due = g_repaints.take_due(now);
     // A tick stays asked for until the body has had it: frames drawn meanwhile (input, a busy
     // spell) do not take it.
     const bool tick_due = g_tick && *g_tick <= now;
@@ -1024,7 +1025,7 @@ void tick_after(std::chrono::milliseconds delay) {
 }
 
 void repaint_after(std::chrono::milliseconds delay) {
-  g_repaints.push(std::chrono::steady_clock::now() + std::max(delay, std::chrono::milliseconds(0)));
+  g_repaints.ask(std::chrono::steady_clock::now(), std::max(delay, std::chrono::milliseconds(0)));
 }
 
 std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame> body) {
