@@ -101,7 +101,9 @@ void for_each_open_window(const std::function<void(ImGuiContext*, SDL_Window*)>&
 
 // Asks for a frame of every window after `delay` (an animation, a caret, a timer shown). Between
 // events the loop sleeps until the earliest frame asked for; with none asked it sleeps until an
-// event. UI thread.
+// event. A request for the same delay as one still waiting takes its place (a control asks again in
+// each frame it draws). A window whose frame shows what it already shows is not drawn again. UI
+// thread.
 void repaint_after(std::chrono::milliseconds delay);
 
 // Asks for a call of the main window body's tick after `delay`: work that must run on time (the App's
