@@ -1019,10 +1019,15 @@ TEST_F(MainWindowUnderWm, AWindowTheProgramOpensByItselfLeavesTheKeysWithTheDial
     return tool({"/usr/bin/xprop", "-id", std::to_string(complete->x11_window), "WM_HINTS"})
                .find("accepts input or input focus: True") != std::string::npos;
   }, 20s));
-  hand.type(" ");
-  ASSERT_TRUE(frames_pass(*now(*editor), 1));
-  hand.type("c");
-  ASSERT_TRUE(frames_pass(*now(*editor), 1));
+  // Each key is drawn before the next: the frames counted from before the key was typed (a window
+  // that then has nothing to draw draws no more).
+  const auto typed = [&](const char* keys) {
+    const auto before = now(*editor);
+    hand.type(keys);
+    return before && frames_pass(*before, 1);
+  };
+  ASSERT_TRUE(typed(" "));
+  ASSERT_TRUE(typed("c"));
   tool({"/usr/bin/import", "-window", "root", (fs::path(ZD_WINDOWS_ARTEFACTS) / "complete-over-dialog.png").string()});
   EXPECT_EQ(focus(), editor->x11_window) << tool({"/usr/bin/xdotool", "getwindowfocus", "getwindowname"});
   EXPECT_TRUE(now(*editor)->active);
