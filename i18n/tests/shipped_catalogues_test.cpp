@@ -1,6 +1,6 @@
-// The extractor on a small tree of sources; every shipped catalogue against the texts the sources
-// look up now (the extractor runs on the source tree), and the committed list against the
-// extractor's output.
+// The extractor on a small tree of sources; the committed list against the extractor's output on
+// the source tree, and every shipped catalogue against the committed list (which the test before
+// holds to what the sources look up now).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -125,7 +125,7 @@ TEST(ShippedCatalogues, TheCommittedListIsTheExtractorsOutput) {
 }
 
 TEST(ShippedCatalogues, EachHasEveryLookedUpTextAndNoOther) {
-  const intl::TextList list = intl::read_text_list(extracted_list());
+  const intl::TextList list = intl::read_text_list(read_file(ZD_SOURCE_DIR "/i18n/texts.tsv"));
   ASSERT_GT(list.texts.size(), 500U);
   EXPECT_TRUE(list.messages.empty());
   for (const std::string& tag : fixture::shipped_catalogue_tags(ZD_SOURCE_DIR)) {
