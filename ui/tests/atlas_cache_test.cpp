@@ -263,6 +263,8 @@ TEST_F(AtlasCache, WritersAtTheSameTimeLeaveAWholeFile) {
 }
 
 TEST_F(AtlasCache, KeepsTheMostRecentlyUsedAtlases) {
+  // A person's bound, whatever the suite's cache keeps.
+  fixture::ScopedEnv person("VORQ_TEST_ATLAS_CACHE_KEEP", std::nullopt);
   fs::create_directories(cache_);
   const auto now = fs::file_time_type::clock::now();
   const auto make = [&](const std::string& name, std::chrono::hours age, std::size_t size) {
@@ -294,6 +296,16 @@ TEST_F(AtlasCache, KeepsTheMostRecentlyUsedAtlases) {
   std::size_t atlases = 0;
   for (const fs::path& f : files()) atlases += f.extension() == ".bin";
   EXPECT_EQ(atlases, 3u) << "the two built here and one of 40 MiB: " << ::testing::PrintToString(files());
+
+  // The test suite's bound keeps more.
+  fixture::ScopedEnv suite("VORQ_TEST_ATLAS_CACHE_KEEP", "40");
+  for (int i = 1; i <= 20; ++i) make("atlas-more" + std::to_string(i) + ".bin", std::chrono::hours(i), 10);
+  ImFontAtlas third;
+  other[0].size = 31;
+  ASSERT_EQ(fonts::internal::build_atlas(third, other, cache_), AtlasSource::built);
+  atlases = 0;
+  for (const fs::path& f : files()) atlases += f.extension() == ".bin";
+  EXPECT_EQ(atlases, 24u) << ::testing::PrintToString(files());
 }
 
 // The program's sets: installed from the cache folder of $XDG_CACHE_HOME the second time.

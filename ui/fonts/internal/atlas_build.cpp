@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,8 +26,19 @@ namespace fs = std::filesystem;
 
 // The atlases kept: the sets of the last few languages, zooms and sizes, within a bound (a set
 // with every Chinese ideograph takes 12 MiB, every language's 22 MiB).
-constexpr std::size_t kKeptAtlases = 8;
-constexpr std::uintmax_t kKeptBytes = 64u << 20;
+struct Kept {
+  std::size_t atlases = 8;
+  std::uintmax_t bytes = 64u << 20;
+};
+// The test suite's programs share one cache and go through every language, look and zoom, and
+// within a person's bound nearly each of their starts built its atlas again:
+// VORQ_TEST_ATLAS_CACHE_KEEP names how many they keep, in 32 MiB each at most.
+Kept kept() {
+  const char* count = std::getenv("VORQ_TEST_ATLAS_CACHE_KEEP");
+  std::size_t n = 0;
+  if (count == nullptr || std::from_chars(count, count + std::strlen(count), n).ec != std::errc() || n == 0) return {};
+  return {n, std::uintmax_t{n} << 25};
+}
 // A temporary file this old is a writer's that died.
 constexpr auto kDeadWriteAge = std::chrono::hours(1);
 
@@ -106,10 +119,11 @@ void prune(const fs::path& folder) {
   }
   std::sort(atlases.begin(), atlases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::uintmax_t bytes = 0;
+  const Kept keep = kept();
   for (std::size_t i = 0; i < atlases.size(); ++i) {
     const std::uintmax_t size = atlases[i].second.file_size(ec);
     if (!ec) bytes += size;
-    if (i > 0 && (i >= kKeptAtlases || bytes > kKeptBytes)) fs::remove(atlases[i].second.path(), ec);
+    if (i > 0 && (i >= keep.atlases || bytes > keep.bytes)) fs::remove(atlases[i].second.path(), ec);
   }
 }
 
