@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "i18n/catalogue.h"
 #include "process/process_values.h"
@@ -82,8 +83,32 @@ SampleLanguages::SampleLanguages(std::vector<SampleLanguage> samples, const Samp
   ::testing::AddGlobalTestEnvironment(new SampleInstaller(*this));
 }
 
+namespace {
+
+// A compiler names a source by the path it was reached by: absolute for the file it compiles, but
+// relative to the build folder for a header found through a relative include folder (as a compiler
+// cache with a base folder writes them). Two names are one file when the shorter, without the
+// leading "..", is the end of the longer.
+bool same_source(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const auto tail = [](const std::filesystem::path& p) {
+    std::vector<std::filesystem::path> parts;
+    for (const auto& part : p) {
+      if (parts.empty() && (part == ".." || part == ".")) continue;
+      parts.push_back(part);
+    }
+    return parts;
+  };
+  std::vector<std::filesystem::path> x = tail(a), y = tail(b);
+  if (a.is_absolute() == b.is_absolute()) return x == y;
+  if (x.size() > y.size()) std::swap(x, y);
+  return !x.empty() && std::equal(x.rbegin(), x.rend(), y.rbegin());
+}
+
+}  // namespace
+
 bool SampleLanguages::read_by(std::string_view file) const {
-  return std::ranges::find(readers_, std::filesystem::path(file).lexically_normal()) != readers_.end();
+  const std::filesystem::path normal = std::filesystem::path(file).lexically_normal();
+  return std::ranges::any_of(readers_, [&](const std::filesystem::path& reader) { return same_source(reader, normal); });
 }
 
 ::testing::AssertionResult SampleLanguages::install() const {
