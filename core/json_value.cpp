@@ -226,15 +226,25 @@ std::string in_quotes(std::string_view s) {
   return out + "\"";
 }
 
-// A number as the shortest decimal that reads back as the same double, without an exponent
-// ("1e3" is 1000, "1.50" is 1.5); the text as written should it not read as a double.
+// A number as the shortest decimal that reads back as the same double ("1.50" is 1.5), written
+// without an exponent where that is no longer ("1e3" is 1000, "2.5E-3" is 0.0025) and else with
+// a plain one ("1e23", "1e-7"); the text as written should it not read as a double.
 std::string shortest_decimal(const std::string& text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return text;
-  char out[400];  // the longest fixed form of a double, the smallest subnormal, has 343 characters
-  const auto [last, failed] = std::to_chars(out, out + sizeof out, value, std::chars_format::fixed);
-  return failed == std::errc() ? std::string(out, last) : text;
+  char out[32];  // the shortest form of any double is at most 24 characters
+  const auto [last, failed] = std::to_chars(out, out + sizeof out, value);
+  if (failed != std::errc()) return text;
+  std::string shortest(out, last);
+  // to_chars writes the exponent as "e+23" or "e-07".
+  if (const std::size_t e = shortest.find('e'); e != std::string::npos) {
+    std::size_t digits = e + 1;
+    if (shortest[digits] == '+') shortest.erase(digits, 1);
+    else if (shortest[digits] == '-') ++digits;
+    while (digits + 1 < shortest.size() && shortest[digits] == '0') shortest.erase(digits, 1);
+  }
+  return shortest;
 }
 
 bool is_plain_integer(std::string_view text) {

@@ -214,6 +214,9 @@ TEST(JsonParse, FoundNumbersAreNamedInTheirShortestDecimalForm) {
       {"-0.0", "floating point `-0`"},       {"1E+2", "floating point `100`"},
       {"0.1", "floating point `0.1`"},       {"12", "integer `12`"},
       {"-7", "integer `-7`"},
+      // Not the double's exact binary value ("99999999999999991611392"), nor 301 digits for 1e300.
+      {"1e23", "floating point `1e23`"},     {"1E300", "floating point `1e300`"},
+      {"1e-7", "floating point `1e-7`"},     {"0.30000000000000004", "floating point `0.30000000000000004`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
