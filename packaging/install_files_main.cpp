@@ -11,10 +11,12 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ipc/browser_table.h"
 #include "nmhost/registration.h"
 #include "platform/desktop_entry.h"
+#include "texts/desktop_entry_texts.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ bool write(const fs::path& file, const std::string& text) {
   return true;
 }
 
+// The entry's texts in every shipped language, from the program's catalogues.
+std::vector<platform::EntryTranslation> entry_translations() {
+  std::vector<platform::EntryTranslation> out;
+  for (auto& t : i18n::desktop_entry_translations()) {
+    out.push_back({std::move(t.locale), std::move(t.generic_name), std::move(t.comment)});
+  }
+  return out;
+}
+
 int usage() {
   std::fprintf(stderr, "usage: zd-install-files desktop <file> | manifests <host program> <root> | conffiles <file>\n");
   return 2;
@@ -43,7 +54,7 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string_view what = argv[1];
-  if (what == "desktop" && argc == 3) return write(argv[2], platform::launcher_entry("zarodownload")) ? 0 : 1;
+  if (what == "desktop" && argc == 3) return write(argv[2], platform::launcher_entry("zarodownload", entry_translations())) ? 0 : 1;
   if (what == "manifests" && argc == 4) {
     const fs::path host = argv[2];
     const fs::path root = argv[3];

@@ -45,8 +45,12 @@ std::string exec_argument(std::string_view argument) {
   return quote ? out + "\"" : out;
 }
 
-std::string launcher_entry(const fs::path& program) {
+std::string launcher_entry(const fs::path& program, const std::vector<EntryTranslation>& translations) {
   auto file = entry_base(exec_argument(program.string()) + " %u");
+  for (const EntryTranslation& t : translations) {
+    g_key_file_set_locale_string(file.get(), kGroup, "GenericName", t.locale.c_str(), t.generic_name.c_str());
+    g_key_file_set_locale_string(file.get(), kGroup, "Comment", t.locale.c_str(), t.comment.c_str());
+  }
   g_key_file_set_string(file.get(), kGroup, "Categories", "Network;FileTransfer;P2P;");
   std::string types;
   for (const auto type : kHandledTypes) types += std::string(type) + ";";

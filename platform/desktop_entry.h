@@ -22,9 +22,18 @@ inline constexpr std::array<std::string_view, 2> kHandledTypes = {"x-scheme-hand
 // the fallback launcher of xdg-open (no desktop session) takes the first word as it stands.
 [[nodiscard]] std::string exec_argument(std::string_view argument);
 
-// The launcher entry: `Exec=<program> %u` and the handled types. An installed copy passes the
-// bare name "zarodownload" (found in PATH).
-[[nodiscard]] std::string launcher_entry(const std::filesystem::path& program);
+// The generic name and comment of an entry in one language, keyed by its locale name ("pt_BR").
+struct EntryTranslation {
+  std::string locale;
+  std::string generic_name;
+  std::string comment;
+};
+
+// The launcher entry: `Exec=<program> %u` and the handled types, with the generic name and
+// comment in each language given. An installed copy passes the bare name "zarodownload" (found
+// in PATH).
+[[nodiscard]] std::string launcher_entry(const std::filesystem::path& program,
+                                         const std::vector<EntryTranslation>& translations = {});
 // The autostart entry: `Exec=<program> --startup`.
 [[nodiscard]] std::string autostart_entry(const std::filesystem::path& program);
 

@@ -110,6 +110,13 @@ TEST(Install, StagedInstallHoldsTheNamedFiles) {
       run({"desktop-file-validate", (stage.path() / "usr/share/applications/zarodownload.desktop").string()}, scratch.path());
   EXPECT_EQ(valid.status, 0) << valid.output;
   EXPECT_EQ(valid.output, "");
+  // A desktop's menu in another language shows the entry's texts in it.
+  const std::string entry = fixture::read_text_file(stage.path() / "usr/share/applications/zarodownload.desktop");
+  for (const std::string_view line : {"GenericName[ru]=Менеджер загрузок\n", "Comment[ar]=تنزيل الملفات والتورنتات والفيديوهات\n",
+                                      "GenericName[pt_BR]=Gerenciador de downloads\n", "GenericName[zh_TW]=下載管理員\n",
+                                      "GenericName=Download Manager\n"}) {
+    EXPECT_NE(entry.find(line), std::string::npos) << line << " in\n" << entry;
+  }
   // Each PNG of the icon is as large as its folder says (the header's width and height).
   for (const auto& name : kInstalled) {
     if (!name.ends_with(".png")) continue;
