@@ -4,6 +4,7 @@
 #include <functional>
 #include <unicode/unistr.h>
 
+#include "texts/language_names.h"
 #include "texts/language_order.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -38,8 +39,10 @@ std::vector<Row> language_rows(const app::LanguageWindow& state) {
   for (const intl::LanguageIndex language : catalogue.offered_languages()) {
     const i18n::UiLanguage* entry = i18n::find_language_entry(catalogue.language_code(language));
     if (!entry) continue;
+    const auto in_ui = [&] { return i18n::english_style() ? std::string() : i18n::language_name_in_ui(entry->code).value_or(""); };
     const bool match = query.empty() || lower(entry->native_name).contains(query) ||
-                       lower(entry->english_name).contains(query) || std::string(entry->code).contains(query);
+                       lower(entry->english_name).contains(query) || std::string(entry->code).contains(query) ||
+                       lower(in_ui()).contains(query);
     if (match && std::ranges::none_of(candidates, [&](const i18n::UiLanguage& c) { return c.code == entry->code; }))
       candidates.push_back(*entry);
   }
@@ -62,7 +65,10 @@ RowNames language_names(const Row& row) {
   const i18n::UiLanguage* entry = i18n::find_language_entry(*row);
   if (!entry) return {*row, {}};
   RowNames names{intl::isolate_first_strong(entry->native_name), {}};
-  if (entry->english_name != entry->native_name) names.secondary = intl::isolate_ltr(entry->english_name);
+  // The second name in the UI language ("Japanisch" in German), the English one where CLDR has none.
+  const std::optional<std::string> in_ui = i18n::english_style() ? std::nullopt : i18n::language_name_in_ui(entry->code);
+  if (in_ui && *in_ui != entry->native_name) names.secondary = intl::isolate_first_strong(*in_ui);
+  else if (!in_ui && entry->english_name != entry->native_name) names.secondary = intl::isolate_ltr(entry->english_name);
   return names;
 }
 

@@ -18,7 +18,7 @@ using Row = std::optional<std::string>;
 
 struct RowNames {
   std::string primary;    // the language's own name (isolated), or the system language row's text
-  std::string secondary;  // the English name (isolated) when it differs, else empty
+  std::string secondary;  // its name in the UI language (isolated) when that differs, else empty
 };
 [[nodiscard]] RowNames language_names(const Row& row);
 

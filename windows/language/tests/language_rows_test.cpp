@@ -79,6 +79,28 @@ TEST_F(LanguageRows, NamesIsolateTheNativeAndEnglishNames) {
   EXPECT_EQ(langpick::row_flag(Row("xx")), "");
 }
 
+// Each language's second name is written in the UI language, as CLDR names it, not in English.
+TEST_F(LanguageRows, TheSecondNameIsInTheUiLanguage) {
+  const struct {
+    const char* ui;
+    const char* row;
+    const char* secondary;
+  } kCases[] = {
+      {"ja", "de", "ドイツ語"},
+      {"ja", "pt-br", "ポルトガル語 (ブラジル)"},
+      {"ar", "ja", "اليابانية"},
+      {"ar", "ar", ""},  // a language's own name is shown once
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.ui) + " " + c.row);
+    langtest::use_language(c.ui);
+    const langpick::RowNames names = langpick::language_names(Row(c.row));
+    EXPECT_EQ(names.secondary, *c.secondary ? intl::isolate_first_strong(c.secondary) : "");
+  }
+  langtest::use_language("ja");
+  EXPECT_EQ(rows_for("ドイツ", false), std::vector<Row>{"de"}) << "the search finds a language by that name too";
+}
+
 TEST_F(LanguageRows, TheAppStoresTheAnswer) {
   const struct {
     bool asked;
