@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,12 @@ struct Schedule {
   bool wake = false;
   bool operator==(const Schedule&) const = default;
 };
+
+// The two queues a new list starts with keep these English names in the list and are shown
+// translated; every other queue's name is the user's, shown as written.
+[[nodiscard]] inline bool is_starting_queue_name(std::string_view name) {
+  return name == "Main download queue" || name == "Synchronization queue";
+}
 
 struct Queue {
   std::string name;

@@ -208,7 +208,7 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
     const CategoryTreeRow& row = rows[k];
     const float y = row_y(k);
     if (y < a.top || y >= a.rows_bottom) continue;
-    const std::string name(text::translate(row.label));
+    const std::string name = shown_label(row);
     const float lx = label_left(xs, row.level), ix = icon_left(xs, row.level);
     // A label longer than its room is cut with an ellipsis (the whole of it in a tooltip), so that
     // a mirrored tree does not lose its first letters at the far edge; scrolling gives it more room.

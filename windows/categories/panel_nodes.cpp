@@ -94,7 +94,8 @@ std::vector<PanelNode> panel_nodes(const NodeSource& s) {
       PanelNode child;
       child.view = View{.kind = root.kind == ViewKind::all ? ViewKind::cat : root.kind, .category = category};
       child.row.icon = category_icon(category);
-      child.row.label = model::category_name(category);
+      child.row.label = model::category_title(category);
+      child.row.label_as_written = true;
       child.row.level = 1;
       push(std::move(child));
     }
@@ -112,6 +113,8 @@ std::vector<PanelNode> panel_nodes(const NodeSource& s) {
     child.view = View{.kind = ViewKind::queue, .queue = q};
     child.row.icon = {"", "zaro_cat_stack"};
     child.row.label = s.queues[q].name;
+    // The two queues every list starts with keep their English names and are shown translated.
+    child.row.label_as_written = !store::is_starting_queue_name(s.queues[q].name);
     child.row.level = 1;
     if (s.queues[q].sync) child.row.emblem = kTick;
     push(std::move(child));

@@ -47,7 +47,7 @@ bool on_expander(float x, float click_x) { return click_x >= x + 11 && click_x <
 float content_width(const text::TextMeasure& m, std::span<const CategoryTreeRow> rows, float scale) {
   float widest = 0;
   for (const CategoryTreeRow& row : rows) {
-    float w = (row.level == 0 ? 43.0f : 62.0f) + m.width(text::translate(row.label)) / scale + 5;
+    float w = (row.level == 0 ? 43.0f : 62.0f) + m.width(shown_label(row)) / scale + 5;
     if (row.count) w += m.width(count_label(*row.count)) / scale + 5;
     widest = std::max(widest, w);
   }

@@ -5,6 +5,10 @@
 
 namespace chrome {
 
+std::string shown_label(const CategoryTreeRow& row) {
+  return row.label_as_written ? row.label : std::string(text::translate(row.label));
+}
+
 std::string count_label(std::uint64_t count) { return "(" + i18n::format_integer(count) + ")"; }
 
 std::vector<std::size_t> top_level_rows(std::span<const CategoryTreeRow> rows) {
@@ -15,7 +19,7 @@ std::vector<std::size_t> top_level_rows(std::span<const CategoryTreeRow> rows) {
 }
 
 std::string row_access_name(const CategoryTreeRow& row) {
-  std::string name(text::translate(row.label));
+  std::string name = shown_label(row);
   if (row.count) name += " " + count_label(*row.count);
   return name;
 }

@@ -24,7 +24,8 @@ enum class Expander : std::uint8_t { collapsed = 0, expanded = 1, none = 2 };
 struct CategoryTreeRow {
   std::optional<std::uint64_t> count;  // shown after the label in parentheses
   RowIcon icon;
-  std::string label;  // English; translated where it is measured or painted
+  std::string label;  // English, translated where it is measured or painted; else as written
+  bool label_as_written = false;  // a name the user gave (a category's, a queue's): never translated
   unsigned level = 0;  // 0 top level, 1 child
   std::optional<std::string> emblem;  // a built-in icon name painted small over the icon's corner
   bool selected = false;  // the row is the current view
@@ -41,6 +42,8 @@ struct CategoryPanelResult {
 };
 
 // "(1234)": the number in the UI language's digits and grouping (plain digits in English).
+// The label as the tree shows it: translated, or as written.
+[[nodiscard]] std::string shown_label(const CategoryTreeRow& row);
 [[nodiscard]] std::string count_label(std::uint64_t count);
 
 // The indices of the top-level rows, in order.

@@ -17,10 +17,13 @@
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
+#include "texts/ui_language.h"
+#include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "windows/categories/category_delete_window.h"
 #include "windows/categories/category_editor.h"
+#include "windows/categories/panel_nodes.h"
 #include "windows/dialogs/confirm_window.h"
 
 namespace category_host_test {
@@ -59,6 +62,8 @@ constexpr std::string_view kEditorJapanese =
     "\tExtensions separated by spaces, for example MP4 MKV R0*\t拡張子を空白で区切ります。例: MP4 MKV R0*\n"
     "\tThere is already a category with this name\tこの名前のカテゴリーはすでにあります\n"
     "\tVideo\tビデオ\n"
+    "\tMusic\t音楽\n"
+    "\tMain download queue\tメインのダウンロードキュー\n"
     "\tDelete category\tカテゴリーの削除\n"
     "\tDelete the category \"{category}\"? Its files stay where they are.\tカテゴリー「{category}」を削除しますか？ファイルはそのまま残ります。\n"
     "\tMove its downloads to General\tダウンロードを「一般」に移す\n"
@@ -73,6 +78,29 @@ void category_pass(app::App& a) {
   categories::run_category_editor(a);
   categories::run_delete_category_window(a);
   dialogs::run_confirm_window(a);
+}
+
+// The tree shows the names the user gave as written, in any language: a custom category or a
+// queue named "Video" is not the built-in Video, and a renamed built-in keeps its new name; the
+// built-in names and the list's starting queue are translated.
+TEST(CategoryTreeLabels, NamesTheUserGaveAreShownAsWritten) {
+  use_language("ja");
+  text::set_ui_language(&i18n::catalogue(), i18n::current_language());  // as a window's frame sets it
+  model::set_custom_categories({{.id = 7, .name = "Video", .types = "MKV"}});
+  model::set_builtin_edits({{.category = settings::BuiltinCategory::compressed, .name = "Music"}});
+  const std::vector<settings::Category> categories{settings::BuiltinCategory::video, settings::BuiltinCategory::music,
+                                                   settings::BuiltinCategory::compressed, settings::CustomCategoryId{7}};
+  const std::vector<store::Queue> queues{{.name = "Main download queue"}, {.name = "Video"}};
+  const auto nodes = categories::panel_nodes(
+      categories::NodeSource{.queues = queues, .categories = categories, .branches = {true, false, false, true}});
+  std::vector<std::string> shown;
+  for (const categories::PanelNode& n : nodes)
+    if (n.row.level == 1) shown.push_back(chrome::shown_label(n.row));
+  EXPECT_EQ(shown, (std::vector<std::string>{"ビデオ", "音楽", "Music", "Video", "メインのダウンロードキュー", "Video"}));
+  model::set_custom_categories({});
+  model::set_builtin_edits({});
+  text::set_ui_language(nullptr, intl::kEnglish);
+  use_language("en");
 }
 
 class CategoryHost : public zdtest::XWindowTest<> {
