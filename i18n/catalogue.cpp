@@ -19,6 +19,7 @@ struct Catalogue::Language {
   std::vector<LanguageIndex> chain;
   std::optional<PluralRules> plural_rules;
   std::vector<PluralCategory> categories;
+  std::uint32_t single_number_forms = 0;  // the forms whose category takes one whole number only
   std::string_view common, app;
   bool offered = false;
   mutable std::once_flag rows_once;
@@ -27,6 +28,9 @@ struct Catalogue::Language {
   mutable std::optional<std::string> own_name;
 
   [[nodiscard]] std::size_t plural_form_count() const { return plural_rules ? categories.size() : 1; }
+  [[nodiscard]] PluralForms plural_forms() const {
+    return plural_rules ? PluralForms(categories.size(), single_number_forms) : PluralForms(1);
+  }
 };
 
 namespace {
@@ -83,10 +87,12 @@ Catalogue::Built Catalogue::build(std::vector<CatalogueSource> sources, const st
     language->app = source.app;
     if (const auto locale = plural_locale_of(tag)) language->plural_rules = PluralRules::for_locale(*locale);
     if (language->plural_rules) {
-      std::vector<bool> seen(6, false);
-      for (std::uint64_t n = 0; n <= 1000; ++n) seen[static_cast<std::size_t>(language->plural_rules->category(n))] = true;
+      std::vector<unsigned> seen(6, 0);  // how many of the numbers take each category
+      for (std::uint64_t n = 0; n <= 1000; ++n) ++seen[static_cast<std::size_t>(language->plural_rules->category(n))];
       for (std::size_t k = 0; k < seen.size(); ++k) {
-        if (seen[k]) language->categories.push_back(static_cast<PluralCategory>(k));
+        if (!seen[k]) continue;
+        if (seen[k] == 1) language->single_number_forms |= 1u << language->categories.size();
+        language->categories.push_back(static_cast<PluralCategory>(k));
       }
     } else {
       built.warnings.push_back(tag + ": no plural rules; plurals show in English");
@@ -119,7 +125,7 @@ const LanguageRows& Catalogue::rows(LanguageIndex index) const {
   const Language& language = *languages_[index];
   std::call_once(language.rows_once, [&] {
     for (const auto& [domain, text] : {std::pair{"common", language.common}, std::pair{"app", language.app}}) {
-      ParsedCatalogue parsed = parse_catalogue(text, language.plural_form_count());
+      ParsedCatalogue parsed = parse_catalogue(text, language.plural_forms());
       prefix_messages(parsed.messages, language.tag, domain, language.rows.messages);
       for (CatalogueRow& row : parsed.rows) {
         language.rows.rows[row.context][row.source] = std::move(row.translation);
@@ -285,7 +291,7 @@ std::string Catalogue::language_name(LanguageIndex index) const {
   if (index == kEnglish) return "English";
   const Language& language = *languages_[index];
   std::call_once(language.name_once,
-                 [&] { language.own_name = read_own_name(language.app, language.common, language.plural_form_count()); });
+                 [&] { language.own_name = read_own_name(language.app, language.common, language.plural_forms()); });
   return language.own_name.value_or(language.tag);
 }
 
@@ -303,6 +309,10 @@ std::vector<LanguageIndex> Catalogue::offered_languages() const {
             [&](LanguageIndex a, LanguageIndex b) { return languages_[a]->tag < languages_[b]->tag; });
   offered.insert(offered.begin(), kEnglish);
   return offered;
+}
+
+PluralForms Catalogue::plural_forms(LanguageIndex language) const {
+  return language < languages_.size() ? languages_[language]->plural_forms() : PluralForms(1);
 }
 
 std::size_t Catalogue::plural_form_count(LanguageIndex language) const {

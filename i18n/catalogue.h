@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "i18n/catalogue_reader.h"
 #include "i18n/number_format.h"
 #include "i18n/plural_rules.h"
 
@@ -101,6 +102,8 @@ class Catalogue {
   // 0, then the offered languages in byte order of their tags.
   [[nodiscard]] std::vector<LanguageIndex> offered_languages() const;
   [[nodiscard]] std::size_t plural_form_count(LanguageIndex language) const;
+  // The form count and the forms that stand for one whole number only, as the rows are checked.
+  [[nodiscard]] PluralForms plural_forms(LanguageIndex language) const;
   [[nodiscard]] std::vector<PluralCategory> plural_categories(LanguageIndex language) const;
   [[nodiscard]] std::vector<LanguageIndex> fallback_chain(LanguageIndex language) const;
   // The rows of a language, read on first use (bad rows logged as warnings under

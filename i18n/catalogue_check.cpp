@@ -64,7 +64,7 @@ std::size_t access_marker_count(std::string_view caption) {
   return count;
 }
 
-std::vector<std::string> check_catalogue(std::string_view catalogue, std::size_t plural_forms,
+std::vector<std::string> check_catalogue(std::string_view catalogue, PluralForms plural_forms,
                                          const std::vector<ListedText>& listed) {
   std::vector<std::string> faults = parse_catalogue(catalogue, plural_forms).messages;
   std::map<Key, std::size_t> rows;  // the first accepted row of each text, by line

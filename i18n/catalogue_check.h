@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/catalogue_reader.h"
+
 namespace intl {
 
 struct ListedText {
@@ -32,9 +34,9 @@ struct TextList {
 // The faults of one catalogue: its reader's messages ("line 12: ..."), then "line {n}: ..." for
 // access-key markers, "missing: {context}|{source}" for each listed text without a row,
 // "not looked up: {context}|{source}" (with its line) for each row the list lacks, and "no
-// language.name row". `plural_forms` is the language's plural form count. Empty: the catalogue is
+// language.name row". `plural_forms` are the language's. Empty: the catalogue is
 // whole.
-[[nodiscard]] std::vector<std::string> check_catalogue(std::string_view catalogue, std::size_t plural_forms,
+[[nodiscard]] std::vector<std::string> check_catalogue(std::string_view catalogue, PluralForms plural_forms,
                                                        const std::vector<ListedText>& listed);
 
 }  // namespace intl

@@ -91,28 +91,35 @@ std::vector<std::string_view> placeholders_of(std::string_view text) {
   return names;
 }
 
-bool plural_forms_differ(const std::vector<std::string_view>& forms, std::string_view english_plural) {
+bool plural_forms_differ(const std::vector<std::string_view>& forms, std::string_view english_plural,
+                         PluralForms plural_forms) {
   const auto wanted = placeholders_of(english_plural);
-  return std::any_of(forms.begin(), forms.end(), [&](std::string_view f) { return placeholders_of(f) != wanted; });
+  std::vector<std::string_view> without_count = wanted;
+  if (const auto n = std::find(without_count.begin(), without_count.end(), "n"); n != without_count.end()) without_count.erase(n);
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const auto found = placeholders_of(forms[i]);
+    if (found != wanted && !(plural_forms.names_one_number(i) && found == without_count)) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> check_plural_row(std::string_view source, std::string_view translation,
-                                            std::size_t plural_forms) {
+                                            PluralForms plural_forms) {
   const auto english = split(source, '|');
   if (english.size() != 2) return "plural source text must be one|other";
   if (english[0].empty() || english[1].empty() || placeholders_of(english[0]) != placeholders_of(english[1])) {
     return "plural source forms must be nonempty with the same placeholders";
   }
   const auto forms = split(translation, '|');
-  if (forms.size() != plural_forms ||
+  if (forms.size() != plural_forms.count ||
       std::any_of(forms.begin(), forms.end(), [](std::string_view f) { return f.empty(); })) {
-    return "expected " + std::to_string(plural_forms) + " nonempty plural forms";
+    return "expected " + std::to_string(plural_forms.count) + " nonempty plural forms";
   }
-  if (plural_forms_differ(forms, english[1])) return "plural form placeholders differ from the source text";
+  if (plural_forms_differ(forms, english[1], plural_forms)) return "plural form placeholders differ from the source text";
   return std::nullopt;
 }
 
-std::expected<CatalogueRow, std::string> check_row(std::string_view line, std::size_t plural_forms) {
+std::expected<CatalogueRow, std::string> check_row(std::string_view line, PluralForms plural_forms) {
   const auto fields = split(line, '\t');
   if (fields.size() != 3) return std::unexpected(std::to_string(fields.size()) + " columns; expected 3");
   if (has_invisible_character(line)) return std::unexpected(std::string("invisible character in the row"));
@@ -145,7 +152,7 @@ std::expected<CatalogueRow, std::string> check_row(std::string_view line, std::s
   return row;
 }
 
-ParsedCatalogue parse_catalogue(std::string_view text, std::size_t plural_forms) {
+ParsedCatalogue parse_catalogue(std::string_view text, PluralForms plural_forms) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   ParsedCatalogue parsed;
   std::set<std::pair<std::string, std::string>> seen;
@@ -176,7 +183,7 @@ void prefix_messages(const std::vector<std::string>& messages, std::string_view 
   }
 }
 
-std::optional<std::string> read_own_name(std::string_view app, std::string_view common, std::size_t plural_forms) {
+std::optional<std::string> read_own_name(std::string_view app, std::string_view common, PluralForms plural_forms) {
   for (std::string_view text : {app, common}) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     for (std::string_view line : split(text, '\n')) {

@@ -5,6 +5,7 @@
 // with a message naming its line. Pure functions; any thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -12,6 +13,17 @@
 #include <vector>
 
 namespace intl {
+
+// A language's plural forms as its catalogue rows give them: how many, and which of them stand for
+// one whole number only (Arabic's "one" is 1 and its "two" 2), so that such a form may name its
+// number in words and leave `{n}` out ("ملف واحد", not "ملف واحد (1)").
+struct PluralForms {
+  PluralForms(std::size_t form_count = 1, std::uint32_t single_number_forms = 0)  // NOLINT: a count is a set of forms
+      : count(form_count), single_numbers(single_number_forms) {}
+  std::size_t count;
+  std::uint32_t single_numbers;  // bit i: form i
+  [[nodiscard]] bool names_one_number(std::size_t form) const { return form < 32 && (single_numbers >> form & 1u); }
+};
 
 struct CatalogueRow {
   std::string context;      // may be empty
@@ -32,20 +44,22 @@ struct ParsedCatalogue {
 // as multisets. The views point into `text`.
 [[nodiscard]] std::vector<std::string_view> placeholders_of(std::string_view text);
 
-// Checks one line (no line end) against the row rules; `plural_forms` is the language's plural
-// form count. Fails with the message of the first rule broken.
-[[nodiscard]] std::expected<CatalogueRow, std::string> check_row(std::string_view line, std::size_t plural_forms);
+// Checks one line (no line end) against the row rules; `plural_forms` are the language's. Fails
+// with the message of the first rule broken.
+[[nodiscard]] std::expected<CatalogueRow, std::string> check_row(std::string_view line, PluralForms plural_forms);
 
 // The rules of an `@plural` row on its decoded source text and translation.
 [[nodiscard]] std::optional<std::string> check_plural_row(std::string_view source, std::string_view translation,
-                                                         std::size_t plural_forms);
+                                                         PluralForms plural_forms);
 
-// Whether the placeholders of any translated form differ from those of the English plural form.
-[[nodiscard]] bool plural_forms_differ(const std::vector<std::string_view>& forms, std::string_view english_plural);
+// Whether the placeholders of any translated form differ from those of the English plural form
+// (a form that stands for one number only may leave `{n}` out).
+[[nodiscard]] bool plural_forms_differ(const std::vector<std::string_view>& forms, std::string_view english_plural,
+                                       PluralForms plural_forms = {});
 
 // Reads a whole catalogue text: byte-order mark and CR line ends accepted, blank lines and `#`
 // comments skipped, a repeated (context, source text) reported and the first kept.
-[[nodiscard]] ParsedCatalogue parse_catalogue(std::string_view text, std::size_t plural_forms);
+[[nodiscard]] ParsedCatalogue parse_catalogue(std::string_view text, PluralForms plural_forms);
 
 // Appends each message as "{tag}/{domain}: {message}".
 void prefix_messages(const std::vector<std::string>& messages, std::string_view tag, std::string_view domain,
@@ -54,6 +68,6 @@ void prefix_messages(const std::vector<std::string>& messages, std::string_view 
 // The language's own name: the translation of the first accepted `@id\tlanguage.name\t` line of
 // `app`, then of `common`; nullopt when neither has one.
 [[nodiscard]] std::optional<std::string> read_own_name(std::string_view app, std::string_view common,
-                                                       std::size_t plural_forms);
+                                                       PluralForms plural_forms);
 
 }  // namespace intl

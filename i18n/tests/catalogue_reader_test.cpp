@@ -11,7 +11,7 @@ using intl::check_row;
 struct RowCase {
   const char* name;
   std::string line;
-  std::size_t forms;
+  intl::PluralForms forms;
   std::string want;  // "" when accepted
 };
 
@@ -50,6 +50,14 @@ TEST(CheckRow, MessagesInRuleOrder) {
       {"plural Japanese with one form", "@plural\t{n} file|{n} files\t{n} \xE4\xBB\xB6", 1, ""},
       {"plural form lacks placeholder", "@plural\t{n} file|{n} files\t{n} Datei|Dateien", 2,
        "plural form placeholders differ from the source text"},
+      // Arabic: zero|one|two|few|many|other, where "one" is 1 alone and "two" 2 alone, so those
+      // forms may name their number in words; a form of many numbers never leaves it out.
+      {"plural one and two in words", "@plural\t{n} file in {f}|{n} files in {f}\ta {n} {f}|b {f}|c {f}|d {n} {f}|e {n} {f}|f {n} {f}",
+       intl::PluralForms(6, 0b000111), ""},
+      {"plural many-number form in words", "@plural\t{n} file in {f}|{n} files in {f}\ta {n} {f}|b {f}|c {f}|d {f}|e {n} {f}|f {n} {f}",
+       intl::PluralForms(6, 0b000111), "plural form placeholders differ from the source text"},
+      {"plural single-number form drops another placeholder", "@plural\t{n} file in {f}|{n} files in {f}\ta {n} {f}|b|c {f}|d {n} {f}|e {n} {f}|f {n} {f}",
+       intl::PluralForms(6, 0b000111), "plural form placeholders differ from the source text"},
       {"plural ignores the ellipsis rule", "@plural\t{n} file\xE2\x80\xA6|{n} files\xE2\x80\xA6\t{n} a|{n} b", 2, ""},
   };
   for (const auto& c : cases) {

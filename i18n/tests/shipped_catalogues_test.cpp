@@ -133,7 +133,7 @@ TEST(ShippedCatalogues, EachHasEveryLookedUpTextAndNoOther) {
     const std::string text = read_file(fs::path(ZD_SOURCE_DIR) / "i18n" / "catalogues" / (tag + ".tsv"));
     auto built = intl::Catalogue::build({{tag, {}, text}}, {tag});
     EXPECT_TRUE(built.warnings.empty()) << built.warnings.front();
-    const auto faults = intl::check_catalogue(text, built.catalogue->plural_form_count(2), list.texts);
+    const auto faults = intl::check_catalogue(text, built.catalogue->plural_forms(2), list.texts);
     std::string shown;
     for (std::size_t i = 0; i < faults.size() && i < 25; ++i) shown += "  " + faults[i] + "\n";
     EXPECT_TRUE(faults.empty()) << tag << ".tsv: " << faults.size() << " faults (i18n/tools/check_catalogues.sh "

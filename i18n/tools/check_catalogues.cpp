@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     for (const intl::PluralCategory c : catalogue.plural_categories(2)) {
       forms += (forms.empty() ? "" : "|") + std::string(intl::to_string(c));
     }
-    const auto faults = intl::check_catalogue(text, catalogue.plural_form_count(2), list.texts);
+    const auto faults = intl::check_catalogue(text, catalogue.plural_forms(2), list.texts);
     for (const std::string& f : faults) std::printf("%s: %s\n", tag.c_str(), f.c_str());
     std::printf("%s: %zu texts listed, %zu faults; plural forms %s\n", tag.c_str(), list.texts.size(), faults.size(),
                 forms.c_str());
