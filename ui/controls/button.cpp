@@ -136,13 +136,15 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   const float baseline = r.min_y + scale * caption_baseline(line, (r.max_y - r.min_y) / scale);
   const float x = std::round((r.min_x + r.max_x) / 2 - tp.width(line) / 2);
   {
-    // The caption is placed where it is meant to be: no further mirroring.
+    // The caption is placed where it is meant to be: no further mirroring. A right-to-left UI
+    // lays it out from the right ("...استعراض" ends in its dots on the left).
+    const bool right_to_left = widgets::in_mirror_span();
     widgets::MirrorScope plain(0, 0, false);
-    tp.paint(window->DrawList, x, baseline - 1, line, c.text, false, false);
+    tp.paint(window->DrawList, x, baseline - 1, line, c.text, right_to_left, false);
     const bool cues = theme::current_palette().flags.access_keys_always || widgets::keyboard_cues_on();
     if (cues && painted.key_byte) {
       const std::size_t index = text::characters(std::string_view(line).substr(0, *painted.key_byte)).size();
-      const text::Underline u = text::access_key_underline(tp.measure(), line, index, x, false);
+      const text::Underline u = text::access_key_underline(tp.measure(), line, index, x, right_to_left);
       paint::fill_rect_snapped(p, RectF{u.first, baseline + 3 * scale, u.last + 1, baseline + 4 * scale}, c.text);
     }
   }

@@ -97,9 +97,12 @@ ControlResponse captioned(text::TextPainter& tp, Kind kind, float x, float y, bo
   const theme::ThemePalette& pal = theme::current_palette();
   // The caption starts 16 pt after the box's logical left; the painter mirrors it in the span.
   const float text_x = widgets::mirror_interval(x + 16 * unit, fitted.width).first;
+  // A right-to-left UI lays the caption out from the right, its Latin runs inside it.
+  const bool right_to_left = widgets::in_mirror_span();
   {
     widgets::MirrorScope plain(0, 0, false);
-    tp.paint(p.list, text_x, y + 9 * unit, fitted.text, pal[enabled ? Role::text : Role::text_disabled], false, false);
+    tp.paint(p.list, text_x, y + 9 * unit, fitted.text, pal[enabled ? Role::text : Role::text_disabled], right_to_left,
+             false);
   }
   if (r.focused) {
     paint::focus_rect(p, {hit.min_x - unit, hit.min_y - unit, hit.max_x + unit, hit.max_y + unit},

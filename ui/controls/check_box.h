@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "ui/controls/control_sense.h"
+#include "ui/paint/primitives.h"
 #include "ui/text/text_painter.h"
 
 namespace winui {

@@ -10,6 +10,7 @@
 #include "ui/text/ui_translation.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/mirror.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/zoom.h"
@@ -24,7 +25,7 @@ bool link(text::TextPainter& tp, float x, float baseline_y, std::string_view eng
   const std::string caption(text::translate(english));
   const palette::Colour colour = theme::current_palette()[theme::Role::link];
   // The painter mirrors x in the span; the rectangle it returns is where the text went.
-  const text::Rect t = tp.paint(p.list, x, baseline_y - unit, caption, colour, false, false);
+  const text::Rect t = tp.paint(p.list, x, baseline_y - unit, caption, colour, widgets::in_mirror_span(), false);
   const widgets::RectF rect{t.left, t.top, t.right, t.bottom};
 
   const std::uint32_t id = control_id("link", key);

@@ -18,6 +18,7 @@
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/item_add.h"
+#include "ui/widgets/mirror.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/zoom.h"
@@ -123,7 +124,8 @@ TabInput tab_item(ImGuiWindow* window, float x_origin, const RectF& sheet, const
 
   // The caption; the painter turns its place around in the mirror span.
   const float caption_y = sheet.min_y + (selected ? 13 : 15) * scale;
-  tp.paint(window->DrawList, x_origin + tab.caption_x, caption_y, tab.shown, palette[Role::text], false, false);
+  tp.paint(window->DrawList, x_origin + tab.caption_x, caption_y, tab.shown, palette[Role::text], widgets::in_mirror_span(),
+           false);
   if (focused) {
     const theme::Theme& t = theme::current_theme();
     paint::focus_rect(sp.painter, {r.min_x + 2 * scale, r.min_y + 2 * scale, r.max_x - 2 * scale, r.max_y - 2 * scale},

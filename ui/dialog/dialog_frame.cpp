@@ -47,6 +47,8 @@ std::any dialog_frame(const DialogRequest& request, float width, float height, f
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   paint::Painter painter{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
   text::TextPainter tp(dialog_font(scale));
+  // A right-to-left UI lays every line of the dialog out from the right, Latin runs inside it.
+  tp.set_right_to_left(request.right_to_left);
   paint::fill_rect_snapped(painter, widgets::RectF{0, 0, width, height}, theme::current_palette()[Role::window]);
 
   widgets::MirrorScope span(0, width, request.right_to_left);

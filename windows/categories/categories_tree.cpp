@@ -10,22 +10,23 @@
 #include <optional>
 #include <string>
 
+#include "ui/controls/scroll_bar.h"
+#include "ui/controls/wheel_scroll.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
-#include "ui/controls/scroll_bar.h"
-#include "ui/controls/wheel_scroll.h"
 #include "ui/text/elide.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
 #include "windows/categories/expander_marks.h"
 #include "windows/categories/row_icons.h"
-#include "ui/widgets/item_add.h"
 
 namespace chrome {
 namespace {
@@ -80,7 +81,7 @@ float radius_of(theme::Size size) { return std::clamp(std::round(theme::current_
 
 // A line of text whose baseline lies at window point y.
 text::Rect label(const Canvas& c, text::TextPainter& tp, float x, float y, std::string_view line, Colour colour) {
-  return tp.paint(c.p.list, x * c.s, (y - 1) * c.s, line, colour, false, false);
+  return tp.paint(c.p.list, x * c.s, (y - 1) * c.s, line, colour, widgets::in_mirror_span(), false);
 }
 
 // An area that senses clicks only (no hover tracking, no keyboard focus): whether it was pressed

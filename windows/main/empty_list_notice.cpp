@@ -76,7 +76,7 @@ std::optional<app::Action> empty_list_notice(const app::App& app, const widgets:
 
   // The title in bold, the text under it, both centred; painting takes the baseline less one.
   const auto centred = [&](text::TextPainter& tp, std::string_view line, float baseline, Role colour) {
-    tp.paint(draw, at.x * zoom - tp.width(line) / 2, baseline * zoom - 1, line, pal[colour], false, false);
+    tp.paint(draw, at.x * zoom - tp.width(line) / 2, baseline * zoom - 1, line, pal[colour], widgets::in_mirror_span(), false);
   };
   text::TextPainter bold(text::shaper(fonts::Family::arial_bold, t.sizes[theme::Size::font_ui_bold]));
   text::TextPainter plain(text::shaper(fonts::Family::ui, t.sizes[theme::Size::font_ui]));
