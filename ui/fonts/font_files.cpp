@@ -123,8 +123,9 @@ std::optional<fs::path> family_file(Family family) {
       if (!file) file = match("Tahoma", "Tahoma");
       break;
     case Family::tahoma_bold:
-      file = existing("/usr/share/wine/fonts/tahomabd.ttf");
-      if (!file) file = match("Tahoma:bold", "Tahoma");
+      // Not Wine's tahomabd.ttf: its outlines are the regular face's (only its advances are
+      // wider), and its bitmap strikes at 13, 15 and 16 pixels are regular too.
+      file = match("Tahoma:bold", "Tahoma");
       break;
     case Family::arial_bold:
       file = match("Liberation Sans:bold", "Liberation Sans");

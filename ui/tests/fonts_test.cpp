@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "ui/fonts/text_shaper.h"
 #include "ui/text/elide.h"
@@ -54,6 +55,25 @@ TEST(Fonts, RulesWithRealWidths) {
   const auto bitmap = shaper.rasterise("हिन्दी");
   EXPECT_GT(bitmap.width, 10);
   EXPECT_TRUE(std::any_of(bitmap.alpha.begin(), bitmap.alpha.end(), [](auto a) { return a > 128; }));
+}
+
+// The bold dialog face draws bold at every size, also where its file carries bitmap strikes of its
+// own that are not (Tahoma Bold's at 13, 15 and 16 pixels), and in every script it covers.
+TEST(Fonts, BoldIsBoldAtEverySize) {
+  const auto ink = [](const TextShaper& shaper, std::string_view text) {
+    const auto bitmap = shaper.rasterise(text);
+    double sum = 0;
+    for (const auto a : bitmap.alpha) sum += a;
+    return sum;
+  };
+  for (const std::string_view text : {"Connection", "Соединение"}) {
+    for (int pixels = 10; pixels <= 24; ++pixels) {
+      SCOPED_TRACE(std::string(text) + " at " + std::to_string(pixels) + " px");
+      const TextShaper regular(fonts::Family::tahoma, static_cast<float>(pixels));
+      const TextShaper bold(fonts::Family::tahoma_bold, static_cast<float>(pixels));
+      EXPECT_GT(ink(bold, text), 1.2 * ink(regular, text));
+    }
+  }
 }
 
 }  // namespace
