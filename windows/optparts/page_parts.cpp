@@ -32,8 +32,10 @@ void page_header(dialog::BodyContext& b, int icon, std::string_view english_titl
   text::TextPainter& font = bold_title ? bold : b.text;
   float x = b.at_x(title_x);
   if (shown != english_title) x += font.width(english_title) - font.width(shown);
-  // A theme's larger bold font keeps the title within the rule under it.
+  // A theme's larger bold font keeps the title within the rule under it, and a longer title or
+  // translation stays clear of the icon before it.
   x = std::min(x, b.at_x(rule_x1 + 2) - font.width(shown));
+  x = std::max(x, b.at_x(57));
   dialogs::record_text(font.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
   paint::etched_separator(b.painter, b.at_x(rule_x0), b.at_y(78), b.pt(rule_x1 - rule_x0 + 2));
 }
