@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "texts/country_names.h"
+#include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/icons/file_icons.h"
@@ -108,7 +109,7 @@ WhereFrom where_from(const store::ServerInfo& server) {
     const std::uint32_t ms = std::max<std::uint32_t>(*server.rtt_ms, 1);
     out.reach = reach_of(ms);
     out.round_trip = intl::fill_placeholders(i18n::tr("about {ms} ms ({reach})"),
-                                             {{"ms", std::to_string(ms)}, {"reach", i18n::tr(reach_word(out.reach))}});
+                                             {{"ms", i18n::format_integer(ms)}, {"reach", i18n::tr(reach_word(out.reach))}});
   }
   return out;
 }

@@ -49,7 +49,7 @@ std::vector<Row> connection_rows(std::span<const download::ConnectionInfo> conne
   std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->number < b->number; });
   std::vector<Row> rows;
   for (const auto* c : sorted)
-    rows.push_back({std::to_string(std::uint64_t{c->number} + 1), i18n::format_size_precise(c->received),
+    rows.push_back({i18n::format_integer(std::uint64_t{c->number} + 1), i18n::format_size_precise(c->received),
                     progress::connection_state_text(c->state)});
   return rows;
 }

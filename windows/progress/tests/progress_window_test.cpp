@@ -389,6 +389,14 @@ TEST_F(ProgressWindowHost, ThreeLanguagesLightAndDarkWithTheTorrentTabs) {
         const auto cancel = d.wait_for_node(*w, NodeRole::button, host.tr("Cancel"));
         ASSERT_TRUE(pause && cancel);
         EXPECT_EQ(cancel->rect.x < pause->rect.x, std::string_view(language) == "ar");
+        // One window, one digit system: the server's round trip and the connections' numbers too.
+        if (std::string_view(language) == "ar") {
+          EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "\u0661"));  // connection 1
+          const auto nodes = d.nodes(*w);
+          EXPECT_FALSE(std::ranges::any_of(nodes, [](const UiNode& n) { return n.name == "1" || n.name == "2"; }));
+          const auto trip = std::ranges::find_if(nodes, [&](const UiNode& n) { return n.name.contains("(") && n.name.contains("\u0663"); });
+          EXPECT_NE(trip, nodes.end()) << "about \u0663 ms";
+        }
         const std::string suffix = fmt::format("{}-{}", language, dark ? "dark" : "light");
         ASSERT_TRUE(shot(d, *w, fmt::format("progress-host-status-{}.png", suffix)));
         ASSERT_TRUE(d.press(*w, *d.wait_for_node(*w, NodeRole::tab, host.tr("Speed Limiter"))));
