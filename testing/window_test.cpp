@@ -151,6 +151,19 @@ bool SampleLanguages::read_by(std::string_view file) const {
   return ::testing::AssertionSuccess();
 }
 
+std::string shipped_translation(std::string_view language, std::string_view english) {
+  static const intl::Catalogue* const shipped = [] {
+    std::vector<intl::CatalogueSource> sources;
+    std::vector<std::string> offered;
+    for (const process::LanguageFile& file : process::language_files()) {
+      sources.push_back({std::string(file.code), {}, file.text});
+      offered.emplace_back(file.code);
+    }
+    return intl::Catalogue::build(std::move(sources), offered).catalogue.release();  // kept for the process
+  }();
+  return std::string(shipped->translate(shipped->find_language(language).index, english));
+}
+
 void use_language(std::string_view code) {
   if (code == "en") {
     i18n::set_language(intl::kEnglish);

@@ -98,6 +98,9 @@ class SampleLanguages {
 // The UI language by its code: "en", or one of the installed samples (a failure when it is not
 // installed). UI thread, or before a window runs.
 void use_language(std::string_view code);
+// `english` as the catalogue the program ships for `language` has it, whatever catalogue this
+// test process installed (its samples): what a program the test starts shows.
+[[nodiscard]] std::string shipped_translation(std::string_view language, std::string_view english);
 
 // The look a window opens in: its UI language, the light or dark theme and the interface zoom.
 struct WindowLook {

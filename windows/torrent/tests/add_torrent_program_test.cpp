@@ -681,10 +681,9 @@ TEST_P(AddTorrentLooks, Screenshots) {
   fs::copy(content, home_ / "Downloads" / "Torrents" / names.folder,
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
-  // The program speaks the language from the catalogues it ships.
-  const auto tr = [&](std::string_view english) {
-    return std::string(i18n::catalogue().translate(i18n::catalogue().find_language(look.language).index, english));
-  };
+  // The program speaks the language from the catalogues it ships (this process has the samples
+  // of the other windows' tests).
+  const auto tr = [&](std::string_view english) { return fixture::shipped_translation(look.language, english); };
   const std::string add_title = tr(kAddTitle);
   open(fixture::look_settings(look));
   hand_over(magnet());
