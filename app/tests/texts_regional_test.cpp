@@ -117,6 +117,7 @@ TEST(Regional, FormatsAndApply) {
   EXPECT_EQ(regional::format_time(9, 5, 7, true), "09:05:07");
   zdtest::use_language("de");
   EXPECT_EQ(regional::format_time(13, 0, 0, false), "1:00:00 nachm.");
+  zdtest::use_language("en");  // the process's language, for the tests after this one
 
   Choice stored{true, DateOrder::ymd, false, 9};
   regional::apply(stored);
