@@ -151,7 +151,7 @@ bool SampleLanguages::read_by(std::string_view file) const {
   return ::testing::AssertionSuccess();
 }
 
-std::string shipped_translation(std::string_view language, std::string_view english) {
+std::string shipped_translation(std::string_view language, std::string_view english, std::string_view context) {
   static const intl::Catalogue* const shipped = [] {
     std::vector<intl::CatalogueSource> sources;
     std::vector<std::string> offered;
@@ -161,7 +161,9 @@ std::string shipped_translation(std::string_view language, std::string_view engl
     }
     return intl::Catalogue::build(std::move(sources), offered).catalogue.release();  // kept for the process
   }();
-  return std::string(shipped->translate(shipped->find_language(language).index, english));
+  const intl::LanguageIndex index = shipped->find_language(language).index;
+  return std::string(context.empty() ? shipped->translate(index, english)
+                                     : shipped->translate_in_context(index, context, english));
 }
 
 void use_language(std::string_view code) {

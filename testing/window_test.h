@@ -100,7 +100,9 @@ class SampleLanguages {
 void use_language(std::string_view code);
 // `english` as the catalogue the program ships for `language` has it, whatever catalogue this
 // test process installed (its samples): what a program the test starts shows.
-[[nodiscard]] std::string shipped_translation(std::string_view language, std::string_view english);
+// With `context`, the text of that context ("menu", "menubar").
+[[nodiscard]] std::string shipped_translation(std::string_view language, std::string_view english,
+                                              std::string_view context = {});
 
 // The look a window opens in: its UI language, the light or dark theme and the interface zoom.
 struct WindowLook {

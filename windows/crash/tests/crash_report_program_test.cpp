@@ -326,8 +326,7 @@ TEST_P(CrashReportLooks, Screenshots) {
   leave_report();
   (void)open(tracker, fixture::look_settings(look));
   // The window's title as the shipped catalogue of the language gives it.
-  const auto shown_title =
-      i18n::catalogue().translate(i18n::catalogue().find_language(look.language).index, kReportTitle);
+  const std::string shown_title = fixture::shipped_translation(look.language, kReportTitle);
   const auto window = driver().wait_for_window(shown_title);
   ASSERT_TRUE(window) << log();
   const auto what = what_box(*window);

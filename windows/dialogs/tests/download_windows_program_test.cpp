@@ -179,12 +179,11 @@ class DownloadWindows : public fixture::ProgramTest {
   // An English text as the program shows it in the list's language (`language_`), from the
   // catalogue it ships.
   std::string tr(std::string_view english) const {
-    return std::string(i18n::catalogue().translate(i18n::catalogue().find_language(language_).index, english));
+    return fixture::shipped_translation(language_, english);
   }
   // A menu text of `context` ("menubar", "menu") as the menu shows it: without its mnemonic's "&".
   std::string menu_text(std::string_view context, std::string_view english) const {
-    std::string text(i18n::catalogue().translate_in_context(i18n::catalogue().find_language(language_).index,
-                                                            context, english));
+    std::string text = fixture::shipped_translation(language_, english, context);
     std::erase(text, '&');
     return text;
   }

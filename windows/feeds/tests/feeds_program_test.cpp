@@ -45,9 +45,8 @@ class FeedsProgram : public fixture::ProgramTest {
   // An English text as the program shows it in `language`, from the catalogue it ships; a menu
   // text of `context` without its mnemonic's "&".
   static std::string shown(std::string_view language, std::string_view english, std::string_view context = {}) {
-    const intl::LanguageIndex index = i18n::catalogue().find_language(language).index;
-    std::string text(context.empty() ? i18n::catalogue().translate(index, english)
-                                     : i18n::catalogue().translate_in_context(index, context, english));
+    // As the program ships it: this process may hold the samples of the folder's other tests.
+    std::string text = fixture::shipped_translation(language, english, context);
     if (!context.empty()) std::erase(text, '&');
     return text;
   }
