@@ -387,11 +387,11 @@ TEST_F(AddRoadProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     SCOPED_TRACE(tag);
     const fs::path existing = home_ / "Downloads" / "report.bin";
     if (!fs::exists(existing)) fs::copy_file(nginx_->root() / "report.bin", existing);
-    // The program speaks the language from the catalogues it ships.
-    const intl::LanguageIndex language = i18n::catalogue().find_language(look.language).index;
-    const auto tr = [&](std::string_view english) { return std::string(i18n::catalogue().translate(language, english)); };
+    // The program speaks the language from the catalogues it ships (this process may hold the
+    // samples of the folder's other tests).
+    const auto tr = [&](std::string_view english) { return fixture::shipped_translation(look.language, english); };
     // The size's unit as the language writes it ("{n} KB").
-    const std::string kb_unit(i18n::catalogue().translate_in_context(language, "unit", "{n} KB"));
+    const std::string kb_unit = fixture::shipped_translation(look.language, "{n} KB", "unit");
     const std::string kb = kb_unit.substr(kb_unit.find("{n}") + 4);
     (void)open(Json::array({stored_item(1, existing, kSize, "Complete")}),
                Json{{"language", look.language}, {"always_dark", look.dark}, {"duplicate_action", 0}});

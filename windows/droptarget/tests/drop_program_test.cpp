@@ -356,9 +356,8 @@ TEST_P(DropTargetLooks, Screenshots) {
   fs::create_directories(shots);
   const fixture::WindowLook& look = GetParam();
   // The tooltip and the menu row as the shipped catalogue of the language gives them.
-  const intl::LanguageIndex index = i18n::catalogue().find_language(look.language).index;
-  const std::string tip_text(i18n::catalogue().translate(index, "Drag links here to download them"));
-  const std::string hide_row(i18n::catalogue().translate_in_context(index, "menu", "Hide drop target"));
+  const std::string tip_text = fixture::shipped_translation(look.language, "Drag links here to download them");
+  const std::string hide_row = fixture::shipped_translation(look.language, "Hide drop target", "menu");
   write_settings(fixture::look_settings(look));
   const auto target = open();
   ASSERT_TRUE(target) << log();
