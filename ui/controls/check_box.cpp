@@ -76,6 +76,10 @@ ControlResponse captioned(text::TextPainter& tp, Kind kind, float x, float y, bo
   // A right-button click never reaches here: the toolkit's press is the primary button's.
   const NodeAsk ask = record_node(id, kind == Kind::check ? widgets::NodeRole::check_box : widgets::NodeRole::radio_button,
                                   caption, enabled, value, r.focused);
+  // The node names the whole caption and shows what is painted of it.
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    if (widgets::Node* node = table->recorded(id)) node->text = fitted.text;
+  }
   if (ask.press) r.clicked = true;
   if (kind == Kind::check) {
     if (r.clicked) value = !value;
