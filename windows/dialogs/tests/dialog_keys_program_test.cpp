@@ -266,6 +266,11 @@ TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) 
     ASSERT_TRUE(wait_until([&] {
       return std::ranges::any_of(driver().windows(), [&](const UiWindow& o) { return o.key == w->key && o.active; });
     })) << "the clicked window never took the keyboard";
+    if (round == 0) {
+      // Its controls take the keyboard too.
+      hand_->key("Tab");
+      EXPECT_TRUE(wait_until([&] { return focused(*w).has_value(); })) << "Tab reached no control";
+    }
     hand_->key("Escape");
     ASSERT_TRUE(wait_until([&] {
       return std::ranges::none_of(driver().windows(), [&](const UiWindow& o) { return o.key == w->key; });
