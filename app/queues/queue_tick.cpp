@@ -108,8 +108,9 @@ void queue_tick(App& app) {
     const auto picks = store::pick_next(app.queues[q], states_of(app, app.queues[q], wall), wall);
     for (const auto id : picks) {
       start_download(app, id, false);
+      // Marked also when the download limit holds it back: it runs later as the queue's start.
+      app.queue_started.insert(id);
       const auto* entry = find_entry(app, id);
-      if (entry != nullptr && entry->job) app.queue_started.insert(id);
       // A start that fails at once counts as a failure, so the back-off and the retry limit
       // apply to it as to a job that failed.
       if (entry != nullptr && !entry->job && entry->item.status == store::DownloadStatus::error) {
