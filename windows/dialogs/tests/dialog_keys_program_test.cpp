@@ -2,7 +2,8 @@
 // manager (Xvfb and openbox): each dialog opens with the focus on its first field or its default
 // button; Tab and Shift+Tab, pressed as real keys from wherever the focus is, visit every tab stop
 // once in the dialog's order and wrap; Enter and Escape give the answer each dialog's rules say,
-// and never the one that deletes; Escape with a drop-down list open closes only the list. The test
+// and never the one that deletes; Escape with a drop-down list open closes only the list; the
+// "Download complete" windows of downloads that finish together open one at a time. The test
 // driver only reads the windows. Screenshots with the focus mark go to the artefacts.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The real program on a private X server with Chromium beside it: a link dragged from a page onto
 // the main window and another onto the floating drop target both enter the list; the drop target
 // lights up while the drag is over it, shows its tooltip when the pointer rests on it, moves with a
-// drag and stores its place, and its menu hides it. Screenshots of the drop target, its tooltip
+// drag and stores its place, and its menu hides it; under a window manager the menu hides the
+// tooltip while it is open. Screenshots of the drop target, its tooltip
 // and its menu in English, Arabic and Japanese, light and dark, are kept as artefacts; a double
 // click on the drop target brings a hidden main window back.
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The link grabber in the real program on a private X server: a text list of links imported
 // through the menu (the open picker answered by the test's portal) shows as packages; one link
 // unticked, the other package renamed and sent to a folder of its own, Start adds the ticked links
-// to the list and downloads them from nginx.
+// to the list and downloads them from nginx; Start on 120 links opens no completion window.
 #include <gtest/gtest.h>
 
 #include <algorithm>

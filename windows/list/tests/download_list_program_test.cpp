@@ -266,7 +266,8 @@ TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder
 }
 
 // The funnel of a header cell (clicked near its right end) opens the column's popup; its check
-// boxes and its "contains" box filter the rows at once; "Show all" and "Clear" take the filter away.
+// boxes and its "contains" box filter the rows at once; "Show all" and "Clear" take the filter away
+// and Close closes the popup, each under a held click of the hand; Escape closes it too.
 TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
   write_list(Json::object());
   const UiWindow w = open();
