@@ -467,6 +467,10 @@ struct App {
   std::size_t running_jobs = 0;  // as the step's latest scan counted them
   std::optional<std::chrono::steady_clock::time_point> jobs_scanned_at;
   std::set<std::uint64_t> user_stopped;
+  // Downloads a queue started (its own run, the link grabber's and a batch's Start, the
+  // Scheduler's "Start now"): their end opens no "Download complete" window unless the user
+  // watches them in a progress window. A start with its progress window takes the mark away.
+  std::set<std::uint64_t> queue_started;
   // Running downloads asked to be removed: they leave the list once their job has ended
   // (id → with their files).
   std::map<std::uint64_t, bool> remove_when_stopped;

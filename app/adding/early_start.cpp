@@ -7,6 +7,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
+#include "app/progress/complete_dialogs.h"
 #include "app/queues/queue_pick.h"
 
 namespace app {
@@ -87,8 +88,7 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
         app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
       }
     } else if (start && app.settings.show_complete) {
-      app.complete_dialogs.push_back(CompleteDialog{.id = id, .file_name = entry->item.file_name,
-                                                    .size = entry->item.size, .folder = entry->item.dest.parent_path()});
+      open_complete_dialog(app, *entry);
     }
   } else {
     stop_for_retarget(app, id, target, start);

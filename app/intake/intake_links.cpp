@@ -17,6 +17,7 @@
 #include "process/process_values.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
+#include "app/progress/complete_dialogs.h"
 #include "app/requests/link_cookies.h"
 #include "texts/ui_language.h"
 #include "app/torrent/torrent_list_entry.h"
@@ -495,8 +496,7 @@ void show_existing_download(App& app, std::uint64_t id) {
   select_only(app, id);
   const store::Item& item = entry->item;
   if (item.status == store::DownloadStatus::complete) {
-    app.complete_dialogs.push_back(
-        CompleteDialog{.id = id, .file_name = item.file_name, .size = item.size, .folder = item.dest.parent_path()});
+    open_complete_dialog(app, *entry);
     return;
   }
   if (!entry->job) {

@@ -194,6 +194,7 @@ void push_shown_message(App& app, store::Item& item, std::string text) {
 
 void start_download(App& app, std::uint64_t id, bool open_window) {
   app.user_stopped.erase(id);
+  if (open_window) app.queue_started.erase(id);
   auto* entry = find_entry(app, id);
   if (entry == nullptr || entry->job) return;
   auto& item = entry->item;

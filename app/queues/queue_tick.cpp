@@ -108,10 +108,12 @@ void queue_tick(App& app) {
     const auto picks = store::pick_next(app.queues[q], states_of(app, app.queues[q], wall), wall);
     for (const auto id : picks) {
       start_download(app, id, false);
+      // Marked also when the download limit holds it back: it runs later as the queue's start.
+      app.queue_started.insert(id);
+      const auto* entry = find_entry(app, id);
       // A start that fails at once counts as a failure, so the back-off and the retry limit
       // apply to it as to a job that failed.
-      if (const auto* entry = find_entry(app, id);
-          entry != nullptr && !entry->job && entry->item.status == store::DownloadStatus::error) {
+      if (entry != nullptr && !entry->job && entry->item.status == store::DownloadStatus::error) {
         auto& mark = app.retry_marks[id];
         mark = RetryMark{.last_failure = wall, .count = mark.count + 1};
         for (auto& queue : app.queues)

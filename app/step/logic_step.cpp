@@ -13,6 +13,7 @@
 #include "app/intake/torrent_adds.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
+#include "app/progress/complete_dialogs.h"
 #include "app/network/push_network.h"
 #include "app/video/tool_settings.h"
 #include "app/step/adapter_watch.h"
@@ -156,12 +157,13 @@ void logic_step(App& app) {
   updates::step_update_check(app);
 
   for (const auto id : completed) {
-    bool acted = false;
+    bool acted = false, watched = false;
     for (auto it = app.progress_windows.begin(); it != app.progress_windows.end();) {
       if (it->id != id) {
         ++it;
         continue;
       }
+      watched = true;
       if (it->after_done) {
         run_after_done(app, *it->after_done);
         acted = true;
@@ -169,12 +171,11 @@ void logic_step(App& app) {
       it = app.progress_windows.erase(it);
     }
     const bool followed = app.file_info && app.file_info->started_id == id;
-    if (!acted && app.settings.show_complete && !followed && !app.headless)
-      if (const auto* entry = find_entry(app, id))
-        app.complete_dialogs.push_back(CompleteDialog{.id = id,
-                                                      .file_name = entry->item.file_name,
-                                                      .size = entry->item.size,
-                                                      .folder = entry->item.dest.parent_path()});
+    // A queue's downloads end one after another (a grabber's Start on thousands of links): none
+    // opens a window of its own but the one the user watches.
+    const bool by_queue = app.queue_started.erase(id) > 0 && !watched;
+    if (!acted && app.settings.show_complete && !followed && !app.headless && !by_queue)
+      if (const auto* entry = find_entry(app, id)) open_complete_dialog(app, *entry);
   }
 
   if (any_job) {

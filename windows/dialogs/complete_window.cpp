@@ -1,5 +1,6 @@
 #include "windows/dialogs/complete_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -144,34 +145,30 @@ std::string display_path(const std::filesystem::path& path, const std::filesyste
 }
 
 void run_complete_windows(app::App& app) {
-  std::vector<std::uint64_t> closed;
-  for (const app::CompleteDialog& dialog : app.complete_dialogs) {
-    const std::uint64_t id = dialog.id;
-    const dialog::DialogRequest request =
-        dialog_request("complete-" + std::to_string(id), "Download complete", kCompleteWidth, kCompleteHeight);
-    app::App* owner = &app;
-    // The body runs later in the dialog's own frame; it finds its record by id then.
-    const auto choice = dialog::show_dialog<CompleteChoice>(
-        request,
-        [owner, id](dialog::BodyContext& b) -> std::optional<CompleteChoice> {
-          for (auto& open : owner->complete_dialogs)
-            if (open.id == id) return complete_body(b, *owner, open, shown_for(*owner, open));
-          return CompleteChoice::close;
-        },
-        CompleteChoice::close);
-    if (choice) closed.push_back(id);
+  // One window at a time: the others wait their turn, in the order the downloads finished, so
+  // downloads that end together never stack windows on each other.
+  if (app.complete_dialogs.empty()) return;
+  const std::uint64_t id = app.complete_dialogs.front().id;
+  const dialog::DialogRequest request =
+      dialog_request("complete-" + std::to_string(id), "Download complete", kCompleteWidth, kCompleteHeight);
+  app::App* owner = &app;
+  // The body runs later in the dialog's own frame; it finds its record by id then.
+  const auto choice = dialog::show_dialog<CompleteChoice>(
+      request,
+      [owner, id](dialog::BodyContext& b) -> std::optional<CompleteChoice> {
+        for (auto& open : owner->complete_dialogs)
+          if (open.id == id) return complete_body(b, *owner, open, shown_for(*owner, open));
+        return CompleteChoice::close;
+      },
+      CompleteChoice::close);
+  if (!choice) return;
+  const auto it = std::ranges::find(app.complete_dialogs, id, &app::CompleteDialog::id);
+  if (it == app.complete_dialogs.end()) return;
+  if (it->dont_show) {
+    app.settings.show_complete = false;
+    app.dirty = true;
   }
-  for (const std::uint64_t id : closed) {
-    for (auto it = app.complete_dialogs.begin(); it != app.complete_dialogs.end(); ++it) {
-      if (it->id != id) continue;
-      if (it->dont_show) {
-        app.settings.show_complete = false;
-        app.dirty = true;
-      }
-      app.complete_dialogs.erase(it);
-      break;
-    }
-  }
+  app.complete_dialogs.erase(it);
 }
 
 }  // namespace dialogs

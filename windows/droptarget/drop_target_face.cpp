@@ -97,7 +97,8 @@ void FaceBody::ui_update() {
     pointer = ImVec2(static_cast<float>(px), static_cast<float>(py));
   }
   const bool hovered = pointer && pointer->x >= r.min_x && pointer->x < r.max_x && pointer->y >= r.min_y && pointer->y < r.max_y;
-  if (!hovered || ImGui::IsAnyMouseDown()) {
+  // No tooltip while the menu is open: it would stand over the menu's rows.
+  if (!hovered || ImGui::IsAnyMouseDown() || menu_at_) {
     link.resting_since.reset();
   } else if (!link.resting_since) {
     link.resting_since = std::chrono::steady_clock::now();

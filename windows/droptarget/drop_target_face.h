@@ -1,7 +1,8 @@
 #pragma once
 // The drop target's content, drawn in every frame of its own window: the face (the window colour
 // with its edge, or the hot highlight with the accent edge while a drag that carries links is over
-// it), the program's icon in a 40-point square at its centre, the tooltip, and the pointer: a drag
+// it), the program's icon in a 40-point square at its centre, the tooltip (not while its menu is
+// open), and the pointer: a drag
 // with the primary button moves the window, a double click asks for the main window, a secondary
 // click for its menu (the window takes the focus first, as a menu's owner must hold it). What happened waits in the link for the opener's next frame. UI thread.
 #include <chrono>

@@ -85,16 +85,24 @@ bool contains_body(ListPass& pass, std::size_t column, float height) {
   std::string text = filter.kind == ColumnFilter::Kind::contains ? filter.text : std::string{};
   const winui::EditResponse edit =
       winui::edit_box_leading({o.x + 10 * s, o.y + 28 * s, o.x + 220 * s, o.y + 49 * s}, text, true, false);
-  if (!edit.focused && ImGui::GetActiveID() == 0) {
-    // The box takes the keyboard while no other widget holds it.
+  // The box takes the keyboard while no other control of the popup has it. Not while a pointer
+  // button is down: the press belongs to the control under it, which a box holding the keyboard
+  // would keep from sensing the pointer.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool other_focused = g.NavWindow == ImGui::GetCurrentWindow() && g.NavId != 0 && g.NavId != edit.id;
+  const auto take_keyboard = [&] {
     ImGui::SetActiveID(edit.id, ImGui::GetCurrentWindow());
     ImGui::SetFocusID(edit.id, ImGui::GetCurrentWindow());
-  }
+  };
+  if (!edit.focused && g.ActiveId == 0 && !ImGui::IsAnyMouseDown() && !other_focused) take_keyboard();
   if (edit.changed) filter = text.empty() ? ColumnFilter{} : ColumnFilter{.kind = ColumnFilter::Kind::contains, .text = text};
   if (winui::button_caption(pass.tp, {o.x + 10 * s, o.y + (height - 30) * s, o.x + 100 * s, o.y + (height - 9) * s},
                             "Clear", winui::ButtonKind::normal, s)
-          .clicked)
+          .clicked) {
     filter = {};
+    // Emptied, the box is typed into again.
+    take_keyboard();
+  }
   const bool close = winui::button_caption(pass.tp, {o.x + 140 * s, o.y + (height - 30) * s, o.x + 220 * s, o.y + (height - 9) * s},
                                            "Close", winui::ButtonKind::default_button, s)
                          .clicked;
@@ -142,6 +150,8 @@ void filter_popup(ListPass& pass) {
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
+  // Escape closes it as its Close button does, the filter kept.
+  if (widgets::key_pressed(widgets::current_input(), widgets::Key::escape)) close = true;
   if (close) st.filter_popup.reset();
 }
 

@@ -11,7 +11,7 @@ namespace list {
 // 230 points wide; as high as its values need, or 92 for a "contains" column. Pure.
 [[nodiscard]] float filter_popup_height(std::size_t column);
 
-// Draws the open popup, if any, and closes it on its buttons, Enter, a press outside it or a
+// Draws the open popup, if any, and closes it on its buttons, Enter, Escape, a press outside it or a
 // sideways scroll of the list.
 void filter_popup(ListPass& pass);
 

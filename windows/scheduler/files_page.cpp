@@ -1,5 +1,6 @@
 #include "windows/scheduler/files_page.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,11 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
     nodes.push_back({t.file_name, value});
   }
   const auto out = row_list(b, "sched-files", 229, 106, 625, 416, 17, nodes, state.file_selection, first_visible,
-                            [&](std::size_t r, float top, bool selected, bool focused) {
+                            [&](const RowPaint& at) {
+                              const std::size_t r = at.row;
+                              const float top = at.top;
                               const app::RowTexts& t = texts[r];
-                              const auto colour = colours[selected && focused ? theme::Role::selection_text : theme::Role::text];
+                              const auto colour = colours[at.selected && at.focused ? theme::Role::selection_text : theme::Role::text];
                               icons::paint_row_icon(b.painter, icons::SmallFileType{t.extension}, b.at_x(234), top);
                               const std::string isolated = "\u2068" + t.file_name + "\u2069";
                               const std::string* cells[] = {&isolated, &t.size, &t.status, &t.time_left};
@@ -81,7 +84,7 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
                                 const float x = kColumns[c].from + (c == 0 ? 24 : 6);
                                 // A cut cell shows its whole text while the pointer rests on it.
                                 (void)paint::label_with_tip(b.painter, b.text, b.at_x(x), top + b.pt(13), *cells[c], colour,
-                                                            b.at_x(kColumns[c].to - 3),
+                                                            std::min(b.at_x(kColumns[c].to - 3), at.text_right),
                                                             paint::full_text_id({"sched-cell", std::to_string(r), std::to_string(c)}));
                               }
                             });

@@ -14,12 +14,13 @@
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/node_windows.h"
+#include "ui/widgets/ui_state.h"
 
 namespace scheduler {
 
 RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, float top, float right, float bottom,
                     float row_height, const std::vector<RowNode>& rows, std::optional<std::size_t> selected,
-                    std::size_t& first_visible, const std::function<void(std::size_t, float, bool, bool)>& paint_row) {
+                    std::size_t& first_visible, const std::function<void(const RowPaint&)>& paint_row) {
   RowListOut out;
   const auto& colours = theme::current_palette();
   const widgets::RectF outer = widgets::mirror_rect({b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)});
@@ -41,6 +42,8 @@ RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, flo
   const std::uint32_t list_id = winui::control_id("sched-rows", id);
   const winui::ControlResponse sensed =
       winui::sense_control(rows_area, list_id, {.enabled = true, .focusable = true, .space_clicks = false});
+  // The rows' cut texts sense the pointer after the list for their tooltips.
+  ImGui::SetItemAllowOverlap();
   out.focused = sensed.focused;
   std::optional<std::size_t> pick;
   if (sensed.clicked && count > 0) {
@@ -79,10 +82,16 @@ RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, flo
   // The rows' nodes take presses from tools and the test driver.
   widgets::NodeTable* nodes = widgets::current_nodes();
   const std::optional<std::size_t> shown_selection = pick ? pick : selected;
-  if (shown_selection && *shown_selection < count) {
+  // The selection is brought into view when it changes (a key, a press, the caller's choice, the
+  // window's first frame); otherwise the wheel and the bar scroll past it freely.
+  widgets::UiState& memory = widgets::ui_state();
+  const widgets::WidgetId seen_key = widgets::state_id("sched-rows-selection", id);
+  const auto seen = memory.get<std::optional<std::size_t>>(seen_key);
+  if ((!seen || *seen != shown_selection) && shown_selection && *shown_selection < count) {
     if (*shown_selection < first_visible) first_visible = *shown_selection;
     if (*shown_selection >= first_visible + fit) first_visible = *shown_selection + 1 - fit;
   }
+  memory.set(seen_key, shown_selection);
   first_visible = std::min(first_visible, count > fit ? count - fit : 0);
   if (scrolls) {
     float offset = static_cast<float>(first_visible);
@@ -93,6 +102,8 @@ RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, flo
 
   ImDrawList* list = b.painter.list;
   list->PushClipRect({rows_area.min_x, rows_area.min_y}, {rows_area.max_x, rows_area.max_y}, true);
+  // Where a row's text ends (before the mirror), 3 points inside the rows beside the bar.
+  const float text_right = b.at_x(right) - b.pt(4) - (scrolls ? b.pt(winui::kScrollBarThickness) : 0);
   for (std::size_t r = 0; r < count; ++r) {
     const bool visible = r >= first_visible && r < first_visible + fit;
     const float row_top = rows_top + b.pt(row_height) * static_cast<float>(visible ? r - first_visible : 0);
@@ -103,7 +114,7 @@ RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, flo
         paint::fill_rect_snapped(b.painter, band,
                                  colours[out.focused ? theme::Role::selection : theme::Role::selection_inactive]);
       }
-      paint_row(r, row_top, is_selected, out.focused);
+      paint_row(RowPaint{.row = r, .top = row_top, .text_right = text_right, .selected = is_selected, .focused = out.focused});
       if (is_selected && out.focused) paint::focus_rect(b.painter, band, 0, true);
     }
     if (!nodes) continue;

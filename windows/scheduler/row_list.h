@@ -2,7 +2,8 @@
 // A framed list of fixed-height rows for the Scheduler window (its queues, a queue's files): a
 // click or a press of a row's node selects it, Up, Down, Home and End move the selection while the
 // list has the keyboard focus, Delete is reported; the caller paints each row's contents. Rows
-// beyond the list's height scroll so the selection stays in view. UI thread, inside the dialog.
+// beyond the list's height scroll with the wheel and the bar; a selection that changes is brought
+// into view. UI thread, inside the dialog.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -25,10 +26,17 @@ struct RowNode {
   std::string name, value;
 };
 
-// `left`..`bottom` in points from the content origin; `paint_row(row, top, selected, focused)`
-// paints one visible row whose top is `top` (window units).
+// One visible row to paint: its top (window units) and the x its texts end by, before the mirror
+// (window units; left of the scroll bar when there is one).
+struct RowPaint {
+  std::size_t row = 0;
+  float top = 0, text_right = 0;
+  bool selected = false, focused = false;
+};
+
+// `left`..`bottom` in points from the content origin; `paint_row` paints one visible row.
 RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, float top, float right, float bottom,
                     float row_height, const std::vector<RowNode>& rows, std::optional<std::size_t> selected,
-                    std::size_t& first_visible, const std::function<void(std::size_t, float, bool, bool)>& paint_row);
+                    std::size_t& first_visible, const std::function<void(const RowPaint&)>& paint_row);
 
 }  // namespace scheduler

@@ -84,12 +84,13 @@ void queue_tree(dialog::BodyContext& b, app::SchedulerState& s) {
   for (const store::Queue& q : s.queues) rows.push_back({std::string(i18n::tr(q.name)), {}});
   rows.push_back({std::string(i18n::tr("Download limits")), {}});
   const auto out = row_list(b, "sched-tree", 11, 44, 184, 463, 16, rows, s.selected_row, memory().tree_first,
-                            [&](std::size_t r, float top, bool selected, bool focused) {
+                            [&](const RowPaint& at) {
+                              const std::size_t r = at.row;
                               const char* icon = r == s.queues.size() ? "folder_delete" : s.queues[r].sync ? "folder_link" : "folder";
-                              icons::paint_row_icon(b.painter, icons::Themed{icon, icon}, b.at_x(16), top);
-                              const auto colour = colours[selected && focused ? theme::Role::selection_text : theme::Role::text];
-                              (void)paint::label_with_tip(b.painter, b.text, b.at_x(36), top + b.pt(12), rows[r].name, colour,
-                                                          b.at_x(180), paint::full_text_id({"sched-tree", std::to_string(r)}));
+                              icons::paint_row_icon(b.painter, icons::Themed{icon, icon}, b.at_x(16), at.top);
+                              const auto colour = colours[at.selected && at.focused ? theme::Role::selection_text : theme::Role::text];
+                              (void)paint::label_with_tip(b.painter, b.text, b.at_x(36), at.top + b.pt(12), rows[r].name, colour,
+                                                          at.text_right, paint::full_text_id({"sched-tree", std::to_string(r)}));
                             });
   if (out.chosen) choose_row(s, *out.chosen);
 }

@@ -2,10 +2,12 @@
 // manager (Xvfb and openbox): each dialog opens with the focus on its first field or its default
 // button; Tab and Shift+Tab, pressed as real keys from wherever the focus is, visit every tab stop
 // once in the dialog's order and wrap; Enter and Escape give the answer each dialog's rules say,
-// and never the one that deletes; Escape with a drop-down list open closes only the list. The test
+// and never the one that deletes; Escape with a drop-down list open closes only the list; the
+// "Download complete" windows of downloads that finish together open one at a time. The test
 // driver only reads the windows. Screenshots with the focus mark go to the artefacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
@@ -18,6 +20,8 @@
 
 #include "testing/child_process.h"
 #include "testing/list_file.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
 #include "testing/program_test.h"
 #include "testing/window_test.h"
 
@@ -219,6 +223,64 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   // With the list closed, Escape cancels the dialog.
   hand_->key("Escape");
   EXPECT_TRUE(gone("Download File Info"));
+}
+
+// Downloads that finish together open their "Download complete" windows one at a time, none
+// stacked on another; each is reached as a person reaches a window that opened by itself, by a
+// click on it, and Escape then closes it and lets the next one open.
+TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) {
+  fixture::NginxServer nginx;
+  const std::vector<std::string> files{"one.bin", "two.bin", "three.bin"};
+  for (const std::string& name : files) fixture::write_pattern_file(nginx.root() / name, 3000);
+  write_list({{"show_start_dialog", false}});
+  ASSERT_TRUE(start());
+  for (const std::string& name : files) ASSERT_EQ(run_second({"-d", nginx.url("/" + name)}), 0) << second_log();
+  ASSERT_TRUE(wait_until([&] {
+    return std::ranges::all_of(files, [&](const std::string& name) {
+      std::error_code ec;
+      return fs::file_size(home_ / "Downloads" / name, ec) == 3000;
+    });
+  }, 30s)) << log();
+  const auto completion_windows = [&] {
+    std::vector<UiWindow> out;
+    for (const UiWindow& w : driver().windows())
+      if (w.title == "Download complete") out.push_back(w);
+    return out;
+  };
+  std::size_t most = 0;
+  std::vector<std::string> shown_files;
+  for (std::size_t round = 0; round < files.size(); ++round) {
+    SCOPED_TRACE(fmt::format("window {}", round + 1));
+    std::optional<UiWindow> w;
+    ASSERT_TRUE(wait_until([&] {
+      const auto open = completion_windows();
+      most = std::max(most, open.size());
+      if (open.size() == 1 && open[0].frames > 2) w = open[0];
+      return w.has_value();
+    })) << completion_windows().size() << " windows\n" << log();
+    for (const std::string& name : files)
+      if (std::ranges::any_of(driver().nodes(*w),
+                              [&](const UiNode& n) { return n.role == NodeRole::text && n.name.ends_with("/" + name); }))
+        shown_files.push_back(name);
+    // A click on its heading, away from its controls, gives it the keyboard.
+    hand_->click(w->x + 150, w->y + 18);
+    ASSERT_TRUE(wait_until([&] {
+      return std::ranges::any_of(driver().windows(), [&](const UiWindow& o) { return o.key == w->key && o.active; });
+    })) << "the clicked window never took the keyboard";
+    if (round == 0) {
+      // Its controls take the keyboard too.
+      hand_->key("Tab");
+      EXPECT_TRUE(wait_until([&] { return focused(*w).has_value(); })) << "Tab reached no control";
+    }
+    hand_->key("Escape");
+    ASSERT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [&](const UiWindow& o) { return o.key == w->key; });
+    })) << "Escape left the window open";
+  }
+  EXPECT_EQ(most, 1U) << "windows stacked";
+  std::ranges::sort(shown_files);
+  EXPECT_EQ(shown_files, (std::vector<std::string>{"one.bin", "three.bin", "two.bin"})) << "one window a download";
+  EXPECT_TRUE(completion_windows().empty());
 }
 
 // The main window's list has the keyboard from the start: Shift+F10 opens its menu with no row

@@ -1,7 +1,8 @@
 // The real program on a private X server with Chromium beside it: a link dragged from a page onto
 // the main window and another onto the floating drop target both enter the list; the drop target
 // lights up while the drag is over it, shows its tooltip when the pointer rests on it, moves with a
-// drag and stores its place, and its menu hides it. Screenshots of the drop target, its tooltip
+// drag and stores its place, and its menu hides it; under a window manager the menu hides the
+// tooltip while it is open. Screenshots of the drop target, its tooltip
 // and its menu in English, Arabic and Japanese, light and dark, are kept as artefacts; a double
 // click on the drop target brings a hidden main window back.
 #include <gtest/gtest.h>
@@ -302,6 +303,38 @@ TEST_F(DropProgram, TheDropTargetShowsItsTooltipMovesAndItsMenuHidesIt) {
       },
       15s));
   EXPECT_EQ(saved_settings()["drop_target_pos"], Json({kTargetX + 100, kTargetY - 100})) << "the place stays stored";
+}
+
+// Under a window manager, as on a desktop: the drop target's menu hides its tooltip, which stays
+// hidden while the menu is open, so a held click on the row the tooltip stood over chooses it.
+class FramedDropTarget : public fixture::FramedProgramTest {
+ protected:
+  FramedDropTarget() : FramedProgramTest("framed-drop-target", ZD_PROGRAM) {}
+  bool tooltip_shown() {
+    return std::ranges::any_of(driver().windows(), [](const UiWindow& w) { return w.title == "zarodownload tooltip"; });
+  }
+};
+
+TEST_F(FramedDropTarget, ItsMenuHidesTheTooltipUntilItCloses) {
+  write_list({{"drop_target", true}, {"drop_target_pos", {kTargetX, kTargetY}}, {"window", {kMainX, kMainY, 700, 300}},
+              {"helpers_asked", true}});
+  ASSERT_TRUE(start({}, {}, kTargetTitle)) << log();
+  fixture::Hand& hand = *hand_;
+  hand.move_to(5, 795);
+  hand.move_to(kTargetX + 28, kTargetY + 28);
+  ASSERT_TRUE(wait_until([&] { return tooltip_shown(); })) << "the pointer rests on the drop target";
+  hand.click(kTargetX + 28, kTargetY + 28, std::chrono::milliseconds(120), 3);
+  const auto menu = driver().wait_for_window("zarodownload menu 0");
+  ASSERT_TRUE(menu) << log();
+  EXPECT_TRUE(gone("zarodownload tooltip")) << "the tooltip stayed over the menu";
+  const auto add = driver().wait_for_node(*menu, NodeRole::menu_item, "Add new download");
+  ASSERT_TRUE(add);
+  // The pointer stays still on the drop target while the menu is read: the tooltip, which came
+  // back 0.5 s after the menu opened, does not within twice that.
+  EXPECT_FALSE(wait_until([&] { return tooltip_shown(); }, std::chrono::milliseconds(1000)))
+      << "the tooltip came back over the menu";
+  hand.click_node(*menu, *add, std::chrono::milliseconds(150));
+  EXPECT_TRUE(driver().wait_for_window("Enter new address to download")) << "the click on the row chose nothing\n" << log();
 }
 
 // The off-screen test mode's drop: VORQ_TEST_DROP reaches the App once as a drop onto the drop

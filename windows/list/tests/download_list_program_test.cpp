@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/hand.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
@@ -265,10 +266,12 @@ TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder
 }
 
 // The funnel of a header cell (clicked near its right end) opens the column's popup; its check
-// boxes and its "contains" box filter the rows at once; "Show all" and "Clear" take the filter away.
+// boxes and its "contains" box filter the rows at once; "Show all" and "Clear" take the filter away
+// and Close closes the popup, each under a held click of the hand; Escape closes it too.
 TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
   write_list(Json::object());
   const UiWindow w = open();
+  fixture::Hand hand;
   const std::vector<std::string> all = expected_order(99, true);
   const auto open_popup = [&](std::size_t column) {
     const auto cell = header(w, column);
@@ -319,15 +322,24 @@ TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
       fs::create_directories(ZD_LIST_ARTEFACTS);
       EXPECT_TRUE(driver().screenshot(w, fs::path(ZD_LIST_ARTEFACTS) / fmt::format("list-filter-{}.png", c.column)));
     }
-    // Show all, or Clear.
+    // Show all, or Clear, and Close, each by a held click of the hand.
     const auto undo = driver().wait_for_node(w, NodeRole::button, c.contains.empty() ? "Show all" : "Clear");
     ASSERT_TRUE(undo);
-    ASSERT_TRUE(driver().press(w, *undo));
+    hand.click_node(w, *undo, 300ms);
     EXPECT_TRUE(wait_until([&] { return names(w) == all; })) << ::testing::PrintToString(names(w));
     const auto close = driver().wait_for_node(w, NodeRole::button, "Close");
     ASSERT_TRUE(close);
-    ASSERT_TRUE(driver().press(w, *close));
+    hand.click_node(w, *close, 150ms);
     EXPECT_TRUE(wait_until([&] { return !driver().find_node(w, NodeRole::button, "Close"); }));
+  }
+  // Escape closes either kind of popup, its filter kept.
+  for (const std::size_t column : {std::size_t{0}, std::size_t{3}}) {
+    SCOPED_TRACE(fmt::format("Escape, column {}", column));
+    open_popup(column);
+    ASSERT_TRUE(driver().wait_for_node(w, NodeRole::button, "Close"));
+    hand.key("Escape");
+    EXPECT_TRUE(wait_until([&] { return !driver().find_node(w, NodeRole::button, "Close"); }));
+    EXPECT_EQ(names(w), all);
   }
 }
 

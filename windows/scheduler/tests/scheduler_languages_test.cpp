@@ -25,6 +25,8 @@
 #include "testing/child_process.h"
 #include "testing/hand.h"
 #include "testing/ui_driver.h"
+#include "ui/dialog/dialog_frame.h"
+#include "ui/text/text_painter.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -39,6 +41,7 @@
 namespace {
 
 using namespace fixture::ui_names;
+using namespace std::chrono_literals;
 
 // Sample translations (no translation ships with the program yet).
 constexpr std::string_view kArabic =
@@ -185,23 +188,38 @@ TEST_F(SchedulerLanguages, TheButtonsFitTheirCaptionsAndHelpOpensItsPage) {
 }
 
 // Long lists scroll: the queue tree with 40 queues and the files of a queue with 60 downloads have
-// their scroll bars, Page Down and the wheel reach rows out of view, typed letters find a row.
+// their scroll bars, Page Down and the wheel reach rows out of view, typed letters find a row. The
+// wheel scrolls past the selected row and a held click picks a queue below the first screen; cut
+// names end in "..." before the bar and, like the cut cells of the files, show their whole text
+// while the pointer rests on them.
 TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
+  const std::string long_name = "Downloads of the whole week from every mirror";
+  std::string mid_name = "Weekday evenings";  // cut only by the room the bar takes
   run([&](Host& host) {
     UiDriver driver;
     host.on_ui([&] {
       use_language("en");
+      // Between the room beside the bar (127 points from the text's start) and the room without
+      // one (144 points).
+      text::TextPainter tp(dialog::dialog_font(1));
+      while (tp.width(mid_name) < 133) mid_name += 'i';
       host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true}};
       std::vector<std::uint64_t> ids;
       for (std::uint64_t id = 1; id <= 60; ++id) {
-        host.app.items.push_back(app::ListEntry{.item = store::Item{.id = id, .file_name = fmt::format("file-{:02}.bin", id)}});
+        host.app.items.push_back(app::ListEntry{.item = store::Item{
+                                     .id = id,
+                                     .file_name = fmt::format("file-{:02}.bin", id),
+                                     .status = id == 1 ? store::DownloadStatus::complete : store::DownloadStatus::stopped}});
         ids.push_back(id);
       }
-      for (int q = 1; q <= 40; ++q) host.app.queues.push_back(store::Queue{.name = fmt::format("Night {:02}", q)});
+      host.app.queues.push_back(store::Queue{.name = long_name});
+      host.app.queues.push_back(store::Queue{.name = mid_name});
+      for (int q = 3; q <= 40; ++q) host.app.queues.push_back(store::Queue{.name = fmt::format("Night {:02}", q)});
       host.app.queues[2].items = ids;
       host.app.queue_running.assign(host.app.queues.size(), false);
       host.app.scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
     });
+    ASSERT_LT(text::TextPainter(dialog::dialog_font(1)).width(mid_name), 141.0F) << mid_name;
     const auto w = driver.wait_for_window(host.tr("Scheduler"));
     ASSERT_TRUE(w);
     const auto row = [&](const std::string& author) { return by_author(driver, *w, author); };
@@ -215,10 +233,24 @@ TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
       const auto n = row(author);
       return n && n->rect.height > 0;
     };
+    // The whole text of a cut label, shown while the pointer rests on it.
+    const auto tooltip = [&](const std::string& text) {
+      return wait_until([&] {
+        return std::ranges::any_of(driver.nodes(*w), [&](const UiNode& n) { return n.role == NodeRole::text && n.name == text; });
+      });
+    };
     ASSERT_TRUE(wait_until([&] {
       return std::ranges::count_if(driver.nodes(*w), [](const UiNode& n) { return n.role == NodeRole::scroll_bar; }) >= 1;
     })) << "the tree's scroll bar";
     ASSERT_FALSE(visible("sched-tree-42")) << "the last row starts out of view";
+    fixture::Hand hand;
+    // Cut names, the one cut only by the bar too, show their whole text.
+    for (const auto& [author, name] : {std::pair{"sched-tree-2", long_name}, std::pair{"sched-tree-3", mid_name}}) {
+      const auto cut = row(author);
+      ASSERT_TRUE(cut);
+      hand.move_to(w->x + int(cut->rect.x + 60), w->y + int(cut->rect.y + cut->rect.height / 2));
+      EXPECT_TRUE(tooltip(name)) << name;
+    }
     // Page Down from the first row reaches the last, "Download limits".
     ASSERT_TRUE(driver.press(*w, *row("sched-tree-0")));
     ASSERT_TRUE(selected("sched-tree-0"));
@@ -228,19 +260,32 @@ TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
     // Typed letters find a queue.
     ASSERT_TRUE(driver.type_text(*w, "sy"));
     EXPECT_TRUE(selected("sched-tree-1"));
-    // The wheel over the tree scrolls it by hand.
-    fixture::Hand hand;
+    // The wheel over the tree scrolls it by hand, past the selected row to the end of the list.
     const auto tree_row = row("sched-tree-1");
     ASSERT_TRUE(tree_row);
     hand.move_to(w->x + int(tree_row->rect.x + tree_row->rect.width / 2), w->y + int(tree_row->rect.y + 4));
-    for (int i = 0; i < 6; ++i) hand.wheel(-1);
-    EXPECT_TRUE(wait_until([&] { return !visible("sched-tree-0"); })) << "the wheel left the first row in view";
+    for (int i = 0; i < 16; ++i) hand.wheel(-1);
+    EXPECT_TRUE(wait_until([&] { return visible("sched-tree-42") && !visible("sched-tree-1"); }))
+        << "the wheel stopped at the selected row";
+    // A held click on a queue that was below the first screen picks it.
+    const auto far = row("sched-tree-40");
+    ASSERT_TRUE(far && far->rect.height > 0);
+    hand.click_node(*w, *far, 150ms);
+    EXPECT_TRUE(selected("sched-tree-40"));
+    EXPECT_TRUE(visible("sched-tree-42")) << "a click on a row in view does not scroll";
     // The files of a queue with 60 downloads scroll too.
     ASSERT_TRUE(driver.press(*w, *row("sched-tree-2")));
     ASSERT_TRUE(selected("sched-tree-2"));
+    EXPECT_TRUE(wait_until([&] { return visible("sched-tree-2"); })) << "the new selection is brought into view";
     ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::tab, "Files in the queue")));
     ASSERT_TRUE(row("sched-files-0"));
     EXPECT_FALSE(visible("sched-files-59"));
+    // The finished file's cut "Complete" shows whole under the pointer (its column starts 264
+    // points into the row).
+    const auto done = row("sched-files-0");
+    ASSERT_TRUE(done);
+    hand.move_to(w->x + int(done->rect.x + 270), w->y + int(done->rect.y + done->rect.height / 2));
+    EXPECT_TRUE(tooltip("Complete"));
     const auto file_row = row("sched-files-0");
     ASSERT_TRUE(file_row);
     hand.move_to(w->x + int(file_row->rect.x + file_row->rect.width / 2), w->y + int(file_row->rect.y + 4));
