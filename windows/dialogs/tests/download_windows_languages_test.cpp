@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "texts/number_texts.h"
 #include "testing/window_test.h"
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
@@ -531,7 +532,9 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("this computer")));
-        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "about 42 ms (near)"));
+        // The round trip in the language's own digits ("٤٢" in Arabic), in the line the sample leaves English.
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text,
+                                     "about " + host.on_ui([] { return i18n::format_integer(42); }) + " ms (near)"));
         if (std::string_view(language) == "en")  // the size as every window groups it: two spaces before the unit
           EXPECT_TRUE(driver.find_node(*w, NodeRole::text, host.on_ui([] { return app::grouped_size_text(8); }) + " (8 Bytes)"));
         EXPECT_FALSE(driver.find_node(*w, NodeRole::button, host.tr("Files...")));
