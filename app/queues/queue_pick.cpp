@@ -9,6 +9,9 @@ namespace {
 
 void put_into(App& app, std::size_t queue, std::span<const std::uint64_t> ids) {
   if (queue >= app.queues.size()) return;
+  // Filed for later, they are the queue's to start: the stop of a download that began while its
+  // window was open (stopped by Download Later) does not hold it back from the queue's start.
+  for (const std::uint64_t id : ids) app.user_stopped.erase(id);
   auto& items = app.queues[queue].items;
   // A batch may bring 100,000 ids at once: each is looked up in a set, not in the queue.
   std::unordered_set<std::uint64_t> there(items.begin(), items.end());
