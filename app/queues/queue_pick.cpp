@@ -37,9 +37,20 @@ void answer_queue_pick(App& app, std::size_t index, bool start_now) {
   if (!app.queue_pick) return;
   const QueuePick pick = std::move(*app.queue_pick);
   app.queue_pick.reset();
-  if (index >= app.queues.size()) return;
+  // A queue gone since: they go where no picker would have put them, the first queue.
+  if (index >= app.queues.size()) {
+    put_into(app, 0, pick.ids);
+    return;
+  }
   put_into(app, index, pick.ids);
   if (start_now) start_queue(app, index);
+}
+
+void cancel_queue_pick(App& app) {
+  if (!app.queue_pick) return;
+  const QueuePick pick = std::move(*app.queue_pick);
+  app.queue_pick.reset();
+  put_into(app, 0, pick.ids);
 }
 
 }  // namespace app
