@@ -110,7 +110,9 @@ std::unique_ptr<App> create_app(AppStart start) {
 
   auto& settings = app->settings;
   app->zoom = zoom_for(settings.interface_size);
-  if (settings.limiter_on_startup) settings.speed_limit_on = true;
+  // The limiter starts on exactly when the user asked for that at every start; left on at the
+  // last exit it is off again.
+  settings.speed_limit_on = settings.limiter_on_startup;
 
   i18n::set_language_by_code(settings.language ? std::optional<std::string_view>(*settings.language) : std::nullopt);
   app->language_chooser = !settings.language_asked;
