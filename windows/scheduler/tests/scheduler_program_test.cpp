@@ -105,7 +105,7 @@ TEST_F(SchedulerProgram, QueuesStartAndStopAtTheirTimesOnTheProgramsClock) {
        Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
   write_list({{"queue_panel_later", false}}, items, {{"queues", queues}});
   MovedClock clock(dir_ / "clock");
-  clock.move_to(0, 10, 0, 0);
+  clock.move_to(0, 9, 0, 0);  // an hour before the first start: the set-up may take its time
   const auto main = start({"VORQ_TEST_CLOCK=" + clock.file().string()});
   ASSERT_TRUE(main);
   UiDriver& driver = program_.driver();
