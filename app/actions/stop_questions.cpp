@@ -26,7 +26,7 @@ std::string quoted_names(const App& app, const std::vector<std::uint64_t>& ids) 
 
 // The question for the downloads `losing`, or nothing when there are none.
 bool ask_before_stop(App& app, const std::vector<std::uint64_t>& losing, std::string title, std::string_view question,
-         ConfirmRequest::Step step, std::vector<std::uint64_t> targets, std::uint64_t target = 0) {
+                     ConfirmRequest::Step step, std::vector<std::uint64_t> targets, std::uint64_t target = 0) {
   if (losing.empty()) return false;
   app.confirm = ConfirmRequest{
       .title = std::move(title),
@@ -58,7 +58,8 @@ std::vector<std::uint64_t> unresumable_running(const App& app, std::span<const s
 }
 
 void pause_downloads(App& app, std::span<const std::uint64_t> ids) {
-  if (ask_before_stop(app, unresumable_running(app, ids), "Pause",
+  if (ask_before_stop(
+          app, unresumable_running(app, ids), "Pause",
           i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
                    "from the beginning. Pause anyway?"),
           ConfirmRequest::Step::pause, {ids.begin(), ids.end()})) {
@@ -69,7 +70,8 @@ void pause_downloads(App& app, std::span<const std::uint64_t> ids) {
 
 void pause_all(App& app) {
   const std::vector<std::uint64_t> running = running_ids(app);
-  if (ask_before_stop(app, unresumable_running(app, running), "Pause",
+  if (ask_before_stop(
+          app, unresumable_running(app, running), "Pause",
           i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
                    "from the beginning. Pause anyway?"),
           ConfirmRequest::Step::stop_all, {})) {
@@ -80,7 +82,8 @@ void pause_all(App& app) {
 
 void stop_queue_asking(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
-  if (ask_before_stop(app, unresumable_running(app, app.queues[queue_index].items), "Stop",
+  if (ask_before_stop(
+          app, unresumable_running(app, app.queues[queue_index].items), "Stop",
           i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
                    "from the beginning. Stop the queue anyway?"),
           ConfirmRequest::Step::stop_queue, {}, queue_index)) {
@@ -92,10 +95,11 @@ void stop_queue_asking(App& app, std::size_t queue_index) {
 bool ask_before_exit(App& app) {
   if (app.exit_confirmed || app.headless) return false;
   const std::vector<std::uint64_t> running = running_ids(app);
-  return ask_before_stop(app, unresumable_running(app, running), "Exit",
-             i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
-                      "from the beginning. Exit anyway?"),
-             ConfirmRequest::Step::exit, {});
+  return ask_before_stop(
+      app, unresumable_running(app, running), "Exit",
+      i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
+               "from the beginning. Exit anyway?"),
+      ConfirmRequest::Step::exit, {});
 }
 
 }  // namespace app
