@@ -220,11 +220,12 @@ struct Notice {
 // A yes/no question before a step that cannot be undone: the main frame shows it and carries out
 // the step on Yes; No or a closed window only drops it.
 struct ConfirmRequest {
-  enum class Step : std::uint8_t { redownload, delete_queue, restore_categories };
+  enum class Step : std::uint8_t { redownload, delete_queue, restore_categories, pause, stop_all, stop_queue, exit };
   std::string title;    // English: translated when shown, and the window's id ("confirm-" + title)
   std::string message;  // translated and filled already
   Step step = Step::redownload;
   std::uint64_t target = 0;  // the download's id, or the queue's index
+  std::vector<std::uint64_t> targets{};  // the downloads a pause stops
   // The question replaces or deletes something of the user's: No is its default, and Enter answers No.
   bool no_by_default = true;
 };
@@ -614,6 +615,8 @@ struct App {
   bool hidden = false;
   bool quitting = false;
   bool exit_requested = false;
+  // The user said Yes to exiting though downloads running then start again from the beginning.
+  bool exit_confirmed = false;
   bool headless = false;
   bool workers_stopped = false;
 };

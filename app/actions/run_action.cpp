@@ -10,6 +10,7 @@
 #include "app/actions/project_pages.h"
 #include "app/actions/queue_actions.h"
 #include "app/actions/show_in_folder.h"
+#include "app/actions/stop_questions.h"
 #include "app/adding/add_road.h"
 #include "app/app.h"
 #include "app/categories/category_windows.h"
@@ -140,22 +141,23 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       if (!app.tell_friend) app.tell_friend.emplace();
       break;
     case K::Exit:
+      if (ask_before_exit(app)) break;
       window.hide_main();
       shutdown_workers(app);
       window.close_main();
       break;
-    case K::Stop: stop_downloads(app, targets); break;
+    case K::Stop: pause_downloads(app, targets); break;
     case K::Remove: remove_downloads(app, targets, false); break;
     case K::RemoveWithFiles: remove_downloads(app, targets, true); break;
     case K::Resume: resume_downloads(app, targets); break;
-    case K::StopAll: stop_all(app); break;
+    case K::StopAll: pause_all(app); break;
     case K::DeleteCompleted: delete_completed(app); break;
     // A position past the queues (a hand-off's or a stale menu's) changes nothing.
     case K::StartQueue:
       if (action.position < app.queues.size()) start_queue(app, action.position);
       break;
     case K::StopQueue:
-      if (action.position < app.queues.size()) stop_queue(app, action.position);
+      if (action.position < app.queues.size()) stop_queue_asking(app, action.position);
       break;
     case K::ToggleDropTarget: toggle(app, app.settings.drop_target); break;
     case K::ShowMain:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/actions/stop_questions.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/torrent/torrent_actions.h"
@@ -50,6 +51,11 @@ void carry_out_progress_command(App& app, std::uint64_t id, const ProgressComman
   switch (command.kind) {
     case Kind::none: return;
     case Kind::stop:
+      // A download that can't be resumed asks before it throws its progress away.
+      if (!unresumable_running(app, std::span<const std::uint64_t>(&id, 1)).empty()) {
+        pause_downloads(app, std::span<const std::uint64_t>(&id, 1));
+        return;
+      }
       if (entry != nullptr) stop_job(*entry);
       app.user_stopped.insert(id);
       return;

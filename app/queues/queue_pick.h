@@ -13,7 +13,12 @@ namespace app {
 void download_later(App& app, std::span<const std::uint64_t> ids, bool batch);
 
 // OK: each download not yet in the chosen queue joins it in the order of the ids, the queue starts
-// when asked, the list is saved; a queue that is gone since changes nothing. The picker is dropped.
+// when asked, the list is saved; with the queue gone since, they join the first queue. The picker
+// is dropped.
 void answer_queue_pick(App& app, std::size_t index, bool start_now);
+// Cancel (or the window closed): the downloads are in the list already, so they join the first
+// queue, as without the picker, rather than wait in no queue that could start them. The picker
+// is dropped.
+void cancel_queue_pick(App& app);
 
 }  // namespace app

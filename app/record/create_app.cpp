@@ -8,6 +8,7 @@
 #include "app/feeds/proxy_script_start.h"
 #include "app/torrent/feed_torrents.h"
 #include "app/queues/queue_marks.h"
+#include "app/scheduler/test_clock.h"
 #include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
@@ -101,6 +102,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   app->requests = std::move(start.requests);
   app->wake = std::move(start.wake);
   app->clocks = std::move(start.clocks);
+  if (auto moved = test_wall_clock()) app->clocks.wall = std::move(*moved);
   app->settings = std::move(start.settings);
   app->queues = std::move(start.queues);
   app->columns = std::move(start.columns);
@@ -108,7 +110,9 @@ std::unique_ptr<App> create_app(AppStart start) {
 
   auto& settings = app->settings;
   app->zoom = zoom_for(settings.interface_size);
-  if (settings.limiter_on_startup) settings.speed_limit_on = true;
+  // The limiter starts on exactly when the user asked for that at every start; left on at the
+  // last exit it is off again.
+  settings.speed_limit_on = settings.limiter_on_startup;
 
   i18n::set_language_by_code(settings.language ? std::optional<std::string_view>(*settings.language) : std::nullopt);
   app->language_chooser = !settings.language_asked;

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
+#include "app/actions/stop_questions.h"
 #include "app/queues/queue_marks.h"
 #include "texts/schedule_texts.h"
 #include "core/ascii.h"
@@ -210,7 +211,7 @@ void carry_out(App& app, std::vector<SchedulerAction> requests) {
     } else if (auto* start = std::get_if<StartQueueNamed>(&request)) {
       if (const auto i = queue_named(app, start->name)) start_queue(app, *i);
     } else if (auto* stop = std::get_if<StopQueueNamed>(&request)) {
-      if (const auto i = queue_named(app, stop->name)) stop_queue(app, *i);
+      if (const auto i = queue_named(app, stop->name)) stop_queue_asking(app, *i);
     }
   }
 }

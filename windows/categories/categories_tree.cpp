@@ -226,10 +226,6 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
     paint_tree_icon(c.p, row.icon, ix * s, y * s, s);
     if (row.emblem) paint_tree_emblem(c.p, *row.emblem, (ix + 7) * s, (y + 7) * s, s);
     const text::Rect painted = label(c, tp, lx, y + 11, shown, pal[Role::menu_text]);
-    if (cut) {
-      paint::hover_full_text(RectF{painted.left, painted.top, painted.right, painted.bottom},
-                             paint::full_text_id({"tree-row", name}), name);
-    }
     if (focused && row.selected) {
       paint::focus_rect(c.p, c.placed(lx - 3, y, lx + tw + 3, y + 16), theme::current_theme().sizes[theme::Size::radius] * s,
                         widgets::update_keyboard_in_use(window->RootWindow->ID));
@@ -263,6 +259,12 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
     }
     if (click.double_primary && open) result = {ResultKind::toggle, k};
     if (click.secondary) result = {ResultKind::context_menu, k, px, py};
+    // A cut label shows its whole text while the pointer rests on it. The row itself takes the
+    // pointer: an item of the tooltip's own over the label would take the clicks meant for the row.
+    if (cut && click.hovered &&
+        ImGui::IsMouseHoveringRect(ImVec2(painted.left, painted.top), ImVec2(painted.right, painted.bottom), false)) {
+      paint::show_tooltip(name);
+    }
   }
   ImGui::PopID();
 

@@ -4,6 +4,7 @@
 #include "app/categories/category_edits.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
+#include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
 
 namespace dialogs {
@@ -35,6 +36,15 @@ void carry_out(app::App& app, const app::ConfirmRequest& request) {
     case app::ConfirmRequest::Step::restore_categories:
       categories::restore_builtins(app.settings);
       app.dirty = true;
+      break;
+    case app::ConfirmRequest::Step::pause: app::stop_downloads(app, request.targets); break;
+    case app::ConfirmRequest::Step::stop_all: app::stop_all(app); break;
+    case app::ConfirmRequest::Step::stop_queue:
+      if (request.target < app.queues.size()) app::stop_queue(app, static_cast<std::size_t>(request.target));
+      break;
+    case app::ConfirmRequest::Step::exit:
+      app.exit_confirmed = true;
+      app.exit_requested = true;
       break;
   }
 }

@@ -52,7 +52,7 @@ void run_queue_pick_window(app::App& app) {
   if (*ok) {
     app::answer_queue_pick(app, app.queue_pick->index, app.queue_pick->start_now);
   } else {
-    app.queue_pick.reset();
+    app::cancel_queue_pick(app);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "windows/main/window_close.h"
 
+#include "app/actions/stop_questions.h"
 #include "app/app.h"
 #include "app/shutdown/shutdown.h"
 #include "core/log.h"
@@ -10,6 +11,8 @@ namespace mainwin {
 
 bool close_main_window(app::App& app) {
   if (app.quitting) return true;
+  // Downloads that would start again from the beginning: the user is asked first.
+  if (app::ask_before_exit(app)) return false;
   logging::get("zarodownload::app").info("close: quitting");
   app.quitting = true;
   window::command_window(window::kMainWindowId, window::WindowCommand::hide);

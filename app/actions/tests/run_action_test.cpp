@@ -554,10 +554,16 @@ TEST_F(ActionsOnAList, DownloadLaterGoesThroughThePickerOrTheFirstQueue) {
   app::answer_queue_pick(*app_, 1, false);
   EXPECT_FALSE(app_->queue_pick);
   EXPECT_EQ(app_->queues[1].items, (std::vector<std::uint64_t>{b, a}));
-  // A queue that is gone since: nothing.
-  app::download_later(*app_, both, false);
-  app::answer_queue_pick(*app_, 9, true);
-  EXPECT_FALSE(app_->queue_pick);
+  // A queue that is gone since, and Cancel: the first queue, where no picker would have put them.
+  const std::uint64_t d = add("/d.bin"), e = add("/e.bin");
+  for (const std::uint64_t id : {d, e}) {
+    app::download_later(*app_, std::span<const std::uint64_t>(&id, 1), false);
+    ASSERT_TRUE(app_->queue_pick);
+    if (id == d) app::answer_queue_pick(*app_, 9, true);
+    else app::cancel_queue_pick(*app_);
+    EXPECT_FALSE(app_->queue_pick);
+  }
+  EXPECT_EQ(app_->queues[0].items, (std::vector<std::uint64_t>{c, d, e}));
   EXPECT_EQ(app_->queues[1].items, (std::vector<std::uint64_t>{b, a}));
   app_->headless = true;
 }

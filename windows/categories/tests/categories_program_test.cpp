@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/hand.h"
 #include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -162,7 +163,10 @@ TEST_F(CategoriesProgram, TheListShowsThePickedView) {
   write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"),
                           stored_item(2, "b.mp3", home_, "Stopped", "Music"),
                           stored_item(3, "c.mp3", home_, "Complete", "Music")}),
-             Json{{"window", {20, 20, 760, 740}}, {"branches", {true, false, true, false}}});
+             Json{{"window", {20, 20, 760, 740}}, {"branches", {true, false, true, true}}},
+             Json::array({Json{{"name", "Main download queue"}, {"files_at_once", 4}, {"items", {2}}, {"sync", false}},
+                          Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", {3}}, {"sync", true}},
+                          Json{{"name", "Night"}, {"files_at_once", 4}, {"items", {3, 2}}, {"sync", false}}}));
   const UiWindow w = open();
   const auto shown = [&] {
     std::vector<std::string> names;
@@ -189,6 +193,23 @@ TEST_F(CategoriesProgram, TheListShowsThePickedView) {
       if (n.role == NodeRole::tree_row && n.name == c.row) named.push_back(n);
     ASSERT_GT(named.size(), std::size_t(c.nth));
     ASSERT_TRUE(driver().press(w, named[std::size_t(c.nth)]));
+    EXPECT_TRUE(wait_until([&] { return shown() == c.want; })) << ::testing::PrintToString(shown());
+  }
+  // A queue's row, clicked by hand on its label (cut, with its whole name in a tooltip, or not),
+  // shows the queue's downloads.
+  fixture::Hand hand;
+  for (const Case& c : std::vector<Case>{{"Main download queue", 0, {"b.mp3"}},
+                                         {"Night", 0, {"b.mp3", "c.mp3"}},
+                                         {"Synchronization queue", 0, {"c.mp3"}}}) {
+    SCOPED_TRACE(c.row);
+    const auto row = tree_row(w, c.row);
+    ASSERT_TRUE(row) << ::testing::PrintToString(row_names(w));
+    // On the label: it starts some 60 points into the row and runs to the tree's edge when cut.
+    UiNode label = *row;
+    label.rect.x += 60;
+    label.rect.width = std::min(label.rect.width - 60, 30.0f);
+    hand.click_node(w, label);
+    EXPECT_TRUE(tree_row(w, c.row, selected)) << "the click selects the row";
     EXPECT_TRUE(wait_until([&] { return shown() == c.want; })) << ::testing::PrintToString(shown());
   }
 }

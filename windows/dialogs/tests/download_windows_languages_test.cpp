@@ -421,6 +421,20 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           return !host.app.queue_pick && host.app.queues[1].items == std::vector<std::uint64_t>{5, 6} &&
                  host.app.queues[0].items.empty();
         }));
+        // Cancel leaves no download waiting in no queue: they join the first queue, as without
+        // the picker.
+        host.on_ui([&] {
+          const std::uint64_t ids[] = {7};
+          app::download_later(host.app, ids, false);
+        });
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, host.tr("Cancel"))));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] {
+          return !host.app.queue_pick && host.app.queues[0].items == std::vector<std::uint64_t>{7} &&
+                 host.app.queues[1].items == std::vector<std::uint64_t>{5, 6};
+        }));
 
         // File Properties of a stopped download: a typed address that is no http(s) or ftp(s)
         // address keeps the window with its message; a good one and a description go to the download.

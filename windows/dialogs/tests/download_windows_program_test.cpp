@@ -210,15 +210,20 @@ class DownloadWindows : public fixture::ProgramTest {
   bool row_selected(const std::string& name) {
     return wait_until([&] { return selected_row() == name; });
   }
+  // The Downloads menu's Speed Limiter submenu, once open.
+  std::optional<UiWindow> open_speed_limiter_menu() {
+    const auto title = driver().wait_for_node(main_, NodeRole::menubar_item, menu_text("menubar", "&Downloads"));
+    if (!title || !driver().press(main_, *title)) return std::nullopt;
+    const auto menu = driver().wait_for_window("zarodownload menu 0");
+    if (!menu) return std::nullopt;
+    const auto limiter = driver().wait_for_node(*menu, NodeRole::menu_item, menu_text("menu", "Speed &Limiter"));
+    if (!limiter || !driver().act(*menu, *limiter, widgets::NodeAction::expand)) return std::nullopt;
+    return driver().wait_for_window("zarodownload menu 1");
+  }
   // The Downloads menu's Speed Limiter, its Settings... row.
   bool open_speed_settings() {
-    const auto title = driver().wait_for_node(main_, NodeRole::menubar_item, menu_text("menubar", "&Downloads"));
-    if (!title || !driver().press(main_, *title)) return false;
-    const auto menu = driver().wait_for_window("zarodownload menu 0");
-    if (!menu) return false;
-    const auto limiter = driver().wait_for_node(*menu, NodeRole::menu_item, menu_text("menu", "Speed &Limiter"));
-    if (!limiter || !driver().act(*menu, *limiter, widgets::NodeAction::expand)) return false;
-    const auto sub = driver().wait_for_window("zarodownload menu 1");
+    const auto sub = open_speed_limiter_menu();
+    if (!sub) return false;
     const auto settings = driver().wait_for_node(*sub, NodeRole::menu_item, menu_text("menu", "S&ettings..."));
     return settings && driver().press(*sub, *settings);
   }
@@ -376,8 +381,24 @@ TEST_F(DownloadWindows, FindSelectsTheNextMatchAndFindNextGoesRound) {
 }
 
 TEST_F(DownloadWindows, TheSpeedLimiterSettingsChangeTheStoredLimits) {
-  write_list(Json::array(), Json{{"speed_limit_kb", 10}, {"global_limit_kb", 500}});
+  // Left on at the last exit, without "Always turn on Speed Limiter on Zaro Download startup".
+  write_list(Json::array(), Json{{"speed_limit_kb", 10}, {"global_limit_kb", 500}, {"speed_limit_on", true},
+                                 {"limiter_on_startup", false}});
   open();
+  {
+    const auto sub = open_speed_limiter_menu();
+    ASSERT_TRUE(sub) << log();
+    const auto on = driver().wait_for_node(*sub, NodeRole::menu_item, menu_text("menu", "Turn o&n"));
+    const auto off = driver().wait_for_node(*sub, NodeRole::menu_item, menu_text("menu", "Turn of&f"));
+    ASSERT_TRUE(on && off);
+    EXPECT_FALSE(on->checked.value_or(false)) << "the limiter starts off";
+    EXPECT_TRUE(off->checked.value_or(false));
+    ASSERT_TRUE(driver().send_key(*sub, "Escape"));
+    ASSERT_TRUE(driver().send_key(main_, "Escape"));
+    ASSERT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [](const UiWindow& w) { return w.title.starts_with("zarodownload menu"); });
+    }));
+  }
   struct Case {
     const char* per_file;
     const char* global;

@@ -211,6 +211,93 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
 
 // The launcher entry's progress on a private session bus: shown while the download runs, hidden
 // once it stopped, as a dock reads the signals.
+// A server that sends no parts of a file: a stop starts the download again from the beginning, so
+// the user's Pause (the progress window's), Pause All, Exit and Stop Queue ask first. No goes on downloading,
+// Yes stops. A download that can be resumed pauses without a question (the test above).
+TEST_F(ProgressProgram, AStopThatWouldLoseTheProgressAsksFirst) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 24k; max_ranges 0;"});
+  fixture::write_pattern_file(nginx.root() / "whole.bin", 24'000'000);
+  open(Json::object());
+  const auto w = download(nginx.url("/whole.bin"), "whole.bin");
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(node(*w, NodeRole::text, "Receiving data...")) << log();
+  ASSERT_TRUE(wait_for_program([&] {
+    const Json item = saved_item();
+    return item.value("resumable", Json()) == false && item.value("downloaded", 0) > 0;
+  })) << saved_item().dump();
+  const auto main = driver().wait_for_window(fixture::kMainTitle);
+  ASSERT_TRUE(main);
+  // The list row's cells (its figures move while it downloads).
+  const auto row = [&] {
+    const auto n = driver().find_node(*main, NodeRole::list_option, "whole.bin");
+    return n ? n->value : std::string();
+  };
+  const std::string losing = "The server can't send parts of the file, so it can't be resumed: \"whole.bin\" would start "
+                             "again from the beginning.";
+  // The question's window once it shows `question` after the words of the server's refusal.
+  const auto question = [&](const std::string& title, const std::string& ask) -> std::optional<UiWindow> {
+    const auto q = driver().wait_for_window(title);
+    if (!q) return std::nullopt;
+    if (!driver().wait_for_node(*q, NodeRole::text, losing + " " + ask)) {
+      ADD_FAILURE() << names(*q);
+      return std::nullopt;
+    }
+    return q;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> stop;
+    const char* title;
+    const char* ask;
+  };
+  const std::vector<Case> cases{
+      {"the progress window's Pause",
+       [&] { ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; }))); },
+       "Pause", "Pause anyway?"},
+      {"Pause All", [&] { ASSERT_TRUE(press(*main, NodeRole::button, "Stop All")); }, "Pause", "Pause anyway?"},
+      {"Tasks > Exit", [&] { ASSERT_TRUE(fixture::choose_menu(driver(), *main, {"Tasks", "Exit"})); }, "Exit", "Exit anyway?"},
+      {"Stop Queue, with the download in the running main queue",
+       [&] {
+         const auto r = driver().wait_for_node(*main, NodeRole::list_option, "whole.bin");
+         ASSERT_TRUE(r);
+         ASSERT_TRUE(driver().act(*main, *r, widgets::NodeAction::context_menu));
+         const auto menu = driver().wait_for_window("zarodownload menu 0");
+         ASSERT_TRUE(menu);
+         const auto add = driver().wait_for_node(*menu, NodeRole::menu_item, "Add to queue");
+         ASSERT_TRUE(add);
+         ASSERT_TRUE(driver().act(*menu, *add, widgets::NodeAction::expand));
+         const auto sub = driver().wait_for_window("zarodownload menu 1");
+         ASSERT_TRUE(sub);
+         ASSERT_TRUE(press(*sub, NodeRole::menu_item, "Main download queue"));
+         // In the queue (its Queue column says so) before the queue starts.
+         ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "whole.bin", [](const UiNode& n) {
+           return n.value.find(", Queued,") != std::string::npos;
+         }));
+         ASSERT_TRUE(press(*main, NodeRole::button, "Start Queue"));
+         ASSERT_TRUE(press(*main, NodeRole::button, "Stop Queue"));
+       },
+       "Stop", "Stop the queue anyway?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.stop();
+    const auto q = question(c.title, c.ask);
+    ASSERT_TRUE(q) << log();
+    ASSERT_TRUE(press(*q, NodeRole::button, "No"));
+    ASSERT_TRUE(gone(c.title));
+    // It goes on: the window still offers Pause, and more arrives (the list row's figures move).
+    EXPECT_TRUE(node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; }));
+    const std::string before = row();
+    EXPECT_TRUE(wait_for_program([&] { return row() != before; }, 20s)) << before;
+  }
+  // Yes to Pause All stops it.
+  ASSERT_TRUE(press(*main, NodeRole::button, "Stop All"));
+  const auto q = question("Pause", "Pause anyway?");
+  ASSERT_TRUE(q);
+  ASSERT_TRUE(press(*q, NodeRole::button, "Yes"));
+  EXPECT_TRUE(wait_for_program([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
+}
+
 TEST_F(ProgressProgram, LauncherEntryShowsTheProgressOfRunningDownloads) {
   pid_t bus = fixture::spawn_child({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
                                    dir_ / "bus.log", "");
