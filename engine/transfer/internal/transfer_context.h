@@ -49,6 +49,8 @@ inline constexpr std::size_t kSmallWrite = 65'536;
 inline constexpr std::uint64_t kAllBuffersLimit = 268'435'456;
 inline constexpr std::uint64_t kBytesPerConnection = 65'536;
 inline constexpr std::uint64_t kVerifyLength = 64;
+// The least a speed limit's wait counts at a time of bytes the client wrote.
+inline constexpr std::uint64_t kLimitedPieceMin = 4096;
 inline constexpr std::chrono::seconds kReprobeSpacing{120};
 // How long a connection that could not reach the server watches the others before it takes the
 // refusal for a limit of the server (they go on receiving) or for an outage (they stop too).
