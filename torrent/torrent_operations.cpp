@@ -1,6 +1,8 @@
 // The per-torrent operations of a session: status, pausing and resuming, forgetting, limits, piece
 // order, chosen files and what the engine knows of peers, pieces and trackers.
+#include "torrent/internal/file_bytes.h"
 #include "torrent/internal/session_impl.h"
+#include "torrent/session_file.h"
 #include "torrent/torrent_key.h"
 
 #include <libtorrent/peer_info.hpp>
@@ -30,7 +32,11 @@ std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::str
     // Added to be checked and then stopped: initializing until the engine pauses it.
     const bool initializing = is_checking(st.state) || static_cast<bool>(st.flags & lt::torrent_flags::stop_when_ready);
     TorrentStatus out;
-    if (st.errc) {
+    if (impl_->is_disk_full(key)) {
+      out.phase = TorrentPhase::Error;
+      out.error = "the disk is full";
+      out.disk_full = true;
+    } else if (st.errc) {
       out.phase = TorrentPhase::Error;
       out.error = st.errc.message();
     } else if (initializing) {
@@ -133,11 +139,19 @@ std::expected<void, TorrentError> TorrentSession::resume(const std::string& info
       const std::lock_guard lock(impl_->pause_mutex);
       impl_->deferred_pauses.erase(key);
     }
+    const bool was_full = impl_->clear_disk_full(key);
     if (handle->flags() & lt::torrent_flags::paused) {
       if (handle->status().errc) handle->clear_error();
       handle->resume();
     }
     impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = false; });
+    if (was_full) {
+      // The engine holds back the pieces whose writes failed for as long as it holds the torrent:
+      // it is added again, its finished pieces kept, to ask for them anew.
+      if (const auto bytes = internal::read_file_bytes(kept_torrent_path(impl_->session_dir, key))) {
+        return readd(key, *bytes, false);
+      }
+    }
     return {};
   } catch (const std::exception&) {
     // The torrent left the session between the look-up and the call.

@@ -7,8 +7,10 @@
 #include "torrent/torrent_session.h"
 
 #include <libtorrent/session.hpp>
+#include <libtorrent/time.hpp>
 #include <libtorrent/torrent_handle.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -62,6 +64,16 @@ struct TorrentSession::Impl {
 
   std::mutex pause_mutex;
   std::set<std::string> deferred_pauses;
+  // Torrents stopped because a write found the disk full, by key: they read as failed with that
+  // until resumed.
+  std::mutex disk_mutex;
+  std::set<std::string> disk_full;
+  std::map<std::string, lt::time_point> resumed_at;  // when each was last resumed from it
+  // The port the configuration asked for (0: any) and the listen list as configured; whether
+  // another program held that port, so that the session listens on another.
+  std::uint16_t asked_port = 0;
+  std::string listen_interfaces;
+  std::atomic<bool> port_taken{false};
   internal::ProgressWatch progress;
   internal::DiskFlushes flushes;
 
@@ -85,6 +97,12 @@ struct TorrentSession::Impl {
   ~Impl();
 
   [[nodiscard]] std::optional<lt::torrent_handle> find(const std::string& key);
+  // From the alerts, on the worker thread.
+  void move_listening();
+  void note_file_error(const lt::torrent_handle& handle, const lt::error_code& error, lt::time_point when);
+  [[nodiscard]] bool is_disk_full(const std::string& key);
+  // Whether the torrent was stopped for a full disk (it no longer counts as such).
+  bool clear_disk_full(const std::string& key);
   // The entry of a torrent changed by `edit` and saved; nothing when it has none.
   template <class Edit>
   void edit_entry(const std::string& key, Edit edit) {
