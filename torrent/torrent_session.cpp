@@ -512,8 +512,13 @@ void TorrentSession::Impl::take_alerts() {
     if (const auto* failed = lt::alert_cast<lt::listen_failed_alert>(alert)) {
       if (failed->port == asked_port && failed->error == boost::system::errc::address_in_use) move_listening();
     } else if (const auto* listening = lt::alert_cast<lt::listen_succeeded_alert>(alert)) {
-      // The engine moved on to a port after the one asked for by itself, for one kind of socket.
+      // The engine moved on to a port after the one asked for by itself, for one kind of socket;
+      // or the sockets came up where they were moved.
       if (listening->port != asked_port) move_listening();
+      if (moved_to.load() != 0 && listening->port == moved_to.load() &&
+          listening->socket_type == lt::socket_type_t::tcp) {
+        moved.store(true);
+      }
     } else if (const auto* file = lt::alert_cast<lt::file_error_alert>(alert)) {
       note_file_error(file->handle, file->error, file->timestamp());
     }
@@ -534,6 +539,7 @@ void TorrentSession::Impl::move_listening() {
   if (asked_port == 0 || port_taken.exchange(true)) return;
   const std::uint16_t free = free_port_for_both();
   if (free == 0) return;
+  moved_to.store(free);
   lt::settings_pack pack;
   pack.set_str(lt::settings_pack::listen_interfaces, with_port(listen_interfaces, free));
   session.apply_settings(std::move(pack));
@@ -782,7 +788,7 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
 std::uint16_t TorrentSession::port() const { return impl_->session.listen_port(); }
 
 std::optional<std::uint16_t> TorrentSession::port_in_use() const {
-  if (!impl_->port_taken.load()) return std::nullopt;
+  if (!impl_->moved.load()) return std::nullopt;
   return impl_->asked_port;
 }
 

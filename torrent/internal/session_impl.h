@@ -74,6 +74,8 @@ struct TorrentSession::Impl {
   std::uint16_t asked_port = 0;
   std::string listen_interfaces;
   std::atomic<bool> port_taken{false};
+  std::atomic<std::uint16_t> moved_to{0};  // the port the sockets were moved to
+  std::atomic<bool> moved{false};          // and listen there now
   internal::ProgressWatch progress;
   internal::DiskFlushes flushes;
 

@@ -4,6 +4,7 @@
 #include "testing/opentracker.h"
 #include "testing/pattern.h"
 #include "testing/proxy_servers.h"
+#include "testing/small_disk.h"
 #include "torrent/lab_hybrid.h"
 #include "torrent/lab_session.h"
 #include "torrent/session_file.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <netinet/in.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <fstream>
@@ -786,35 +786,10 @@ TEST(TorrentSession, ListensAndConnectsFromTheChosenAddress) {
   }
 }
 
-// A small file system of its own (tmpfs) at a fresh folder, for as long as it lives; nothing
-// where mounting is not allowed.
-class SmallDisk {
- public:
-  explicit SmallDisk(std::uint64_t bytes) {
-    mounted_ = ::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                       ("size=" + std::to_string(bytes)).c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  [[nodiscard]] bool mounted() const { return mounted_; }
-  [[nodiscard]] const std::filesystem::path& path() const { return folder_.path(); }
-  bool grow(std::uint64_t bytes) {
-    return ::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
-                   ("size=" + std::to_string(bytes)).c_str()) == 0;
-  }
-
- private:
-  torrent_test::Folder folder_;
-  bool mounted_ = false;
-};
-
 // A write that finds the disk full stops the torrent with "the disk is full"; once there is room
 // again, resuming it (the list's Start) goes on and finishes.
 TEST(TorrentSession, AFullDiskStopsTheTorrentAndResumeGoesOn) {
-  SmallDisk disk(2 * 1024 * 1024);
+  fixture::SmallDisk disk(2 * 1024 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const torrent_test::Folder seed_home, seed_data, home;
   constexpr std::uint64_t kSize = 5 * 1024 * 1024;
