@@ -795,10 +795,9 @@ TEST(TorrentSession, AFullDiskStopsTheTorrentAndResumeGoesOn) {
   constexpr std::uint64_t kSize = 5 * 1024 * 1024;
   const auto created = torrent_test::pattern_torrent(seed_data.path() / "a.bin", kSize);
   ASSERT_TRUE(created);
-  auto seeder = open_lab_session(loopback(seed_home.path()), {});
+  const auto seeder = seeding(seed_home.path(), *created, seed_data.path());
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
-  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  const std::string peer = "127.0.0.1:" + std::to_string(seeder->port());
   auto getter = open_lab_session(loopback(home.path()), {.peers = {peer}});
   ASSERT_TRUE(getter);
   const auto hash = (*getter)->add(created->bytes, {.folder = disk.path()});
@@ -824,10 +823,9 @@ TEST(TorrentSession, ATakenListeningPortIsToldAndAnotherTaken) {
   constexpr std::uint64_t kSize = 300000;
   const auto created = torrent_test::pattern_torrent(seed_data.path() / "a.bin", kSize);
   ASSERT_TRUE(created);
-  auto seeder = open_lab_session(loopback(seed_home.path()), {});
+  const auto seeder = seeding(seed_home.path(), *created, seed_data.path());
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
-  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  const std::string peer = "127.0.0.1:" + std::to_string(seeder->port());
 
   // Held on every address, for TCP alone (as a web server holds it) or UDP alone.
   struct Case {
