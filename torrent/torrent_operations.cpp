@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#include <sys/statvfs.h>
+
+#include <cerrno>
+
 namespace torrent {
 namespace {
 
@@ -19,6 +23,16 @@ bool is_checking(lt::torrent_status::state_t state) {
 }
 
 std::uint64_t positive(std::int64_t value) { return static_cast<std::uint64_t>(std::max<std::int64_t>(value, 0)); }
+
+// The torrent's error comes of a full disk: said so, or a file found shorter than what was written
+// to it (a write the disk had no room for) on a file system with next to no room left.
+bool filled_disk(const lt::error_code& error, const lt::torrent_handle& handle) {
+  if (error == boost::system::errc::no_space_on_device || error.value() == EDQUOT) return true;
+  if (error != lt::errors::file_too_short) return false;
+  struct statvfs fs {};
+  const std::string folder = handle.status(lt::torrent_handle::query_save_path).save_path;
+  return ::statvfs(folder.c_str(), &fs) == 0 && static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize < kNearlyFull;
+}
 
 }  // namespace
 
@@ -32,6 +46,7 @@ std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::str
     // Added to be checked and then stopped: initializing until the engine pauses it.
     const bool initializing = is_checking(st.state) || static_cast<bool>(st.flags & lt::torrent_flags::stop_when_ready);
     TorrentStatus out;
+    if (st.errc && !impl_->is_disk_full(key) && filled_disk(st.errc, *handle)) impl_->stop_for_full_disk(*handle, key);
     if (impl_->is_disk_full(key)) {
       out.phase = TorrentPhase::Error;
       out.error = "the disk is full";

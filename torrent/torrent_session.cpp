@@ -556,14 +556,21 @@ void TorrentSession::Impl::note_file_error(const lt::torrent_handle& handle, con
       const std::lock_guard lock(disk_mutex);
       // Writes that failed before the last resume were answered by it.
       if (const auto resumed = resumed_at.find(key); resumed != resumed_at.end() && when < resumed->second) return;
-      disk_full.insert(key);
     }
-    lt::torrent_handle h = handle;
-    h.unset_flags(lt::torrent_flags::auto_managed);
-    h.pause();
+    stop_for_full_disk(handle, key);
   } catch (const std::exception&) {
     // The torrent left the session meanwhile.
   }
+}
+
+void TorrentSession::Impl::stop_for_full_disk(const lt::torrent_handle& handle, const std::string& key) {
+  {
+    const std::lock_guard lock(disk_mutex);
+    disk_full.insert(key);
+  }
+  lt::torrent_handle h = handle;
+  h.unset_flags(lt::torrent_flags::auto_managed);
+  h.pause();
 }
 
 bool TorrentSession::Impl::is_disk_full(const std::string& key) {

@@ -47,6 +47,9 @@ class ProgressWatch {
 
 }  // namespace internal
 
+// Below this much room left a file system counts as full.
+inline constexpr std::uint64_t kNearlyFull = 1'048'576;
+
 struct TorrentSession::Impl {
   std::filesystem::path home;
   std::filesystem::path session_dir;
@@ -102,6 +105,8 @@ struct TorrentSession::Impl {
   // From the alerts, on the worker thread.
   void move_listening();
   void note_file_error(const lt::torrent_handle& handle, const lt::error_code& error, lt::time_point when);
+  // Marks the torrent stopped for a full disk and pauses it. Throws when it left the session.
+  void stop_for_full_disk(const lt::torrent_handle& handle, const std::string& key);
   [[nodiscard]] bool is_disk_full(const std::string& key);
   // Whether the torrent was stopped for a full disk (it no longer counts as such).
   bool clear_disk_full(const std::string& key);
