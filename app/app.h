@@ -134,9 +134,6 @@ struct ListEntry {
   // The downloaded bytes the quota has counted; none while the download has not run since.
   std::optional<std::uint64_t> quota_seen;
   bool transient = false;  // started early from the file-information window; not saved yet
-  // The finished file a redownload replaces once it completes; until then the new download
-  // writes beside it.
-  std::optional<std::filesystem::path> replaces;
 };
 
 struct RetryMark {

@@ -255,6 +255,7 @@ constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
        return assign(i.remote,
                      optional(v, [](const json::Value& x) { return read_record(x, "RemoteSpec", kRemoteFields); }));
      }},
+    {"replaces", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.replaces, optional(v, path)); }},
 }};
 
 }  // namespace
@@ -304,6 +305,7 @@ json::Value item_value(const Item& i) {
   if (i.server) b.add("server", server_value(*i.server));
   if (i.direct) b.add("direct", bool_value(true));
   if (i.remote) b.add("remote", remote_value(*i.remote));
+  if (i.replaces) b.add("replaces", path_value(*i.replaces));
   return b.build();
 }
 

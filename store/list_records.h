@@ -119,6 +119,9 @@ struct Item {
   std::optional<ServerInfo> server;
   bool direct = false;
   std::optional<RemoteSpec> remote;
+  // The finished file a redownload replaces once it completes; until then the new download writes
+  // beside it. Kept through a restart.
+  std::optional<std::filesystem::path> replaces;
   bool operator==(const Item&) const = default;
 };
 

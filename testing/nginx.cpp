@@ -2,6 +2,7 @@
 
 #include "testing/child_process.h"
 
+#include <csignal>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -57,6 +58,27 @@ NginxServer::NginxServer(Options options) : options_(std::move(options)) {
 }
 
 NginxServer::~NginxServer() { stop_child(); }
+
+void NginxServer::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+void NginxServer::restart() {
+  kill();
+  // The killed server's port may linger a moment; the same port is asked for again.
+  const auto deadline = std::chrono::steady_clock::now() + kNginxStartWait;
+  for (;;) {
+    spawn();
+    if (wait_ready() == Start::kReady) return;
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("nginx could not take port " + std::to_string(port_) + " again:\n" + logs());
+    std::this_thread::sleep_for(kNginxPoll);
+  }
+}
 
 std::string NginxServer::url(std::string_view path) const {
   std::string u = options_.tls ? "https" : "http";

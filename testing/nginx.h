@@ -31,6 +31,11 @@ class NginxServer {
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
 
+  // A server outage: SIGKILL, so every open connection drops at once; then the same server again
+  // on the same port (throws as the constructor does when it can't come back).
+  void kill();
+  void restart();
+
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }  // served folder
   [[nodiscard]] std::uint16_t port() const { return port_; }
   // "http://127.0.0.1:PORT/path" (https with tls); a missing leading '/' is added.

@@ -1,6 +1,8 @@
 // The per-torrent operations of a session: status, pausing and resuming, forgetting, limits, piece
 // order, chosen files and what the engine knows of peers, pieces and trackers.
+#include "torrent/internal/file_bytes.h"
 #include "torrent/internal/session_impl.h"
+#include "torrent/session_file.h"
 #include "torrent/torrent_key.h"
 
 #include <libtorrent/peer_info.hpp>
@@ -8,6 +10,10 @@
 #include <libtorrent/torrent_status.hpp>
 
 #include <algorithm>
+
+#include <sys/statvfs.h>
+
+#include <cerrno>
 
 namespace torrent {
 namespace {
@@ -17,6 +23,16 @@ bool is_checking(lt::torrent_status::state_t state) {
 }
 
 std::uint64_t positive(std::int64_t value) { return static_cast<std::uint64_t>(std::max<std::int64_t>(value, 0)); }
+
+// The torrent's error comes of a full disk: said so, or a file found shorter than what was written
+// to it (a write the disk had no room for) on a file system with next to no room left.
+bool filled_disk(const lt::error_code& error, const lt::torrent_handle& handle) {
+  if (error == boost::system::errc::no_space_on_device || error.value() == EDQUOT) return true;
+  if (error != lt::errors::file_too_short) return false;
+  struct statvfs fs {};
+  const std::string folder = handle.status(lt::torrent_handle::query_save_path).save_path;
+  return ::statvfs(folder.c_str(), &fs) == 0 && static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize < kNearlyFull;
+}
 
 }  // namespace
 
@@ -30,7 +46,12 @@ std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::str
     // Added to be checked and then stopped: initializing until the engine pauses it.
     const bool initializing = is_checking(st.state) || static_cast<bool>(st.flags & lt::torrent_flags::stop_when_ready);
     TorrentStatus out;
-    if (st.errc) {
+    if (st.errc && !impl_->is_disk_full(key) && filled_disk(st.errc, *handle)) impl_->stop_for_full_disk(*handle, key);
+    if (impl_->is_disk_full(key)) {
+      out.phase = TorrentPhase::Error;
+      out.error = "the disk is full";
+      out.disk_full = true;
+    } else if (st.errc) {
       out.phase = TorrentPhase::Error;
       out.error = st.errc.message();
     } else if (initializing) {
@@ -133,11 +154,19 @@ std::expected<void, TorrentError> TorrentSession::resume(const std::string& info
       const std::lock_guard lock(impl_->pause_mutex);
       impl_->deferred_pauses.erase(key);
     }
+    const bool was_full = impl_->clear_disk_full(key);
     if (handle->flags() & lt::torrent_flags::paused) {
       if (handle->status().errc) handle->clear_error();
       handle->resume();
     }
     impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = false; });
+    if (was_full) {
+      // The engine holds back the pieces whose writes failed for as long as it holds the torrent:
+      // it is added again, its finished pieces kept, to ask for them anew.
+      if (const auto bytes = internal::read_file_bytes(kept_torrent_path(impl_->session_dir, key))) {
+        return readd(key, *bytes, false);
+      }
+    }
     return {};
   } catch (const std::exception&) {
     // The torrent left the session between the look-up and the call.

@@ -34,6 +34,13 @@
 
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace torrent {
 namespace {
 
@@ -147,6 +154,45 @@ bool is_loopback_text(const std::string& text) {
 }
 
 // "address:port", an IPv6 address in brackets.
+// A port that TCP and UDP both have free on every address just now (the engine's sockets take it
+// a moment later); 0 when none was found. The engine, asked for port 0, would keep the sockets it
+// has.
+std::uint16_t free_port_for_both() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::uint16_t port = 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof address;
+    if (udp >= 0 && tcp >= 0 && ::bind(udp, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(udp, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        ::bind(tcp, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      port = ntohs(address.sin_port);
+    }
+    if (udp >= 0) ::close(udp);
+    if (tcp >= 0) ::close(tcp);
+    if (port != 0) return port;
+  }
+  return 0;
+}
+
+// The listen list with every entry's port replaced ("0.0.0.0:6881,[::]:6881" → port 0).
+std::string with_port(const std::string& interfaces, std::uint16_t port) {
+  std::string out;
+  std::size_t at = 0;
+  while (at <= interfaces.size()) {
+    const std::size_t comma = std::min(interfaces.find(',', at), interfaces.size());
+    const std::string_view entry = std::string_view(interfaces).substr(at, comma - at);
+    const std::size_t colon = entry.rfind(':');
+    if (!out.empty()) out += ',';
+    out += colon == std::string_view::npos ? std::string(entry) : std::string(entry.substr(0, colon + 1)) + std::to_string(port);
+    at = comma + 1;
+  }
+  return out;
+}
+
 std::string listen_text(const std::string& address, std::uint16_t port) {
   return address.find(':') != std::string::npos ? fmt::format("[{}]:{}", address, port)
                                                 : fmt::format("{}:{}", address, port);
@@ -463,6 +509,19 @@ void TorrentSession::Impl::take_alerts() {
   std::vector<lt::alert*> alerts;
   session.pop_alerts(&alerts);
   for (const auto* alert : alerts) {
+    if (const auto* failed = lt::alert_cast<lt::listen_failed_alert>(alert)) {
+      if (failed->port == asked_port && failed->error == boost::system::errc::address_in_use) move_listening();
+    } else if (const auto* listening = lt::alert_cast<lt::listen_succeeded_alert>(alert)) {
+      // The engine moved on to a port after the one asked for by itself, for one kind of socket;
+      // or the sockets came up where they were moved.
+      if (listening->port != asked_port) move_listening();
+      if (moved_to.load() != 0 && listening->port == moved_to.load() &&
+          listening->socket_type == lt::socket_type_t::tcp) {
+        moved.store(true);
+      }
+    } else if (const auto* file = lt::alert_cast<lt::file_error_alert>(alert)) {
+      note_file_error(file->handle, file->error, file->timestamp());
+    }
     if (const auto* flushed = lt::alert_cast<lt::cache_flushed_alert>(alert)) {
       try {
         flushes.answered(internal::key_of(flushed->handle));
@@ -471,6 +530,59 @@ void TorrentSession::Impl::take_alerts() {
       }
     }
   }
+}
+
+void TorrentSession::Impl::move_listening() {
+  // Another program holds the port asked for: every socket moves to one port the system has free,
+  // so that TCP, uTP, the DHT and the trackers' answers all reach this session on the port it
+  // announces. Once: the sockets' own alerts about the new port come back here.
+  if (asked_port == 0 || port_taken.exchange(true)) return;
+  const std::uint16_t free = free_port_for_both();
+  if (free == 0) return;
+  moved_to.store(free);
+  lt::settings_pack pack;
+  pack.set_str(lt::settings_pack::listen_interfaces, with_port(listen_interfaces, free));
+  session.apply_settings(std::move(pack));
+}
+
+void TorrentSession::Impl::note_file_error(const lt::torrent_handle& handle, const lt::error_code& error,
+                                           lt::time_point when) {
+  const bool full = error == boost::system::errc::no_space_on_device || error.value() == EDQUOT;
+  if (!full) return;
+  try {
+    // The engine would go on asking for pieces it cannot write: the torrent stops until resumed.
+    const std::string key = internal::key_of(handle);
+    {
+      const std::lock_guard lock(disk_mutex);
+      // Writes that failed before the last resume were answered by it.
+      if (const auto resumed = resumed_at.find(key); resumed != resumed_at.end() && when < resumed->second) return;
+    }
+    stop_for_full_disk(handle, key);
+  } catch (const std::exception&) {
+    // The torrent left the session meanwhile.
+  }
+}
+
+void TorrentSession::Impl::stop_for_full_disk(const lt::torrent_handle& handle, const std::string& key) {
+  {
+    const std::lock_guard lock(disk_mutex);
+    disk_full.insert(key);
+  }
+  lt::torrent_handle h = handle;
+  h.unset_flags(lt::torrent_flags::auto_managed);
+  h.pause();
+}
+
+bool TorrentSession::Impl::is_disk_full(const std::string& key) {
+  const std::lock_guard lock(disk_mutex);
+  return disk_full.contains(key);
+}
+
+bool TorrentSession::Impl::clear_disk_full(const std::string& key) {
+  const std::lock_guard lock(disk_mutex);
+  if (disk_full.erase(key) == 0) return false;
+  resumed_at.insert_or_assign(key, lt::clock_type::now());
+  return true;
 }
 
 void TorrentSession::Impl::run_deferred_pauses() {
@@ -611,6 +723,7 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
 
   if (tuning) tuning->tune(pack);
   const bool dht = pack.get_bool(lt::settings_pack::enable_dht);
+  const std::string interfaces = pack.get_str(lt::settings_pack::listen_interfaces);
 
   lt::session_params params(pack);
   // Pieces are written and read with plain file calls on the engine's own thread. The engine's
@@ -626,6 +739,8 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
     return std::unexpected(other_error(e.what()));
   }
   auto& impl = *out->impl_;
+  impl.asked_port = config.port;
+  impl.listen_interfaces = interfaces;
   if (config.block_list) {
     if (const auto text = internal::read_file_bytes(*config.block_list)) impl.session.set_ip_filter(internal::ip_filter_of(*text));
   }
@@ -678,6 +793,11 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
 }
 
 std::uint16_t TorrentSession::port() const { return impl_->session.listen_port(); }
+
+std::optional<std::uint16_t> TorrentSession::port_in_use() const {
+  if (!impl_->moved.load()) return std::nullopt;
+  return impl_->asked_port;
+}
 
 namespace {
 

@@ -70,6 +70,7 @@ struct TorrentStatus {
   std::uint64_t peers = 0;
   std::uint64_t peers_seen = 0;
   std::optional<std::string> error{};
+  bool disk_full = false;  // Error: a write found the disk full; resume tries again
 };
 
 struct TorrentLimits {
@@ -129,6 +130,9 @@ class TorrentSession {
 
   // The listening port of the session (0 while it has none).
   [[nodiscard]] std::uint16_t port() const;
+  // The port the configuration asked for, when another program holds it and the session listens
+  // on another (port()); none while it listens where asked, or when it was asked for none.
+  [[nodiscard]] std::optional<std::uint16_t> port_in_use() const;
 
   // Learns a torrent's name and files without downloading: .torrent bytes are read here, a magnet
   // link asks the peers for the metadata until the limit passes or `progress` (when given) is

@@ -54,7 +54,7 @@ void redownload(App& app, std::uint64_t id) {
   delete_download_files(item.dest, false);
   std::error_code ec;
   if (item.status == store::DownloadStatus::complete && !item.dest.empty() && fs::is_regular_file(item.dest, ec))
-    entry->replaces = item.dest;
+    item.replaces = item.dest;
   item.downloaded = 0;
   item.error.reset();
   // A finished download starts again too.

@@ -125,7 +125,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
   const bool state_there = !found_free && !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
   const bool resume = state_there;
   // A redownload fetches the finished file in place again on purpose.
-  const bool replacing = entry.replaces && *entry.replaces == item.dest;
+  const bool replacing = item.replaces && *item.replaces == item.dest;
   if (!resume && !found_free && !replacing && !own_file_ruled_out && check_own_file(app, entry, request, open_window))
     return;
   download::DownloadHandle handle;
@@ -294,7 +294,7 @@ bool poll_job(App& app, ListEntry& entry) {
     item.resumable = p.resumable == download::ResumeCapability::Yes;
 
   if (p.path) {
-    const bool named_by_address = item.name_from_url && !entry.replaces;
+    const bool named_by_address = item.name_from_url && !item.replaces;
     item.name_from_url = false;
     if (*p.path != item.dest) {
       set_destination(item, *p.path);
@@ -304,19 +304,19 @@ bool poll_job(App& app, ListEntry& entry) {
   // A redownload's new file takes the place of the finished one it replaces (written beside it
   // under a free name, as the engine never writes over a file); until it completes, paused or
   // failed, the old file stays.
-  if (ended && entry.replaces && p.stage == download::DownloadStage::Complete) {
-    if (item.dest != *entry.replaces) {
+  if (ended && item.replaces && p.stage == download::DownloadStage::Complete) {
+    if (item.dest != *item.replaces) {
       std::error_code ec;
-      fs::rename(item.dest, *entry.replaces, ec);
+      fs::rename(item.dest, *item.replaces, ec);
       if (ec) {
-        jobs_logger().warn("download {}: {} could not replace {}: {}", item.id, item.dest.string(), entry.replaces->string(),
+        jobs_logger().warn("download {}: {} could not replace {}: {}", item.id, item.dest.string(), item.replaces->string(),
                       ec.message());
         push_message(app, item, "The finished file could not be replaced; the new one is kept beside it");
       } else {
-        set_destination(item, *entry.replaces);
+        set_destination(item, *item.replaces);
       }
     }
-    entry.replaces.reset();
+    item.replaces.reset();
   }
 
   sample_speed(app, slot, item.downloaded);

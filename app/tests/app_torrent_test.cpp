@@ -3,7 +3,11 @@
 // its kept file, and a removal asked while no session runs is carried out by the next start.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -47,6 +51,7 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/proxy_servers.h"
+#include "testing/small_disk.h"
 #include "torrent/torrent_create.h"
 #include "torrent/lab_session.h"
 #include "torrent/torrent_session.h"
@@ -398,6 +403,52 @@ TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimi
   const auto lifted = limits();
   ASSERT_TRUE(lifted);
   EXPECT_FALSE(lifted->download_on);
+}
+
+// The listening port asked for is held by another program and the disk fills up on the way: the
+// download's log says the port is in use and which one the torrents took, the row reads "the disk
+// is full" as a web download's would, and Start, once there is room, finishes it.
+TEST_F(AppTorrents, ATakenPortIsLoggedAndAFullDiskFailsTheRowUntilStartGoesOn) {
+  fixture::SmallDisk disk(2 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const TempFolder seed_home, data;
+  constexpr std::uint64_t kSize = 5 * 1024 * 1024;
+  const auto created = torrent_test::pattern_torrent(data.path / "big.bin", kSize);
+  ASSERT_TRUE(created);
+  const auto seeder = seeding(seed_home.path, *created, data.path);
+  ASSERT_TRUE(seeder);
+  // Held as a web server holds its port: TCP, every address.
+  const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ASSERT_EQ(::listen(held, 4), 0);
+  const std::uint16_t port = ntohs(address.sin_port);
+  app_->settings.torrent_port = port;
+
+  open_torrents({peer_of(*seeder)});
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, "big.bin", disk.path(), kSize)),
+            torrents::AddTorrentOutcome::Added);
+  auto& item = app_->items[0].item;
+  ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::error; })) << item.error.value_or("");
+  EXPECT_EQ(item.error, "the disk is full");
+  const auto session = app_->torrents->running();
+  ASSERT_TRUE(session);
+  const std::string told = "Port " + std::to_string(port) + " is in use by another program; torrents listen on port " +
+                           std::to_string(session->port()) + " instead";
+  EXPECT_TRUE(std::any_of(item.log.begin(), item.log.end(), [&](const store::LogEntry& l) { return l.text == told; }))
+      << told;
+  EXPECT_NE(session->port(), port);
+
+  ASSERT_TRUE(disk.grow(16 * 1024 * 1024));
+  app::start_download(*app_, item.id, false);
+  ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete; })) << item.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(disk.path() / "big.bin", kSize));
+  ::close(held);
 }
 
 TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {

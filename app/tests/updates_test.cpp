@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "app/app.h"
 #include "app/help/markdown_links.h"
@@ -176,17 +177,17 @@ TEST_F(UpdateFeed, NoUpdateAnUpdateAndFailures) {
   put("newer", feed({"ZaroDownload-0.6.0-linux-x86_64.tar.gz"}));
   put("html", "<html></html>");
   EXPECT_EQ(check("/same").kind, Kind::up_to_date);
-  EXPECT_EQ(check("/missing").kind, Kind::up_to_date) << "a feed without a release answers 404";
   const auto newer = check("/newer");
   ASSERT_EQ(newer.kind, Kind::available) << newer.error;
   EXPECT_EQ(newer.release.version, "0.6.0");
   EXPECT_EQ(newer.release.date, "2026-12-01");
   EXPECT_EQ(newer.release.notes, "## New\n- faster");
-  for (const char* path : {"/broken", "/forbidden"}) {
+  // A feed that answers no release tells nothing of this version: 404 is no "latest version".
+  const std::pair<const char*, const char*> kRefusals[] = {{"/broken", "500"}, {"/forbidden", "403"}, {"/missing", "404"}};
+  for (const auto& [path, status] : kRefusals) {
     const auto failed = check(path);
     EXPECT_EQ(failed.kind, Kind::failed) << path;
-    EXPECT_EQ(failed.error, std::string("the server answered ") + (path[1] == 'b' ? "500" : "403") + " for " +
-                                nginx_.url(path));
+    EXPECT_EQ(failed.error, std::string("the server answered ") + status + " for " + nginx_.url(path));
   }
   EXPECT_EQ(check("/html").kind, Kind::failed);
   {

@@ -174,7 +174,9 @@ download::DownloadProgress TorrentJob::progress() {
   }
   last_ = std::pair{status->downloaded, status->size};
   fill(status->downloaded, status->size);
-  out.error_text = status->error;
+  // A full disk reads as it does for any download, in the language of the interface.
+  out.error_text = status->disk_full ? errors::user_error_text(download::DownloadError(download::DownloadError::DiskFull{}))
+                                     : status->error;
   const std::uint8_t reached = status->phase == torrent::TorrentPhase::Downloading ? 1
                                 : status->phase == torrent::TorrentPhase::Finished  ? 2
                                                                                    : 0;

@@ -60,6 +60,25 @@ void log_result(app::App& app, const JobResult& result) {
   }
 }
 
+// Once per session whose listening port another program holds: the running torrents' logs say so
+// and name the port taken instead.
+void tell_taken_port(app::App& app, torrent::TorrentSession& session) {
+  auto& upkeep = *app.torrent_upkeep;
+  if (upkeep.port_told == &session) return;
+  const auto taken = session.port_in_use();
+  const std::uint16_t now = session.port();
+  if (!taken || now == 0 || now == *taken) return;
+  upkeep.port_told = &session;
+  const std::string line =
+      intl::fill_placeholders(i18n::tr("Port {port} is in use by another program; torrents listen on port {other} instead"),
+                              {{"port", std::to_string(*taken)}, {"other", std::to_string(now)}});
+  for (auto& entry : app.items) {
+    if (!entry.item.torrent || !entry.job) continue;
+    app::push_shown_message(app, entry.item, line);
+    app.dirty = true;
+  }
+}
+
 }  // namespace
 
 void handle_torrent_results(app::App& app) {
@@ -98,6 +117,7 @@ void handle_torrent_results(app::App& app) {
   bool any_job = false;
   bool any_complete = false;
   if (session) {
+    tell_taken_port(app, *session);
     const auto policy = seeding_policy(app);
     std::set<std::string> seen;
     upkeep.disk_checks.clear();

@@ -25,6 +25,7 @@ struct Upkeep {
   std::set<std::string> stopping{};  // hashes whose sharing stop was asked (asked once)
   std::optional<bool> keep_sharing_seen{};  // none until the first frame
   std::shared_ptr<BlocklistState> blocklist{};
+  const void* port_told{};  // the session whose taken listening port the logs were told of
 };
 
 // Once per frame, from the logic step.

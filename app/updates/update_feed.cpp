@@ -76,7 +76,8 @@ asio::awaitable<UpdateCheck> check_feed(rt::Runtime& runtime, std::string addres
     co_return failed(errors::user_error_text(answer.error()));
   }
   const int status = answer->status();
-  if (status == 404) co_return UpdateCheck{UpdateCheck::Kind::up_to_date, {}, {}};
+  // Only a release the feed gave says whether this version is the latest: a feed that is not there
+  // (404) says nothing of it.
   if (status >= 400 && status <= 599) co_return failed(fmt_status(status, parsed->href()));
   std::string body;
   for (;;) {

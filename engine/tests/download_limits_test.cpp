@@ -90,6 +90,38 @@ TEST_F(DownloadLimits, SpeedLimitHoldsAndFollowsAChange) {
   EXPECT_TRUE(outcome.error().is<download::DownloadError::Cancelled>());
 }
 
+// Under a low limit the count the windows show rises steadily: every half-second look at it sees
+// about the limit's share, never a long pause followed by a burst.
+TEST_F(DownloadLimits, TheCountRisesSteadilyUnderALowLimit) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "steady.bin", 16 * kMiB);
+  auto options = engine_test::test_options(8);
+  const std::uint64_t limit = 200 * 1024;
+  options.speed_limit = limit;
+  auto handle = download::start(runtime, request_for(nginx.url("/steady.bin"), dir.path()), options);
+  // The bucket starts with a second of credit; look once it is spent.
+  std::this_thread::sleep_for(1200ms);
+  std::string seen;
+  double slowest = 1e18, fastest = 0;
+  auto at = Clock::now();
+  std::uint64_t bytes = downloaded(handle);
+  for (int look = 0; look < 5; ++look) {
+    std::this_thread::sleep_for(500ms);
+    const auto now = Clock::now();
+    const std::uint64_t count = downloaded(handle);
+    const double rate = static_cast<double>(count - bytes) / std::chrono::duration<double>(now - at).count();
+    seen += " " + std::to_string(static_cast<std::uint64_t>(rate / 1024));
+    slowest = std::min(slowest, rate);
+    fastest = std::max(fastest, rate);
+    at = now;
+    bytes = count;
+  }
+  EXPECT_GT(slowest, 0.6 * limit) << "KiB/s:" << seen;
+  EXPECT_LT(fastest, 1.4 * limit) << "KiB/s:" << seen;
+  download::cancel(handle);
+  (void)download::join_blocking(handle);
+}
+
 // Reads the part file's bytes [from, to) and checks them against the served pattern.
 bool part_holds_pattern(const std::filesystem::path& part, std::uint64_t from, std::uint64_t to) {
   std::ifstream in(part, std::ios::binary);

@@ -417,6 +417,32 @@ TEST_F(SegmentedDownload, RefusedExtraConnectionsTeachTheHostsLimit) {
   EXPECT_TRUE(has_message(again, expected)) << joined(messages(again));
 }
 
+// A server that goes away drops every connection and then lets none in: an outage, not a limit.
+// The download waits it out on all its connections and learns nothing of the host.
+TEST_F(SegmentedDownload, AServerThatWentAwayTeachesNoLimit) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 96k;"});
+  const std::uint64_t size = 3 * kMiB;
+  fixture::write_pattern_file(nginx.root() / "o.bin", size);
+  auto options = test_options(8);
+  options.hosts_table = std::make_shared<hosts::HostsTable>();
+  auto handle = download::start(runtime, request_for(nginx.url("/o.bin"), dir.path()), options);
+  const auto receiving = [&] {
+    const auto p = download::snapshot(handle);
+    return std::count_if(p.connections.begin(), p.connections.end(),
+                         [](const download::ConnectionInfo& c) { return c.received > 0; });
+  };
+  ASSERT_TRUE(wait_until([&] { return receiving() == 8; })) << joined(messages(handle));
+  nginx.kill();
+  ASSERT_TRUE(wait_until([&] { return has_message(handle, "cannot connect"); })) << joined(messages(handle));
+  nginx.restart();
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_FALSE(has_message(handle, " allows ")) << joined(messages(handle));
+  EXPECT_TRUE(hosts::snapshot(*options.hosts_table).empty());
+  EXPECT_FALSE(hosts::limit_for(*options.hosts_table, "127.0.0.1"));
+}
+
 TEST_F(SegmentedDownload, ExpiredAddressIsReplacedByWhatTheOriginalNowLeadsTo) {
   fixture::FixtureServer srv;
   const std::uint64_t size = 1 * kMiB;

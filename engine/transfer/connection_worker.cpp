@@ -203,6 +203,15 @@ bool download_limited(TransferContext& context) {
 // The client writes on past the segment's end until the answer stops: another connection's bytes,
 // the same as those it writes there, so the file is right either way, and the planner counts them
 // for their own connection only.
+// How many of `len` bytes are counted at a time: all of them without a limit, else about a
+// twentieth of the lower limit's second (at least 4 KiB).
+std::uint64_t limited_piece(const limiter::Limiter& own, const limiter::Limiter* global, std::uint64_t len) {
+  std::uint64_t rate = own.rate();
+  if (global && global->is_limited()) rate = rate == 0 ? global->rate() : std::min(rate, global->rate());
+  if (rate == 0) return len;
+  return std::clamp<std::uint64_t>(rate / 20, kLimitedPieceMin, std::max(len, kLimitedPieceMin));
+}
+
 asio::awaitable<AttemptOutcome> receive_written(Receiver& r, Answer& answer, const SegmentRead& read, bool run_on) {
   TransferContext& context = r.context;
   const SegmentPlan& plan = r.plan;
@@ -238,27 +247,37 @@ asio::awaitable<AttemptOutcome> receive_written(Receiver& r, Answer& answer, con
     }
     const std::uint64_t len = *got;
     if (len == 0) co_return DownloadError(DownloadError::ShortBody{});
-    if (!co_await limiter::throttle_both(context.shared->limiter, global, len, context.workers_token)) {
-      co_return stopped();
+    // What the client wrote at once can be many times what a limit lets by in a second: it is
+    // counted in small pieces as the limit lets each by, so the count rises steadily instead of
+    // jumping after a long wait.
+    const std::uint64_t piece = limited_piece(context.shared->limiter, global, len);
+    for (std::uint64_t counted = 0; counted < len;) {
+      const std::uint64_t n = std::min(piece, len - counted);
+      counted += n;
+      if (!co_await limiter::throttle_both(context.shared->limiter, global, n, context.workers_token)) {
+        co_return stopped();
+      }
+      const planner::Accepted accepted = table(context).accept(r.number, r.position, n, run_on);
+      if (accepted.status == planner::AcceptStatus::NotYours) {
+        context.shared->limiter.refund(n);
+        if (global) global->refund(n);
+        co_return AttemptStopped{};
+      }
+      if (accepted.bytes < n) {
+        context.shared->limiter.refund(n - accepted.bytes);
+        if (global) global->refund(n - accepted.bytes);
+      }
+      r.note_first_bytes(accepted.bytes);
+      r.received += accepted.bytes;
+      const FlushResult committed = commit_written(context, r.position, accepted.bytes, r.number);
+      if (committed.finished) {
+        r.sample_speed(Clock::now());
+        co_return AttemptFinished{committed.cursor};
+      }
+      if (r.sampled_too_slow(Clock::now(), global, r.position)) {
+        co_return DownloadError(DownloadError::SlowConnection{});
+      }
     }
-    const planner::Accepted accepted = table(context).accept(r.number, r.position, len, run_on);
-    if (accepted.status == planner::AcceptStatus::NotYours) {
-      context.shared->limiter.refund(len);
-      if (global) global->refund(len);
-      co_return AttemptStopped{};
-    }
-    if (accepted.bytes < len) {
-      context.shared->limiter.refund(len - accepted.bytes);
-      if (global) global->refund(len - accepted.bytes);
-    }
-    r.note_first_bytes(accepted.bytes);
-    r.received += accepted.bytes;
-    const FlushResult committed = commit_written(context, r.position, accepted.bytes, r.number);
-    if (committed.finished) {
-      r.sample_speed(Clock::now());
-      co_return AttemptFinished{committed.cursor};
-    }
-    if (r.sampled_too_slow(Clock::now(), global, r.position)) co_return DownloadError(DownloadError::SlowConnection{});
   }
 }
 

@@ -7,6 +7,10 @@
 #include "engine/http/send_request.h"
 #include "engine/transfer/internal/final_address_probe.h"
 
+#include <algorithm>
+#include <variant>
+#include <vector>
+
 namespace download {
 namespace {
 
@@ -25,6 +29,46 @@ struct Counts {
 Counts holder_counts(TransferContext& context) {
   if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
   return Counts{context.shared->planner->owned_count(), context.shared->planner->active_count()};
+}
+
+// The failure was one to reach the server at all, not an answer of it.
+bool failed_to_connect(const DownloadError& error) {
+  if (const auto* http = error.get_if<DownloadError::Http>()) {
+    return http->error && http->error->stage == ClientError::Stage::Connect;
+  }
+  if (const auto* net = error.get_if<DownloadError::Net>()) return net->kind == NetKind::Connect;
+  return false;
+}
+
+// The other connections receiving at this moment: each one's bytes and failed attempts so far.
+struct ReceivingOther {
+  std::uint32_t number = 0;
+  std::uint64_t received = 0;
+  std::uint64_t failures = 0;
+};
+
+std::vector<ReceivingOther> receiving_others(TransferContext& context, std::uint32_t number) {
+  std::vector<ReceivingOther> out;
+  for (const auto& c : context.shared->progress.connections) {
+    if (c.number == number || !std::holds_alternative<ConnectionState::Receiving>(c.state.value)) continue;
+    out.push_back({c.number, c.received, context.failed_attempts[c.number]});
+  }
+  return out;
+}
+
+// A server that turns a connection away while the download's other connections go on receiving
+// allows no more; when the others lose their connections too, the server went away (and may come
+// back meanwhile: a connection that had to connect again proves nothing), and nothing is learned.
+// Watches the others for a moment; nothing when the download was stopped meanwhile.
+asio::awaitable<std::optional<bool>> others_keep_receiving(TransferContext& context, std::uint32_t number) {
+  const std::vector<ReceivingOther> before = receiving_others(context, number);
+  if (before.empty()) co_return false;
+  if (!co_await rt::sleep_for(kOutageWatch, context.workers_token)) co_return std::nullopt;
+  for (const ReceivingOther& now : receiving_others(context, number)) {
+    const auto was = std::ranges::find(before, now.number, &ReceivingOther::number);
+    if (was != before.end() && now.failures == was->failures && now.received > was->received) co_return true;
+  }
+  co_return false;
 }
 
 // Re-asks the original address; NextPass when the current address changed (here or meanwhile).
@@ -65,12 +109,24 @@ asio::awaitable<FailureStep> handle_failure(TransferContext& context, std::uint3
                                             FailureMeaning meaning, std::uint64_t generation,
                                             std::uint32_t& failures, std::uint64_t& progress_mark) {
   DownloadShared& shared = *context.shared;
+  ++context.failed_attempts[number];
   const Counts counts = holder_counts(context);
-  const bool others = counts.held > 0;
+  bool others = counts.held > 0;
   if (meaning.refusal && others && context.options.hosts_table) {
+    bool limiting = true;
+    Counts now = counts;
+    if (failed_to_connect(error)) {
+      const std::optional<bool> keep = co_await others_keep_receiving(context, number);
+      if (!keep) co_return DownloadError(DownloadError::Cancelled{});
+      limiting = *keep;
+      now = holder_counts(context);
+      others = now.held > 0;
+    }
     const std::string host = host_of(current_request(context).address);
-    auto limit = hosts::note_refusal(*context.options.hosts_table, host, static_cast<std::uint32_t>(counts.receiving));
-    if (limit && counts.held >= *limit) {
+    auto limit = limiting ? hosts::note_refusal(*context.options.hosts_table, host,
+                                                static_cast<std::uint32_t>(now.receiving))
+                          : std::nullopt;
+    if (limit && now.held >= *limit) {
       push_message(shared, connection_prefix(number) + host + " allows " + std::to_string(*limit) +
                                " connection(s) (learned)");
       set_connection_limited(shared, number, *limit, host);

@@ -86,7 +86,7 @@ TEST(ListJson, ToolsReadTheFileWithDeclaredKeyOrderAndNoDuplicates) {
   EXPECT_EQ(run("jq -c '.items[1] | keys_unsorted'" + q),
             "[\"id\",\"url\",\"file_name\",\"dest\",\"size\",\"downloaded\",\"status\",\"category\",\"description\","
             "\"last_try\",\"error\",\"resumable\",\"checksum\",\"added\",\"own_limit\",\"video\",\"torrent\",\"log\","
-            "\"name_from_url\",\"package\",\"server\",\"direct\",\"remote\"]\n");
+            "\"name_from_url\",\"package\",\"server\",\"direct\",\"remote\",\"replaces\"]\n");
   EXPECT_EQ(run("jq -c '.items[0] | keys_unsorted'" + q),
             "[\"id\",\"url\",\"file_name\",\"dest\",\"size\",\"downloaded\",\"status\",\"category\",\"description\","
             "\"last_try\",\"error\",\"resumable\",\"checksum\",\"added\",\"own_limit\",\"video\",\"torrent\",\"log\"]\n");
@@ -126,10 +126,10 @@ TEST(ListJson, TwoSpaceLayoutAndVersionThree) {
   EXPECT_TRUE(text.ends_with("  \"queues\": []\n}"));
 }
 
-TEST(ListJson, ItemWithoutOptionalPartsLeavesSixKeysOut) {
+TEST(ListJson, ItemWithoutOptionalPartsLeavesSevenKeysOut) {
   store::Item item = zdtest::sample_item(5);
   const json::Value v = store::item_value(item);
-  for (const char* key : {"gallery", "package", "server", "remote", "name_from_url", "direct"}) {
+  for (const char* key : {"gallery", "package", "server", "remote", "name_from_url", "direct", "replaces"}) {
     EXPECT_EQ(v.find(key), nullptr) << key;
   }
   for (const char* key : {"last_try", "error", "resumable", "checksum", "added", "own_limit", "video", "torrent"}) {
@@ -204,6 +204,7 @@ TEST(ListJson, ItemDefaultsAndArrayForm) {
   EXPECT_FALSE(item->name_from_url);
   EXPECT_FALSE(item->direct);
   EXPECT_EQ(item->remote, std::nullopt);
+  EXPECT_EQ(item->replaces, std::nullopt);
 
   auto torrent = store::read_item(tree(item_text(R"(, "torrent": {"hash": "h", "folder": "/t"})")));
   ASSERT_TRUE(torrent.has_value());
@@ -216,7 +217,7 @@ TEST(ListJson, ItemDefaultsAndArrayForm) {
   ASSERT_FALSE(eleven.has_value());
   EXPECT_NE(eleven.error().text().find("invalid length 11"), std::string::npos) << eleven.error().text();
   std::string many = twelve;
-  for (int i = 12; i < 25; ++i) many += i == 18 ? ", []" : (i == 19 || i == 22) ? ", false" : ", null";
+  for (int i = 12; i < 26; ++i) many += i == 18 ? ", []" : (i == 19 || i == 22) ? ", false" : ", null";
   auto over = store::read_item(tree(many + "]"));
   ASSERT_FALSE(over.has_value());
   EXPECT_NE(over.error().text().find("trailing characters"), std::string::npos) << over.error().text();

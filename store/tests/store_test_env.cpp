@@ -62,6 +62,7 @@ store::ListFile sample_list() {
   full.server = store::ServerInfo{.ip = "2001:db8::1", .rtt_ms = 42, .proxied = true, .cdn = "edge"};
   full.direct = true;
   full.remote = store::RemoteSpec{.account = 5, .transfer = "TX9", .folder = "/data/remote"};
+  full.replaces = "/home/u/Downloads/full.bin";
 
   store::Item video = sample_item(3);
   video.category = settings::BuiltinCategory::video;

@@ -7,8 +7,10 @@
 #include "torrent/torrent_session.h"
 
 #include <libtorrent/session.hpp>
+#include <libtorrent/time.hpp>
 #include <libtorrent/torrent_handle.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -45,6 +47,9 @@ class ProgressWatch {
 
 }  // namespace internal
 
+// Below this much room left a file system counts as full.
+inline constexpr std::uint64_t kNearlyFull = 1'048'576;
+
 struct TorrentSession::Impl {
   std::filesystem::path home;
   std::filesystem::path session_dir;
@@ -62,6 +67,18 @@ struct TorrentSession::Impl {
 
   std::mutex pause_mutex;
   std::set<std::string> deferred_pauses;
+  // Torrents stopped because a write found the disk full, by key: they read as failed with that
+  // until resumed.
+  std::mutex disk_mutex;
+  std::set<std::string> disk_full;
+  std::map<std::string, lt::time_point> resumed_at;  // when each was last resumed from it
+  // The port the configuration asked for (0: any) and the listen list as configured; whether
+  // another program held that port, so that the session listens on another.
+  std::uint16_t asked_port = 0;
+  std::string listen_interfaces;
+  std::atomic<bool> port_taken{false};
+  std::atomic<std::uint16_t> moved_to{0};  // the port the sockets were moved to
+  std::atomic<bool> moved{false};          // and listen there now
   internal::ProgressWatch progress;
   internal::DiskFlushes flushes;
 
@@ -85,6 +102,14 @@ struct TorrentSession::Impl {
   ~Impl();
 
   [[nodiscard]] std::optional<lt::torrent_handle> find(const std::string& key);
+  // From the alerts, on the worker thread.
+  void move_listening();
+  void note_file_error(const lt::torrent_handle& handle, const lt::error_code& error, lt::time_point when);
+  // Marks the torrent stopped for a full disk and pauses it. Throws when it left the session.
+  void stop_for_full_disk(const lt::torrent_handle& handle, const std::string& key);
+  [[nodiscard]] bool is_disk_full(const std::string& key);
+  // Whether the torrent was stopped for a full disk (it no longer counts as such).
+  bool clear_disk_full(const std::string& key);
   // The entry of a torrent changed by `edit` and saved; nothing when it has none.
   template <class Edit>
   void edit_entry(const std::string& key, Edit edit) {

@@ -4,6 +4,7 @@
 #include "testing/opentracker.h"
 #include "testing/pattern.h"
 #include "testing/proxy_servers.h"
+#include "testing/small_disk.h"
 #include "torrent/lab_hybrid.h"
 #include "torrent/lab_session.h"
 #include "torrent/session_file.h"
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -779,6 +783,88 @@ TEST(TorrentSession, ListensAndConnectsFromTheChosenAddress) {
     EXPECT_EQ(wait_for_finish(**getter, *hash).phase, TorrentPhase::Finished);
     EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "a.bin", kSize));
     (*getter)->stop();
+  }
+}
+
+// A write that finds the disk full stops the torrent with "the disk is full"; once there is room
+// again, resuming it (the list's Start) goes on and finishes.
+TEST(TorrentSession, AFullDiskStopsTheTorrentAndResumeGoesOn) {
+  fixture::SmallDisk disk(2 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const torrent_test::Folder seed_home, seed_data, home;
+  constexpr std::uint64_t kSize = 5 * 1024 * 1024;
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "a.bin", kSize);
+  ASSERT_TRUE(created);
+  const auto seeder = seeding(seed_home.path(), *created, seed_data.path());
+  ASSERT_TRUE(seeder);
+  const std::string peer = "127.0.0.1:" + std::to_string(seeder->port());
+  auto getter = open_lab_session(loopback(home.path()), {.peers = {peer}});
+  ASSERT_TRUE(getter);
+  const auto hash = (*getter)->add(created->bytes, {.folder = disk.path()});
+  ASSERT_TRUE(hash);
+  const auto stopped = wait_for_finish(**getter, *hash);
+  ASSERT_EQ(stopped.phase, TorrentPhase::Error) << stopped.error.value_or("");
+  EXPECT_TRUE(stopped.disk_full);
+  EXPECT_EQ(stopped.error, "the disk is full");
+  EXPECT_LT(stopped.downloaded, kSize);
+
+  ASSERT_TRUE(disk.grow(16 * 1024 * 1024));
+  ASSERT_TRUE((*getter)->resume(*hash));
+  const auto done = wait_for_finish(**getter, *hash);
+  ASSERT_EQ(done.phase, TorrentPhase::Finished) << done.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(disk.path() / "a.bin", kSize));
+  (*getter)->stop();
+}
+
+// Another program holds the listening port asked for: the session says so, listens on another
+// port and downloads all the same.
+TEST(TorrentSession, ATakenListeningPortIsToldAndAnotherTaken) {
+  const torrent_test::Folder seed_home, seed_data;
+  constexpr std::uint64_t kSize = 300000;
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "a.bin", kSize);
+  ASSERT_TRUE(created);
+  const auto seeder = seeding(seed_home.path(), *created, seed_data.path());
+  ASSERT_TRUE(seeder);
+  const std::string peer = "127.0.0.1:" + std::to_string(seeder->port());
+
+  // Held on every address, for TCP alone (as a web server holds it) or UDP alone.
+  struct Case {
+    const char* name;
+    int type;
+  };
+  for (const Case& c : {Case{"tcp", SOCK_STREAM}, Case{"udp", SOCK_DGRAM}}) {
+    SCOPED_TRACE(c.name);
+    const int held = ::socket(AF_INET, c.type | SOCK_CLOEXEC, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    std::uint16_t port = 0;
+    for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+      const std::uint16_t tried = fixture::free_loopback_port();
+      address.sin_port = htons(tried);
+      if (::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) port = tried;
+    }
+    ASSERT_NE(port, 0);
+    if (c.type == SOCK_STREAM) ASSERT_EQ(::listen(held, 4), 0);
+    const torrent_test::Folder home, target;
+    SessionConfig config;
+    config.home = home.path();
+    config.dht = config.local_discovery = config.port_mapping = false;
+    config.port = port;
+    auto getter = TorrentSession::open(config);
+    ASSERT_TRUE(getter);
+    const auto hash = (*getter)->add(created->bytes, {.folder = target.path(), .peers = {peer}});
+    ASSERT_TRUE(hash);
+    EXPECT_EQ(wait_for_finish(**getter, *hash).phase, TorrentPhase::Finished);
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "a.bin", kSize));
+    EXPECT_EQ((*getter)->port_in_use(), port);
+    // The sockets move a moment later.
+    const auto moved = [&] { return (*getter)->port() != port && (*getter)->port() != 0; };
+    for (int i = 0; i < 500 && !moved(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(moved()) << (*getter)->port();
+    (*getter)->stop();
+    ::close(held);
   }
 }
 

@@ -30,6 +30,7 @@
 #include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/body_helpers.h"
 #include "windows/adddlg/dialog_focus.h"
+#include "windows/dialogs/body_parts.h"
 #include "windows/dialogs/where_from.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/pickers/file_picker.h"
@@ -190,6 +191,12 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
                               b.at_x(462));
   } else if (outcome->has_value() && (*outcome)->server) {
     dialogs::where_from_section(b, 96, 193 + down, 462, *(*outcome)->server, "file-info");
+  } else if (!outcome->has_value()) {
+    // Why the probe failed, as the download's own log would say it ("Error" alone stands for the size).
+    const paint::Label shown = paint::label_with_tip(b.painter, b.text, b.at_x(96), b.at_y(193 + down),
+                                                     outcome->error(), colour(Role::error), b.at_x(462),
+                                                     paint::full_text_id({"file-info-reason"}));
+    (void)dialogs::record_text(shown.rect, outcome->error());
   }
 
   // 12. The file's icon and size, the preview button and the button row.

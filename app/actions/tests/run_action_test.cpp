@@ -144,6 +144,18 @@ class ActionsOnAList : public ::testing::Test {
     app::run_action(*app_, action, row ? std::optional(app::ActionSubject{*row}) : std::nullopt, window_);
   }
   void select(std::initializer_list<std::uint64_t> ids) { app_->selection = ids; }
+  // The program closed and started again on the list it saved.
+  void restart() {
+    app::drop_app(std::move(app_));
+    store::LoadedList loaded = store::load_downloads();
+    app_ = app::create_app({.runtime = &runtime_,
+                            .entries = app::list_entries(std::move(loaded.items)),
+                            .settings = std::move(loaded.settings),
+                            .queues = std::move(loaded.queues),
+                            .columns = std::move(loaded.columns),
+                            .next_id = loaded.next_id});
+    app_->headless = true;
+  }
 
   fixture::NginxServer nginx_{{.server_extra = "location /slow/ { limit_rate 64k; }"}};
   const std::string small_ = fixture::pattern(0, 120'000);
@@ -192,8 +204,8 @@ TEST_F(ActionsOnAList, RemoveKeepsTheFileRemoveWithFilesDeletesIt) {
 }
 
 // Redownload's Yes fetches the file again under its own name: the finished file stays while the
-// new download runs (here paused on the way) and is replaced by it at the end; no numbered copy
-// is left.
+// new download runs (here stopped on the way, and the program closed and started again) and is
+// replaced by it at the end; no numbered copy is left.
 TEST_F(ActionsOnAList, RedownloadReplacesTheFinishedFileWhenItCompletes) {
   place_file(nginx_.root() / "slow" / "again.bin", small_);
   const std::uint64_t id = finished("/slow/again.bin");
@@ -211,6 +223,8 @@ TEST_F(ActionsOnAList, RedownloadReplacesTheFinishedFileWhenItCompletes) {
   ASSERT_TRUE(step_until([&] { return !entry(id).job && entry(id).item.status == DownloadStatus::stopped; }));
   EXPECT_TRUE(contents_of(dest) == small_) << "the old file stays while the new download is unfinished";
   EXPECT_TRUE(fs::exists(dest.string() + ".vorq.part"));
+  restart();
+  ASSERT_NE(app::find_entry(*app_, id), nullptr);
   run({.kind = ActionKind::Resume}, id);
   ASSERT_TRUE(step_until([&] { return entry(id).item.status == DownloadStatus::complete; }));
   EXPECT_EQ(entry(id).item.dest, dest);

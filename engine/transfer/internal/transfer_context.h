@@ -49,7 +49,12 @@ inline constexpr std::size_t kSmallWrite = 65'536;
 inline constexpr std::uint64_t kAllBuffersLimit = 268'435'456;
 inline constexpr std::uint64_t kBytesPerConnection = 65'536;
 inline constexpr std::uint64_t kVerifyLength = 64;
+// The least a speed limit's wait counts at a time of bytes the client wrote.
+inline constexpr std::uint64_t kLimitedPieceMin = 4096;
 inline constexpr std::chrono::seconds kReprobeSpacing{120};
+// How long a connection that could not reach the server watches the others before it takes the
+// refusal for a limit of the server (they go on receiving) or for an outage (they stop too).
+inline constexpr std::chrono::milliseconds kOutageWatch{1500};
 
 // Ranges state of a transfer: undecided, served, not served (set once; the first answer wins).
 inline constexpr std::uint8_t kRangesUndecided = 0;
@@ -115,6 +120,10 @@ struct TransferContext {
   std::map<std::uint32_t, rt::CancelToken> segment_reads{};
   // The steady speed of each connection, against which the slow-connection test measures.
   ConnectionSpeeds speeds{};
+
+  // The failed attempts of each connection so far: a connection whose count stayed the same has
+  // kept its attempt going meanwhile.
+  std::map<std::uint32_t, std::uint64_t> failed_attempts{};
 
   AsyncGate reprobe_gate;
   std::optional<std::chrono::steady_clock::time_point> last_reprobe{};  // while holding reprobe_gate

@@ -289,6 +289,20 @@ TEST_F(AddRoadProgram, InvalidAddressesStayInTheWindowAndCancelAddsNothing) {
   ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
   EXPECT_TRUE(gone(kAddTitle));
   EXPECT_FALSE(driver().wait_for_window(kInfoTitle, 2s));
+
+  // An address whose probe fails shows "Error" for the size and, on the server line, why: a file
+  // the server does not have and a server that is not there read differently.
+  const std::pair<std::string, std::string> kFailures[] = {
+      {nginx_->url("/missing.bin"), "404"}, {"http://127.0.0.1:1/gone.bin", "cannot connect to the server"}};
+  for (const auto& [failing, reason] : kFailures) {
+    SCOPED_TRACE(failing);
+    add_address(failing);
+    const auto info = probed_info();
+    ASSERT_TRUE(info) << log();
+    EXPECT_TRUE(text_node(*info, [&](const std::string& t) { return contains(t, reason); })) << log();
+    ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
+    EXPECT_TRUE(gone(kInfoTitle));
+  }
 }
 
 // Each answer to the question about an address already in the list.
