@@ -256,6 +256,10 @@ bool waits_for_app(std::string_view path) {
 
 Response route(ServeContext& context, const Request& request) {
   if (context.core->current_generation() != context.generation) return error_answer(503, "stopped");
+  // A request naming its host twice is malformed (RFC 9112 3.2): which of the two a proxy in front
+  // of us took is unknown.
+  if (std::count_if(request.headers.begin(), request.headers.end(), [](const auto& h) { return h.first == "host"; }) > 1)
+    return error_answer(400, "duplicate-host");
   const std::string_view host = visible(request.header("host"));
   if (!host_allowed(host_without_port(host), context.hosts, context.computer)) return error_answer(421, "unknown-host");
   const auto path = request.path();

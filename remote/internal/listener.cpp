@@ -142,10 +142,12 @@ std::string answer_bytes(const Response& r, bool head_only, bool keep_alive) {
   return out;
 }
 
-// The Host value of a plain-HTTP head: the first line whose name before its first colon is "host".
+// The Host value of a plain-HTTP head: the line whose name before its first colon is "host"; none
+// when there is no such line or more than one.
 std::optional<std::string> plain_host(std::string_view bytes) {
   const std::string text = utf8::lossy(bytes);
   std::string_view rest = text;
+  std::optional<std::string> found;
   while (!rest.empty()) {
     const auto lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);
@@ -153,9 +155,11 @@ std::optional<std::string> plain_host(std::string_view bytes) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (ascii::iequals(ascii::trim(line.substr(0, colon)), "host")) return std::string(ascii::trim(line.substr(colon + 1)));
+    if (!ascii::iequals(ascii::trim(line.substr(0, colon)), "host")) continue;
+    if (found) return std::nullopt;
+    found = std::string(ascii::trim(line.substr(colon + 1)));
   }
-  return std::nullopt;
+  return found;
 }
 
 // Ends a connection whose answer is written: no more from us, then the client's remaining bytes

@@ -302,6 +302,8 @@ TEST_F(ServiceTest, PlainHttpRedirectAndRefusal) {
       {"no host", "GET / HTTP/1.1\r\nX-Host: localhost\r\n\r\n", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {"foreign host", "GET / HTTP/1.1\r\nHost: evil.example\r\n\r\n",
        "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"two hosts", "GET / HTTP/1.1\r\nHost: localhost\r\nHost: evil.example\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {"head cut at 8192 bytes", "GET / HTTP/1.1\r\nHost: Phone.Example\r\nX: " + std::string(9000, 'a'),
        "HTTP/1.1 301 Moved Permanently\r\nLocation: https://Phone.Example:" + std::to_string(port) +
            "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
