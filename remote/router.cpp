@@ -106,6 +106,7 @@ Response handle_pair(ServiceCore& core, const Request& request) {
     std::lock_guard lock(core.pairing_mu);
     core.pairing.set_paired_name(made.device.name);
   }
+  core.note_paired_address(client);
   http_log().info("remote control: {} paired ({})", made.device.name, client.to_string());
   if (core.on_change) core.on_change();
   if (core.inbox && core.inbox->wake) core.inbox->wake();
@@ -144,6 +145,7 @@ Response handle_api(ServeContext& context, const Request& request, std::string_v
 
   const auto device = authorize(core, request);
   if (!device) return error_answer(401, "not-paired");
+  core.note_paired_address(request.peer.address());
 
   if (path == "/api/list") {
     ipc::LaunchRequest r;
