@@ -21,6 +21,7 @@
 #include "store/added_journal.h"
 #include "store/internal/folder_index.h"
 #include "store/internal/read_file.h"
+#include "store/internal/stored_text.h"
 #include "store/list_json.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,7 @@ void note_written(const fs::path& path, std::string_view text) {
 
 LoadedList loaded_from(ListFile list) {
   renumber_repeated_ids(list);
+  check_item_paths(list.items);
   repair_items(list.items);
   upgrade_list(list);
   return LoadedList{std::move(list.items), std::move(list.settings), std::move(list.queues), std::move(list.columns),
@@ -265,6 +267,42 @@ void renumber_repeated_ids(ListFile& list) {
     seen.insert(item.id);
     logging::get("zarodownload::store")
         .warn("the download list holds id {} more than once; \"{}\" is now download {}", repeated, item.file_name, item.id);
+  }
+}
+
+namespace {
+
+// What is wrong with a download's place in the list, if anything.
+std::optional<std::string> place_problem(const Item& item) {
+  const std::string& dest = item.dest.native();
+  if (dest.find('\0') != std::string::npos) return "its path holds a NUL character";
+  // A video, a gallery or a torrent may be given its place when it starts.
+  if (dest.empty()) return item.video || item.gallery || item.torrent ? std::nullopt : std::optional<std::string>("it has no path");
+  if (!item.dest.is_absolute()) return "its path is not a full path";
+  for (const fs::path& part : item.dest)
+    if (part == "." || part == "..") return "its path goes through \".\" or \"..\"";
+  return std::nullopt;
+}
+
+}  // namespace
+
+void check_item_paths(std::vector<Item>& items) {
+  const auto logger = logging::get("zarodownload::store");
+  for (Item& item : items) {
+    if (item.file_name.find('\0') != std::string::npos) {
+      std::replace(item.file_name.begin(), item.file_name.end(), '\0', '_');
+      logger.warn("download {}: its name in the list held a NUL character, now \"_\": {}", item.id, item.file_name);
+    }
+    const auto problem = place_problem(item);
+    if (!problem) continue;
+    std::string shown = item.dest.native();
+    std::replace(shown.begin(), shown.end(), '\0', '_');
+    shown = detail::valid_text(shown);
+    logger.warn("download {}: the list gives no usable place for its file (\"{}\": {}); it is kept, with no file",
+                item.id, shown, *problem);
+    item.dest.clear();
+    item.status = DownloadStatus::error;
+    item.error = std::string(kNoPlaceForTheFile) + " (\"" + shown + "\": " + *problem + ")";
   }
 }
 

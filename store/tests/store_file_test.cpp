@@ -813,3 +813,58 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
     }
   }
 }
+
+// A download whose place in the list is no full path of its own (one that climbs out with "..",
+// none at all) is kept, failed with a message naming the path, and saved nowhere; a
+// NUL in a name becomes "_"; sound places load as they were.
+TEST(StoreFile, DownloadsWithoutAUsablePlaceAreKeptFailedWithNoFile) {
+  const auto folder = zdtest::fresh_folder("bad-places");
+  const auto path = folder / "downloads.json";
+  struct Case {
+    const char* name;
+    std::string dest;
+    std::string file_name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"climbs out", "../../etc/x", "x", true},
+      {"empty", "", "x", true},
+      {"dot-dot inside a full path", (folder / "a" / ".." / ".." / "x").string(), "x", true},
+      {"NUL in the name", (folder / "n").string(), std::string("n\0.exe", 6), false},
+      {"sound", (folder / "file.bin").string(), "file.bin", false},
+  };
+  store::ListFile list = zdtest::sample_list();
+  list.items.clear();
+  list.queues.clear();
+  std::uint64_t n = 0;
+  for (const Case& c : cases) {
+    store::Item item = zdtest::sample_item(++n);
+    item.dest = c.dest;
+    item.file_name = c.file_name;
+    item.status = store::DownloadStatus::queued;
+    item.error.reset();
+    list.items.push_back(item);
+  }
+  write_text(path, encode(path, list));
+  const store::LoadedList loaded = store::load_downloads_from(path);
+  ASSERT_EQ(loaded.items.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const store::Item& item = loaded.items[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(item.url, list.items[i].url) << "nothing of the download is lost";
+    EXPECT_EQ(item.file_name.find('\0'), std::string::npos);
+    if (c.refused) {
+      EXPECT_EQ(item.status, store::DownloadStatus::error);
+      EXPECT_TRUE(item.dest.empty());
+      ASSERT_TRUE(item.error);
+      EXPECT_TRUE(item.error->starts_with(store::kNoPlaceForTheFile)) << *item.error;
+    } else {
+      EXPECT_EQ(item.status, store::DownloadStatus::queued);
+      EXPECT_EQ(item.dest, fs::path(c.dest));
+      EXPECT_FALSE(item.error);
+    }
+  }
+  EXPECT_NE(loaded.items[0].error->find("\"../../etc/x\""), std::string::npos) << *loaded.items[0].error;
+  EXPECT_EQ(loaded.items[3].file_name, "n_.exe");
+}
