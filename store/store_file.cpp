@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -118,6 +122,27 @@ bool one_bak_needs_refresh(const fs::path& one, std::string_view current) {
 bool finished_file_there(const Item& item) {
   const auto length = own_file_length(item);
   return item.size && length && *length == *item.size;
+}
+
+// Killed as it completed, before the list learnt its size: its file is in place with neither part
+// nor state file, written after the download was added (an older file there is not its own). Its
+// length then.
+std::optional<std::uint64_t> finished_without_size(const Item& item) {
+  if (item.size || !item.added) return std::nullopt;
+  const auto length = own_file_length(item);
+  if (!length) return std::nullopt;
+  std::tm added{};
+  std::istringstream in(*item.added);
+  in.imbue(std::locale::classic());
+  in >> std::get_time(&added, "%b %d %H:%M:%S %Y");
+  if (in.fail()) return std::nullopt;
+  added.tm_isdst = -1;
+  const std::time_t added_at = std::mktime(&added);
+  std::error_code ec;
+  const auto written = fs::last_write_time(item.dest, ec);
+  if (ec || added_at == -1) return std::nullopt;
+  if (std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written)) < added_at) return std::nullopt;
+  return length;
 }
 
 // Killed between those two steps: the file in place and its state file still beside it, with no
@@ -337,6 +362,7 @@ void repair_items(std::vector<Item>& items) {
         }
       }
     }
+    if (!item.size) item.size = finished_without_size(item);
     if (finished_file_there(item)) {
       logging::get("zarodownload::store")
           .info("download {}: {} is there complete; the list now says so", item.id, item.dest.string());

@@ -758,6 +758,7 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
       bool state = false;                        // a state file beside it
       bool torrent = false;
       S want;
+      bool older = false;  // the file was last written before the download was added
     };
     const Case cases[] = {
         {"stopped, whole file there", S::stopped, 1000, 1000, false, false, false, S::complete},
@@ -767,7 +768,11 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
         {"empty download, empty file", S::stopped, 0, 0, false, false, false, S::complete},
         {"shorter file", S::stopped, 1000, 999, false, false, false, S::stopped},
         {"longer file", S::stopped, 1000, 1001, false, false, false, S::stopped},
-        {"size unknown", S::stopped, std::nullopt, 1000, false, false, false, S::stopped},
+        // Killed as it completed, before the list learnt its size.
+        {"size unknown", S::stopped, std::nullopt, 1000, false, false, false, S::complete},
+        {"queued, size unknown", S::queued, std::nullopt, 1000, false, false, false, S::complete},
+        {"size unknown, an older file", S::queued, std::nullopt, 1000, false, false, false, S::queued, true},
+        {"size unknown, part file beside it", S::queued, std::nullopt, 1000, true, false, false, S::queued},
         {"no file", S::stopped, 1000, std::nullopt, false, false, false, S::stopped},
         {"part file beside it", S::stopped, 1000, 1000, true, false, false, S::stopped},
         {"state file beside it", S::stopped, 1000, 1000, false, true, false, S::stopped},
@@ -784,10 +789,12 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
       item.size = c.size;
       item.downloaded = 10;
       item.error = "an earlier try failed";
+      item.added = "Mar 01 09:00:00 2026";
       if (c.torrent) item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
       if (c.file_length) {
         write_text(item.dest, "");
         fs::resize_file(item.dest, *c.file_length);
+        if (c.older) fs::last_write_time(item.dest, fs::last_write_time(item.dest) - std::chrono::days(2000));
       }
       if (c.part) write_text(state::part_file_path(item.dest), "x");
       if (c.state) write_text(state::state_file_path(item.dest), "not a state file");
@@ -807,7 +814,8 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
       const auto& item = loaded.items[i];
       EXPECT_EQ(item.status, cases[i].want);
       if (cases[i].want == S::complete) {
-        EXPECT_EQ(item.downloaded, *cases[i].size);
+        EXPECT_EQ(item.downloaded, cases[i].size.value_or(*cases[i].file_length));
+        EXPECT_EQ(item.size, cases[i].size.value_or(*cases[i].file_length));
         EXPECT_FALSE(item.error.has_value());
       }
     }
