@@ -297,8 +297,9 @@ Listener::State::Placing Listener::State::place(const std::shared_ptr<Connection
   if (heads_held() >= limits.heads && !make_room(std::nullopt, true, c->paired)) return Placing::waits;
   // Every place is held (the newcomer counted): a connection not being served a request makes room.
   if (held_places() > limits.connections && !make_room(std::nullopt, false, c->paired)) return Placing::waits;
-  // Places given up for it, but not closed yet: they soon are.
-  if (open.load() - waiting.load() > limits.connections) return Placing::waits;
+  // Places given up for it, but not closed yet: they soon are (a paired device's newcomer does not
+  // wait for that).
+  if (!c->paired && open.load() - waiting.load() > limits.connections) return Placing::waits;
   return Placing::placed;
 }
 
@@ -318,9 +319,20 @@ void Listener::State::begin(const std::shared_ptr<Connection>& c) {
 void Listener::State::park(const std::shared_ptr<Connection>& c) {
   const auto from = c->peer.address();
   const auto same = std::count_if(parked.begin(), parked.end(), [&](const auto& p) { return p.c->peer.address() == from; });
-  if (parked.size() >= limits.connections || static_cast<std::size_t>(same) >= kParkedPerAddress) {
+  if (static_cast<std::size_t>(same) >= kParkedPerAddress) {
     c->close();
     return;
+  }
+  if (parked.size() >= limits.connections) {
+    // A full room takes a paired device's newcomer in the place of the stranger who came first.
+    const auto stranger = std::find_if(parked.begin(), parked.end(), [](const auto& p) { return !p.c->paired; });
+    if (!c->paired || stranger == parked.end()) {
+      c->close();
+      return;
+    }
+    stranger->c->close();
+    parked.erase(stranger);
+    --waiting;
   }
   ++waiting;
   parked.push_back(Parked{c, Clock::now() + limits.idle});

@@ -753,8 +753,8 @@ class RawFlood {
 
 // A paired device beside attackers from many addresses: 500 connections from 250 addresses that
 // send the first bytes of a ClientHello and stall, 1000 silent ones from 250 more, and TLS
-// clients that send a request's head a byte at a time after their handshake; every attacker
-// connects again when it is cut. The paired device's requests are each answered, soon.
+// clients that send a request's head a byte at a time after their handshake (from many addresses
+// and from one); every attacker connects again when it is cut. The paired device's requests are each answered, soon.
 TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
   auto limits = fast_limits();
   limits.connections = 64;
@@ -790,8 +790,9 @@ TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
     std::function<void()> run;
     ~Guard() { run(); }
   } guard{end_attack};
-  for (int i = 0; i < 40; ++i)
-    attackers.emplace_back([&, from = address(3)(i)] {
+  // Forty from addresses of their own, twenty from one address.
+  for (int i = 0; i < 60; ++i)
+    attackers.emplace_back([&, from = i < 40 ? address(3)(i) : address(4)(0)] {
       const std::string head = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nX-Padding: ";
       while (pause(0ms)) {
         TimedTlsClient slow(pem);
