@@ -305,7 +305,7 @@ std::optional<std::string> place_problem(const Item& item) {
   if (dest.empty()) return item.video || item.gallery || item.torrent ? std::nullopt : std::optional<std::string>("it has no path");
   if (!item.dest.is_absolute()) return "its path is not a full path";
   for (const fs::path& part : item.dest)
-    if (part == "." || part == "..") return "its path goes through \".\" or \"..\"";
+    if (part == "..") return "its path climbs out of a folder with \"..\"";
   return std::nullopt;
 }
 

@@ -107,7 +107,7 @@ void mark_unreadable(const std::filesystem::path& path);
 // file is in place without part or state file; older versions are upgraded and the settings'
 // browser and file-type lists are completed.
 void repair_items(std::vector<Item>& items);
-// A download's place in the list must be a full path through no "." or ".." (and with no NUL):
+// A download's place in the list must be a full path through no ".." (and with no NUL):
 // one that is not (or none, for a download of the engine's) is kept in the list with its place
 // cleared, marked failed with kNoPlaceForTheFile and the path, and logged; it is saved nowhere
 // until added again. A NUL in a download's name becomes "_". Applied while loading.
