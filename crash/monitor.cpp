@@ -5,6 +5,7 @@
 #include "crash/internal/wire.h"
 #include "crash/report.h"
 #include "ipc/data_folder.h"
+#include "ipc/safe_save.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -75,13 +76,15 @@ struct Handler {
     }
     MonitorState before = snapshot();
     const ReportKind kind = dump_kind(before);
-    auto file = monitor::create_free_file(folder, report::file_stem(kind), ".dmp");
-    if (!file) {
-      monitor_log().error("crash monitor: the dump failed: {}", file.error());
-      return false;
-    }
-    auto written = dump::write_core(parent, request, file->first);
-    ::close(file->first);
+    // Written beside its name and renamed into place under the first free one: the report window
+    // and the next start never see a dump half written, nor one a failed write left behind.
+    std::expected<std::filesystem::path, std::string> written = [&]() -> std::expected<std::filesystem::path, std::string> {
+      const auto bytes = dump::make_core(parent, request);
+      if (!bytes) return std::unexpected(bytes.error());
+      auto saved = ipc::save_new_file(folder, report::file_stem(kind), ".dmp", *bytes);
+      if (!saved) return std::unexpected(saved.error().message);
+      return *saved;
+    }();
     MonitorState after = snapshot();
     {
       const std::lock_guard guard(lock);
@@ -90,11 +93,10 @@ struct Handler {
     bool ok = false;
     if (!written) {
       monitor_log().error("crash monitor: the dump failed: {}", written.error());
-      std::filesystem::remove(file->second);
       events.post(DumpFailed{written.error(), after, kind});
     } else {
-      monitor_log().info("crash monitor: {} dump at {}", kind_name(kind), file->second.string());
-      events.post(DumpWritten{file->second, after, kind});
+      monitor_log().info("crash monitor: {} dump at {}", kind_name(kind), written->string());
+      events.post(DumpWritten{*written, after, kind});
       ok = true;
     }
     const std::lock_guard guard(lock);
@@ -160,21 +162,6 @@ std::optional<MonitorEvent> EventChannel::receive() {
 }
 
 namespace monitor {
-
-std::expected<std::pair<int, std::filesystem::path>, std::string> create_free_file(
-    const std::filesystem::path& folder, const std::string& stem, std::string_view extension) {
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name =
-        stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + std::string(extension);
-    const auto path = folder / name;
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return std::pair{fd, path};
-    if (errno != EEXIST)
-      return std::unexpected("cannot create " + path.string() + ": " + std::strerror(errno));
-  }
-  return std::unexpected("no free name for " + stem + std::string(extension));
-}
 
 std::expected<void, std::string> serve(const std::string& socket_path,
                                        const std::filesystem::path& data_folder,

@@ -77,9 +77,5 @@ namespace monitor {
                                                      const std::filesystem::path& data_folder,
                                                      std::uint32_t parent, EventChannel& events);
 
-// Opens a new file "<stem>[-N]<extension>" in `folder` (0600, never over an existing file).
-[[nodiscard]] std::expected<std::pair<int, std::filesystem::path>, std::string> create_free_file(
-    const std::filesystem::path& folder, const std::string& stem, std::string_view extension);
-
 }  // namespace monitor
 }  // namespace crash

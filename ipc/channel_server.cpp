@@ -145,10 +145,11 @@ bool serve_one(int fd, std::string_view token, const AppInbox& inbox, std::strin
     if (inbox.queue.send(HandOff{std::move(decoded->request), std::move(sender)}) && inbox.wake) inbox.wake();
     // A hand-off's client stops reading after 2 s: its verdict must come before that.
     auto reply = receiver.wait_for(automation ? kAnswerWait : kVerdictWait);
-    // A hand-off the application took before the wait ran out is being carried out (its "ok"
-    // waits for the list to be on disk): its verdict is the truth, and a "timeout" would make the
-    // sender hand it over a second time. One not taken yet is dropped, so "timeout" is true.
-    if (!reply && !automation && !receiver.give_up()) reply = receiver.wait_for(kTakenVerdictWait);
+    // A request the application took before the wait ran out is being carried out (a hand-off's
+    // "ok" waits for the list to be on disk): its answer is the truth, and a "timeout" would make
+    // the sender ask a second time. One not taken yet is dropped, so "timeout" is true.
+    // (An automation request taken is answered in the same step of the application.)
+    if (!reply && !receiver.give_up()) reply = automation ? receiver.wait() : receiver.wait_for(kTakenVerdictWait);
     answer(fd, reply ? *reply : "timeout");
     return keep;
   }

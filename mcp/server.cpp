@@ -2,6 +2,7 @@
 
 #include "core/json_text.h"
 #include "core/json_value.h"
+#include "mcp/app_channel.h"
 #include "mcp/internal/call_threads.h"
 #include "mcp/internal/line_reader.h"
 #include "mcp/tools.h"
@@ -159,7 +160,11 @@ std::expected<Message, std::string> read_message(const std::string& line) {
 std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& tools) {
   LineReader reader(in_fd, kMaxMessageBytes);
   Writer writer(out_fd);
-  CallThreads calls;
+  // As many call threads as requests the channel carries at once (more would only wait there),
+  // and the next line is read only while fewer calls than twice that are in flight: a client that
+  // writes thousands of calls at once waits in its pipe.
+  constexpr auto kCallThreads = static_cast<std::size_t>(kRequestsInFlight);
+  CallThreads calls({.threads = kCallThreads, .in_flight = 2 * kCallThreads});
   bool initialized = false;
   std::optional<std::string> failure;
   for (;;) {

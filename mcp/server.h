@@ -1,8 +1,9 @@
 #pragma once
 // MCP over newline-delimited JSON-RPC 2.0 on a pair of file descriptors (standard input and
 // output in the program): the initialisation handshake with the server information, the tool
-// list and tool calls. Each tool call runs on a thread of its own, so a call waiting for the
-// program does not hold up the others; answers are written whole, one line each.
+// list and tool calls. Tool calls run on a pool of threads, so a call waiting for the program
+// does not hold up the others; the next message is read only while few calls are in flight.
+// Answers are written whole, one line each.
 
 #include "core/version.h"
 

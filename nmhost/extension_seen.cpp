@@ -1,5 +1,6 @@
 #include "nmhost/extension_seen.h"
 
+#include "core/bounded_file.h"
 #include "core/utf8.h"
 #include "ipc/safe_save.h"
 
@@ -11,12 +12,13 @@
 namespace nmhost {
 namespace {
 
+// A line per browser: far below this.
+constexpr std::size_t kMaxSeenFile = 64 * 1024;
+
 std::optional<std::string> read_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad() || !utf8::valid(text)) return std::nullopt;
-  return text;
+  auto text = files::read_bounded_file(file, kMaxSeenFile, "the list of extensions seen");
+  if (!text || !utf8::valid(*text)) return std::nullopt;
+  return std::move(*text);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "nmhost/hand_off.h"
 
+#include "core/bounded_file.h"
 #include "core/white_space.h"
 #include "ipc/channel_client.h"
 #include "core/utf8.h"
@@ -39,9 +40,11 @@ bool safely_owned(const fs::path& path) {
 
 std::optional<fs::path> read_app_path(const fs::path& file) {
   if (!safely_owned(file)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  // One path.
+  constexpr std::size_t kMaxPathFile = 64 * 1024;
+  const auto read = files::read_bounded_file(file, kMaxPathFile, "a program's path");
+  if (!read) return std::nullopt;
+  const std::string& text = *read;
   if (!utf8::valid(text)) return std::nullopt;
   const std::string_view trimmed = white_space::trim(text);
   if (trimmed.empty()) return std::nullopt;

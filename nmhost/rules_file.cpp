@@ -1,5 +1,6 @@
 #include "nmhost/rules_file.h"
 
+#include "core/bounded_file.h"
 #include "ipc/data_folder.h"
 
 #include <sys/stat.h>
@@ -37,11 +38,9 @@ const CaptureRules& RulesFile::current() {
   timespec read_at{};
   ::clock_gettime(CLOCK_REALTIME, &read_at);
   trusted_ = read_at.tv_sec - now->modified.tv_sec > 1;
-  std::ifstream in(now->path, std::ios::binary);
-  if (!in) return rules_;
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return rules_;
-  if (auto read = read_rules(text)) rules_ = std::move(*read);
+  const auto text = files::read_bounded_file(now->path, kMaxListFile, "the download list");
+  if (!text) return rules_;
+  if (auto read = read_rules(*text)) rules_ = std::move(*read);
   return rules_;
 }
 

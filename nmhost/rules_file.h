@@ -8,6 +8,7 @@
 
 #include "nmhost/capture_settings.h"
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -16,10 +17,15 @@
 
 namespace capture {
 
+// The largest list file read for its rules; past it (or for what is not a regular file) the
+// defaults serve.
+inline constexpr std::size_t kMaxListFile = 256u << 20;
+
 class RulesFile {
  public:
   // The rules of downloads.json in the data folder as it is now; the defaults when there is no data
-  // folder or the file is missing or unreadable. Blocks on the file when it changed.
+  // folder or the file is missing, unreadable, not a regular file or larger than kMaxListFile.
+  // Blocks on the file when it changed.
   const CaptureRules& current();
 
  private:

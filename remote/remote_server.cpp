@@ -5,6 +5,8 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/ip/v6_only.hpp>
 
+#include <algorithm>
+
 #include "core/ascii.h"
 #include "core/cancel_token.h"
 #include "core/log.h"
@@ -34,6 +36,22 @@ std::string endpoint_text(const asio::ip::tcp::endpoint& e) {
 bool blank(std::string_view text) { return ascii::trim(text).empty(); }
 
 }  // namespace
+
+void ServiceCore::note_paired_address(const asio::ip::address& address) {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(addresses_mu);
+  auto& known = paired_addresses;
+  std::erase_if(known, [&](const auto& entry) { return entry.first == address || now - entry.second > kPairedAddressTime; });
+  if (known.size() >= kPairedAddresses) known.erase(known.begin());
+  known.emplace_back(address, now);  // oldest first
+}
+
+bool ServiceCore::is_paired_address(const asio::ip::address& address) {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(addresses_mu);
+  return std::any_of(paired_addresses.begin(), paired_addresses.end(),
+                     [&](const auto& entry) { return entry.first == address && now - entry.second <= kPairedAddressTime; });
+}
 
 std::optional<std::string> ServiceCore::ask_app(ipc::LaunchRequest request) {
   if (!inbox) return std::nullopt;
@@ -159,6 +177,7 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
                       .connections = limits.connections,
                       .per_address = limits.per_address,
                       .heads = limits.heads,
+                      .heads_per_address = limits.heads_per_address,
                       .slow_head = limits.slow_head,
                       .hand_over_places = limits.hand_over_places};
     for (auto& acceptor : bound) {

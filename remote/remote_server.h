@@ -54,6 +54,7 @@ struct ServiceLimits {
   std::size_t connections = 64;  // per listening socket
   std::size_t per_address = 16;  // per listening socket and client address
   std::size_t heads = 32;  // per listening socket: connections that have not sent a whole head
+  std::size_t heads_per_address = 8;  // of those, per client address
   std::chrono::milliseconds slow_head{1000};  // a head not whole after this may make room for a newcomer
   std::size_t hand_over_places = 16;  // finished handshakes waiting for HTTP serving, per socket
   std::chrono::milliseconds watch_period{10000};

@@ -106,6 +106,7 @@ Response handle_pair(ServiceCore& core, const Request& request) {
     std::lock_guard lock(core.pairing_mu);
     core.pairing.set_paired_name(made.device.name);
   }
+  core.note_paired_address(client);
   http_log().info("remote control: {} paired ({})", made.device.name, client.to_string());
   if (core.on_change) core.on_change();
   if (core.inbox && core.inbox->wake) core.inbox->wake();
@@ -144,6 +145,7 @@ Response handle_api(ServeContext& context, const Request& request, std::string_v
 
   const auto device = authorize(core, request);
   if (!device) return error_answer(401, "not-paired");
+  core.note_paired_address(request.peer.address());
 
   if (path == "/api/list") {
     ipc::LaunchRequest r;
@@ -256,6 +258,10 @@ bool waits_for_app(std::string_view path) {
 
 Response route(ServeContext& context, const Request& request) {
   if (context.core->current_generation() != context.generation) return error_answer(503, "stopped");
+  // A request naming its host twice is malformed (RFC 9112 3.2): which of the two a proxy in front
+  // of us took is unknown.
+  if (std::count_if(request.headers.begin(), request.headers.end(), [](const auto& h) { return h.first == "host"; }) > 1)
+    return error_answer(400, "duplicate-host");
   const std::string_view host = visible(request.header("host"));
   if (!host_allowed(host_without_port(host), context.hosts, context.computer)) return error_answer(421, "unknown-host");
   const auto path = request.path();

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -21,6 +25,7 @@
 #include "store/added_journal.h"
 #include "store/internal/folder_index.h"
 #include "store/internal/read_file.h"
+#include "store/internal/stored_text.h"
 #include "store/list_json.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +85,7 @@ void note_written(const fs::path& path, std::string_view text) {
 
 LoadedList loaded_from(ListFile list) {
   renumber_repeated_ids(list);
+  check_item_paths(list.items);
   repair_items(list.items);
   upgrade_list(list);
   return LoadedList{std::move(list.items), std::move(list.settings), std::move(list.queues), std::move(list.columns),
@@ -116,6 +122,27 @@ bool one_bak_needs_refresh(const fs::path& one, std::string_view current) {
 bool finished_file_there(const Item& item) {
   const auto length = own_file_length(item);
   return item.size && length && *length == *item.size;
+}
+
+// Killed as it completed, before the list learnt its size: its file is in place with neither part
+// nor state file, written after the download was added (an older file there is not its own). Its
+// length then.
+std::optional<std::uint64_t> finished_without_size(const Item& item) {
+  if (item.size || !item.added) return std::nullopt;
+  const auto length = own_file_length(item);
+  if (!length) return std::nullopt;
+  std::tm added{};
+  std::istringstream in(*item.added);
+  in.imbue(std::locale::classic());
+  in >> std::get_time(&added, "%b %d %H:%M:%S %Y");
+  if (in.fail()) return std::nullopt;
+  added.tm_isdst = -1;
+  const std::time_t added_at = std::mktime(&added);
+  std::error_code ec;
+  const auto written = fs::last_write_time(item.dest, ec);
+  if (ec || added_at == -1) return std::nullopt;
+  if (std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written)) < added_at) return std::nullopt;
+  return length;
 }
 
 // Killed between those two steps: the file in place and its state file still beside it, with no
@@ -268,6 +295,42 @@ void renumber_repeated_ids(ListFile& list) {
   }
 }
 
+namespace {
+
+// What is wrong with a download's place in the list, if anything.
+std::optional<std::string> place_problem(const Item& item) {
+  const std::string& dest = item.dest.native();
+  if (dest.find('\0') != std::string::npos) return "its path holds a NUL character";
+  // A video, a gallery or a torrent may be given its place when it starts.
+  if (dest.empty()) return item.video || item.gallery || item.torrent ? std::nullopt : std::optional<std::string>("it has no path");
+  if (!item.dest.is_absolute()) return "its path is not a full path";
+  for (const fs::path& part : item.dest)
+    if (part == "..") return "its path climbs out of a folder with \"..\"";
+  return std::nullopt;
+}
+
+}  // namespace
+
+void check_item_paths(std::vector<Item>& items) {
+  const auto logger = logging::get("zarodownload::store");
+  for (Item& item : items) {
+    if (item.file_name.find('\0') != std::string::npos) {
+      std::replace(item.file_name.begin(), item.file_name.end(), '\0', '_');
+      logger.warn("download {}: its name in the list held a NUL character, now \"_\": {}", item.id, item.file_name);
+    }
+    const auto problem = place_problem(item);
+    if (!problem) continue;
+    std::string shown = item.dest.native();
+    std::replace(shown.begin(), shown.end(), '\0', '_');
+    shown = detail::valid_text(shown);
+    logger.warn("download {}: the list gives no usable place for its file (\"{}\": {}); it is kept, with no file",
+                item.id, shown, *problem);
+    item.dest.clear();
+    item.status = DownloadStatus::error;
+    item.error = std::string(kNoPlaceForTheFile) + " (\"" + shown + "\": " + *problem + ")";
+  }
+}
+
 void repair_items(std::vector<Item>& items) {
   // The folders most of the unfinished downloads share are read once, and a download with no file
   // of its own there is not looked for on the disk one file at a time (a long list's start).
@@ -299,6 +362,7 @@ void repair_items(std::vector<Item>& items) {
         }
       }
     }
+    if (!item.size) item.size = finished_without_size(item);
     if (finished_file_there(item)) {
       logging::get("zarodownload::store")
           .info("download {}: {} is there complete; the list now says so", item.id, item.dest.string());

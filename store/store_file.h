@@ -107,6 +107,12 @@ void mark_unreadable(const std::filesystem::path& path);
 // file is in place without part or state file; older versions are upgraded and the settings'
 // browser and file-type lists are completed.
 void repair_items(std::vector<Item>& items);
+// A download's place in the list must be a full path through no ".." (and with no NUL):
+// one that is not (or none, for a download of the engine's) is kept in the list with its place
+// cleared, marked failed with kNoPlaceForTheFile and the path, and logged; it is saved nowhere
+// until added again. A NUL in a download's name becomes "_". Applied while loading.
+inline constexpr std::string_view kNoPlaceForTheFile = "the download list gave this download no usable place for its file; add it again to choose one";
+void check_item_paths(std::vector<Item>& items);
 // The length of an engine download's own file (not a video's, gallery's or torrent's) when it is
 // in place with neither part nor state file beside it: finished, whatever the list says. Blocking.
 [[nodiscard]] std::optional<std::uint64_t> own_file_length(const Item& item);

@@ -99,6 +99,11 @@ bool check_own_file(App& app, ListEntry& entry, EngineRequest& request, bool ope
 // `own_file_ruled_out`: a file in the download's place was found not to be its own.
 void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ruled_out = false) {
   auto& item = entry.item;
+  // The list gave it no usable place (its loading cleared it): nothing is written anywhere.
+  if (item.dest.empty() && item.error && item.error->starts_with(store::kNoPlaceForTheFile)) {
+    fail_start(app, item, *item.error);
+    return;
+  }
   auto request = request_from_item(app, entry);
   if (app.settings.proxy_from_browser && entry.hand_off && entry.hand_off->proxy_login) {
     fail_start(app, item, std::string(i18n::tr(kBrowserProxyRefusal)));

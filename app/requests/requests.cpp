@@ -147,7 +147,7 @@ std::string list_answer(App& app, bool from_remote) {
          ",\"free\":" + (free ? std::to_string(*free) : std::string("null")) + "}";
 }
 
-std::string download_action(App& app, const std::string& action, const std::vector<std::uint64_t>& ids) {
+std::string download_action(App& app, const std::string& action, const std::vector<std::uint64_t>& ids, bool& changed) {
   std::vector<std::uint64_t> done;
   std::string skipped = "[";
   auto skip = [&](std::uint64_t id, std::string_view why) {
@@ -186,9 +186,20 @@ std::string download_action(App& app, const std::string& action, const std::vect
     }
   }
   skipped += ']';
+  changed = !done.empty();
   Json j;
   j["done"] = done;
   return "{\"done\":" + compact(j["done"]) + ",\"skipped\":" + skipped + "}";
+}
+
+// An action's answer once the list that holds its outcome is on disk; when it cannot be written,
+// the error says so (what was done holds until the program ends, and a restart may not know it).
+std::string saved_or_error(App& app, std::string answer) {
+  if (auto saved = save_list_at_once(app); !saved) {
+    app.dirty = true;
+    return error_answer("done, but the download list can't be saved: " + saved.error(), "not-saved");
+  }
+  return answer;
 }
 
 }  // namespace
@@ -227,12 +238,15 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
       else
         stop_queue(app, q);
       app.dirty = true;
-      return std::string("{\"done\":[],\"skipped\":[]}");
+      return saved_or_error(app, std::string("{\"done\":[],\"skipped\":[]}"));
     }
     return error_answer("no such queue", "unknown-queue");
   }
-  if (action == "pause" || action == "start" || action == "remove" || action == "delete")
-    return download_action(app, action, request.ids);
+  if (action == "pause" || action == "start" || action == "remove" || action == "delete") {
+    bool changed = false;
+    auto answer = download_action(app, action, request.ids, changed);
+    return changed ? saved_or_error(app, std::move(answer)) : answer;
+  }
   return error_answer("unknown action " + action, std::nullopt);
 }
 
@@ -269,6 +283,9 @@ bool handle_requests(App& app) {
       taken.push_back(std::move(*hand_off->answer));
       continue;
     }
+    // An automation request whose client already heard "timeout" is not carried out: that failure
+    // was real, and the client may ask again.
+    if (wants_answer && !hand_off->answer->take()) continue;
     auto answer = handle_request(app, std::move(hand_off->request), wants_answer);
     if (wants_answer && answer) std::move(*hand_off->answer).send(std::move(*answer));
   }

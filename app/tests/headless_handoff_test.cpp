@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
 #include "app/intake/intake_links.h"
 #include "app/intake/remote_add.h"
@@ -298,6 +300,57 @@ TEST(HeadlessHandOffs, TorrentsAreReadAndAddedWithoutAWindow) {
   app::drop_app(std::move(app));
   (*seeder).reset();
   fs::remove_all(base);
+}
+
+// An automation action is answered once the list holding its outcome is on disk, and says so when
+// it cannot be; one whose client gave up waiting (and heard "timeout") is not carried out later.
+TEST(HeadlessHandOffs, AutomationActionsAnswerOnceSavedAndNotAfterTheirClientGaveUp) {
+  Windowless w;
+  w.a.settings.automation_api = true;
+  auto add = [&](std::uint64_t id) {
+    app::ListEntry entry;
+    entry.item.id = id;
+    entry.item.url = *url::Url::parse("https://a.example/f" + std::to_string(id) + ".bin");
+    entry.item.file_name = "f" + std::to_string(id) + ".bin";
+    entry.item.dest = w.downloads / entry.item.file_name;
+    entry.item.status = store::DownloadStatus::stopped;
+    w.a.items.push_back(std::move(entry));
+  };
+  add(1);
+  add(2);
+  w.a.next_id = 3;
+  auto action = [](std::string what, std::uint64_t id) {
+    ipc::LaunchRequest r;
+    r.action = std::move(what);
+    r.ids = {id};
+    return r;
+  };
+
+  // The client stopped waiting before the program came to it.
+  {
+    auto [answer, verdict] = ipc::answer_slot();
+    ASSERT_TRUE(w.sender.send(ipc::HandOff{action("remove", 1), std::move(answer)}));
+    ASSERT_TRUE(verdict.give_up());
+    app::handle_requests(w.a);
+    EXPECT_NE(app::find_entry(w.a, 1), nullptr) << "carried out after its client heard \"timeout\"";
+  }
+  EXPECT_EQ(w.hand_off(action("remove", 1)), R"({"done":[1],"skipped":[]})");
+  EXPECT_EQ(app::find_entry(w.a, 1), nullptr);
+  EXPECT_FALSE(store::load_downloads().items.empty()) << "answered before the list was saved";
+  for (const auto& item : store::load_downloads().items) EXPECT_NE(item.id, 1u);
+
+  // A folder in the list file's place: no save can replace it.
+  const fs::path data = zdtest::root() / "unsaveable-automation";
+  fs::remove_all(data);
+  fs::create_directories(data / "downloads.json");
+  const char* old = std::getenv("VORQ_DATA_DIR");
+  const std::string kept_data = old ? old : "";
+  ::setenv("VORQ_DATA_DIR", data.c_str(), 1);
+  const auto refused = w.hand_off(action("remove", 2));
+  ::setenv("VORQ_DATA_DIR", kept_data.c_str(), 1);
+  const auto answer = nlohmann::json::parse(refused);
+  EXPECT_EQ(answer.value("code", ""), "not-saved") << refused;
+  EXPECT_TRUE(answer.value("error", "").starts_with("done, but the download list can't be saved: ")) << refused;
 }
 
 }  // namespace

@@ -128,6 +128,9 @@ TEST(UpdateNotes, MarkdownBecomesThePlainLinesShown) {
       {"# Title\nText after a heading", "Title\nText after a heading"},
       {"* star [a](b", "\u2022 star [a](b"},
       {"", ""},
+      // Direction overrides, embeddings and isolates from the feed are not drawn.
+      {"- safe \u202Eexe.fdp\u202C and \u2067more\u2069", "\u2022 safe exe.fdp and more"},
+      {"\u202Bnote\u202Aplain\u202D", "noteplain"},
   };
   for (const auto& c : kCases) EXPECT_EQ(updates::release_notes_text(c.notes), c.shown) << c.notes;
   EXPECT_EQ(help::flatten_markdown_links("See [the notes](target) and [more](x)."), "See the notes and more.");

@@ -16,6 +16,11 @@ std::string cleaned(std::string_view text) {
   std::string out = help::flatten_markdown_links(text);
   erase_all(out, "**");
   erase_all(out, "`");
+  // The notes come from the feed: their direction embeddings, overrides and isolates (U+202A to
+  // U+202E, U+2066 to U+2069) would turn the drawn text around, so a line could show what it does
+  // not say. The letters' own directions still apply.
+  for (const std::string_view control : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"})
+    erase_all(out, control);
   return out;
 }
 

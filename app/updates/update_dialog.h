@@ -21,7 +21,8 @@ struct App;
 namespace updates {
 
 struct UpdateDialog {
-  enum class Message : std::uint8_t { none, opened, failed };
+  // page_refused: "Download" found the release's page not the project's own and opened nothing.
+  enum class Message : std::uint8_t { none, opened, failed, page_refused };
   Message message = Message::none;
   std::string error;  // failed: the install's text
   UpdateCheck check{};

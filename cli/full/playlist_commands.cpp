@@ -2,6 +2,7 @@
 #include "errors/error_texts.h"
 #include "cli/full/video_commands.h"
 #include "core/runtime.h"
+#include "core/terminal_text.h"
 #include "core/utf8.h"
 #include "engine/files/naming.h"
 #include "tools/playlist/listing.h"
@@ -69,7 +70,8 @@ asio::awaitable<CommandResult> playlist_info(const PlaylistInfo& command, bool j
                             {"url", e.address}});
       } else {
         console.out(fmt::format("{:>6}  {:>8}  {}  {}{}\n", e.index,
-                                e.duration ? video::format_duration(*e.duration) : "--:--", e.title, e.address,
+                                e.duration ? video::format_duration(*e.duration) : "--:--",
+                                terminal::escape_controls(e.title), terminal::escape_controls(e.address),
                                 e.unavailable ? "  (unavailable)" : ""));
       }
     }
@@ -81,7 +83,7 @@ asio::awaitable<CommandResult> playlist_info(const PlaylistInfo& command, bool j
                           {"title", snap.title ? nlohmann::json(*snap.title) : nlohmann::json(nullptr)},
                           {"total", snap.count ? nlohmann::json(*snap.count) : nlohmann::json(nullptr)}});
     } else {
-      console.err(fmt::format("{}: {} listed{}{}\n", snap.title.value_or("the list"), snap.seen,
+      console.err(fmt::format("{}: {} listed{}{}\n", terminal::escape_controls(snap.title.value_or("the list")), snap.seen,
                               snap.count ? fmt::format(" of {}", *snap.count) : "",
                               snap.limit_reached ? " (the most kept)" : ""));
     }
@@ -140,7 +142,7 @@ asio::awaitable<CommandResult> playlist_get(const PlaylistGet& command, bool jso
       if (json) {
         console.print_json({{"event", "done"}, {"index", e.index}, {"path", utf8::lossy(done->path.string())}});
       } else {
-        console.out(fmt::format("[{}/{}] saved {}\n", i + 1, n, utf8::lossy(done->path.string())));
+        console.out(fmt::format("[{}/{}] saved {}\n", i + 1, n, terminal::escape_controls(utf8::lossy(done->path.string()))));
       }
       continue;
     }
@@ -148,7 +150,8 @@ asio::awaitable<CommandResult> playlist_get(const PlaylistGet& command, bool jso
     if (json) {
       console.print_json({{"error", video::debug_text(status.state)}, {"event", "failed"}, {"index", e.index}});
     } else {
-      console.out(fmt::format("[{}/{}] failed: {} ({})\n", i + 1, n, e.title, video::debug_text(status.state)));
+      console.out(fmt::format("[{}/{}] failed: {} ({})\n", i + 1, n, terminal::escape_controls(e.title),
+                              terminal::escape_controls(video::debug_text(status.state))));
     }
   }
   if (failed > 0) co_return playlist_failure(fmt::format("{} of {} videos failed", failed, n));

@@ -4,6 +4,7 @@
 #include "cli/console.h"
 #include "core/ascii.h"
 #include "core/runtime.h"
+#include "core/terminal_text.h"
 #include "core/url.h"
 #include "core/utf8.h"
 #include "engine/files/naming.h"
@@ -127,7 +128,7 @@ asio::awaitable<CommandResult> video_info(const VideoInfo& command, bool json, C
       console.print_json({{"list", list->title}, {"total", size_json(list->count)}});
     } else {
       const std::string count = list->count ? fmt::format(", {} videos", *list->count) : "";
-      console.out(fmt::format("{}: a list of videos{}; see playlist-info\n", list->title, count));
+      console.out(fmt::format("{}: a list of videos{}; see playlist-info\n", terminal::escape_controls(list->title), count));
     }
     co_return CommandResult{};
   }
@@ -144,15 +145,18 @@ asio::awaitable<CommandResult> video_info(const VideoInfo& command, bool json, C
     console.print_json({{"choices", rows}, {"subtitles", subs}, {"title", info.title}});
     co_return CommandResult{};
   }
-  std::string text = info.title + "\n";
+  // The page's title, its formats' names and its subtitles' languages come from the site: no
+  // control character of theirs reaches the terminal.
+  std::string text = terminal::escape_controls(info.title) + "\n";
   for (const auto& c : choices) {
     const std::string size = c.size ? fmt::format("  ~{} MB", *c.size / 1000000) : "";
-    text += fmt::format("  {}{}    -f \"{}\"\n", c.label, size, c.selector);
+    text += fmt::format("  {}{}    -f \"{}\"\n", terminal::escape_controls(c.label), size, terminal::escape_controls(c.selector));
   }
   if (!languages.empty()) {
     text += "subtitles:\n";
     for (const auto& l : languages) {
-      text += fmt::format("  {}    --subs {}{}\n", l.name, l.code, l.automatic ? "  --auto-subs" : "");
+      text += fmt::format("  {}    --subs {}{}\n", terminal::escape_controls(l.name), terminal::escape_controls(l.code),
+                          l.automatic ? "  --auto-subs" : "");
     }
   }
   console.out(text);
@@ -221,7 +225,7 @@ asio::awaitable<CommandResult> video_get(const VideoGet& command, bool json, Com
       console.print_json({{"event", "paused"}, {"path", target}});
     } else {
       console.err("\n");
-      console.out(fmt::format("paused. the same command goes on with {}\n", target));
+      console.out(fmt::format("paused. the same command goes on with {}\n", terminal::escape_controls(target)));
     }
     co_return CommandResult{};
   }
@@ -239,12 +243,15 @@ asio::awaitable<CommandResult> video_get(const VideoGet& command, bool json, Com
                         {"subtitles", files}});
   } else {
     console.err("\n");
-    std::string text = "saved " + utf8::lossy(done->path.string()) + "\n";
-    for (const auto& f : status.files) text += "saved " + utf8::lossy(f.string()) + "\n";
+    std::string text = "saved " + terminal::escape_controls(utf8::lossy(done->path.string())) + "\n";
+    for (const auto& f : status.files) text += "saved " + terminal::escape_controls(utf8::lossy(f.string())) + "\n";
     for (const auto& p : status.subtitles) {
+      const auto name = terminal::escape_controls(p.name);
+      const auto lang = terminal::escape_controls(p.lang);
       text += p.separate_file
-                  ? fmt::format("subtitles in {} ({}) came on a second try: beside the video, not in it\n", p.name, p.lang)
-                  : fmt::format("subtitles in {} ({}) couldn't be downloaded: {}\n", p.name, p.lang, p.reason.value_or(kRefused));
+                  ? fmt::format("subtitles in {} ({}) came on a second try: beside the video, not in it\n", name, lang)
+                  : fmt::format("subtitles in {} ({}) couldn't be downloaded: {}\n", name, lang,
+                                terminal::escape_controls(p.reason.value_or(kRefused)));
     }
     console.out(text);
   }
@@ -281,12 +288,12 @@ asio::awaitable<CommandResult> gallery_get(const GalleryGet& command, bool json,
     status = gallery::snapshot(*job);
   }
   if (!json) console.err("\n");
-  for (const auto& line : status.log) console.err(line.text + "\n");
+  for (const auto& line : status.log) console.err(terminal::escape_controls(line.text) + "\n");
   if (const auto* done = std::get_if<video::Done>(&status.state)) {
     if (json) {
       console.print_json({{"bytes", status.downloaded}, {"folder", utf8::lossy(done->path.string())}});
     } else {
-      console.out("saved into " + utf8::lossy(done->path.string()) + "\n");
+      console.out("saved into " + terminal::escape_controls(utf8::lossy(done->path.string())) + "\n");
     }
     co_return CommandResult{};
   }

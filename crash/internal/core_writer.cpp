@@ -156,8 +156,7 @@ std::string build_prstatus(const Task& task, pid_t pid, int signal) {
 
 }  // namespace
 
-std::expected<void, std::string> write_core(pid_t pid, const wire::DumpRequest& request,
-                                            int out_fd) {
+std::expected<std::string, std::string> make_core(pid_t pid, const wire::DumpRequest& request) {
   // Stop every thread.
   std::vector<Task> tasks;
   std::error_code ec;
@@ -325,14 +324,7 @@ std::expected<void, std::string> write_core(pid_t pid, const wire::DumpRequest& 
     file.resize(headers[i + 1].p_offset, '\0');
     file += contents[i];
   }
-  for (std::size_t done = 0; done < file.size();) {
-    const ssize_t n = ::write(out_fd, file.data() + done, file.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(os_error("cannot write the dump"));
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(out_fd) != 0 && errno != EINVAL) return std::unexpected(os_error("cannot write the dump"));
-  return {};
+  return file;
 }
 
 }  // namespace crash::dump

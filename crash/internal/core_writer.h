@@ -1,5 +1,5 @@
 #pragma once
-// Writes a small ELF core file of a live process that the monitor may trace: every thread's
+// Makes a small ELF core file of a live process that the monitor may trace: every thread's
 // registers (NT_PRSTATUS, NT_FPREGSET), the process's signal (NT_SIGINFO), its auxiliary vector,
 // its file mappings (NT_FILE), a "VORQ" note naming the requesting thread and the code, and the
 // memory that an unwinder needs: each thread's stack (at most 256 KiB from its stack pointer),
@@ -26,8 +26,7 @@ struct VorqNote {
 
 // Stops every thread of `pid` for as long as it reads them (each stop bounded), then lets them
 // go. The thread `request.requester` gets the registers of its signal context when it has one.
-[[nodiscard]] std::expected<void, std::string> write_core(pid_t pid,
-                                                          const wire::DumpRequest& request,
-                                                          int out_fd);
+// Gives the file's bytes.
+[[nodiscard]] std::expected<std::string, std::string> make_core(pid_t pid, const wire::DumpRequest& request);
 
 }  // namespace crash::dump

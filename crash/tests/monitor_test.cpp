@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,11 +111,35 @@ const FatalCase kFatalCases[] = {
     {"panic", "-panic.txt", "Signature: panic in", "crash test: a panic on purpose"},
 };
 
+// The names of the files in `folder` that were written to after they were made or renamed into
+// place under a name a reader takes (not a hidden one), as inotify saw them.
+std::set<std::string> written_in_place(int watch_fd) {
+  std::set<std::string> names;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(watch_fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      const std::string name = event->len ? event->name : "";
+      if ((event->mask & IN_MODIFY) && !name.empty() && name.front() != '.') names.insert(name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return names;
+}
+
 TEST_F(CrashMonitor, FatalEndsGiveADumpAndASymbolisedReport) {
   for (const auto& c : kFatalCases) {
     SCOPED_TRACE(c.kind);
     folder_ = fixture::TempFolder("zd-crash");  // each end gets a folder of its own
     data_ = folder_.path();
+    // Whoever reads the folder meanwhile never sees a dump or a report half written.
+    fs::create_directory(data_ / "crashes");
+    fs::permissions(data_ / "crashes", fs::perms::owner_all);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (data_ / "crashes").c_str(), IN_MODIFY), 0);
     const pid_t program = start(c.kind);
     const auto status = wait_for(program, 60s);
     ASSERT_TRUE(status) << "the program never ended";
@@ -140,6 +165,8 @@ TEST_F(CrashMonitor, FatalEndsGiveADumpAndASymbolisedReport) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(*report).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(written_in_place(watch), std::set<std::string>{});
+    ::close(watch);
   }
 }
 
@@ -318,24 +345,6 @@ TEST_F(CrashMonitor, ParentIsHeldThroughAPidfdOrTheLogSaysSo) {
     ::kill(monitor, SIGKILL);
     EXPECT_TRUE(wait_for(monitor, 10s));
   }
-}
-
-// Dumps made within one second share their time stem; each still gets a name of its own.
-TEST(CrashDumpNames, SameSecondGivesDistinctFiles) {
-  const fixture::TempFolder temp("zd-crash");
-  const fs::path& folder = temp.path();
-  const std::string stem = crash::report::file_stem(crash::ReportKind::crash);
-  std::set<fs::path> names;
-  for (int i = 0; i < 3; ++i) {
-    auto file = crash::monitor::create_free_file(folder, stem, ".dmp");
-    ASSERT_TRUE(file) << file.error();
-    ::close(file->first);
-    names.insert(file->second);
-  }
-  EXPECT_EQ(names.size(), 3u);
-  EXPECT_TRUE(fs::exists(folder / (stem + ".dmp")));
-  EXPECT_TRUE(fs::exists(folder / (stem + "-2.dmp")));
-  EXPECT_TRUE(fs::exists(folder / (stem + "-3.dmp")));
 }
 
 }  // namespace

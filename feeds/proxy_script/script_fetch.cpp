@@ -5,8 +5,6 @@
 #include <unicode/unistr.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,9 +15,9 @@
 #include <asio/detached.hpp>
 
 #include "core/ascii.h"
+#include "core/bounded_file.h"
 #include "core/log.h"
 #include "core/runtime.h"
-#include "core/unique_fd.h"
 #include "core/url.h"
 #include "core/utf8.h"
 #include "engine/download.h"
@@ -65,21 +63,7 @@ std::string loggable(const std::string& address) {
 }
 
 std::expected<std::string, std::string> read_local(const std::string& path) {
-  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(path + ": " + std::strerror(errno));
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(path + ": " + std::strerror(errno));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kMaxScriptBytes) return std::unexpected(path + ": larger than a proxy script can be");
-  }
-  return text;
+  return files::read_bounded_file(path, kMaxScriptBytes, "a proxy script");
 }
 
 asio::awaitable<void> cancel_after(std::chrono::milliseconds limit, rt::CancelToken token, rt::CancelToken ended) {

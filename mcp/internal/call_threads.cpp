@@ -1,16 +1,21 @@
 #include "mcp/internal/call_threads.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace mcp {
 
+CallThreads::CallThreads(Limits limits)
+    : limits_{std::max<std::size_t>(limits.threads, 1), std::max<std::size_t>(limits.in_flight, 1)} {}
+
 CallThreads::~CallThreads() { join_all(); }
 
 void CallThreads::start(std::function<void()> work) {
-  const std::lock_guard guard(lock_);
+  std::unique_lock guard(lock_);
+  ended_.wait(guard, [this] { return waiting_.size() + running_ < limits_.in_flight; });
   waiting_.push_back(std::move(work));
-  // Calls not taken yet beyond the free threads each need a thread of their own.
-  if (waiting_.size() > free_) {
+  // Calls not taken yet beyond the free threads each need a thread, as far as the pool goes.
+  if (waiting_.size() > free_ && threads_.size() < limits_.threads) {
     threads_.emplace_back([this] { run(); });
   } else {
     changed_.notify_one();
@@ -28,9 +33,13 @@ void CallThreads::run() {
     if (waiting_.empty()) return;
     auto work = std::move(waiting_.front());
     waiting_.pop_front();
+    ++running_;
     guard.unlock();
     work();
+    work = nullptr;  // what the call held goes before its place is given up
     guard.lock();
+    --running_;
+    ended_.notify_one();
   }
 }
 

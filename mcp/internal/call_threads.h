@@ -1,9 +1,10 @@
 #pragma once
-// The threads of the tool calls. Each call runs on a thread of its own: a thread whose call has
-// ended waits for the next one, and a new thread starts only when no free thread is waiting, so a
-// burst of calls does not start and end a thread for every call. A long session holds about as
-// many threads as the most calls that ran at once (a few more: a call that comes while the
-// thread of the one before is still on its way back starts another).
+// The threads of the tool calls: a bounded pool. A call runs on a free thread, or on a new one
+// while the pool is below its size; beyond that it waits for a thread. A burst of calls does not
+// start and end a thread for every call, nor a thread for every call at once. The calls that have
+// not ended (waiting or running, their answers included) are bounded too: `start` waits while
+// that many are, so the caller reads the next call only when few are in flight, and a client
+// that writes thousands of calls at once is held in its pipe instead of in our memory.
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,12 +18,18 @@ namespace mcp {
 
 class CallThreads {
  public:
-  CallThreads() = default;
+  struct Limits {
+    std::size_t threads = 16;    // the most threads alive
+    std::size_t in_flight = 32;  // the most calls started and not ended
+  };
+  CallThreads() : CallThreads(Limits{}) {}
+  explicit CallThreads(Limits limits);
   CallThreads(const CallThreads&) = delete;
   CallThreads& operator=(const CallThreads&) = delete;
   ~CallThreads();
 
-  // Runs `work` on a free thread, or on a new one when every thread is busy.
+  // Runs `work` on a free thread, on a new one while the pool is below its size, else once a
+  // thread is free. Waits first while the calls in flight are at their bound.
   void start(std::function<void()> work);
   // Waits for every call; the threads end.
   void join_all();
@@ -32,11 +39,14 @@ class CallThreads {
  private:
   void run();
 
+  const Limits limits_;
   mutable std::mutex lock_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;  // a call to take, or the end
+  std::condition_variable ended_;    // a call ended: room for another
   std::deque<std::function<void()>> waiting_;  // calls no thread has taken yet
   std::vector<std::thread> threads_;
-  std::size_t free_ = 0;  // threads waiting for a call
+  std::size_t free_ = 0;     // threads waiting for a call
+  std::size_t running_ = 0;  // calls taken and not ended
   bool ending_ = false;
 };
 

@@ -58,3 +58,31 @@ TEST(CallThreads, RunningCallsEachHaveAThread) {
   EXPECT_EQ(late.load(), 10);
   EXPECT_EQ(threads.held(), 0u);
 }
+
+// Beyond its bound of calls in flight, start waits until one ends; the pool never grows past its
+// size, and the calls beyond it wait for a thread.
+TEST(CallThreads, StartWaitsWhileTheCallsInFlightAreAtTheirBound) {
+  mcp::CallThreads threads({.threads = 2, .in_flight = 3});
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> running{0};
+  for (int i = 0; i < 3; ++i)
+    threads.start([released, &running] {
+      ++running;
+      released.wait();
+    });
+  EXPECT_EQ(threads.held(), 2u);
+  std::atomic<bool> fourth_started{false};
+  std::thread caller([&] {
+    threads.start([] {});
+    fourth_started = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (running.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(running.load(), 2) << "a call beyond the pool's size ran";
+  EXPECT_FALSE(fourth_started) << "a call beyond the bound in flight was taken in";
+  release.set_value();
+  caller.join();
+  threads.join_all();
+  EXPECT_EQ(running.load(), 3);
+}

@@ -9,7 +9,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -25,6 +30,7 @@ class GatedChannel : public mcp::AppChannel {
  public:
   std::expected<std::string, std::string> send(const ipc::LaunchRequest& request) override {
     if (request.query) {
+      ++entered;
       std::unique_lock lock(mutex_);
       released_.wait(lock, [&] { return open_; });
       return std::string(R"({"downloads":[],"speed":0})");
@@ -36,6 +42,7 @@ class GatedChannel : public mcp::AppChannel {
     open_ = true;
     released_.notify_all();
   }
+  std::atomic<int> entered{0};  // list requests that reached the program
 
  private:
   std::mutex mutex_;
@@ -220,6 +227,51 @@ TEST_F(Serving, ManyCallsInOneSessionAreAllAnswered) {
     ASSERT_EQ(*answer.find("id")->as_u64(), static_cast<std::uint64_t>(i));
     EXPECT_EQ(answer.find("result")->find("isError")->as_bool(), false);
   }
+  close_input();
+  EXPECT_TRUE(result());
+}
+
+// The threads of this process.
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory() ? 1 : 0;
+  return n;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A thousand calls written at once while the program holds every one: the server reads only a
+// few of them ahead, on a bounded pool of threads (the rest wait in the pipe), and answers all of
+// them once the program answers.
+TEST_F(Serving, ABurstOfCallsIsReadAFewAtATime) {
+  send(kInitialize);
+  receive();
+  const std::size_t threads_before = thread_count();
+  constexpr int kCalls = 1000;
+  std::thread client([this] {
+    for (int i = 0; i < kCalls; ++i)
+      send(R"({"jsonrpc":"2.0","id":)" + std::to_string(i) + R"(,"method":"tools/call","params":{"name":"list_downloads"}})");
+  });
+  ASSERT_TRUE(wait_until([&] { return channel_->entered >= 16; }, std::chrono::seconds(10))) << channel_->entered;
+  EXPECT_FALSE(wait_until([&] { return channel_->entered > 16; }, std::chrono::milliseconds(300)))
+      << channel_->entered << " calls were taken in at once";
+  EXPECT_LE(thread_count(), threads_before + 17) << "a thread for every call";
+  channel_->release();
+  std::set<std::uint64_t> answered;
+  for (int i = 0; i < kCalls; ++i) {
+    const auto answer = receive();
+    ASSERT_NE(answer.find("result"), nullptr);
+    answered.insert(*answer.find("id")->as_u64());
+  }
+  client.join();
+  EXPECT_EQ(answered.size(), static_cast<std::size_t>(kCalls));
   close_input();
   EXPECT_TRUE(result());
 }

@@ -74,6 +74,13 @@ TEST_F(RulesFile, EveryChangeIsSeenAtTheNextMessage) {
   EXPECT_EQ(rules.current().capture_min_kb, 9u);
   fs::remove(list());
   EXPECT_EQ(rules.current(), capture::default_rules()) << "removed";
+
+  // Not a regular file: a FIFO never blocks the host, a device never fills its memory.
+  ASSERT_EQ(::mkfifo(list().c_str(), 0600), 0);
+  EXPECT_EQ(rules.current(), capture::default_rules()) << "a FIFO";
+  fs::remove(list());
+  fs::create_symlink("/dev/zero", list());
+  EXPECT_EQ(rules.current(), capture::default_rules()) << "a device";
 }
 
 // Hundreds of messages against a list of 5,000 downloads: reading the list for each took a tenth of

@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "core/ascii.h"
@@ -43,11 +46,15 @@ constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 8 * 1024 * 1024;
 // An answer is written this much at a time, each part within the idle limit.
 constexpr std::size_t kAnswerPart = 64 * 1024;
-// How often a newcomer beyond the cap looks for a place while no connection is idle.
+// How often a newcomer in the waiting room looks for a place.
 constexpr auto kPlaceCheck = std::chrono::milliseconds(20);
-// How long a connection is idle before a newcomer may take its place. A request that
-// has just come may already be read from the socket, its bytes on their way to the connection's
-// task, which has not yet seen them: closed then, a client that had sent its request would lose it.
+// Newcomers of one address in the waiting room.
+constexpr std::size_t kParkedPerAddress = 4;
+// How long a connection is idle between requests before a newcomer may take its place. A request
+// that has just come may already be read from the socket, its bytes on their way to the
+// connection's task, which has not yet seen them: closed then, a client that had sent its request
+// would lose it. A connection waiting for its first byte has had nothing read (the byte is peeked):
+// it may make room at once.
 constexpr auto kIdleBeforeEviction = std::chrono::milliseconds(100);
 
 struct Connection : std::enable_shared_from_this<Connection> {
@@ -60,6 +67,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   asio::steady_timer timer;
   Clock::time_point deadline = Clock::time_point::max();
   tcp::endpoint peer;  // set before the connection's tasks start, then only read
+  // A paired device came from its address lately: strangers make room before it. Same as `peer`.
+  bool paired = false;
   // Nothing of a request read: waiting for the first byte, or between requests. Written on the
   // connection's strand, read by the accept loop that looks for a place to free.
   std::atomic<bool> idle{false};
@@ -68,6 +77,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // a later request's first byte until its head is read. Same strand and reader as `idle`.
   std::atomic<bool> heading{true};
   std::atomic<Clock::rep> head_since{Clock::now().time_since_epoch().count()};
+  std::atomic<bool> first_byte{true};  // nothing came yet (idle too); same strand and reader
+
   std::atomic<bool> evicted{false};  // chosen to make room for a newcomer
   bool evicted_as_slow_head = false;  // under the listener's lock, with `evicted`
   bool stopping = false;  // the service stopped: no further request on this connection
@@ -142,10 +153,12 @@ std::string answer_bytes(const Response& r, bool head_only, bool keep_alive) {
   return out;
 }
 
-// The Host value of a plain-HTTP head: the first line whose name before its first colon is "host".
+// The Host value of a plain-HTTP head: the line whose name before its first colon is "host"; none
+// when there is no such line or more than one.
 std::optional<std::string> plain_host(std::string_view bytes) {
   const std::string text = utf8::lossy(bytes);
   std::string_view rest = text;
+  std::optional<std::string> found;
   while (!rest.empty()) {
     const auto lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);
@@ -153,9 +166,11 @@ std::optional<std::string> plain_host(std::string_view bytes) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (ascii::iequals(ascii::trim(line.substr(0, colon)), "host")) return std::string(ascii::trim(line.substr(colon + 1)));
+    if (!ascii::iequals(ascii::trim(line.substr(0, colon)), "host")) continue;
+    if (found) return std::nullopt;
+    found = std::string(ascii::trim(line.substr(colon + 1)));
   }
-  return std::nullopt;
+  return found;
 }
 
 // Ends a connection whose answer is written: no more from us, then the client's remaining bytes
@@ -194,17 +209,30 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   std::atomic<bool> stopped{false};
   std::atomic<std::size_t> open{0};
   std::atomic<std::size_t> evicting{0};  // of `open`: chosen to make room, not closed yet
+  std::atomic<std::size_t> waiting{0};   // of `open`: in the waiting room
+  // Newcomers waiting for a place, first come first; on `strand` only.
+  struct Parked {
+    std::shared_ptr<Connection> c;
+    Clock::time_point until;
+  };
+  std::deque<Parked> parked;
+  bool placing_parked = false;  // the waiting room's task runs; on `strand` only
   std::mutex mu;
   std::vector<std::weak_ptr<Connection>> connections;  // under mu
   // Finished handshakes on their way to HTTP serving; each keeps its place under the cap.
   HandOverQueue<std::shared_ptr<Connection>> handed;
 
   asio::awaitable<void> accept_loop();
+  enum class Placing { placed, waits, refused };
+  [[nodiscard]] Placing place(const std::shared_ptr<Connection>& c);
+  void begin(const std::shared_ptr<Connection>& c);
+  void park(const std::shared_ptr<Connection>& c);
+  asio::awaitable<void> place_parked();
   [[nodiscard]] std::size_t held_places() const;
-  [[nodiscard]] std::size_t held_by(const asio::ip::address& address);
+  [[nodiscard]] std::size_t held_by(const asio::ip::address& address, bool heads_only);
   [[nodiscard]] std::size_t heads_held();
-  [[nodiscard]] bool may_give_way(const asio::ip::address& address);
-  bool make_room(const std::optional<asio::ip::address>& from, bool heads_only);
+  [[nodiscard]] bool may_give_way(const asio::ip::address& address, bool heads_only);
+  bool make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool any_age);
   asio::awaitable<void> serve_loop();
   asio::awaitable<void> classify(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
@@ -236,54 +264,122 @@ asio::awaitable<void> Listener::State::accept_loop() {
     };
     asio::error_code peer_ec;
     c->peer = c->stream.lowest_layer().remote_endpoint(peer_ec);
+    c->paired = context->core->is_paired_address(c->peer.address());
     c->set_idle(true);
-    // One address cannot hold every place: its newcomer takes the place of its slowest head or its
-    // longest-idle connection, or is closed when all of them are working on requests. One that is
-    // not slow or idle long enough yet is waited for, as below.
-    if (held_by(c->peer.address()) >= limits.per_address) {
-      bool placed = false;
-      while (!stopped && !(placed = make_room(c->peer.address(), false)) && may_give_way(c->peer.address())) {
-        co_await rt::sleep_for(kPlaceCheck);
-      }
-      if (!placed) {
+    switch (place(c)) {
+      case Placing::placed:
+        begin(c);
+        break;
+      case Placing::refused:
         c->close();
-        continue;
-      }
+        break;
+      case Placing::waits:
+        park(c);
+        break;
     }
-    // Connections that have not sent a whole head, from every address together, hold only their
-    // share: beyond it the slowest head makes room, however many addresses they come from.
-    while (heads_held() >= limits.heads && !stopped && !make_room(std::nullopt, true)) {
-      co_await rt::sleep_for(kPlaceCheck);
-    }
-    // Every place is held: the slowest head or the longest-idle connection makes room; with none
-    // the newcomer waits for a place, and nothing else is accepted meanwhile.
-    while (open.load() > limits.connections && !stopped) {
-      if (held_places() > limits.connections && make_room(std::nullopt, false)) continue;
-      co_await rt::sleep_for(kPlaceCheck);
-    }
-    if (stopped) co_return;
-    {
-      std::lock_guard lock(mu);
-      std::erase_if(connections, [](const auto& w) { return w.expired(); });
-      connections.push_back(c);
-    }
-    asio::co_spawn(conn_strand, classify(c), asio::detached);
-    asio::co_spawn(conn_strand, watchdog(c), asio::detached);
   }
 }
 
-// Open connections not chosen to make room.
+// Where a newcomer goes: a place of its own, possibly one a connection was closed to make room
+// for; the waiting room; or out.
+Listener::State::Placing Listener::State::place(const std::shared_ptr<Connection>& c) {
+  if (stopped) return Placing::refused;
+  const auto from = c->peer.address();
+  // One address holds only its places, and a few of them without a whole head: beyond them its
+  // newcomer takes the place of one of its own connections, waits while one of them could give
+  // way later, and is closed when all of them are being served requests.
+  const bool address_full = held_by(from, false) >= limits.per_address;
+  if (address_full || held_by(from, true) >= limits.heads_per_address) {
+    if (!make_room(from, !address_full, false)) return may_give_way(from, !address_full) ? Placing::waits : Placing::refused;
+  }
+  // Connections that have not sent a whole head, from every address together, hold only their
+  // share: beyond it one of them makes room, however many addresses they come from.
+  if (heads_held() >= limits.heads && !make_room(std::nullopt, true, c->paired)) return Placing::waits;
+  // Every place is held (the newcomer counted): a connection not being served a request makes room.
+  if (held_places() > limits.connections && !make_room(std::nullopt, false, c->paired)) return Placing::waits;
+  // Places given up for it, but not closed yet: they soon are (a paired device's newcomer does not
+  // wait for that).
+  if (!c->paired && open.load() - waiting.load() > limits.connections) return Placing::waits;
+  return Placing::placed;
+}
+
+void Listener::State::begin(const std::shared_ptr<Connection>& c) {
+  {
+    std::lock_guard lock(mu);
+    std::erase_if(connections, [](const auto& w) { return w.expired(); });
+    connections.push_back(c);
+  }
+  asio::co_spawn(c->strand, classify(c), asio::detached);
+  asio::co_spawn(c->strand, watchdog(c), asio::detached);
+}
+
+// A newcomer without a place waits for one off the accept loop, which goes on taking the others.
+// The waiting room is bounded, for each address too; a newcomer beyond it is closed, and so is one
+// that has waited the idle time.
+void Listener::State::park(const std::shared_ptr<Connection>& c) {
+  const auto from = c->peer.address();
+  const auto same = std::count_if(parked.begin(), parked.end(), [&](const auto& p) { return p.c->peer.address() == from; });
+  if (static_cast<std::size_t>(same) >= kParkedPerAddress) {
+    c->close();
+    return;
+  }
+  if (parked.size() >= limits.connections) {
+    // A full room takes a paired device's newcomer in the place of the stranger who came first.
+    const auto stranger = std::find_if(parked.begin(), parked.end(), [](const auto& p) { return !p.c->paired; });
+    if (!c->paired || stranger == parked.end()) {
+      c->close();
+      return;
+    }
+    stranger->c->close();
+    parked.erase(stranger);
+    --waiting;
+  }
+  ++waiting;
+  parked.push_back(Parked{c, Clock::now() + limits.idle});
+  if (!placing_parked) {
+    placing_parked = true;
+    asio::co_spawn(strand, place_parked(), asio::detached);
+  }
+}
+
+// The waiting room's task, on the accept loop's strand while anyone waits: the first to come is
+// placed first.
+asio::awaitable<void> Listener::State::place_parked() {
+  auto self = shared_from_this();
+  while (!parked.empty()) {
+    co_await rt::sleep_for(kPlaceCheck);
+    const auto now = Clock::now();
+    for (auto it = parked.begin(); it != parked.end();) {
+      auto c = it->c;
+      --waiting;  // counted as the newcomer while placed
+      const auto placing = stopped || now >= it->until ? Placing::refused : place(c);
+      if (placing == Placing::waits) {
+        ++waiting;
+        ++it;
+        continue;
+      }
+      it = parked.erase(it);
+      if (placing == Placing::placed) begin(c);
+      else c->close();
+    }
+  }
+  placing_parked = false;
+}
+
+// Open connections not chosen to make room nor waiting for a place.
 std::size_t Listener::State::held_places() const {
-  const std::size_t leaving = evicting.load();
+  const std::size_t leaving = evicting.load() + waiting.load();
   const std::size_t all = open.load();
   return all > leaving ? all - leaving : 0;
 }
 
-std::size_t Listener::State::held_by(const asio::ip::address& address) {
+// Connections of `address` (with `heads_only`, those that have not sent a whole head) not chosen to
+// make room.
+std::size_t Listener::State::held_by(const asio::ip::address& address, bool heads_only) {
   std::lock_guard lock(mu);
   return static_cast<std::size_t>(std::count_if(connections.begin(), connections.end(), [&](const auto& w) {
     const auto c = w.lock();
-    return c && !c->closed && !c->evicted && c->peer.address() == address;
+    return c && !c->closed && !c->evicted && c->peer.address() == address && (!heads_only || c->heading);
   }));
 }
 
@@ -296,45 +392,67 @@ std::size_t Listener::State::heads_held() {
   }));
 }
 
-// Whether a connection of `address` could make room a moment later: one idle or sending a head,
-// for however short a time.
-bool Listener::State::may_give_way(const asio::ip::address& address) {
+// Whether a connection of `address` could make room a moment later: one idle or sending a head
+// (with `heads_only`, sending a head), for however short a time.
+bool Listener::State::may_give_way(const asio::ip::address& address, bool heads_only) {
   std::lock_guard lock(mu);
   return std::any_of(connections.begin(), connections.end(), [&](const auto& w) {
     const auto c = w.lock();
-    return c && !c->closed && !c->evicted && (c->idle || c->heading) && c->peer.address() == address;
+    return c && !c->closed && !c->evicted && c->peer.address() == address && (c->heading || (!heads_only && c->idle));
   });
 }
 
-// Closes one connection, of `from` or of any address, to make room for a newcomer: the slowest head
-// (the one begun the longest ago, at least the slow-head time ago) and else the connection idle the
-// longest (at least a moment); with `heads_only`, only a connection that has not sent a whole head.
-// False when none is. A connection serving a request whose head is whole never makes room. The
-// close runs on the connection's strand, which keeps the connection when its head became whole
-// meanwhile, or, for an idle one, when a request has begun.
-bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bool heads_only) {
-  std::shared_ptr<Connection> slowest;
-  std::shared_ptr<Connection> longest_idle;
-  std::shared_ptr<Connection> chosen;
+// Closes one connection, of `from` or of any address, to make room for a newcomer; with
+// `heads_only`, only one that has not sent a whole head. A connection serving a request whose head
+// is whole never makes room. Of the others, those of strangers go first (and, for a newcomer of
+// their own address, any connection of it), whatever their age, the one whose head or idle time
+// began the longest ago first; then those of the addresses paired devices came from: a head begun
+// at least the slow-head time ago, else the connection idle the longest. A connection idle between
+// requests is spared a moment (`kIdleBeforeEviction`). False when none is. The close runs on the
+// connection's strand, which keeps the connection when its head became whole meanwhile, or, for an
+// idle one, when a request has begun.
+bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool any_age) {
+  struct Pick {
+    std::shared_ptr<Connection> c;
+    bool paired = false;
+    Clock::rep since = 0;
+    bool as_head = false;
+  };
+  std::optional<Pick> best;
   const auto now = Clock::now();
   const auto slow_head_began = (now - limits.slow_head).time_since_epoch().count();
   const auto idle_began = (now - kIdleBeforeEviction).time_since_epoch().count();
+  std::shared_ptr<Connection> chosen;
   {
     std::lock_guard lock(mu);
     for (const auto& w : connections) {
       auto c = w.lock();
       if (!c || c->closed || c->evicted || (from && c->peer.address() != *from) || (heads_only && !c->heading)) continue;
+      // Within one address every connection counts alike: the address makes room for itself.
+      const bool paired = c->paired && !from;
+      // For a paired device's newcomer a stranger's connection gives way whatever its age.
+      const bool young_too = any_age && !paired;
+      Pick pick{c, paired, 0, false};
       if (c->idle) {
-        if (c->idle_since.load() <= idle_began && (!longest_idle || c->idle_since.load() < longest_idle->idle_since.load()))
-          longest_idle = std::move(c);
-      } else if (c->heading && c->head_since.load() <= slow_head_began) {
-        if (!slowest || c->head_since.load() < slowest->head_since.load()) slowest = std::move(c);
+        pick.since = c->idle_since.load();
+        // Nothing was read from one waiting for its first byte: no request can be on its way.
+        if (pick.since > idle_began && !(young_too && c->first_byte)) continue;
+      } else if (c->heading) {
+        pick.since = c->head_since.load();
+        pick.as_head = true;
+        if (pick.since > slow_head_began && !young_too) continue;
+      } else {
+        continue;  // a whole head: being served
       }
+      // Strangers before paired addresses; then a slow head before an idle connection; then the
+      // one begun the longest ago. Given way whatever their age, strangers' go oldest first.
+      const auto rank = [any_age](const Pick& p) { return std::tuple(p.paired, !(any_age && !p.paired) && !p.as_head, p.since); };
+      if (!best || rank(pick) < rank(*best)) best = std::move(pick);
     }
-    chosen = slowest ? slowest : longest_idle;
-    if (!chosen) return false;
+    if (!best) return false;
+    chosen = best->c;
     chosen->evicted = true;
-    chosen->evicted_as_slow_head = slowest != nullptr;
+    chosen->evicted_as_slow_head = best->as_head;
     ++evicting;
   }
   std::weak_ptr<State> weak = shared_from_this();
@@ -381,6 +499,7 @@ asio::awaitable<void> Listener::State::classify(std::shared_ptr<Connection> c) {
     unsigned char first = 0;
     const auto n = socket.receive(asio::buffer(&first, 1), tcp::socket::message_peek, ec);
     c->set_idle(false);
+    c->first_byte = false;
     if (!ec && n == 1 && !c->closed) {
       if (first == kTlsHandshakeRecord) {
         if (co_await handshake_and_hand_over(c)) co_return;  // HTTP serving owns it now
@@ -552,6 +671,7 @@ void Listener::stop() {
     asio::error_code ec;
     s->acceptor.close(ec);
     closed->set_value();
+    for (auto& p : s->parked) asio::post(p.c->strand, [c = p.c] { c->close(); });
   });
   done.wait_for(std::chrono::seconds(2));
   std::vector<std::shared_ptr<Connection>> live;

@@ -3,14 +3,20 @@
 // connection the TLS front (first-byte sniffing, handshake, the plain-HTTP redirect or refusal);
 // the hand-over queue of finished handshakes; and the serving task that takes them from the queue
 // and serves the router over HTTP/1.1 on each. A connection holds its place under the cap from
-// accept to close, in the queue too. When the places of the socket, or of one client address, are
-// all held, a newcomer takes the place of the slowest head (a connection that began its request's
-// head, or its handshake, a while ago and has not sent the whole head) or else of the connection
-// idle the longest (one waiting for its first byte or between requests); with neither, a newcomer
-// beyond the socket's cap waits and one beyond its address's cap is closed. Connections without a
-// whole head hold only their share of the places, from however many addresses: beyond it too the
-// slowest head makes room. A request whose head is whole is never cut for a newcomer. Everything
-// runs on the runtime.
+// accept to close, in the queue too.
+//
+// Every connection is taken from the system's queue at once: a client never waits there behind
+// others. When the places of the socket, or of one client address, are all held, a newcomer takes
+// the place of a connection that is not being served a whole request: one that has not sent a
+// whole head (its handshake included) or one that is idle (waiting for its first byte or between
+// requests). Strangers' connections make room first, the one begun the longest ago first, whatever
+// its age; the connections of addresses a paired device came from lately make room only for one
+// another, a head once it is slow, an idle one once it has been idle a moment. Connections without
+// a whole head hold only their share of the places, from however many addresses, and of that share
+// one address holds a few: beyond them the newcomer takes the place of one of them. A request
+// whose head is whole is never cut for a newcomer. With nothing to give way, a newcomer beyond its
+// address's places is closed, and one beyond the socket's waits (nothing else is taken meanwhile).
+// Everything runs on the runtime.
 
 #include <asio/ip/tcp.hpp>
 
@@ -38,9 +44,10 @@ struct FrontLimits {
   std::chrono::milliseconds idle{60000};  // between requests, and per written part of an answer
   std::size_t connections = 64;
   std::size_t per_address = 16;
-  // Connections that have not sent a whole head, of every address together; and how long a head
-  // may take before a newcomer may take its place.
+  // Connections that have not sent a whole head, of every address together and of one address.
   std::size_t heads = 32;
+  std::size_t heads_per_address = 8;
+  // How long a head of a paired device's address may take before a newcomer may take its place.
   std::chrono::milliseconds slow_head{1000};
   std::size_t hand_over_places = 16;  // finished handshakes waiting for HTTP serving
 };

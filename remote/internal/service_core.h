@@ -1,7 +1,9 @@
 #pragma once
 // What every listening socket, connection and route of the service shares: the app link, the
-// texts provider and the three locks (server generation, paired devices, pairing). No operation
-// holds two of the locks at once.
+// texts provider and the four locks (server generation, paired devices, pairing, the addresses
+// paired devices came from). No operation holds two of the locks at once.
+
+#include <asio/ip/address.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +43,16 @@ struct ServiceCore {
     std::lock_guard lock(server_mu);
     return generation;
   }
+  // The addresses a paired device sent its token from lately (a pairing counts): when strangers'
+  // connections crowd the service, theirs make room first and these keep their places. At most
+  // kPairedAddresses, each for kPairedAddressTime after its last use; the oldest goes first.
+  static constexpr std::size_t kPairedAddresses = 256;
+  static constexpr std::chrono::hours kPairedAddressTime{1};
+  void note_paired_address(const asio::ip::address& address);
+  [[nodiscard]] bool is_paired_address(const asio::ip::address& address);
+  std::mutex addresses_mu;
+  std::vector<std::pair<asio::ip::address, std::chrono::steady_clock::time_point>> paired_addresses;  // under addresses_mu
+
   // Hands the request to the application (marked as from a paired device) and waits up to
   // answer_limit on the calling thread; none when it did not answer. Blocking: never on a runtime
   // worker.

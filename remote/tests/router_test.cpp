@@ -111,6 +111,12 @@ TEST_F(RouterFixture, ChecksComeFirstAndCarryNoSecurityHeaders) {
   EXPECT_FALSE(header(r, "x-frame-options"));
   bad.headers.clear();
   EXPECT_EQ(remote::route(context, bad).status, 421);
+  // Two Host lines, even two that agree, make a malformed request.
+  for (const auto& second : {"192.168.1.5:8463", "evil.example"}) {
+    r = call("GET", "/", {}, {{"host", second}});
+    EXPECT_EQ(r.status, 400) << second;
+    EXPECT_EQ(r.body, R"({"error":"duplicate host","code":"duplicate-host"})");
+  }
 
   r = call("GET", "/api/texts", {}, {{"origin", "https://evil.example"}});
   EXPECT_EQ(r.status, 403);

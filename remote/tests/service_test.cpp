@@ -8,9 +8,11 @@
 #include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -302,6 +304,8 @@ TEST_F(ServiceTest, PlainHttpRedirectAndRefusal) {
       {"no host", "GET / HTTP/1.1\r\nX-Host: localhost\r\n\r\n", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {"foreign host", "GET / HTTP/1.1\r\nHost: evil.example\r\n\r\n",
        "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"two hosts", "GET / HTTP/1.1\r\nHost: localhost\r\nHost: evil.example\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {"head cut at 8192 bytes", "GET / HTTP/1.1\r\nHost: Phone.Example\r\nX: " + std::string(9000, 'a'),
        "HTTP/1.1 301 Moved Permanently\r\nLocation: https://Phone.Example:" + std::to_string(port) +
            "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
@@ -465,6 +469,7 @@ TEST_F(ServiceTest, ConnectionCapAndIdleClose) {
 TEST_F(ServiceTest, ManySlowTlsClientsPassTheHandOverQueue) {
   auto limits = fast_limits();
   limits.connections = 12;
+  limits.heads_per_address = 12;
   limits.hand_over_places = 2;
   // Long enough that no client is cut for idling while the twelve handshakes go through on a loaded
   // machine (a cut one frees a place, and the plain visitor below would be answered early).
@@ -658,10 +663,99 @@ TEST_F(ServiceTest, ANewcomerTakesThePlaceOfItsAddresssLongestIdleConnection) {
   EXPECT_TRUE(ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) << ec.message();
 }
 
-// Attackers from many addresses: each sends a request's head a byte at a time after its
-// handshake and connects again when it is cut, and silent connections come in bursts from still
-// other addresses. A paired device's request is served each time, never reset.
-TEST_F(ServiceTest, SlowHeadsFromManyAddressesDoNotLockAPairedDeviceOut) {
+// Raw attackers on one thread: groups of connections, each from its own loopback address, that
+// send a few bytes (or none) and then nothing; each one the service closes connects again 300 ms
+// later.
+class RawFlood {
+ public:
+  struct Group {
+    int connections;
+    std::string sent;
+    std::function<std::string(int)> address;  // of the connection's index
+  };
+  RawFlood(std::uint16_t port, std::vector<Group> groups) : port_(port) {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    for (auto& g : groups)
+      for (int i = 0; i < g.connections; ++i) sockets_.push_back(Socket{-1, g.address(i), g.sent, Clock::now()});
+    thread_ = std::thread([this] { run(); });
+  }
+  ~RawFlood() {
+    stop_ = true;
+    thread_.join();
+    for (auto& s : sockets_)
+      if (s.fd >= 0) ::close(s.fd);
+    ::close(epoll_);
+  }
+  std::atomic<int> connects{0};
+  std::atomic<int> cuts{0};
+
+ private:
+  struct Socket {
+    int fd;
+    std::string from;
+    std::string sent;
+    Clock::time_point again;
+  };
+  void open(std::size_t i) {
+    auto& s = sockets_[i];
+    s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, s.from.c_str(), &local.sin_addr);
+    (void)::bind(s.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    (void)::connect(s.fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    epoll_event e{};
+    e.events = EPOLLOUT | EPOLLIN | EPOLLRDHUP;
+    e.data.u64 = i;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, s.fd, &e);
+    ++connects;
+  }
+  void run() {
+    std::vector<epoll_event> events(256);
+    while (!stop_) {
+      const auto now = Clock::now();
+      for (std::size_t i = 0; i < sockets_.size(); ++i)
+        if (sockets_[i].fd < 0 && sockets_[i].again <= now) open(i);
+      const int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 10);
+      for (int k = 0; k < n; ++k) {
+        auto& s = sockets_[events[k].data.u64];
+        if (s.fd < 0) continue;
+        char buf[512];
+        if ((events[k].events & EPOLLOUT) && !(events[k].events & (EPOLLERR | EPOLLHUP))) {
+          if (!s.sent.empty()) (void)::send(s.fd, s.sent.data(), s.sent.size(), MSG_NOSIGNAL);
+          epoll_event e{};
+          e.events = EPOLLIN | EPOLLRDHUP;
+          e.data.u64 = events[k].data.u64;
+          ::epoll_ctl(epoll_, EPOLL_CTL_MOD, s.fd, &e);
+          continue;
+        }
+        if (events[k].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+          const auto got = ::recv(s.fd, buf, sizeof buf, 0);
+          if (got > 0) continue;
+          ::close(s.fd);
+          s.fd = -1;
+          s.again = Clock::now() + 300ms;
+          ++cuts;
+        }
+      }
+    }
+  }
+  std::uint16_t port_;
+  int epoll_ = -1;
+  std::vector<Socket> sockets_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A paired device beside attackers from many addresses: 500 connections from 250 addresses that
+// send the first bytes of a ClientHello and stall, 1000 silent ones from 250 more, and TLS
+// clients that send a request's head a byte at a time after their handshake (from many addresses
+// and from one); every attacker connects again when it is cut. The paired device's requests are each answered, soon.
+TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
   auto limits = fast_limits();
   limits.connections = 64;
   limits.per_address = 16;
@@ -671,6 +765,9 @@ TEST_F(ServiceTest, SlowHeadsFromManyAddressesDoNotLockAPairedDeviceOut) {
   start(limits);
   ASSERT_NO_FATAL_FAILURE(pair());
 
+  auto address = [](int block) { return [block](int i) { return "127.0." + std::to_string(block) + "." + std::to_string(2 + i % 250); }; };
+  RawFlood flood(port, {{500, std::string("\x16\x03\x01\x02\x00", 5), address(1)}, {1000, "", address(2)}});
+
   std::mutex mu;
   std::condition_variable changed;
   bool stop = false;
@@ -679,7 +776,6 @@ TEST_F(ServiceTest, SlowHeadsFromManyAddressesDoNotLockAPairedDeviceOut) {
     std::unique_lock lock(mu);
     return !changed.wait_for(lock, d, [&] { return stop; });
   };
-  auto address = [](int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(2 + i % 250); };
   std::vector<std::thread> attackers;
   auto end_attack = [&] {
     {
@@ -694,8 +790,9 @@ TEST_F(ServiceTest, SlowHeadsFromManyAddressesDoNotLockAPairedDeviceOut) {
     std::function<void()> run;
     ~Guard() { run(); }
   } guard{end_attack};
-  for (int i = 0; i < 150; ++i)
-    attackers.emplace_back([&, from = address(i)] {
+  // Forty from addresses of their own, twenty from one address.
+  for (int i = 0; i < 60; ++i)
+    attackers.emplace_back([&, from = i < 40 ? address(3)(i) : address(4)(0)] {
       const std::string head = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nX-Padding: ";
       while (pause(0ms)) {
         TimedTlsClient slow(pem);
@@ -707,32 +804,29 @@ TEST_F(ServiceTest, SlowHeadsFromManyAddressesDoNotLockAPairedDeviceOut) {
         pause(100ms);
       }
     });
-  for (int i = 0; i < 4; ++i)
-    attackers.emplace_back([&, i] {
-      while (pause(0ms)) {
-        std::vector<std::unique_ptr<RawClient>> burst;
-        for (int k = 0; k < 100; ++k) burst.push_back(std::make_unique<RawClient>(port, address(150 + i * 25 + k % 25).c_str()));
-        pause(1500ms);
-      }
-    });
-  // The places are all held by slow heads (more attackers than places).
-  ASSERT_TRUE(wait_for([&] { return slow_connections >= 64; }, 30s));
+  // Every place is taken and the attackers are being turned away.
+  ASSERT_TRUE(wait_for([&] { return flood.cuts >= 1500 && slow_connections >= 20; }, 30s))
+      << flood.cuts << " cuts, " << slow_connections << " slow heads";
 
   const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\nConnection: close\r\n\r\n";
-  for (int round = 0; round < 5; ++round) {
+  std::vector<Clock::duration> took;
+  for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    // The deadlines are generous: before, the request waited for a slow head to reach its limit.
+    const auto began = Clock::now();
     TimedTlsClient paired(pem);
     auto ec = paired.open(port, "127.0.0.1", 10s);
     ASSERT_FALSE(ec) << "the paired device's connection failed: " << ec.message();
     ASSERT_FALSE(ec = paired.send(request, 10s)) << ec.message();
     const auto got = paired.read_all(10s, ec);
+    took.push_back(Clock::now() - began);
     EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << got.substr(0, 200) << " " << ec.message();
     EXPECT_NE(got.find(list_text), std::string::npos);
-    EXPECT_TRUE(ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) << ec.message();
   }
   end_attack();
-  EXPECT_GT(slow_connections, 150) << "no slow head was ever cut for a newcomer";
+  std::sort(took.begin(), took.end());
+  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  EXPECT_LT(ms(took[took.size() / 2]), 200) << "the median request";
+  EXPECT_LT(ms(took.back()), 500) << "the slowest request";
 }
 
 TEST_F(ServiceTest, OverSizeBodyIsRefusedWithoutAReset) {

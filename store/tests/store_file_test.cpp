@@ -758,6 +758,7 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
       bool state = false;                        // a state file beside it
       bool torrent = false;
       S want;
+      bool older = false;  // the file was last written before the download was added
     };
     const Case cases[] = {
         {"stopped, whole file there", S::stopped, 1000, 1000, false, false, false, S::complete},
@@ -767,7 +768,11 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
         {"empty download, empty file", S::stopped, 0, 0, false, false, false, S::complete},
         {"shorter file", S::stopped, 1000, 999, false, false, false, S::stopped},
         {"longer file", S::stopped, 1000, 1001, false, false, false, S::stopped},
-        {"size unknown", S::stopped, std::nullopt, 1000, false, false, false, S::stopped},
+        // Killed as it completed, before the list learnt its size.
+        {"size unknown", S::stopped, std::nullopt, 1000, false, false, false, S::complete},
+        {"queued, size unknown", S::queued, std::nullopt, 1000, false, false, false, S::complete},
+        {"size unknown, an older file", S::queued, std::nullopt, 1000, false, false, false, S::queued, true},
+        {"size unknown, part file beside it", S::queued, std::nullopt, 1000, true, false, false, S::queued},
         {"no file", S::stopped, 1000, std::nullopt, false, false, false, S::stopped},
         {"part file beside it", S::stopped, 1000, 1000, true, false, false, S::stopped},
         {"state file beside it", S::stopped, 1000, 1000, false, true, false, S::stopped},
@@ -784,10 +789,12 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
       item.size = c.size;
       item.downloaded = 10;
       item.error = "an earlier try failed";
+      item.added = "Mar 01 09:00:00 2026";
       if (c.torrent) item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
       if (c.file_length) {
         write_text(item.dest, "");
         fs::resize_file(item.dest, *c.file_length);
+        if (c.older) fs::last_write_time(item.dest, fs::last_write_time(item.dest) - std::chrono::days(2000));
       }
       if (c.part) write_text(state::part_file_path(item.dest), "x");
       if (c.state) write_text(state::state_file_path(item.dest), "not a state file");
@@ -807,9 +814,65 @@ TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
       const auto& item = loaded.items[i];
       EXPECT_EQ(item.status, cases[i].want);
       if (cases[i].want == S::complete) {
-        EXPECT_EQ(item.downloaded, *cases[i].size);
+        EXPECT_EQ(item.downloaded, cases[i].size.value_or(*cases[i].file_length));
+        EXPECT_EQ(item.size, cases[i].size.value_or(*cases[i].file_length));
         EXPECT_FALSE(item.error.has_value());
       }
     }
   }
+}
+
+// A download whose place in the list is no full path of its own (one that climbs out with "..",
+// none at all) is kept, failed with a message naming the path, and saved nowhere; a
+// NUL in a name becomes "_"; sound places load as they were.
+TEST(StoreFile, DownloadsWithoutAUsablePlaceAreKeptFailedWithNoFile) {
+  const auto folder = zdtest::fresh_folder("bad-places");
+  const auto path = folder / "downloads.json";
+  struct Case {
+    const char* name;
+    std::string dest;
+    std::string file_name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"climbs out", "../../etc/x", "x", true},
+      {"empty", "", "x", true},
+      {"dot-dot inside a full path", (folder / "a" / ".." / ".." / "x").string(), "x", true},
+      {"NUL in the name", (folder / "n").string(), std::string("n\0.exe", 6), false},
+      {"sound", (folder / "file.bin").string(), "file.bin", false},
+  };
+  store::ListFile list = zdtest::sample_list();
+  list.items.clear();
+  list.queues.clear();
+  std::uint64_t n = 0;
+  for (const Case& c : cases) {
+    store::Item item = zdtest::sample_item(++n);
+    item.dest = c.dest;
+    item.file_name = c.file_name;
+    item.status = store::DownloadStatus::queued;
+    item.error.reset();
+    list.items.push_back(item);
+  }
+  write_text(path, encode(path, list));
+  const store::LoadedList loaded = store::load_downloads_from(path);
+  ASSERT_EQ(loaded.items.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const store::Item& item = loaded.items[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(item.url, list.items[i].url) << "nothing of the download is lost";
+    EXPECT_EQ(item.file_name.find('\0'), std::string::npos);
+    if (c.refused) {
+      EXPECT_EQ(item.status, store::DownloadStatus::error);
+      EXPECT_TRUE(item.dest.empty());
+      ASSERT_TRUE(item.error);
+      EXPECT_TRUE(item.error->starts_with(store::kNoPlaceForTheFile)) << *item.error;
+    } else {
+      EXPECT_EQ(item.status, store::DownloadStatus::queued);
+      EXPECT_EQ(item.dest, fs::path(c.dest));
+      EXPECT_FALSE(item.error);
+    }
+  }
+  EXPECT_NE(loaded.items[0].error->find("\"../../etc/x\""), std::string::npos) << *loaded.items[0].error;
+  EXPECT_EQ(loaded.items[3].file_name, "n_.exe");
 }

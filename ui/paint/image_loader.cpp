@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/bounded_file.h"
 #include "core/log.h"
 #include "ui/paint/picture_size.h"
 #include "ui/window/window_shell.h"
@@ -26,11 +27,9 @@ struct SurfaceFree {
 using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot open " + path.string());
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected("cannot read " + path.string());
-  return bytes;
+  auto text = files::read_bounded_file(path, kMaxPictureFile, "a picture");
+  if (!text) return std::unexpected(std::move(text.error()));
+  return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
 std::string too_large(PictureSize size) {

@@ -3,6 +3,7 @@
 // without decoding it, the largest picture the window decodes (a small file can claim 20000 x
 // 20000 pixels, which would take gigabytes once decoded), and decoded pixels brought down to the
 // size they are drawn at. Pure; any thread.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,6 +13,8 @@ namespace paint {
 
 // Either side of a decoded picture is at most this many pixels.
 inline constexpr int kMaxPictureSide = 4096;
+// The most bytes of a picture file read: an uncompressed picture of the largest size and more.
+inline constexpr std::size_t kMaxPictureFile = 80u << 20;
 
 struct PictureSize {
   int width = 0, height = 0;

@@ -92,6 +92,11 @@ void status_area(dialog::BodyContext& b, app::App& app, UpdateDialog& dialog, fl
              Role::text, "update-status", right);
     return;
   }
+  if (dialog.message == UpdateDialog::Message::page_refused) {
+    cut_line(b, kLeft, row + 14, std::string(i18n::tr("The release's page isn't on the project's own site, so it wasn't opened.")),
+             Role::error, "update-status", right);
+    return;
+  }
   if (dialog.message == UpdateDialog::Message::failed) {
     cut_line(b, kLeft, row + 14, filled("The update couldn't be installed: {error}", {{"error", dialog.error}}),
              Role::error, "update-status", right);
@@ -203,8 +208,8 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
       if (const auto file = installable(app, dialog)) updates::start_update(app, *file);
     }
     if (label == "Download") {
-      (void)updates::open_release_page(dialog.check.release.page, crash::project_code_host());
-      return true;
+      if (updates::open_release_page(dialog.check.release.page, crash::project_code_host())) return true;
+      dialog.message = UpdateDialog::Message::page_refused;  // the window stays and says why
     }
     window::repaint_after(0ms);
     return false;

@@ -188,6 +188,15 @@ TEST_F(VideoCommands, InfoListsChoicesAndSubtitlesThenGetDownloadsWithProgress) 
   const auto list = run_with({"video-get", nginx_.url("/feed.xml"), "-o", out_.string()});
   EXPECT_EQ(list.status, 1);
   EXPECT_NE(list.err.find("the address is a list of videos (..)"), std::string::npos) << list.err;
+
+  // A page's title with terminal sequences in it reaches the terminal escaped.
+  fixture::write_text_file(nginx_.root() / "evil.html",
+                           "<html><head><title>\x1b]0;owned\x07Red \x1b[31mclip\x1b[2J</title></head><body>\n"
+                           "<video src=\"clip.mp4\"></video>\n</body></html>\n");
+  const auto evil = run_with({"video-info", nginx_.url("/evil.html")});
+  ASSERT_EQ(evil.status, 0) << evil.err;
+  EXPECT_EQ(evil.out.find('\x1b'), std::string::npos) << evil.out;
+  EXPECT_TRUE(evil.out.starts_with("\\x1b]0;owned\\x07Red \\x1b[31mclip\\x1b[2J")) << evil.out;
 }
 
 TEST_F(VideoCommands, CtrlCPausesAndTheNextRunGoesOnIntoTheSameFile) {

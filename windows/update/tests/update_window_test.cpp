@@ -204,9 +204,15 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     ASSERT_TRUE(driver.press(*w, *update_now));
     ASSERT_TRUE(shows(driver, *w,
                       "The update couldn't be installed: the release's checksum list is not signed by its publisher's key"));
-    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download"));
+    auto download = driver.wait_for_node(*w, NodeRole::button, "Download");
+    EXPECT_TRUE(download);
     EXPECT_EQ(fixture::read_text_file(bin / "zarodownload"), "old front");
     ASSERT_TRUE(shot(driver, *w, "update-en-refused.png"));
+    // The feed's page is no page of the project's site: nothing is opened, and the window says so.
+    if (download) {
+      ASSERT_TRUE(driver.press(*w, *download));
+      EXPECT_TRUE(shows(driver, *w, "The release's page isn't on the project's own site, so it wasn't opened."));
+    }
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Check for updates"));
 
