@@ -254,13 +254,20 @@ TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) 
 }
 
 // The toolbar's Add URL opens the window with the clipboard's address, trimmed; what is no
-// address on the clipboard leaves the box empty.
+// address on the clipboard (a copied list of links among it) leaves the box empty, and the
+// batch command from the clipboard hands such a list to the link grabber.
 TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
   const UiWindow main = open();
   struct Case {
     std::string clipboard, address;
   };
-  const Case cases[] = {{"  " + address() + " \n", address()}, {"just some words", ""}, {"example.com/a.zip", ""}};
+  const auto link = [&](int n) { return nginx_->url(fmt::format("/list/f{:03}.bin", n)); };
+  const std::string list = link(1) + "\n" + link(2) + "\r\n" + link(3) + "\n";
+  const Case cases[] = {{"  " + address() + " \n", address()},
+                        {"just some words", ""},
+                        {"example.com/a.zip", ""},
+                        {list, ""},
+                        {link(1) + " " + link(2), ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard);
     ASSERT_TRUE(set_clipboard(c.clipboard));
@@ -272,6 +279,13 @@ TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
     ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
     EXPECT_TRUE(gone(kAddTitle));
   }
+  ASSERT_TRUE(set_clipboard(list));
+  ASSERT_TRUE(fixture::choose_menu(driver(), main, {"Tasks", "Add batch download from clipboard"})) << log();
+  const auto grabber = window("Link grabber");
+  ASSERT_TRUE(grabber) << log();
+  for (const char* name : {"f001.bin", "f002.bin", "f003.bin"})
+    EXPECT_TRUE(driver().wait_for_node(*grabber, NodeRole::check_box, name)) << name;
+  EXPECT_FALSE(driver().wait_for_window("Batch download", 0s)) << "no pattern made of the list";
 }
 
 // The add-address window refuses what is no address, and Cancel adds nothing.
