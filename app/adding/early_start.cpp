@@ -96,9 +96,14 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
   const fs::path target = file_info_target(window);
   const bool start = *accepted == FileInfoChoice::start;
   if (same_target(entry->item.dest, target)) {
-    if (!start && entry->job) {
-      stop_job(*entry);
-      app.user_stopped.insert(id);
+    // Later is not now: the early start stops where it is and the queue fetches the rest. One
+    // that had already fetched the whole file gives it back, so the queue fetches it then.
+    if (!start && (entry->job || entry->item.status == store::DownloadStatus::complete)) {
+      if (entry->job) {
+        stop_job(*entry);
+        app.user_stopped.insert(id);
+      }
+      app.retargets.push_back(Retarget{.id = id, .to = target, .restart = false, .only_finished = true});
     }
     if (start && entry->item.status != store::DownloadStatus::complete) {
       if (!entry->job) {
@@ -128,6 +133,7 @@ void run_retargets(App& app) {
       continue;
     }
     const bool complete = entry->item.status == store::DownloadStatus::complete;
+    if (r.only_finished && !complete) continue;
     if (!r.to) {
       remove_with_files(app, r.id);
     } else {

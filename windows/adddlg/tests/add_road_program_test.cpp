@@ -182,15 +182,28 @@ TEST_F(AddRoadProgram, StartDownloadsIntoANewFolderOfTheChosenCategory) {
 
 // "Download Later" adds the download without starting it: into the queue the "Download later"
 // picker chooses (the picker's own "Start the queue now" then starts it), or into the first queue
-// when the settings leave the picker out.
+// when the settings leave the picker out. A download the window started early is put off too,
+// also when it had already fetched the whole file.
 TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
-  for (const bool picker : {true, false}) {
-    SCOPED_TRACE(picker ? "with the picker" : "without the picker");
-    (void)open(Json::array(), Json{{"start_immediately", false}, {"queue_panel_later", picker}});
+  struct Case {
+    const char* name;
+    bool picker, early;
+  };
+  for (const Case& c : {Case{"with the picker", true, false}, Case{"without the picker", false, false},
+                        Case{"after the early start fetched it", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool picker = c.picker;
+    (void)open(Json::array(), Json{{"start_immediately", c.early}, {"queue_panel_later", picker}});
     add_address(address());
     const auto info = probed_info();
     ASSERT_TRUE(info) << log();
-    const fs::path target = fs::path(home_) / fs::path(*driver().value(*info, NodeRole::edit, "Save As"));
+    std::string save_as = driver().value(*info, NodeRole::edit, "Save As").value_or("");
+    if (save_as.starts_with("~/")) save_as.erase(0, 2);
+    const fs::path target = home_ / save_as;
+    if (c.early) {
+      // report.bin is of the General category, whose folder is there: the early start fetches it.
+      ASSERT_TRUE(wait_until([&] { return fs::exists(target) && fs::file_size(target) == kSize; }, 30s)) << log();
+    }
     if (picker) {
       // "+" beside the category opens the category editor over the window, which stays.
       ASSERT_TRUE(press(*info, NodeRole::button, "+"));
@@ -218,11 +231,12 @@ TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
       ASSERT_TRUE(press(*pick, NodeRole::button, "OK"));
       EXPECT_TRUE(gone("Download later"));
       queue = 1;
-    } else {
+    } else if (!c.early) {
       EXPECT_FALSE(driver().wait_for_window("Download later", 2s)) << "no picker when the settings say so";
     }
     const Json list = saved_list_when([&](const Json& l) {
-      return l["items"].size() == 1 && l["queues"].size() > queue && l["queues"][queue]["items"].size() == 1;
+      return l["items"].size() == 1 && l["queues"].size() > queue && l["queues"][queue]["items"].size() == 1 &&
+             l["items"][0]["status"] != "Complete";
     });
     ASSERT_EQ(list["items"].size(), 1u) << list.dump();
     const Json& item = list["items"][0];
