@@ -121,6 +121,7 @@ bool take_answer(const app::App& app, AddTorrentForm& form) {
   form.tree = TorrentFileTree::build(listed);
   if (!form.folder_chosen) form.folder = category_folder_text(app, settings::BuiltinCategory::torrents);
   form.listing = std::move(listed);
+  form.focus_files = true;
   return true;
 }
 

@@ -673,6 +673,33 @@ TEST_F(AddTorrentKeys, EnterAndEscapeAnswerNoToFilesAlreadyThere) {
   EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
 }
 
+// A handed-over magnet link opens the window reading it, the keyboard in "Save to" (the address
+// box is locked); the listing puts the Torrents folder there and takes the keyboard on to the
+// files, so keys typed next never edit the folder text it replaced.
+TEST_F(AddTorrentKeys, TheListingTakesTheKeyboardOnToTheFiles) {
+  if (!fixture::find_program("", "aria2c")) GTEST_SKIP() << "aria2c is not installed";
+  start_seeder({torrent_file_});
+  open();
+  hand_over(magnet());
+  const auto w = active(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 5; }, 60s)) << ::testing::PrintToString(tree_rows(*w)) << log();
+  const std::string torrents = (home_ / "Downloads" / "Torrents").string();
+  EXPECT_TRUE(node(*w, NodeRole::tree, "Set", [](const UiNode& n) { return n.focused; })) << "the files have the keyboard";
+  fixture::Hand hand;
+  hand.type("~/elsewhere");
+  // Down after the text moves the files' selection: the keys went to the files, in order.
+  hand.key("Down");
+  EXPECT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::tree_row && n.selected.value_or(false)) return n.position.value_or(0) > 1;
+    return false;
+  })) << "the keys never reached the files\n" << log();
+  EXPECT_EQ(driver().value(*w, NodeRole::edit, "Save to"), torrents) << "the typed keys reached the folder";
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(gone(kAddTitle));
+}
+
 // The folder, inner folder and file names of a look's torrent, in its script.
 struct ScriptNames {
   std::string folder, inner, file;
