@@ -49,12 +49,11 @@ void start_early(App& app, FileInfoWindow& window) {
   const fs::path target = file_info_target(window);
   std::error_code ec;
   if (target.filename().empty() || !fs::is_directory(target.parent_path(), ec)) return;
-  // Save As naming a folder is no file in it; not known yet: asked again next frame.
-  if (launch::folder_exists_check(form.folder_check, target, false, app.wake, std::chrono::milliseconds(1000),
-                                  std::chrono::milliseconds(50)) != launch::FolderAnswer::No) {
-    request_repaint(app, std::chrono::milliseconds(100));
-    return;
-  }
+  // Save As naming a folder is no file in it; not known yet: asked again shortly.
+  const launch::FolderAnswer folder = launch::folder_exists_check(
+      form.folder_check, target, false, app.wake, std::chrono::milliseconds(1000), std::chrono::milliseconds(50));
+  if (folder == launch::FolderAnswer::NotKnownYet) request_repaint(app, std::chrono::milliseconds(100));
+  if (folder != launch::FolderAnswer::No) return;
   const ipc::LaunchRequest& hand_off = window.request.hand_off;
   const bool from_browser = hand_off.referer.has_value() || hand_off.cookies.has_value();
   const std::uint64_t id = add_item(app, AddRequest{.address = window.request.address,
