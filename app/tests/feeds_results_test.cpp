@@ -18,6 +18,7 @@
 #include "app/step/logic_step.h"
 #include "app/tests/manual_proxy.h"
 #include "core/runtime.h"
+#include "core/version.h"
 #include "feeds/rss/feeds_file.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
@@ -233,7 +234,8 @@ TEST_F(FeedResults, FeedsAndRuleTorrentsGoThroughTheProxyUnderTheProgramsOwnName
     EXPECT_NE(squid.access_log().find(nginx_.url(path)), std::string::npos) << squid.access_log();
   }
   const std::string served = access_log();
-  EXPECT_NE(served.find("\"GET /p.torrent HTTP/1.1\" 200 16 \"-\" \"ZaroDownload/0.5.2\""), std::string::npos) << served;
+  const std::string own = "\"GET /p.torrent HTTP/1.1\" 200 16 \"-\" \"ZaroDownload/" + std::string(build::kVersion) + "\"";
+  EXPECT_NE(served.find(own), std::string::npos) << served;
   EXPECT_EQ(served.find("Mozilla"), std::string::npos) << served;
 }
 
