@@ -281,6 +281,7 @@ struct Retarget {
   std::uint64_t id = 0;
   std::optional<std::filesystem::path> to;
   bool restart = false;
+  bool only_finished = false;  // Later on an early start: undone only when its job finished the file
 };
 
 struct DuplicatePrompt {

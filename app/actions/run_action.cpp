@@ -12,6 +12,7 @@
 #include "app/actions/show_in_folder.h"
 #include "app/actions/stop_questions.h"
 #include "app/adding/add_road.h"
+#include "app/adding/typed_address.h"
 #include "app/app.h"
 #include "app/categories/category_windows.h"
 #include "app/batch/batch_form.h"
@@ -289,6 +290,13 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::Batch:
       if (!app.batch_dialog) {
         const std::optional<std::string> clipboard = action.flag ? window.clipboard_text() : std::nullopt;
+        if (clipboard && !one_word(*clipboard)) {
+          // A copied list of links is no pattern: the link grabber takes its links.
+          if (auto records = link_records(*clipboard); records.size() >= 2) {
+            open_grabber_with(app, i18n::tr("Pasted"), records);
+            break;
+          }
+        }
         app.batch_dialog = batch::new_batch_form(clipboard);
       }
       break;

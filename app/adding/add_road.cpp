@@ -62,6 +62,7 @@ AddUrlWindow new_add_url_dialog(const std::optional<std::string>& clipboard, std
   AddUrlWindow window{.history = std::move(history)};
   if (!clipboard) return window;
   const std::string_view text = white_space::trim(*clipboard);
+  if (!one_word(text)) return window;  // a copied list of links is no address
   // Taken as it stands, not as a typed address: a host name without a scheme stays out.
   const bool magnet = text.size() >= 7 && (text.substr(0, 7) == "magnet:" || text.substr(0, 7) == "MAGNET:");
   const auto parsed = magnet ? url::Url::magnet(text) : url::Url::parse(text);

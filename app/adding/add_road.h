@@ -16,8 +16,9 @@
 
 namespace app {
 
-// The window's state as it opens: the clipboard's text, trimmed, when it is an absolute address
-// the engine downloads or a magnet link (taken as it stands); otherwise an empty address.
+// The window's state as it opens: the clipboard's text, trimmed, when it is one word that is an
+// absolute address the engine downloads or a magnet link (taken as it stands); otherwise (a copied
+// list of links among it) an empty address.
 [[nodiscard]] AddUrlWindow new_add_url_dialog(const std::optional<std::string>& clipboard,
                                               std::vector<std::string> history);
 // Opens the window unless it is open; the clipboard is not read in the off-screen test mode.

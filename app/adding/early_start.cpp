@@ -4,11 +4,14 @@
 #include <system_error>
 
 #include "app/adding/file_info_ops.h"
+#include "app/files/folder_check.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/progress/complete_dialogs.h"
 #include "app/queues/queue_pick.h"
+#include "app/step/logic_step.h"
+#include "core/white_space.h"
 
 namespace app {
 namespace {
@@ -32,9 +35,26 @@ void start_early(App& app, FileInfoWindow& window) {
   if (!app.settings.start_immediately || window.started_id || !window.form) return;
   const FileInfoForm& form = *window.form;
   if (form.address_invalid || !form.outcome || !form.outcome->has_value()) return;
+  // A Save As being typed names no file yet ("~", "/srv/" on the way to a name in them).
+  if (form.save_as_typed_at) {
+    const auto quiet = app.clocks.steady() - *form.save_as_typed_at;
+    if (quiet < kTypingPause) {
+      // In steps short enough to be frames: a longer wish only wakes the App's step, not this window.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(kTypingPause - quiet);
+      request_repaint(app, std::min(left, std::chrono::milliseconds(250)));
+      return;
+    }
+  }
+  const std::string_view text = white_space::trim(form.save_as_text);
+  if (text.empty() || text.back() == '/' || text.back() == '\\') return;
   const fs::path target = file_info_target(window);
   std::error_code ec;
   if (target.filename().empty() || !fs::is_directory(target.parent_path(), ec)) return;
+  // Save As naming a folder is no file in it; not known yet: asked again shortly.
+  const launch::FolderAnswer folder = launch::folder_exists_check(
+      form.folder_check, target, false, app.wake, std::chrono::milliseconds(1000), std::chrono::milliseconds(50));
+  if (folder == launch::FolderAnswer::NotKnownYet) request_repaint(app, std::chrono::milliseconds(100));
+  if (folder != launch::FolderAnswer::No) return;
   const ipc::LaunchRequest& hand_off = window.request.hand_off;
   const bool from_browser = hand_off.referer.has_value() || hand_off.cookies.has_value();
   const std::uint64_t id = add_item(app, AddRequest{.address = window.request.address,
@@ -76,9 +96,14 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
   const fs::path target = file_info_target(window);
   const bool start = *accepted == FileInfoChoice::start;
   if (same_target(entry->item.dest, target)) {
-    if (!start && entry->job) {
-      stop_job(*entry);
-      app.user_stopped.insert(id);
+    // Later is not now: the early start stops where it is and the queue fetches the rest. One
+    // that had already fetched the whole file gives it back, so the queue fetches it then.
+    if (!start && (entry->job || entry->item.status == store::DownloadStatus::complete)) {
+      if (entry->job) {
+        stop_job(*entry);
+        app.user_stopped.insert(id);
+      }
+      app.retargets.push_back(Retarget{.id = id, .to = target, .restart = false, .only_finished = true});
     }
     if (start && entry->item.status != store::DownloadStatus::complete) {
       if (!entry->job) {
@@ -107,6 +132,7 @@ void run_retargets(App& app) {
       continue;
     }
     const bool complete = entry->item.status == store::DownloadStatus::complete;
+    if (r.only_finished && !complete) continue;
     if (!r.to) {
       remove_with_files(app, r.id);
     } else {

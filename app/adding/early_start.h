@@ -5,12 +5,19 @@
 // the new target when the user changed it (its partial files deleted, started again for Start).
 // UI thread.
 
+#include <chrono>
+
 #include "app/adding/file_info_form.h"
 #include "app/app.h"
 
 namespace app {
 
-// Starts the window's download early when everything for it is known.
+// How long Save As must rest after a key before the early start takes it.
+inline constexpr std::chrono::milliseconds kTypingPause{1000};
+
+// Starts the window's download early when everything for it is known: the probe answered, Save
+// As has rested for kTypingPause since it was last typed in and names a file (not a folder, not
+// a text ending in a separator) in an existing folder.
 void start_early(App& app, FileInfoWindow& window);
 // The started download no longer fits the window's address or debrid switch: it goes.
 void drop_outdated_start(App& app, FileInfoWindow& window);

@@ -76,6 +76,8 @@ struct FileInfoForm {
   // The debrid service (with the account's user) that takes the address, as of the last probe.
   std::optional<std::string> service_label;
   float extra_width = 0;  // points the window grows by for a long "Preview" caption, as last laid out
+  // When Save As was last typed in (the App's steady clock): the early start waits for a pause.
+  std::optional<std::chrono::steady_clock::time_point> save_as_typed_at;
   // Whether the Save As path is an existing folder, asked on a worker.
   std::shared_ptr<launch::FolderCheck> folder_check = std::make_shared<launch::FolderCheck>();
 };

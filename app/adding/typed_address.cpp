@@ -20,6 +20,11 @@ bool names_magnet(std::string_view text) { return text.size() >= 7 && ascii::low
 
 }  // namespace
 
+bool one_word(std::string_view text) {
+  const std::string_view trimmed = white_space::trim(text);
+  return !trimmed.empty() && !holds_white_space(trimmed);
+}
+
 std::expected<url::Url, url::UrlError> parse_typed_address(std::string_view text) {
   const std::string_view trimmed = white_space::trim(text);
   if (names_magnet(trimmed)) return url::Url::magnet(trimmed);

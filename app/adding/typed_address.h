@@ -15,6 +15,10 @@ namespace app {
 // otherwise the first failure stands. A magnet link parses as one.
 [[nodiscard]] std::expected<url::Url, url::UrlError> parse_typed_address(std::string_view text);
 
+// True when `text`, trimmed of Unicode white space, is one word: a copied list of links (one a
+// line, or several on a line) is never one address, though the address parser drops line breaks.
+[[nodiscard]] bool one_word(std::string_view text);
+
 // http, https, ftp, ftps, ftpes, or exactly magnet.
 [[nodiscard]] bool addable_address(const url::Url& address);
 

@@ -48,7 +48,8 @@ struct BatchForm {
 };
 
 // A fresh form. `clipboard`: the clipboard's text when the pattern is to come from it; it becomes
-// the address when, trimmed, it is an absolute address of a scheme the engine downloads.
+// the address when, trimmed, it is one word and an absolute address of a scheme the engine
+// downloads. (A list of links on the clipboard goes to the link grabber instead: run_action.)
 [[nodiscard]] BatchForm new_batch_form(std::optional<std::string_view> clipboard);
 
 }  // namespace batch

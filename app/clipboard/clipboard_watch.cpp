@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/adding/typed_address.h"
 #include "app/app.h"
 #include "app/intake/intake_links.h"
 #include "app/step/logic_step.h"
@@ -48,6 +49,7 @@ void ClipboardWatch::reset() {
 }
 
 std::optional<url::Url> copied_address(std::string_view text, std::string_view types) {
+  if (!one_word(text)) return std::nullopt;
   auto address = url::Url::parse(text);
   if (!address || !download::is_supported_address(*address)) return std::nullopt;
   if (!capture::clipboard_type_matches(types, naming::name_from_url(std::nullopt, *address))) return std::nullopt;

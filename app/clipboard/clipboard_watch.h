@@ -37,7 +37,8 @@ class ClipboardWatch {
 };
 
 // The address a copied text names when the watch takes it: the whole text is one address the
-// engine downloads and its file name has a type of `types` (the clipboard's narrower rule).
+// engine downloads and its file name has a type of `types` (the clipboard's narrower rule). A
+// copied list of links is none: the whole text is one word or no address.
 [[nodiscard]] std::optional<url::Url> copied_address(std::string_view text, std::string_view types);
 
 // One logic step of the watch. `read` gives the clipboard's text now (none: no text).

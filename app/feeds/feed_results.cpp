@@ -10,6 +10,7 @@
 #include "core/ascii.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "core/version.h"
 #include "feeds/rss/feed_merge.h"
 #include "feeds/rss/feeds_file.h"
 #include "i18n/placeholders.h"
@@ -36,15 +37,21 @@ std::int64_t now_seconds(const App& app) {
   return std::max<std::int64_t>(since, 0);  // a clock set before 1970 gives 0
 }
 
-// The network settings of the program's own requests for `address`.
+// The network settings of the program's own requests for `address`: the downloads' proxy, resolver,
+// adapter and hosts, under the program's own name rather than the downloads' browser name.
 download::DownloadOptions net_options(const App& app, std::string_view address) {
   const auto parsed = url::Url::parse(address);
-  if (!parsed) return download::default_options();
-  RequestContext context{.settings = &app.settings,
-                         .adapter = app.adapter_choice ? *app.adapter_choice : net::AdapterChoice{},
-                         .limiter = {},
-                         .hosts = app.hosts_table};
-  return request_setup(context, *parsed, std::nullopt, ipc::LaunchRequest{}).options;
+  download::DownloadOptions options = download::default_options();
+  if (parsed) {
+    RequestContext context{.settings = &app.settings,
+                           .adapter = app.adapter_choice ? *app.adapter_choice : net::AdapterChoice{},
+                           .limiter = {},
+                           .hosts = app.hosts_table};
+    options = request_setup(context, *parsed, std::nullopt, ipc::LaunchRequest{}).options;
+  }
+  options.user_agent = "ZaroDownload/" + std::string(build::kVersion);
+  options.own_user_agent.reset();
+  return options;
 }
 
 asio::awaitable<void> fetch_feed_task(rt::Runtime& runtime, download::DownloadOptions options, std::string address,

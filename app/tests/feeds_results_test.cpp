@@ -15,10 +15,14 @@
 #include "app/actions/action_window.h"
 #include "app/options/options_open.h"
 #include "app/intake/net_choices.h"
+#include "app/step/logic_step.h"
+#include "app/tests/manual_proxy.h"
 #include "core/runtime.h"
+#include "core/version.h"
 #include "feeds/rss/feeds_file.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
+#include "testing/proxy_servers.h"
 
 namespace {
 
@@ -89,7 +93,10 @@ class FeedResults : public ::testing::Test {
   void later(std::chrono::seconds by) { *ahead_s_ += by.count(); }
   rss::Store& store() { return app_->feeds->store; }
 
-  fixture::NginxServer nginx_{{.server_extra = "location = /gone { return 410; } location = /busy { return 503; }"}};
+  // The access log (nginx's combined form, with each request's user agent) beside the served folder.
+  fixture::NginxServer nginx_{
+      {.server_extra = "access_log access.log; location = /gone { return 410; } location = /busy { return 503; }"}};
+  std::string access_log() const { return fixture::read_text_file(nginx_.root().parent_path() / "access.log"); }
   rt::Runtime runtime_;
   fs::path folder_ = fixture::make_temp_folder("app-feeds");
   std::shared_ptr<std::atomic<std::int64_t>> ahead_s_ = std::make_shared<std::atomic<std::int64_t>>(0);
@@ -204,6 +211,32 @@ TEST_F(FeedResults, FailuresAreRecordedAndRefreshesWaitForTheInterval) {
   EXPECT_FALSE(feed(big).error);
   EXPECT_EQ(feed(big).seen.size(), 2u);
   EXPECT_TRUE(added_.empty());
+}
+
+// A proxy chosen in the options carries the feed's reads and a rule's .torrent fetch, which name
+// the program rather than the browser name downloads send.
+TEST_F(FeedResults, FeedsAndRuleTorrentsGoThroughTheProxyUnderTheProgramsOwnName) {
+  const fixture::SquidServer squid;
+  zdtest::use_manual_proxy(app_->settings, "127.0.0.1", squid.port());
+  app::logic_step(*app_);
+  serve("p.xml", rss_with({{"Seed", "magnet:?xt=urn:btih:seed"}}));
+  ASSERT_TRUE(rss::add_feed(store(), nginx_.url("/p.xml")).has_value());
+  store().rules = {rss::Rule{.id = 80, .name = "All", .enabled = true}};
+  settle();
+  serve("p.torrent", "torrent bytes:p1");
+  serve("p.xml", rss_with({{"Next", nginx_.url("/p.torrent")}}));
+  later(30min);
+  settle(1);
+  ASSERT_EQ(added_.size(), 1u) << store().log.back().text;
+  EXPECT_EQ(added_[0].listed.info_hash, "p1");
+  for (const char* path : {"/p.xml", "/p.torrent"}) {
+    SCOPED_TRACE(path);
+    EXPECT_NE(squid.access_log().find(nginx_.url(path)), std::string::npos) << squid.access_log();
+  }
+  const std::string served = access_log();
+  const std::string own = "\"GET /p.torrent HTTP/1.1\" 200 16 \"-\" \"ZaroDownload/" + std::string(build::kVersion) + "\"";
+  EXPECT_NE(served.find(own), std::string::npos) << served;
+  EXPECT_EQ(served.find("Mozilla"), std::string::npos) << served;
 }
 
 TEST_F(FeedResults, MessageListKeepsTheNewestFifty) {

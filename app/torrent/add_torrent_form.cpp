@@ -112,13 +112,16 @@ bool take_answer(const app::App& app, AddTorrentForm& form) {
     return true;
   }
   auto& listed = std::get<torrent::ListedTorrent>(*outcome);
-  if (form.keep_set.contains(listed.info_hash)) {
+  // Refused as soon as it is known, as adding it would be: also a torrent the list holds whole
+  // and no longer shares, which the keep set leaves out.
+  if (form.keep_set.contains(listed.info_hash) || torrent_in_list(app, listed.info_hash)) {
     form.error = i18n::tr("This torrent is already in the download list");
     return true;
   }
   form.tree = TorrentFileTree::build(listed);
   if (!form.folder_chosen) form.folder = category_folder_text(app, settings::BuiltinCategory::torrents);
   form.listing = std::move(listed);
+  form.focus_files = true;
   return true;
 }
 

@@ -38,6 +38,7 @@ struct AddTorrentForm {
   bool folder_chosen = false;
   bool is_magnet = false;
   bool focus_given = false;
+  bool focus_files = false;  // the listing just came: the file tree takes the keyboard focus
   bool in_order = false;
   bool raised = false;  // the window was brought in front of the main window
   std::optional<bool> start_now{};  // accepted with "Download Now" (true) or "Later", waiting for the questions

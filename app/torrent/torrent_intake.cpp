@@ -50,6 +50,13 @@ void ensure_torrents(app::App& app) {
   if (!app.torrent_upkeep) app.torrent_upkeep = std::make_shared<Upkeep>();
 }
 
+bool torrent_in_list(const app::App& app, std::string_view info_hash) {
+  const auto hash = torrent::normal_key(info_hash);
+  return hash && std::ranges::any_of(app.items, [&](const app::ListEntry& entry) {
+           return entry.item.torrent && entry.item.torrent->hash == *hash;
+         });
+}
+
 AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& request, std::string* error) {
   ensure_torrents(app);
   const auto hash = torrent::normal_key(request.info_hash);
@@ -57,9 +64,7 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
     if (error) *error = "not an info hash";
     return AddTorrentOutcome::NotKept;
   }
-  for (const auto& entry : app.items) {
-    if (entry.item.torrent && entry.item.torrent->hash == *hash) return AddTorrentOutcome::AlreadyInList;
-  }
+  if (torrent_in_list(app, *hash)) return AddTorrentOutcome::AlreadyInList;
   if (auto saved = save_kept_torrent(*hash, request.torrent_bytes); !saved) {
     if (error) *error = std::move(saved.error());
     return AddTorrentOutcome::NotKept;

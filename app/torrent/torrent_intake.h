@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torrents {
@@ -41,6 +42,9 @@ struct SeedingPolicy {
 
 // The torrent parts of the App, made once (no-op when they exist).
 void ensure_torrents(app::App& app);
+
+// Whether a torrent download of the list carries the torrent of `info_hash` (any form).
+[[nodiscard]] bool torrent_in_list(const app::App& app, std::string_view info_hash);
 
 // Adds the accepted torrent as a download. The duplicate check runs against the list as it is now:
 // a torrent already there is refused. The .torrent bytes are kept first; failing that, nothing is

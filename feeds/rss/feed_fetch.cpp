@@ -1,5 +1,7 @@
 #include "feeds/rss/feed_fetch.h"
 
+#include <variant>
+
 #include "core/url.h"
 #include "core/utf8.h"
 #include "engine/download.h"
@@ -24,6 +26,9 @@ asio::awaitable<std::expected<std::string, FeedFetchError>> fetch_limited(rt::Ru
   if (!settings) co_return std::unexpected(other(net::display_adapter_error(settings.error())));
   settings->user_agent = options.user_agent;
   settings->hosts = options.hosts;
+  // The proxy the user chose carries feeds as it carries downloads; the system's stays as the
+  // client builder made it explicit for the adapter.
+  if (!std::holds_alternative<download::ProxySystem>(options.proxy)) settings->proxy = options.proxy;
   settings->connect_timeout = options.connect_timeout;
   settings->read_timeout = options.read_timeout;
   auto client = download::build_standalone_client(runtime, *settings, *parsed);

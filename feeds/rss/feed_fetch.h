@@ -28,7 +28,8 @@ struct FeedFetchError {
   std::string text{};
 };
 
-// The body of a GET for `address` through the engine's client for the program's own requests, at
+// The body of a GET for `address` through the engine's client for the program's own requests (with
+// the proxy, resolver, adapter, hosts, user agent and time-outs of `options`), at
 // most `max_bytes` (TooLarge past it, with the text "larger than the limit"; the rest is not
 // read); a status outside 2xx fails with the engine's status text. Runs on a task of `runtime`.
 asio::awaitable<std::expected<std::string, FeedFetchError>> fetch_limited(rt::Runtime& runtime,

@@ -137,6 +137,12 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   out.id = id;
   out.state_key = widgets::state_id("edit-box", id);
   const std::shared_ptr<EditorState> state = editor_state(out.state_key);
+  // The caller replaced the text since the last frame: a selection of the whole old text becomes
+  // one of the whole new text, never of its first bytes.
+  if (text != state->drawn_text && !state->drawn_text.empty() &&
+      state->selection() == std::pair<std::size_t, std::size_t>{0, state->drawn_text.size()}) {
+    state->select_all(text);
+  }
 
   const ImRect bb(ImVec2(painted.min_x, painted.min_y), ImVec2(painted.max_x, painted.max_y));
   ImGui::ItemSize(bb);
@@ -234,6 +240,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   }
   // A password box's value is never its text.
   set_node_value(id, password ? std::string_view() : std::string_view(text));
+  state->drawn_text = password ? std::string() : text;  // no copy of a password is kept
   return out;
 }
 

@@ -57,6 +57,7 @@ class EditorState {
   bool had_focus = false;
   std::uint64_t seen_pass = 0;
   bool selecting = false;  // a pointer press that began on the text drags the selection
+  std::string drawn_text;  // the text as the box left it in the last frame it was drawn in
 
  private:
   struct Snapshot {

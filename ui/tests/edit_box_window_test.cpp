@@ -1,6 +1,6 @@
 // The one-line edit boxes in a real window (a private Xvfb), driven through the test driver and the
 // X server: typing, Tab into a box selects its text, a click on the text places the caret, a click
-// on the frame's padding selects all, paste cleaning, the password rules (no copy or cut, Ctrl+
+// on the frame's padding selects all, a text the program replaces while wholly selected stays so, paste cleaning, the password rules (no copy or cut, Ctrl+
 // Backspace deletes to the start, its node never shows the text) and the clipboard with xclip as
 // the other program. Each case runs in English, Hebrew (right to left) and Japanese; screenshots go
 // to the artefacts folder.
@@ -105,6 +105,23 @@ TEST_P(EditBoxWindow, TypeSelectClickPasteAndPasswords) {
         EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.folder, [&](const UiNode& n) {
           return has_value(n, second);
         })) << "the text Tab selected was replaced";
+
+        // A text the program replaces while the box holds it wholly selected stays wholly
+        // selected: typing replaces all of it, not as many bytes as the old text had.
+        ASSERT_TRUE(driver.send_key(*w, "Shift+Tab"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.name, [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.send_key(*w, "Tab"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.folder, [](const UiNode& n) { return n.focused; }));
+        const std::string replaced = second + "/" + typed;
+        window_.on_ui([&] { texts_.folder = replaced; });
+        window::wake_ui();
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.folder, [&](const UiNode& n) { return has_value(n, replaced); }));
+        ASSERT_TRUE(driver.type_text(*w, "Q"));
+        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.folder, [](const UiNode& n) { return has_value(n, "Q"); }))
+            << driver.value(*w, NodeRole::edit, l.folder).value_or("");
+        window_.on_ui([&] { texts_.folder = second; });
+        window::wake_ui();
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.folder, [&](const UiNode& n) { return has_value(n, second); }));
 
         // A click on the text's start places the caret there and selects nothing.
         const float start_x = l.right_to_left ? name->rect.x + name->rect.width - 7 : name->rect.x + 7;

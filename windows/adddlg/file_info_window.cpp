@@ -132,6 +132,7 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
     form.focus_given = true;
   }
   if (save.changed) {
+    form.save_as_typed_at = app.clocks.steady();
     window.save_as_changed = true;
     window.save_as = app::file_info_target(window);
   }

@@ -49,6 +49,12 @@ std::array<widgets::RectF, 2> row_buttons(dialog::BodyContext& b, float top) {
 }
 
 bool panel_body(dialog::BodyContext& b, app::HelpersWindow& state) {
+  // The picker's answer belongs to the window that asked (each window keeps its own UI state).
+  for (const ToolKind kind : tools::kToolKinds) {
+    const auto picked = winui::take_picked_file(picker_key(kind));
+    if (!picked || !*picked || !state.tools_folder) continue;
+    app::start_program_check(state, kind, **picked, [] { window::wake_ui(); });
+  }
   widgets::MirrorScope span(b.x, b.at_x(kPanelWidth), b.right_to_left);
   text::TextPainter bold(text::bold_shaper());
   bold.set_right_to_left(b.right_to_left);
@@ -103,11 +109,6 @@ bool panel_body(dialog::BodyContext& b, app::HelpersWindow& state) {
 
 bool show_helpers_window(app::HelpersWindow& state) {
   (void)app::take_program_check(state);
-  for (const ToolKind kind : tools::kToolKinds) {
-    const auto picked = winui::take_picked_file(picker_key(kind));
-    if (!picked || !*picked || !state.tools_folder) continue;
-    app::start_program_check(state, kind, **picked, [] { window::wake_ui(); });
-  }
   const dialog::DialogRequest request = dialogs::dialog_request(kPanelId, "Helpers", kPanelWidth, kPanelHeight);
   app::HelpersWindow* held = &state;
   return dialog::show_dialog<bool>(

@@ -280,6 +280,12 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
   const winui::ControlResponse sensed =
       winui::sense_control(rows_band, tree_id, {.enabled = true, .focusable = true, .space_clicks = false});
   if (row_clicked && !sensed.focused) ImGui::SetFocusID(tree_id, ImGui::GetCurrentWindow());
+  // The listing just came: the keyboard goes on to its files, out of the box the lookup left it
+  // in (a folder text it replaced must not take the next keys), unless the user typed a folder.
+  if (std::exchange(form.focus_files, false) && !form.folder_chosen && !sensed.focused) {
+    if (ImGui::GetCurrentContext()->ActiveId != 0) ImGui::ClearActiveID();
+    winui::focus_control(tree_id);
+  }
   widgets::FrameInput& in = widgets::current_input();
   if (sensed.focused && !rows.empty()) {
     if (form.tree_row >= rows.size()) form.tree_row = 0;

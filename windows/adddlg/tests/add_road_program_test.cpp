@@ -182,15 +182,28 @@ TEST_F(AddRoadProgram, StartDownloadsIntoANewFolderOfTheChosenCategory) {
 
 // "Download Later" adds the download without starting it: into the queue the "Download later"
 // picker chooses (the picker's own "Start the queue now" then starts it), or into the first queue
-// when the settings leave the picker out.
+// when the settings leave the picker out. A download the window started early is put off too,
+// also when it had already fetched the whole file.
 TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
-  for (const bool picker : {true, false}) {
-    SCOPED_TRACE(picker ? "with the picker" : "without the picker");
-    (void)open(Json::array(), Json{{"start_immediately", false}, {"queue_panel_later", picker}});
+  struct Case {
+    const char* name;
+    bool picker, early;
+  };
+  for (const Case& c : {Case{"with the picker", true, false}, Case{"without the picker", false, false},
+                        Case{"after the early start fetched it", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool picker = c.picker;
+    (void)open(Json::array(), Json{{"start_immediately", c.early}, {"queue_panel_later", picker}});
     add_address(address());
     const auto info = probed_info();
     ASSERT_TRUE(info) << log();
-    const fs::path target = fs::path(home_) / fs::path(*driver().value(*info, NodeRole::edit, "Save As"));
+    std::string save_as = driver().value(*info, NodeRole::edit, "Save As").value_or("");
+    if (save_as.starts_with("~/")) save_as.erase(0, 2);
+    const fs::path target = home_ / save_as;
+    if (c.early) {
+      // report.bin is of the General category, whose folder is there: the early start fetches it.
+      ASSERT_TRUE(wait_until([&] { return fs::exists(target) && fs::file_size(target) == kSize; }, 30s)) << log();
+    }
     if (picker) {
       // "+" beside the category opens the category editor over the window, which stays.
       ASSERT_TRUE(press(*info, NodeRole::button, "+"));
@@ -218,11 +231,12 @@ TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
       ASSERT_TRUE(press(*pick, NodeRole::button, "OK"));
       EXPECT_TRUE(gone("Download later"));
       queue = 1;
-    } else {
+    } else if (!c.early) {
       EXPECT_FALSE(driver().wait_for_window("Download later", 2s)) << "no picker when the settings say so";
     }
     const Json list = saved_list_when([&](const Json& l) {
-      return l["items"].size() == 1 && l["queues"].size() > queue && l["queues"][queue]["items"].size() == 1;
+      return l["items"].size() == 1 && l["queues"].size() > queue && l["queues"][queue]["items"].size() == 1 &&
+             l["items"][0]["status"] != "Complete";
     });
     ASSERT_EQ(list["items"].size(), 1u) << list.dump();
     const Json& item = list["items"][0];
@@ -254,13 +268,20 @@ TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) 
 }
 
 // The toolbar's Add URL opens the window with the clipboard's address, trimmed; what is no
-// address on the clipboard leaves the box empty.
+// address on the clipboard (a copied list of links among it) leaves the box empty, and the
+// batch command from the clipboard hands such a list to the link grabber.
 TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
   const UiWindow main = open();
   struct Case {
     std::string clipboard, address;
   };
-  const Case cases[] = {{"  " + address() + " \n", address()}, {"just some words", ""}, {"example.com/a.zip", ""}};
+  const auto link = [&](int n) { return nginx_->url(fmt::format("/list/f{:03}.bin", n)); };
+  const std::string list = link(1) + "\n" + link(2) + "\r\n" + link(3) + "\n";
+  const Case cases[] = {{"  " + address() + " \n", address()},
+                        {"just some words", ""},
+                        {"example.com/a.zip", ""},
+                        {list, ""},
+                        {link(1) + " " + link(2), ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard);
     ASSERT_TRUE(set_clipboard(c.clipboard));
@@ -272,6 +293,13 @@ TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
     ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
     EXPECT_TRUE(gone(kAddTitle));
   }
+  ASSERT_TRUE(set_clipboard(list));
+  ASSERT_TRUE(fixture::choose_menu(driver(), main, {"Tasks", "Add batch download from clipboard"})) << log();
+  const auto grabber = window("Link grabber");
+  ASSERT_TRUE(grabber) << log();
+  for (const char* name : {"f001.bin", "f002.bin", "f003.bin"})
+    EXPECT_TRUE(driver().wait_for_node(*grabber, NodeRole::check_box, name)) << name;
+  EXPECT_FALSE(driver().wait_for_window("Batch download", 0s)) << "no pattern made of the list";
 }
 
 // The add-address window refuses what is no address, and Cancel adds nothing.

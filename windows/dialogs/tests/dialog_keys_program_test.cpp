@@ -100,10 +100,11 @@ class DialogKeys : public fixture::FramedProgramTest {
   }
   // The dialog of `title` opened by its screen; "file-info" after an address was typed into the
   // add-address window and Enter pressed.
-  std::optional<UiWindow> reach(const std::string& screen, const std::string& title) {
+  std::optional<UiWindow> reach(const std::string& screen, const std::string& title,
+                                std::string_view address = "http://127.0.0.1:9/report.bin") {
     if (screen != "file-info") return show(screen, title);
     if (!show("addurl", "Enter new address to download")) return std::nullopt;
-    hand_->type("http://127.0.0.1:9/report.bin");
+    hand_->type(address);
     hand_->key("Return");
     return active(title);
   }
@@ -286,6 +287,41 @@ TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) 
 // The main window's list has the keyboard from the start: Shift+F10 opens its menu with no row
 // selected, without a Tab first; Enter on a row opens its progress window, which Escape closes
 // with the download left as it was.
+// Save As typed by a person while the download may start early: nothing starts while the text
+// names a folder ("~"), ends in "/" or is still being typed; once typing paused, the download
+// starts at the file the text names, and Cancel removes it.
+TEST_F(DialogKeys, TheEarlyStartWaitsUntilSaveAsNamesAFileAndTypingPaused) {
+  fixture::NginxServer nginx;
+  constexpr std::uint64_t kSize = 200'000;
+  fixture::write_pattern_file(nginx.root() / "pack.zip", kSize);
+  open();
+  // The category's folder does not exist yet: the early start waits for the typed folder.
+  ASSERT_FALSE(fs::exists(home_ / "Downloads" / "Compressed"));
+  const auto w = reach("file-info", "Download File Info", nginx.url("/pack.zip"));
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Save As"}; }));
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::text && n.name.ends_with(" KB")) return true;
+    return false;
+  })) << "the probe never answered: " << names(*w);
+  hand_->key("Ctrl+A");
+  hand_->type("~/got.zip");
+  const fs::path early = home_ / "got.zip";
+  EXPECT_TRUE(wait_until([&] { return fs::exists(early) && fs::file_size(early) == kSize; }, 30s))
+      << driver().value(*w, NodeRole::edit, "Save As").value_or("(none)") << "\n" << log();
+  // "~" names the home folder: an early start there would take a free name beside it.
+  for (const auto& e : fs::directory_iterator(home_.parent_path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(home_.filename().string() + " ")) << e.path();
+  for (std::size_t n = 1; n < std::string_view("got.zip").size(); ++n) {
+    const std::string half(std::string_view("got.zip").substr(0, n));
+    EXPECT_FALSE(fs::exists(home_ / half) || fs::exists(home_ / (half + ".vorq.part"))) << "started at " << half;
+  }
+  hand_->key("Escape");
+  EXPECT_TRUE(gone("Download File Info"));
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(early); }, 20s)) << "Cancel removes the early download";
+}
+
 TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow) {
   const fs::path file = home_ / "Downloads" / "kept.bin";
   Json item = stored_item(1, file);

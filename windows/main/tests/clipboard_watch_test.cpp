@@ -77,6 +77,9 @@ TEST(ClipboardWatch, TakesOnlyWholeAddressesOfDownloadedSchemesAndCapturedTypes)
       {"file:///home/user/a.zip", false},
       {"socks5://proxy.example/a.zip", false},
       {"see http://files.example/a/setup.exe", false},
+      {"http://files.example/a/1.zip\nhttp://files.example/a/2.zip", false},
+      {"http://files.example/a/1.zip\thttp://files.example/a/2.zip", false},
+      {"  http://files.example/a/1.zip\r\n", true},
       {"not an address.zip", false},
   };
   for (const Case& c : kCases) {
@@ -157,6 +160,9 @@ TEST_F(ClipboardWatchProgram, ANewlyCopiedAddressBecomesADownloadOnceAndTheStart
       {"http://127.0.0.1:9/index.html", 1},  // not a type of the capture list
       {"some words", 1},
       {"http://127.0.0.1:9/first.zip", 2},   // again after another text
+      // A copied list of links is no address: the next one is.
+      {"http://127.0.0.1:9/f001.zip\nhttp://127.0.0.1:9/f002.zip\nhttp://127.0.0.1:9/f003.zip\n", 2},
+      {"http://127.0.0.1:9/second.zip", 3},
   };
   for (const auto& [text, want] : steps) {
     SCOPED_TRACE(text);

@@ -32,6 +32,7 @@
 #include "testing/framed.h"
 #include "testing/child_process.h"
 #include "testing/hand.h"
+#include "testing/list_file.h"
 #include "testing/openbox.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
@@ -251,13 +252,13 @@ class AddTorrentProgram : public fixture::ProgramTest {
   }
 
   // The program with an empty list; the torrent session looks for peers only where it is told.
-  void open(Json settings = Json::object()) {
+  void open(Json settings = Json::object(), const Json& items = Json::array()) {
     settings["torrent_dht"] = false;
     settings["torrent_lsd"] = false;
     settings["torrent_upnp"] = false;
     settings["torrent_port"] = program_port_;
     if (!settings.contains("show_start_dialog")) settings["show_start_dialog"] = true;
-    write_list(settings);
+    write_list(settings, items);
     ASSERT_TRUE(start());
   }
   // A second start of the program hands `what` (a magnet link or a .torrent file) to the first.
@@ -603,6 +604,28 @@ TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
   EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
 }
 
+// A torrent the list holds, whole and no longer shared, is refused as soon as the window has read
+// it, before anything was chosen: the message, no files, nothing to accept.
+TEST_F(AddTorrentProgram, ATorrentTheListHoldsIsRefusedWhenItIsRead) {
+  const fs::path folder = home_ / "Downloads" / "Torrents";
+  const std::int64_t size = kOne + kTwo + kNotes;
+  Json item = fixture::stored_download(
+      {.id = 1, .url = magnet(), .dest = folder / "Set", .size = size, .downloaded = size, .status = "Complete"});
+  item["file_name"] = "Set";
+  item["torrent"] = Json{{"hash", hash_}, {"folder", folder.string()}};
+  open(Json{{"torrent_keep_sharing", false}}, Json::array({item}));
+  hand_over(torrent_file_.string());
+  const auto w = driver().wait_for_window(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "This torrent is already in the download list"; }))
+      << ::testing::PrintToString(tree_rows(*w)) << log();
+  EXPECT_TRUE(tree_rows(*w).empty());
+  EXPECT_TRUE(node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return !n.enabled; }));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(gone(kAddTitle));
+  EXPECT_EQ(saved_list_when([](const Json&) { return true; }, 1s)["items"].size(), 1u);
+}
+
 // The question under a person's keys, with a window manager to give it the keyboard focus: No is
 // its default and focused, and Enter and Escape answer No (back to the add-torrent window, nothing
 // added), so the keyboard never lets the torrent write over the files that are there.
@@ -648,6 +671,33 @@ TEST_F(AddTorrentKeys, EnterAndEscapeAnswerNoToFilesAlreadyThere) {
   ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
   EXPECT_TRUE(gone(kAddTitle));
   EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
+}
+
+// A handed-over magnet link opens the window reading it, the keyboard in "Save to" (the address
+// box is locked); the listing puts the Torrents folder there and takes the keyboard on to the
+// files, so keys typed next never edit the folder text it replaced.
+TEST_F(AddTorrentKeys, TheListingTakesTheKeyboardOnToTheFiles) {
+  if (!fixture::find_program("", "aria2c")) GTEST_SKIP() << "aria2c is not installed";
+  start_seeder({torrent_file_});
+  open();
+  hand_over(magnet());
+  const auto w = active(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 5; }, 60s)) << ::testing::PrintToString(tree_rows(*w)) << log();
+  const std::string torrents = (home_ / "Downloads" / "Torrents").string();
+  EXPECT_TRUE(node(*w, NodeRole::tree, "Set", [](const UiNode& n) { return n.focused; })) << "the files have the keyboard";
+  fixture::Hand hand;
+  hand.type("~/elsewhere");
+  // Down after the text moves the files' selection: the keys went to the files, in order.
+  hand.key("Down");
+  EXPECT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::tree_row && n.selected.value_or(false)) return n.position.value_or(0) > 1;
+    return false;
+  })) << "the keys never reached the files\n" << log();
+  EXPECT_EQ(driver().value(*w, NodeRole::edit, "Save to"), torrents) << "the typed keys reached the folder";
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(gone(kAddTitle));
 }
 
 // The folder, inner folder and file names of a look's torrent, in its script.
