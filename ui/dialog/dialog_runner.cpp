@@ -13,6 +13,7 @@
 #include "ui/controls/context_menus.h"
 #include "ui/dialog/dialog_frame.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/focus.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/popup_frame.h"
@@ -124,6 +125,7 @@ class DialogWindow : public window::AppFrame {
     std::optional<window::CaptionButton> pressed;
     std::any got =
         dialog_frame(s.request, io.DisplaySize.x, io.DisplaySize.y, window::zoom_factor(), s.body, &pressed);
+    widgets::keep_some_focus(ImGui::GetCurrentContext());
     ImGui::End();
     // The caption's Close is the window manager's close; Minimize minimises.
     if (pressed == window::CaptionButton::close) s.close_asked = true;

@@ -3,6 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/widgets/item_add.h"
+#include "ui/widgets/ui_state.h"
+
 namespace widgets {
 
 bool focus_is_free(ImGuiContext* ui) { return ui->ActiveId == 0; }
@@ -37,6 +40,31 @@ void tab_on_from_focus(ImGuiContext* ui) {
   const bool tabbing = ui->NavMoveScoringItems && (ui->NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0;
   // 0 is the toolkit's "start from the first": it means that only when nothing has the focus.
   if (tabbing && ui->NavTabbingDir == 0) ui->NavTabbingDir = +1;
+}
+
+void keep_some_focus(ImGuiContext* ui) {
+  if (!ui) return;
+  ImGuiWindow* window = ui->CurrentWindow;
+  if (!window || ui->NavWindow != window || ui->ActiveId != 0 || ui->NavMoveScoringItems) return;
+  // The toolkit's own choice of an opening focus is on its way; it may fall on an item that is no
+  // tab stop (a row), from which Tab would go nowhere.
+  UiState& state = ui_state();
+  const WidgetId opening = state_id("opening-choice");
+  if (ui->NavInitRequest || ui->NavInitResultId != 0) {
+    state.set<std::uint32_t>(opening, ui->NavInitResultId);
+    return;
+  }
+  const FrameTabStops& stops = t_frame_tab_stops;
+  const bool drawn = stops.ui == ui && stops.window == window && stops.frame == ui->FrameCount;
+  const bool opened_off_stops = drawn && !stops.focus_is_stop && ui->NavId == state.get_or<std::uint32_t>(opening, 0);
+  if (ui->NavId != 0 && ui->NavIdIsAlive && !opened_off_stops) return;
+  const ImGuiID to = !drawn ? 0 : stops.first_opening != 0 ? stops.first_opening : stops.first;
+  if (to == 0) return;
+  state.set<std::uint32_t>(opening, 0);
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ui);
+  ImGui::SetFocusID(to, window);
+  ImGui::SetCurrentContext(before);
 }
 
 void keep_focus_given(ImGuiContext* ui) {
