@@ -59,9 +59,9 @@ class DialogKeys : public fixture::FramedProgramTest {
   }
 
   // A second start asks the running program for the screen, as a person's command would.
-  std::optional<UiWindow> show(const std::string& screen, const std::string& title) {
+  std::optional<UiWindow> show(const std::string& screen, const std::string& title, bool part = false) {
     EXPECT_EQ(run_second({"-show", screen}), 0) << second_log();
-    return active(title);
+    return active(title, part);
   }
   // The window of that title (or whose title holds `part`) once it has the keyboard focus.
   std::optional<UiWindow> active(const std::string& title, bool part = false) {
@@ -96,8 +96,8 @@ class DialogKeys : public fixture::FramedProgramTest {
   }
   // The dialog of `title` opened by its screen; "file-info" after an address was typed into the
   // add-address window and Enter pressed.
-  std::optional<UiWindow> reach(const std::string& screen, const std::string& title) {
-    if (screen != "file-info") return show(screen, title);
+  std::optional<UiWindow> reach(const std::string& screen, const std::string& title, bool part = false) {
+    if (screen != "file-info") return show(screen, title, part);
     if (!show("addurl", "Enter new address to download")) return std::nullopt;
     hand_->type("http://127.0.0.1:9/report.bin");
     hand_->key("Return");
@@ -106,21 +106,33 @@ class DialogKeys : public fixture::FramedProgramTest {
 
 };
 
-// How a dialog is reached: a screen of the program's second start and the dialog's title.
+// How a dialog is reached: a screen of the program's second start and the dialog's title (or a
+// part of it: the progress window's title holds the file's name).
 struct Reach {
   std::string screen;
   std::string title;
+  bool part = false;
 };
 
 TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
+  // A tab of the window's strip clicked by the hand: the strip's one tab stop is then that tab,
+  // between the stop before the strip and the first stop of its page.
+  struct ClickedTab {
+    std::string tab;
+    Stop before;
+    std::vector<Stop> after;  // the first stops of its page
+    std::optional<std::string> ctrl_tab = std::nullopt;  // the tab Ctrl+Tab moves the strip's focus to
+  };
   struct Case {
     Reach reach;
     std::vector<Stop> stops;  // the tab order
     std::size_t opening;      // the stop that has the focus when the dialog opens
+    std::optional<ClickedTab> clicked = std::nullopt;
   };
   const auto b = [](const char* n) { return Stop{NodeRole::button, n}; };
   const auto e = [](const char* n) { return Stop{NodeRole::edit, n}; };
   const auto c = [](const char* n) { return Stop{NodeRole::check_box, n}; };
+  const auto t = [](const char* n) { return Stop{NodeRole::tab, n}; };
   const std::vector<Case> cases{
       {{"addurl", "Enter new address to download"}, {e("Address"), c("Use authorization"), b("OK"), b("Cancel")}, 0},
       {{"file-info", "Download File Info"},
@@ -149,14 +161,38 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
       {{"delete", "Confirm deletion of downloads"},
        {c("Also delete the file from disk"), b("Yes"), b("No"), c("Don't show this dialog again")},
        1},
+      {{"options", "Zaro Download Configuration"},
+       {t("General"), c("Launch Zaro Download on startup"), c("Offer to download links copied to the clipboard"),
+        c("Use advanced browser integration"), c("Confirm before deleting downloads"),
+        c("Minimize to the notification area"), c("Keep running when closing the window"),
+        b("Test browser integration..."), b("Keys..."), b("Edit..."), b("OK"), b("Help")},
+       10,
+       ClickedTab{"Sites Logins", b("Help"), {b("New")}, "Accounts"}},
+      {{"progress", "paused.bin", true},
+       {t("Download status"), b("<< Hide details"), b("Resume"), b("Cancel")},
+       0,
+       ClickedTab{"Options on completion", b("Cancel"), {c("Show download complete dialog")}}},
+      {{"scheduler", "Scheduler"},
+       {Stop{NodeRole::list_option, "Main download queue"}, b("New queue"), t("Schedule"),
+        Stop{NodeRole::radio_button, "One-time downloading"}, c("Start download on Zaro Download startup"),
+        c("Start download at"), c("Stop download at"), c("Number of retries for each file if downloading failed :"),
+        c("Open the following file when done:"), c("Hang up modem when done"), c("Exit Zaro Download when done"),
+        c("Turn off computer when done"), b("Start now"), b("Help"), b("Close")},
+       0,
+       ClickedTab{"Files in the queue", b("New queue"),
+                  {Stop{NodeRole::spin_box, "Files at the same time"}, Stop{NodeRole::table, "Files in the queue"}},
+                  "Schedule"}},
   };
-  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin")}));
+  Json paused = stored_item(2, home_ / "Downloads" / "paused.bin");
+  paused["status"] = "Stopped";
+  paused["downloaded"] = 4;
+  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin"), paused}));
   fixture::write_text_file(home_ / "Downloads" / "kept.bin", "0123456789");
   const fs::path artefacts = fs::path(ZD_DIALOG_ARTEFACTS);
   fs::create_directories(artefacts);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.reach.title);
-    const auto w = reach(k.reach.screen, k.reach.title);
+    const auto w = reach(k.reach.screen, k.reach.title, k.reach.part);
     ASSERT_TRUE(w);
     const std::size_t n = k.stops.size();
     ASSERT_TRUE(wait_until([&] { return focused(*w) == k.stops[k.opening]; }, 20s))
@@ -173,8 +209,33 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
       expected.push_back(shown(k.stops[(k.opening + n * 2 - i) % n]));
     }
     EXPECT_EQ(walked, expected);
+    if (k.clicked) {
+      const auto tab = node(*w, NodeRole::tab, k.clicked->tab);
+      ASSERT_TRUE(tab);
+      hand_->click_node(*w, *tab);
+      EXPECT_TRUE(wait_until([&] { return focused(*w) == t(k.clicked->tab.c_str()); }, 20s))
+          << "the clicked tab has the focus, not " << shown(focused(*w));
+      // Into its page and back to it, then on to the stop before the strip.
+      std::vector<std::string> from_tab, wanted;
+      for (const Stop& stop : k.clicked->after) {
+        from_tab.push_back(shown(key_then_focus(*w, "Tab")));
+        wanted.push_back(shown(stop));
+      }
+      for (std::size_t i = k.clicked->after.size(); i-- > 0;) {
+        from_tab.push_back(shown(key_then_focus(*w, "Shift+Tab")));
+        wanted.push_back(i == 0 ? shown(t(k.clicked->tab.c_str())) : shown(k.clicked->after[i - 1]));
+      }
+      from_tab.push_back(shown(key_then_focus(*w, "Shift+Tab")));
+      wanted.push_back(shown(k.clicked->before));
+      EXPECT_EQ(from_tab, wanted);
+      if (k.clicked->ctrl_tab) {
+        (void)key_then_focus(*w, "Tab");
+        EXPECT_EQ(shown(key_then_focus(*w, "Ctrl+Tab")), shown(t(k.clicked->ctrl_tab->c_str())))
+            << "the page changed with the focus on its tab";
+      }
+    }
     hand_->key("Escape");
-    EXPECT_TRUE(gone(k.reach.title)) << "Escape left " << k.reach.title << " open";
+    EXPECT_TRUE(gone(w->title)) << "Escape left " << k.reach.title << " open";
   }
 }
 
