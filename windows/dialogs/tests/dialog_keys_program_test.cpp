@@ -257,6 +257,74 @@ TEST_F(DialogKeys, TypedTextReachesTheFocusedBox) {
   EXPECT_TRUE(gone("Find file"));
 }
 
+// Alt with a letter is an access key, never typing: with the focus in a box whose text is
+// selected, the key presses its control and the box keeps its text; a letter that is no access
+// key does nothing. What each did is read from the list file and the windows.
+TEST_F(DialogKeys, AltWithALetterPressesItsControlAndTypesNothing) {
+  const std::string address = "http://127.0.0.1:9/report.bin";
+  const fs::path downloads = home_ / "Downloads";
+  struct Case {
+    const char* name;
+    Reach reach;
+    const char* key;
+    bool closes;
+    std::optional<std::string> added;  // the file name of the one download the key added
+  };
+  const std::vector<Case> cases{
+      {"Download Later", {"file-info", "Download File Info"}, "Alt+L", true, "report.bin"},
+      {"Start Download", {"file-info", "Download File Info"}, "Alt+S", true, "report.bin"},
+      {"Cancel", {"file-info", "Download File Info"}, "Alt+C", true, std::nullopt},
+      {"no access key in the address window", {"addurl", "Enter new address to download"}, "Alt+L", false,
+       std::nullopt},
+      {"no access key in Options", {"options", "Zaro Download Configuration"}, "Alt+G", false, std::nullopt},
+  };
+  const auto listed = [&] {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_discarded() ? Json::array() : list.value("items", Json::array());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    const auto w = reach(c.reach.screen, c.reach.title);
+    ASSERT_TRUE(w);
+    if (c.reach.screen == "addurl") {
+      hand_->type(address);
+      ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == address; }));
+      hand_->key("Shift+Home");
+    }
+    if (c.reach.screen == "file-info")
+      ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Save As"}; }, 20s));
+    const std::optional<std::string> save_as = driver().value(*w, NodeRole::edit, "Save As");
+    hand_->key(c.key);
+    if (c.closes) {
+      EXPECT_TRUE(gone(c.reach.title)) << c.key << " pressed nothing";
+    } else {
+      if (c.reach.screen == "addurl") {
+        // A letter typed after the key replaces the selected address: the key itself added nothing.
+        hand_->type("x");
+        std::optional<std::string> typed;
+        EXPECT_TRUE(wait_until([&] { return (typed = driver().value(*w, NodeRole::edit, "Address")) && typed->ends_with("x"); }, 20s));
+        EXPECT_EQ(typed, "x") << c.key << " was typed into the box";
+      }
+      hand_->key("Escape");
+      EXPECT_TRUE(gone(c.reach.title));
+    }
+    const Json items = listed();
+    if (c.added) {
+      ASSERT_TRUE(wait_until([&] { return listed().size() == 1; }, 20s)) << listed().dump();
+      const fs::path dest = listed()[0].value("dest", std::string());
+      EXPECT_EQ(dest.filename(), *c.added) << "the letter went into Save As: " << save_as.value_or("");
+      EXPECT_EQ(dest.parent_path(), downloads);
+    } else {
+      EXPECT_EQ(items.size(), 0u) << items.dump();
+    }
+    stop();
+    // No category's folder moved: each remembered folder is still the downloads folder.
+    for (const Json& entry : saved_settings().value("category_dirs", Json::array()))
+      EXPECT_EQ(fs::path(entry.at(1).get<std::string>()).lexically_normal(), downloads.lexically_normal()) << entry.dump();
+  }
+}
+
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   open();
   const auto w = reach("file-info", "Download File Info");
