@@ -325,6 +325,38 @@ TEST_F(DialogKeys, AltWithALetterPressesItsControlAndTypesNothing) {
   }
 }
 
+// The add-trackers window asked for again while the main window has the keyboard (another
+// torrent's form replaces the open one) comes forward with the keyboard: typed trackers reach its
+// box, not the main window.
+TEST_F(DialogKeys, EachNewAddTrackersFormTakesTheKeyboard) {
+  Json album = stored_item(1, home_ / "Downloads" / "Album");
+  album["status"] = "Stopped";
+  album["downloaded"] = 0;
+  album["torrent"] = {{"hash", std::string(40, 'a')}, {"folder", (home_ / "Downloads" / "Album").string()}};
+  open(Json::array({album}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(show("add-trackers", "Add trackers"));
+  const std::string tracker = "udp://t.example.org:1337/announce";
+  for (int form = 1; form <= 2; ++form) {
+    SCOPED_TRACE(form);
+    // The hand gives the main window the keyboard, and the window is asked for again.
+    hand_->click(main->x + main->width / 2, main->y + main->height - 40);
+    ASSERT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
+    const auto w = show("add-trackers", "Add trackers");
+    ASSERT_TRUE(w) << "the new form never had the keyboard";
+    hand_->type(tracker);
+    const auto box_holds = [&] {
+      for (const UiNode& n : driver().nodes(*w))
+        if (n.role == NodeRole::edit && n.value == tracker) return true;
+      return false;
+    };
+    EXPECT_TRUE(wait_until(box_holds, 20s)) << "the typed tracker never reached the box";
+  }
+  hand_->key("Escape");
+  EXPECT_TRUE(gone("Add trackers"));
+}
+
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   open();
   const auto w = reach("file-info", "Download File Info");
