@@ -462,6 +462,43 @@ TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDelet
     c.expect();
     stop();
   }
+
+  // The other dialogs with a default button, in one start of the program: Enter gives the default
+  // button's answer and Escape the cancel, read from the downloads each added and the windows.
+  struct Answer {
+    Reach reach;
+    const char* key;
+    std::size_t added;  // downloads the answer added
+    std::optional<std::string> next = std::nullopt;  // the window the answer opened, closed with Escape
+  };
+  const std::vector<Answer> answers{
+      {{"addurl", "Enter new address to download"}, "Escape", 0},
+      {{"addurl", "Enter new address to download"}, "Return", 0, "Download File Info"},
+      {{"file-info", "Download File Info"}, "Escape", 0},
+      {{"file-info", "Download File Info"}, "Return", 1},
+      {{"options", "Zaro Download Configuration"}, "Escape", 0},
+      {{"options", "Zaro Download Configuration"}, "Return", 0},
+      {{"speedlimit", "Speed Limiter settings"}, "Escape", 0},
+      {{"speedlimit", "Speed Limiter settings"}, "Return", 0},
+      {{"extension", "Add Zaro Download to your browser"}, "Return", 0},
+  };
+  open();
+  std::size_t listed = 0;
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(fmt::format("{}, {}", a.reach.title, a.key));
+    const auto w = reach(a.reach.screen, a.reach.title);
+    ASSERT_TRUE(w);
+    if (a.reach.screen == "addurl" && std::string_view(a.key) == "Return") hand_->type("http://127.0.0.1:9/typed.bin");
+    hand_->key(a.key);
+    EXPECT_TRUE(gone(a.reach.title));
+    if (a.next) {
+      EXPECT_TRUE(active(*a.next)) << a.key << " opened no " << *a.next;
+      hand_->key("Escape");
+      EXPECT_TRUE(gone(*a.next));
+    }
+    listed += a.added;
+    EXPECT_TRUE(wait_until([&] { return items() == listed; }, 20s)) << items();
+  }
 }
 
 }  // namespace
