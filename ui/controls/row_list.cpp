@@ -127,8 +127,10 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
       out.selection = r;
       state.selected = r;
       focused = true;
-      // The list takes the keyboard: a field that had it stops taking the typed text.
+      // The list takes the keyboard: a field that had it stops taking the typed text, and a button
+      // that had it no longer takes Space or Enter.
       if (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != id) ImGui::ClearActiveID();
+      if (ImGuiContext* g = ImGui::GetCurrentContext(); g->NavWindow == window) g->NavId = 0;
     }
   }
   p.list->PopClipRect();

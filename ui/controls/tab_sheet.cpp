@@ -71,8 +71,13 @@ TabInput tab_item(ImGuiWindow* window, float x_origin, const RectF& sheet, const
   // The strip is one tab stop, its selected tab. A page chosen while a tab had the focus (a click,
   // an arrow, Ctrl+Tab) hands it to the new selected tab, whose id may differ from the one that
   // had it (the rows of a two-row strip swap places).
+  // Kept per strip: by the id scope it is drawn in and its left edge, which stay when a two-row
+  // strip's rows swap, and tell apart two strips of one window.
   widgets::UiState& ui = widgets::ui_state();
-  const widgets::WidgetId had_focus = widgets::state_id("tab-focus");
+  const auto left = std::isfinite(sheet.min_x) ? static_cast<long long>(sheet.min_x) : 0LL;
+  const std::uint64_t scope = window->IDStack.empty() ? 0u : window->IDStack.back();
+  const widgets::WidgetId had_focus =
+      widgets::state_id("tab-focus", (scope << 32) ^ static_cast<std::uint32_t>(left));
   if (selected && g.NavWindow == window) {
     const auto last = ui.get<std::uint32_t>(had_focus);
     if (last && *last != id && g.NavId == *last) ImGui::SetFocusID(id, window);

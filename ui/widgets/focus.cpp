@@ -46,21 +46,19 @@ void keep_some_focus(ImGuiContext* ui) {
   if (!ui) return;
   ImGuiWindow* window = ui->CurrentWindow;
   if (!window || ui->NavWindow != window || ui->ActiveId != 0 || ui->NavMoveScoringItems) return;
-  // The toolkit's own choice of an opening focus is on its way; it may fall on an item that is no
-  // tab stop (a row), from which Tab would go nowhere.
+  // The toolkit's own choice of an opening focus is on its way.
+  if (ui->NavInitRequest || ui->NavInitResultId != 0) return;
+  // No focus at all is a dialog's own choice (its default button shows the focus mark until a key
+  // moves it, and a long text is read from its top); a focus on a control drawn in this frame stays,
+  // and so does one that never reached a control (an opening choice the growing window moved).
   UiState& state = ui_state();
-  const WidgetId opening = state_id("opening-choice");
-  if (ui->NavInitRequest || ui->NavInitResultId != 0) {
-    state.set<std::uint32_t>(opening, ui->NavInitResultId);
-    return;
-  }
+  const WidgetId seen = state_id("focus-seen");
+  if (ui->NavIdIsAlive) state.set<std::uint32_t>(seen, ui->NavId);
+  if (ui->NavId == 0 || ui->NavIdIsAlive || state.get_or<std::uint32_t>(seen, 0) != ui->NavId) return;
   const FrameTabStops& stops = t_frame_tab_stops;
-  const bool drawn = stops.ui == ui && stops.window == window && stops.frame == ui->FrameCount;
-  const bool opened_off_stops = drawn && !stops.focus_is_stop && ui->NavId == state.get_or<std::uint32_t>(opening, 0);
-  if (ui->NavId != 0 && ui->NavIdIsAlive && !opened_off_stops) return;
-  const ImGuiID to = !drawn ? 0 : stops.first_opening != 0 ? stops.first_opening : stops.first;
+  if (stops.ui != ui || stops.window != window || stops.frame != ui->FrameCount) return;
+  const ImGuiID to = stops.first_opening != 0 ? stops.first_opening : stops.first;
   if (to == 0) return;
-  state.set<std::uint32_t>(opening, 0);
   ImGuiContext* before = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ui);
   ImGui::SetFocusID(to, window);

@@ -21,7 +21,6 @@ struct FrameTabStops {
   const ImGuiWindow* window = nullptr;
   int frame = -1;
   ImGuiID first = 0, first_opening = 0;
-  bool focus_is_stop = false;  // the item with the keyboard focus is one of them
 };
 inline thread_local FrameTabStops t_frame_tab_stops;
 
@@ -32,11 +31,10 @@ inline void note_tab_stop(ImGuiID id, ImGuiItemFlags flags, bool opening_focus) 
       (all & (ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav | ImGuiItemFlags_Disabled)) != 0)
     return;
   FrameTabStops& s = t_frame_tab_stops;
-  if (s.ui != &g || s.frame != g.FrameCount) s = FrameTabStops{&g, g.CurrentWindow, g.FrameCount, 0, 0, false};
+  if (s.ui != &g || s.frame != g.FrameCount) s = FrameTabStops{&g, g.CurrentWindow, g.FrameCount, 0, 0};
   if (s.window != g.CurrentWindow) return;
   if (s.first == 0) s.first = id;
   if (opening_focus && s.first_opening == 0) s.first_opening = id;
-  if (id == g.NavId) s.focus_is_stop = true;
 }
 
 inline bool item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb = nullptr, ImGuiItemFlags extra_flags = 0,

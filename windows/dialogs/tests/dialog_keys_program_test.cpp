@@ -393,6 +393,10 @@ TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow
   open(Json::array({item}));
   const auto main = active(std::string(kMainTitle));
   ASSERT_TRUE(main);
+  // The list has the keyboard, not the menu bar, which a screen reader would announce first.
+  ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.bin"));
+  for (const UiNode& n : driver().nodes(*main))
+    EXPECT_FALSE(n.role == NodeRole::menu_bar && n.focused) << "the menu bar is focused with no key pressed";
   const auto menu_open = [&] {
     for (const UiWindow& w : driver().windows())
       if (w.kind == window::WindowKind::popup) return true;

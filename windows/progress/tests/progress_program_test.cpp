@@ -149,6 +149,7 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(use);
   const auto remember = node(*w, NodeRole::check_box, kRememberLimit);
   ASSERT_TRUE(remember);
+  EXPECT_FALSE(driver().find_node(*w, NodeRole::check_box, "remember-limit")) << "its caption is no second check box";
   ASSERT_TRUE(driver().press(*w, *remember));
   ASSERT_TRUE(driver().press(*w, *use));
   ASSERT_TRUE(node(*w, NodeRole::check_box, "Use Speed Limiter", [](const UiNode& n) { return n.checked.value_or(false); }));
