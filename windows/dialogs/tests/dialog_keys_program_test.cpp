@@ -6,6 +6,7 @@
 // driver only reads the windows. Screenshots with the focus mark go to the artefacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
@@ -99,10 +100,11 @@ class DialogKeys : public fixture::FramedProgramTest {
   std::optional<UiWindow> reach(const std::string& screen, const std::string& title, bool part = false) {
     if (screen != "file-info") return show(screen, title, part);
     if (!show("addurl", "Enter new address to download")) return std::nullopt;
-    hand_->type("http://127.0.0.1:9/report.bin");
+    hand_->type(typed_address_);
     hand_->key("Return");
     return active(title);
   }
+  std::string typed_address_ = "http://127.0.0.1:9/report.bin";  // what reach() types for "file-info"
 
 };
 
@@ -271,8 +273,8 @@ TEST_F(DialogKeys, AltWithALetterPressesItsControlAndTypesNothing) {
     std::optional<std::string> added;  // the file name of the one download the key added
   };
   const std::vector<Case> cases{
-      {"Download Later", {"file-info", "Download File Info"}, "Alt+L", true, "report.bin"},
-      {"Start Download", {"file-info", "Download File Info"}, "Alt+S", true, "report.bin"},
+      {"Download Later", {"file-info", "Download File Info"}, "Alt+L", true, "later.bin"},
+      {"Start Download", {"file-info", "Download File Info"}, "Alt+S", true, "start.bin"},
       {"Cancel", {"file-info", "Download File Info"}, "Alt+C", true, std::nullopt},
       {"no access key in the address window", {"addurl", "Enter new address to download"}, "Alt+L", false,
        std::nullopt},
@@ -282,9 +284,11 @@ TEST_F(DialogKeys, AltWithALetterPressesItsControlAndTypesNothing) {
     const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
     return list.is_discarded() ? Json::array() : list.value("items", Json::array());
   };
+  open();
+  std::size_t count = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    open();
+    typed_address_ = "http://127.0.0.1:9/" + c.added.value_or("cancelled.bin");
     const auto w = reach(c.reach.screen, c.reach.title);
     ASSERT_TRUE(w);
     if (c.reach.screen == "addurl") {
@@ -309,20 +313,20 @@ TEST_F(DialogKeys, AltWithALetterPressesItsControlAndTypesNothing) {
       hand_->key("Escape");
       EXPECT_TRUE(gone(c.reach.title));
     }
-    const Json items = listed();
+    if (c.added) ++count;
+    EXPECT_TRUE(wait_until([&] { return listed().size() == count; }, 20s)) << listed().dump();
     if (c.added) {
-      ASSERT_TRUE(wait_until([&] { return listed().size() == 1; }, 20s)) << listed().dump();
-      const fs::path dest = listed()[0].value("dest", std::string());
-      EXPECT_EQ(dest.filename(), *c.added) << "the letter went into Save As: " << save_as.value_or("");
-      EXPECT_EQ(dest.parent_path(), downloads);
-    } else {
-      EXPECT_EQ(items.size(), 0u) << items.dump();
+      // Added under the name Save As showed, in the folder it showed.
+      std::vector<fs::path> dests;
+      for (const Json& item : listed()) dests.emplace_back(item.value("dest", std::string()));
+      EXPECT_NE(std::ranges::find(dests, downloads / *c.added), dests.end())
+          << "the letter went into Save As: " << save_as.value_or("") << " " << listed().dump();
     }
-    stop();
-    // No category's folder moved: each remembered folder is still the downloads folder.
-    for (const Json& entry : saved_settings().value("category_dirs", Json::array()))
-      EXPECT_EQ(fs::path(entry.at(1).get<std::string>()).lexically_normal(), downloads.lexically_normal()) << entry.dump();
   }
+  stop();
+  // No category's folder moved: each remembered folder is still the downloads folder.
+  for (const Json& entry : saved_settings().value("category_dirs", Json::array()))
+    EXPECT_EQ(fs::path(entry.at(1).get<std::string>()).lexically_normal(), downloads.lexically_normal()) << entry.dump();
 }
 
 // The add-trackers window asked for again while the main window has the keyboard (another
