@@ -184,6 +184,17 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
        ClickedTab{"Files in the queue", b("New queue"),
                   {Stop{NodeRole::spin_box, "Files at the same time"}, Stop{NodeRole::table, "Files in the queue"}},
                   "Schedule"}},
+      {{"tell-friend", "Tell a friend"}, {b("Copy"), b("Email"), b("Close")}, 0},
+      {{"torrent-settings", "Torrent settings"},
+       {c("Keep sharing torrents after they finish"), c("Open magnet links and .torrent files with Zaro Download"),
+        c("Accept incoming connections"), e("Port:"), c("Map the port on the router (UPnP)"),
+        c("Find peers through the DHT"), c("Find peers on the local network"),
+        c("Stop the torrent engine when no torrent is running"), c("Limit uploading for all torrents to"),
+        e("Block list"), b("OK"), b("Cancel")},
+       3},
+      {{"language", "Language"}, {e("Search"), b("OK"), b("Cancel")}, 0},
+      {{"grabber", "Link grabber"}, {c("Hide web pages"), b("Check all"), b("Uncheck all"), b("Cancel")}, 0},
+      {{"rss", "RSS feeds"}, {t("Feeds"), e("Feed address"), b("Add feed"), e("Check feeds every"), b("Close")}, 1},
   };
   Json paused = stored_item(2, home_ / "Downloads" / "paused.bin");
   paused["status"] = "Stopped";
