@@ -315,6 +315,7 @@ struct AddTrackersWindow {
   std::string text;                  // the addresses typed, one a line
   std::optional<std::string> error;  // the message of the last failed check
   bool focus_given = false;            // the box was given the keyboard for this form
+  bool raised = false;                 // the window was brought forward for this form
 };
 
 // A progress window of one download, with the after-done actions armed in it (flags of

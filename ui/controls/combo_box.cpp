@@ -206,7 +206,8 @@ ComboResult combo_box(text::TextPainter& tp, const RectF& logical, std::span<con
       widgets::set_keyboard_cues();
     } else if (const auto to = moved_by_keys(in, out.selected, last)) {
       out.selected = *to;
-    } else if (const std::string typed = without_control_characters(widgets::typed_text(in)); !typed.empty()) {
+    } else if (const std::string typed = without_control_characters(widgets::typed_text(in));
+               type_ahead_takes(state.get<TypeAheadRecord>(widgets::state_id("typed", base)), typed, ImGui::GetTime())) {
       const widgets::WidgetId typed_id = widgets::state_id("typed", base);
       std::optional<TypeAheadRecord> record = state.get<TypeAheadRecord>(typed_id);
       const TypeAheadSearch search = extend_type_ahead(record, typed, ImGui::GetTime());

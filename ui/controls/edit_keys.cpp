@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/controls/text_bounds.h"
+#include "ui/widgets/keyboard.h"
 
 namespace winui {
 namespace {
@@ -143,6 +144,7 @@ EditKeyResult apply_edit_keys(widgets::FrameInput& in, EditorState& state, std::
     if (handled) p.consumed = true;
   }
   for (std::string& typed : in.text) {
+    if (widgets::access_chord_text(in, typed)) continue;  // left for the control it names
     const std::string piece = printable(typed, options.multiline);
     if (!piece.empty()) out.changed |= state.insert(text, piece, true);
     typed.clear();

@@ -89,7 +89,8 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
     const ImGuiID id = window->GetID(static_cast<int>(r));
     const ImRect bb(ImVec2(band.min_x, band.min_y), ImVec2(band.max_x, band.max_y));
     bool pressed = false;
-    if (ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav)) {
+    // A row is no keyboard target of its own, nor the window's opening focus (the list is).
+    if (ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus)) {
       bool hovered = false, held = false;
       // Overlapped: a row's own check box drawn earlier keeps its click.
       pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held,
@@ -126,8 +127,10 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
       out.selection = r;
       state.selected = r;
       focused = true;
-      // The list takes the keyboard: a field that had it stops taking the typed text.
+      // The list takes the keyboard: a field that had it stops taking the typed text, and a button
+      // that had it no longer takes Space or Enter.
       if (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != id) ImGui::ClearActiveID();
+      if (ImGuiContext* g = ImGui::GetCurrentContext(); g->NavWindow == window) g->NavId = 0;
     }
   }
   p.list->PopClipRect();

@@ -69,10 +69,26 @@ TabInput tab_item(ImGuiWindow* window, float x_origin, const RectF& sheet, const
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
 
   const std::uint32_t id = tab_id(window, sheet, i);
-  widgets::item_add(bb, id);
+  // The strip is one tab stop, its selected tab. A page chosen while a tab had the focus (a click,
+  // an arrow, Ctrl+Tab) hands it to the new selected tab, whose id may differ from the one that
+  // had it (the rows of a two-row strip swap places).
+  // Kept per strip: by the id scope it is drawn in and its left edge, which stay when a two-row
+  // strip's rows swap, and tell apart two strips of one window.
+  widgets::UiState& ui = widgets::ui_state();
+  const auto left = std::isfinite(sheet.min_x) ? static_cast<long long>(sheet.min_x) : 0LL;
+  const std::uint64_t scope = window->IDStack.empty() ? 0u : window->IDStack.back();
+  const widgets::WidgetId had_focus =
+      widgets::state_id("tab-focus", (scope << 32) ^ static_cast<std::uint32_t>(left));
+  if (selected && g.NavWindow == window) {
+    const auto last = ui.get<std::uint32_t>(had_focus);
+    if (last && *last != id && g.NavId == *last) ImGui::SetFocusID(id, window);
+  }
+  // The other tabs answer the pointer only: never a tab stop, nor the window's opening focus.
+  widgets::item_add(bb, id, nullptr, selected ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav);
   bool hovered = false, held = false;
   const bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
   if (selected && ImGui::IsItemActivated() && g.NavId != id) ImGui::SetFocusID(id, window);
+  if (g.NavId == id && g.NavWindow == window) ui.set<std::uint32_t>(had_focus, id);
   const bool focused = selected && g.NavId == id && g.NavWindow == window;
 
   widget_info_label(widgets::NodeRole::tab, tab.whole, true, selected);

@@ -208,6 +208,7 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
     step += vertical;
     move = horizontal;
     for (std::string& t : widgets::current_input().text) {
+      if (widgets::access_chord_text(widgets::current_input(), t)) continue;
       for (char c : t) {
         if (static_cast<unsigned char>(c) < 0x80 && std::isalnum(static_cast<unsigned char>(c))) typed += c;
       }

@@ -29,6 +29,12 @@ std::string lower_case(std::string_view text) {
   return out;
 }
 
+bool type_ahead_takes(const std::optional<TypeAheadRecord>& record, std::string_view typed, double now) {
+  if (typed.empty()) return false;
+  if (typed.find_first_not_of(" \t\r\n") != std::string_view::npos) return true;
+  return record && !record->text.empty() && now - record->at <= kTypeAheadPause;
+}
+
 TypeAheadSearch extend_type_ahead(std::optional<TypeAheadRecord>& record, std::string_view typed, double now) {
   if (!record || now - record->at > kTypeAheadPause) record = TypeAheadRecord{};
   record->text += lower_case(typed);
@@ -63,13 +69,14 @@ std::optional<std::size_t> find_by_prefix(std::size_t count, const std::function
 bool row_list_type_ahead(RowSelection& selection, std::string_view list_salt, std::span<const std::string> rows,
                          std::span<const std::size_t> order) {
   const std::string typed = without_control_characters(widgets::typed_text(widgets::current_input()));
-  const auto blank = typed.find_first_not_of(" \t\r\n");
   const std::size_t count = std::min(rows.size(), order.size());
-  if (count == 0 || blank == std::string::npos) return false;
+  if (count == 0) return false;
   widgets::UiState& ui = widgets::ui_state();
   const widgets::WidgetId id = widgets::state_id("row-list-typed", list_salt);
   std::optional<TypeAheadRecord> record = ui.get<TypeAheadRecord>(id);
-  const TypeAheadSearch search = extend_type_ahead(record, typed, ImGui::GetTime());
+  const double now = ImGui::GetTime();
+  if (!type_ahead_takes(record, typed, now)) return false;
+  const TypeAheadSearch search = extend_type_ahead(record, typed, now);
   ui.set(id, *record);
   const std::optional<std::size_t> current =
       selection.has_selection ? std::optional<std::size_t>(static_cast<std::size_t>(selection.selected)) : std::nullopt;

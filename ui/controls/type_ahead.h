@@ -33,6 +33,11 @@ struct TypeAheadSearch {
 // Lower case as the UI language's text rules have it (any thread).
 [[nodiscard]] std::string lower_case(std::string_view text);
 
+// Whether `typed` at `now` goes into the search: text with a letter always; spaces alone only
+// while a search is under way, so that "audio only f" reaches past the space, and a space on its
+// own (which ticks or presses things in lists) starts none. Pure.
+[[nodiscard]] bool type_ahead_takes(const std::optional<TypeAheadRecord>& record, std::string_view typed, double now);
+
 // Adds `typed` (not empty) to the record at `now` and gives the search it makes. Pure.
 [[nodiscard]] TypeAheadSearch extend_type_ahead(std::optional<TypeAheadRecord>& record, std::string_view typed, double now);
 

@@ -13,7 +13,9 @@
 #include "ui/controls/context_menus.h"
 #include "ui/dialog/dialog_frame.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/focus.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/widgets/popup_frame.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/keep_on_monitor.h"
@@ -107,6 +109,8 @@ class DialogWindow : public window::AppFrame {
       forget(slot_);
       return;
     }
+    // Alt or a walk with the keyboard in any dialog turns the access-key underlines on.
+    if (widgets::cue_keys(widgets::current_input())) widgets::set_keyboard_cues();
     // With a drop-down list of the dialog open, its keys go to the list, not to the body.
     widgets::hold_keys_for_popup(widgets::ui_state(), widgets::current_input(), widgets::pass_number());
     const ImGuiIO& io = ImGui::GetIO();
@@ -121,6 +125,7 @@ class DialogWindow : public window::AppFrame {
     std::optional<window::CaptionButton> pressed;
     std::any got =
         dialog_frame(s.request, io.DisplaySize.x, io.DisplaySize.y, window::zoom_factor(), s.body, &pressed);
+    widgets::keep_some_focus(ImGui::GetCurrentContext());
     ImGui::End();
     // The caption's Close is the window manager's close; Minimize minimises.
     if (pressed == window::CaptionButton::close) s.close_asked = true;

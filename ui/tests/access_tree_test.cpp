@@ -302,7 +302,7 @@ TEST_F(AccessTree, RowsAndCellsAreChildrenOfTheirTableAndItemsOfTheirTree) {
 
 namespace {
 
-// A spin box offers its number as a value that a tool may set; two buttons of one caption are
+// A spin box offers its number as a value that a tool may set, a time picker its time as text; two buttons of one caption are
 // told apart by the labels they are labelled by.
 TEST_F(AccessTree, SpinBoxesHaveAValueAndLabelsNameTheirControls) {
   ASSERT_TRUE(table_);
@@ -333,8 +333,11 @@ TEST_F(AccessTree, SpinBoxesHaveAValueAndLabelsNameTheirControls) {
   g_free(shown);
   atk_value_set_value(ATK_VALUE(retries_obj), 7);
   AtkObject* clock_obj = child(window, 1);
-  ASSERT_TRUE(ATK_IS_VALUE(clock_obj));
-  atk_value_set_value(ATK_VALUE(clock_obj), 9) /* a time takes no number */;
+  EXPECT_FALSE(ATK_IS_VALUE(clock_obj)) << "a time has no number to tell: no value of 0 beside it";
+  ASSERT_TRUE(ATK_IS_TEXT(clock_obj));
+  gchar* time = atk_text_get_text(ATK_TEXT(clock_obj), 0, -1);
+  EXPECT_STREQ(time, "08:30:00");
+  g_free(time);
   EXPECT_FALSE(ATK_IS_VALUE(child(window, 2))) << "an edit box has no value";
   window_->frame_begin();
   EXPECT_EQ(table_->request(1, NodeAction::set_value), "7");

@@ -31,6 +31,7 @@
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/script_host.h"
 #include "ui/theme/theme_selection.h"
+#include "ui/widgets/ui_state.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -62,6 +63,13 @@ class DialogHost : public zdtest::ScriptedHost<DialogHost> {
   }
   std::optional<window::Rect> rect(std::uint64_t window) {
     return on_ui([&] { return window::outer_rect(window); });
+  }
+  // The access-key underlines: whether they are on for every window, and turning them off.
+  bool cues() {
+    return on_ui([] { return widgets::keyboard_cues_on(); });
+  }
+  void cues_off() {
+    on_ui([] { widgets::program_state().set<bool>(widgets::state_id(widgets::kKeyboardCues), false); });
   }
   std::uint64_t window_of(const std::string& id) {
     return on_ui([&] { return dialog::dialog_window(id); });
@@ -261,6 +269,36 @@ TEST_F(DialogWindowWm, AWindowOpenedByItselfLeavesTheKeyboardWithTheWindowTypedI
   EXPECT_EQ(focus_after, form_id);
   EXPECT_EQ(typed_form, "abc");
   EXPECT_EQ(typed_notice, "");
+}
+
+// The dialog's own keys turn the underlines on: Alt, or Tab as keyboard navigation begins; a
+// letter or Escape does not.
+TEST_F(DialogWindowWm, AltOrTabInADialogShowsTheAccessKeys) {
+  struct Case {
+    const char* key;
+    bool cues;
+  };
+  const Case cases[] = {{"a", false}, {"Escape", false}, {"Alt_L", true}, {"Tab", true}, {"Down", true}};
+  std::vector<std::string> seen, wanted;
+  const auto ran = run("classic", [&](DialogHost& host) {
+    host.open(request("cues", "Cue form"));
+    const std::string id = x11_id("Cue form");
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(fixture::wait_until([&] { return focused() == id; })) << "the form took the focus when it opened";
+    fixture::Hand hand;
+    for (const Case& c : cases) {
+      host.cues_off();
+      const std::size_t typed = host.typed("cues").size();
+      hand.key(c.key);
+      hand.type("z");  // a key after it: once it has arrived, so has the key before
+      ASSERT_TRUE(fixture::wait_until([&] { return host.typed("cues").size() > typed && host.typed("cues").back() == 'z'; }));
+      ASSERT_TRUE(host.frames_pass(2));
+      seen.push_back(fmt::format("{}: {}", c.key, host.cues()));
+      wanted.push_back(fmt::format("{}: {}", c.key, c.cues));
+    }
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(seen, wanted);
 }
 
 TEST_F(DialogWindowWm, ADialogDestroyedByAnotherProgramGivesItsClosedAnswer) {

@@ -19,6 +19,10 @@ std::vector<std::optional<std::size_t>> type_into(const std::vector<std::string>
   std::optional<winui::TypeAheadRecord> record;
   std::vector<std::optional<std::size_t>> out;
   for (const Typed& t : typed) {
+    if (!winui::type_ahead_takes(record, t.text, t.at)) {
+      out.push_back(selected);
+      continue;
+    }
     const winui::TypeAheadSearch search = winui::extend_type_ahead(record, t.text, t.at);
     const auto found = winui::find_by_prefix(rows.size(), [&](std::size_t i) { return rows[i]; }, selected, search);
     if (found) selected = found;
@@ -29,6 +33,7 @@ std::vector<std::optional<std::size_t>> type_into(const std::vector<std::string>
 
 TEST(TypeAhead, SearchesByPrefixWithinOneSecond) {
   const std::vector<std::string> fruit{"Apple", "Avocado", "Banana"};
+  const std::vector<std::string> formats{"Audio only MP3 VBR", "Audio only FLAC", "Audio only OPUS"};
   const std::vector<std::string> rows{"alpha", "beta", "Bob", "bolt", "boat", "gamma"};
   using V = std::vector<std::optional<std::size_t>>;
   struct Case {
@@ -50,6 +55,12 @@ TEST(TypeAhead, SearchesByPrefixWithinOneSecond) {
       {"no match leaves the selection", rows, 2, {{"z", 1}}, {2}},
       {"compared in lower case", rows, 0, {{"B", 1}}, {1}},
       {"nothing selected: from the first row", rows, std::nullopt, {{"a", 1}}, {0}},
+      {"a space within the search is part of it", formats, std::nullopt,
+       {{"audio", 1}, {" ", 1.1}, {"o", 1.2}, {"nly", 1.3}, {" ", 1.4}, {"f", 1.5}},
+       {0, 0, 0, 0, 0, 1}},
+      {"a space typed with the letters in one frame", formats, 0, {{"audio only o", 1}}, {2}},
+      {"a space alone starts no search", formats, 1, {{" ", 1}, {"a", 1.1}}, {1, 2}},
+      {"a space after the pause starts none either", formats, 1, {{"a", 1}, {" ", 2.5}}, {2, 2}},
       {"letters beyond ASCII", {"Ärger", "Öl", "ökonom"}, 0, {{"Ö", 1}}, {1}},
   };
   for (const Case& c : cases) EXPECT_EQ(type_into(c.rows, c.selected, c.typed), c.selections) << c.what;

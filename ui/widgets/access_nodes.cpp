@@ -60,7 +60,10 @@ widgets::NodeId widget_info_label(NodeRole kind, std::string_view caption, bool 
   node.text = node.name;
   node.rect = {min.x * scale, min.y * scale, (max.x - min.x) * scale, (max.y - min.y) * scale};
   node.enabled = enabled;
-  node.focused = ImGui::IsItemFocused() || ui->ActiveId == id;
+  // The toolkit may leave its navigation on an item that is no keyboard target (a window's first
+  // item, such as the menu bar, when nothing else took the focus): that item is not focused.
+  const bool keyboard_target = (ui->LastItemData.ID != id) || (ui->LastItemData.InFlags & ImGuiItemFlags_NoNav) == 0;
+  node.focused = (ImGui::IsItemFocused() && keyboard_target) || ui->ActiveId == id;
   node.checked = selected;
   if (enabled && pressable(kind)) node.actions |= action_bit(NodeAction::press);
   if (enabled && (kind == NodeRole::edit || kind == NodeRole::spin_box))

@@ -3,6 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/widgets/item_add.h"
+#include "ui/widgets/ui_state.h"
+
 namespace widgets {
 
 bool focus_is_free(ImGuiContext* ui) { return ui->ActiveId == 0; }
@@ -37,6 +40,29 @@ void tab_on_from_focus(ImGuiContext* ui) {
   const bool tabbing = ui->NavMoveScoringItems && (ui->NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0;
   // 0 is the toolkit's "start from the first": it means that only when nothing has the focus.
   if (tabbing && ui->NavTabbingDir == 0) ui->NavTabbingDir = +1;
+}
+
+void keep_some_focus(ImGuiContext* ui) {
+  if (!ui) return;
+  ImGuiWindow* window = ui->CurrentWindow;
+  if (!window || ui->NavWindow != window || ui->ActiveId != 0 || ui->NavMoveScoringItems) return;
+  // The toolkit's own choice of an opening focus is on its way.
+  if (ui->NavInitRequest || ui->NavInitResultId != 0) return;
+  // No focus at all is a dialog's own choice (its default button shows the focus mark until a key
+  // moves it, and a long text is read from its top); a focus on a control drawn in this frame stays,
+  // and so does one that never reached a control (an opening choice the growing window moved).
+  UiState& state = ui_state();
+  const WidgetId seen = state_id("focus-seen");
+  if (ui->NavIdIsAlive) state.set<std::uint32_t>(seen, ui->NavId);
+  if (ui->NavId == 0 || ui->NavIdIsAlive || state.get_or<std::uint32_t>(seen, 0) != ui->NavId) return;
+  const FrameTabStops& stops = t_frame_tab_stops;
+  if (stops.ui != ui || stops.window != window || stops.frame != ui->FrameCount) return;
+  const ImGuiID to = stops.first_opening != 0 ? stops.first_opening : stops.first;
+  if (to == 0) return;
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ui);
+  ImGui::SetFocusID(to, window);
+  ImGui::SetCurrentContext(before);
 }
 
 void keep_focus_given(ImGuiContext* ui) {

@@ -14,9 +14,33 @@
 
 namespace widgets {
 
+// The tab stops a window drew in its frame, as far as the window keeping a focus needs them: the
+// first, and the first that may take the focus as the window opens (a field, the default button).
+struct FrameTabStops {
+  const ImGuiContext* ui = nullptr;
+  const ImGuiWindow* window = nullptr;
+  int frame = -1;
+  ImGuiID first = 0, first_opening = 0;
+};
+inline thread_local FrameTabStops t_frame_tab_stops;
+
+inline void note_tab_stop(ImGuiID id, ImGuiItemFlags flags, bool opening_focus) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiItemFlags all = flags | g.CurrentItemFlags;
+  if (id == 0 || (all & ImGuiItemFlags_Inputable) == 0 ||
+      (all & (ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav | ImGuiItemFlags_Disabled)) != 0)
+    return;
+  FrameTabStops& s = t_frame_tab_stops;
+  if (s.ui != &g || s.frame != g.FrameCount) s = FrameTabStops{&g, g.CurrentWindow, g.FrameCount, 0, 0};
+  if (s.window != g.CurrentWindow) return;
+  if (s.first == 0) s.first = id;
+  if (opening_focus && s.first_opening == 0) s.first_opening = id;
+}
+
 inline bool item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb = nullptr, ImGuiItemFlags extra_flags = 0,
                      bool opening_focus = false) {
   if (id != 0) ImGui::KeepAliveID(id);
+  note_tab_stop(id, extra_flags, opening_focus);
   if (!opening_focus || (extra_flags & ImGuiItemFlags_NoNav) != 0) extra_flags |= ImGuiItemFlags_NoNavDefaultFocus;
   return ImGui::ItemAdd(bb, id, nav_bb, extra_flags);
 }

@@ -194,6 +194,13 @@ MenubarKeys menubar_alt_keys(const FrameInput& in) {
   return m;
 }
 
+bool access_chord_text(const FrameInput& in, std::string_view text) {
+  const std::string typed = lower_case(text);
+  return std::any_of(in.presses.begin(), in.presses.end(), [&](const KeyPress& p) {
+    return p.mods.alt && !p.mods.ctrl && !p.mods.command && !typed.empty() && key_letter(p.key) == typed;
+  });
+}
+
 bool access_key_typed(FrameInput& in, std::string_view access_key) {
   if (!in.held.alt || access_key.empty()) return false;
   for (auto it = in.text.begin(); it != in.text.end(); ++it) {
@@ -311,6 +318,16 @@ NavOrPress nav_key_or_press(const FrameInput& in) {
   }
   r.pointer = in.pointer_pressed;
   return r;
+}
+
+bool cue_keys(const FrameInput& in) {
+  return std::any_of(in.presses.begin(), in.presses.end(), [](const KeyPress& p) {
+    switch (p.key) {
+      case Key::alt: case Key::tab: case Key::up: case Key::down: case Key::left: case Key::right: case Key::f6:
+        return true;
+      default: return false;
+    }
+  });
 }
 
 bool keyboard_in_use_after(bool before, const FrameInput& in) {

@@ -86,6 +86,10 @@ struct MenubarKeys {
   bool ctrl_f2 = false;
 };
 [[nodiscard]] MenubarKeys menubar_alt_keys(const FrameInput& in);
+// Whether a text event of this frame came from a letter or digit key pressed with Alt (and neither
+// Ctrl nor Command): an access key, which presses its control and types nothing. AltGr's own
+// characters differ from their key's letter and stay typed text.
+[[nodiscard]] bool access_chord_text(const FrameInput& in, std::string_view text);
 // While Alt is held, removes the first text event that is the control's access key (given in
 // lower case); true when one was removed.
 bool access_key_typed(FrameInput& in, std::string_view access_key);
@@ -124,6 +128,9 @@ struct NavOrPress {
   bool navigation = false, pointer = false;
 };
 [[nodiscard]] NavOrPress nav_key_or_press(const FrameInput& in);
+// The Alt key itself, or a key that walks the controls (Tab, an arrow, F6): the keyboard is in
+// use, and from then on the access keys are shown underlined (set_keyboard_cues).
+[[nodiscard]] bool cue_keys(const FrameInput& in);
 // The keyboard-in-use flag after this frame: set by a navigation key, cleared by a pointer press.
 [[nodiscard]] bool keyboard_in_use_after(bool before, const FrameInput& in);
 

@@ -1,5 +1,6 @@
 #include "windows/adddlg/file_info_window.h"
 
+#include <imgui.h>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -22,6 +23,7 @@
 #include "ui/controls/readonly_field.h"
 #include "ui/icons/row_icons.h"
 #include "ui/paint/full_text.h"
+#include "ui/widgets/access_nodes.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/caption.h"
 #include "ui/theme/current_theme.h"
@@ -185,13 +187,24 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   }
 
   // 11. The server: where the answer came from once the probe has it; without details while it runs.
-  field_label(b, 88, 193 + down, "Server");
+  // The line's texts are labelled by "Server", so that a screen reader takes them for the field's
+  // value and not for a description of the window.
+  const std::string_view server_caption = i18n::tr("Server");
+  const paint::Label server_label =
+      paint::label_clipped(b.painter, b.text, b.at_x(88), b.at_y(193 + down), server_caption, colour(Role::text));
+  const widgets::NodeId server_node = dialogs::record_text(server_label.rect, server_caption);
   const auto& outcome = window.form->outcome;
   if (!outcome) {
     (void)paint::label_elided(b.painter, b.text, b.at_x(96), b.at_y(193 + down), "...", colour(Role::text_muted),
                               b.at_x(462));
   } else if (outcome->has_value() && (*outcome)->server) {
     dialogs::where_from_section(b, 96, 193 + down, 462, *(*outcome)->server, "file-info");
+    // Texts take their ids from what they say.
+    const dialogs::WhereFrom shown = dialogs::where_from(*(*outcome)->server);
+    for (const std::string* text : {&shown.place, shown.round_trip ? &*shown.round_trip : nullptr}) {
+      if (text && !text->empty() && server_node != 0)
+        (void)winui::set_labelled_by_node(ImGui::GetID(text->data(), text->data() + text->size()), server_node);
+    }
   } else if (!outcome->has_value()) {
     // Why the probe failed, as the download's own log would say it ("Error" alone stands for the size).
     const paint::Label shown = paint::label_with_tip(b.painter, b.text, b.at_x(96), b.at_y(193 + down),

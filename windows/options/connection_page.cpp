@@ -128,12 +128,13 @@ void limits_group(dialog::BodyContext& b, app::OptionsForm& form) {
   page_text_ending(b, 170, 343, "Download no more than");
   (void)winui::number_box({b.at_x(178), b.at_y(330), b.at_x(214), b.at_y(350)}, form.quota_mb_text, 1, 999'999,
                           s.limits_on);
-  dialogs::name_last_control(i18n::tr("MBytes"));
+  // Each box is named by the words before it, as the sentence reads.
+  dialogs::name_last_control(i18n::tr("Download no more than"));
   page_text(b, 222, 343, "MBytes");
   page_text_ending(b, 170, 364, "every");
   (void)winui::number_box({b.at_x(178), b.at_y(351), b.at_x(214), b.at_y(371)}, form.quota_hours_text, 1, 999,
                           s.limits_on);
-  dialogs::name_last_control(i18n::tr("hours"));
+  dialogs::name_last_control(i18n::tr("every"));
   page_text(b, 225, 364, "hours");
   (void)winui::check_box(b.text, b.at_x(37), b.at_y(376), s.limits_warn, "Show warning before stopping downloads",
                          s.limits_on);

@@ -135,7 +135,7 @@ void proxy_page(options::PageContext& page) {
   dialogs::name_last_control(i18n::tr(kFromBrowser));
   const std::size_t lines = dialogs::paint_wrapped_lines(b, 46, 104 + 9, i18n::tr(kFromBrowser), 426);
   (void)winui::caption_toggle(widgets::mirror_rect(at(b, 46, 99, 426, 99 + 13 * static_cast<float>(lines) + 2)),
-                              "proxy-from-browser", s.proxy_from_browser);
+                              "proxy-from-browser", s.proxy_from_browser, winui::ToggleSense::caption_of_box);
   paint::etched_separator(b.painter, b.at_x(22), b.at_y(128), b.pt(380));
 
   constexpr std::array<std::pair<float, float>, 4> kPlaces{{{21, 137}, {21, 167}, {21, 194}, {22, 250}}};

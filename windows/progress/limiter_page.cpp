@@ -99,7 +99,9 @@ void limiter_page(dialog::BodyContext& b, app::ProgressWindow& w, const store::I
   // control under the pointer takes the click.
   const float zone_right = std::min(501.0F, hide_tab_left(b) - 4);
   const bool zone_clicked =
-      winui::caption_toggle({b.at_x(51), b.at_y(127), b.at_x(zone_right), b.at_y(154)}, "remember-limit", zone).clicked;
+      winui::caption_toggle({b.at_x(51), b.at_y(127), b.at_x(zone_right), b.at_y(154)}, "remember-limit", zone,
+                            winui::ToggleSense::caption_of_box)
+          .clicked;
   if (check.clicked) w.remember_limit = box;
   else if (zone_clicked) w.remember_limit = zone;
 

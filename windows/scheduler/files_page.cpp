@@ -87,7 +87,8 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
                                                             std::min(b.at_x(kColumns[c].to - 3), at.text_right),
                                                             paint::full_text_id({"sched-cell", std::to_string(r), std::to_string(c)}));
                               }
-                            });
+                            },
+                            i18n::tr("Files in the queue"));
   if (out.chosen) state.file_selection = out.chosen;
   const std::optional<std::size_t> s = state.file_selection;
   const bool real = s && *s < shown.size();

@@ -20,7 +20,8 @@ namespace scheduler {
 
 RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, float top, float right, float bottom,
                     float row_height, const std::vector<RowNode>& rows, std::optional<std::size_t> selected,
-                    std::size_t& first_visible, const std::function<void(const RowPaint&)>& paint_row) {
+                    std::size_t& first_visible, const std::function<void(const RowPaint&)>& paint_row,
+                    std::string_view name) {
   RowListOut out;
   const auto& colours = theme::current_palette();
   const widgets::RectF outer = widgets::mirror_rect({b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)});
@@ -82,6 +83,16 @@ RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, flo
   // The rows' nodes take presses from tools and the test driver.
   widgets::NodeTable* nodes = widgets::current_nodes();
   const std::optional<std::size_t> shown_selection = pick ? pick : selected;
+  if (nodes && !name.empty()) {
+    widgets::Node node;
+    node.id = list_id;
+    node.role = widgets::NodeRole::table;
+    node.name = std::string(name);
+    node.rect = {outer.min_x, outer.min_y, outer.max_x - outer.min_x, outer.max_y - outer.min_y};
+    node.focused = out.focused && !(shown_selection && *shown_selection < count);
+    node.set_size = static_cast<unsigned>(count);
+    nodes->record(std::move(node));
+  }
   // The selection is brought into view when it changes (a key, a press, the caller's choice, the
   // window's first frame); otherwise the wheel and the bar scroll past it freely.
   widgets::UiState& memory = widgets::ui_state();

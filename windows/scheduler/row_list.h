@@ -34,9 +34,12 @@ struct RowPaint {
   bool selected = false, focused = false;
 };
 
-// `left`..`bottom` in points from the content origin; `paint_row` paints one visible row.
+// `left`..`bottom` in points from the content origin; `paint_row` paints one visible row. A list
+// given a `name` has a node of its own, focused while the list has the keyboard and no row does
+// (an empty list, no selection).
 RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, float top, float right, float bottom,
                     float row_height, const std::vector<RowNode>& rows, std::optional<std::size_t> selected,
-                    std::size_t& first_visible, const std::function<void(const RowPaint&)>& paint_row);
+                    std::size_t& first_visible, const std::function<void(const RowPaint&)>& paint_row,
+                    std::string_view name = {});
 
 }  // namespace scheduler

@@ -73,7 +73,12 @@ void run_add_trackers_window(app::App& app) {
         return got;
       },
       false);
-  if (answer) app.add_trackers.reset();
+  if (answer) {
+    app.add_trackers.reset();
+    return;
+  }
+  // Each new form (another torrent's, in the window already open) takes the keyboard.
+  if (app.add_trackers && !app.add_trackers->raised) app.add_trackers->raised = dialog::bring_dialog_forward("add-trackers");
 }
 
 }  // namespace torrentdlg

@@ -1,6 +1,6 @@
 // The object of a spin box's node: its text (node_text) and, for assistive tools that step or read
-// numbers, its number as a value, which they may set; a spin box that shows no number (a time
-// picker) tells its text beside a value of 0 and takes no number.
+// numbers, its number as a value, which they may set. A spin box that shows no number (a time
+// picker) has a text node instead (tree_sync).
 #include <atk/atk.h>
 
 #include <charconv>

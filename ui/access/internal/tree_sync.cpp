@@ -26,16 +26,25 @@ constexpr struct {
     {NodeState::has_popup, ATK_STATE_HAS_POPUP},
 };
 
+// A spin box that shows a number (or nothing yet) offers it as a value; one that shows a time is
+// read by its text alone, so that a reader does not announce a value of 0 beside "23:00:00".
+bool numeric_spin_box(const widgets::Node& node) {
+  if (node.role != widgets::NodeRole::spin_box) return false;
+  const std::string_view v = node.value;
+  const std::size_t digits_from = !v.empty() && v.front() == '-' ? 1 : 0;
+  return v.find_first_not_of("0123456789", digits_from) == std::string_view::npos;
+}
+
 AtkObject* new_node_object(AtkObject* window, const std::shared_ptr<WindowPlace>& place, const widgets::Node& node) {
-  if (node.role == widgets::NodeRole::spin_box) return make_spin_node(window, place, node);
+  if (numeric_spin_box(node)) return make_spin_node(window, place, node);
   if (node.role == widgets::NodeRole::table) return make_table_node(window, place, node);
   return has_text_value(node.role) ? make_text_node(window, place, node) : make_node(window, place, node);
 }
 
-// Which object type a node of `role` has: plain, text, a spin box's or a table's.
-int object_kind(widgets::NodeRole role) {
-  if (role == widgets::NodeRole::table) return 3;
-  return role == widgets::NodeRole::spin_box ? 2 : has_text_value(role) ? 1 : 0;
+// Which object type a node has: plain, text, a numeric spin box's or a table's.
+int object_kind(const widgets::Node& node) {
+  if (node.role == widgets::NodeRole::table) return 3;
+  return numeric_spin_box(node) ? 2 : has_text_value(node.role) ? 1 : 0;
 }
 
 void mark_gone(AtkObject* node) {
@@ -96,7 +105,7 @@ void sync_nodes(AtkObject* window, std::vector<widgets::Node> nodes) {
   // moves to another parent goes and comes again there.
   for (auto it = changes.kept.begin(); it != changes.kept.end();) {
     const widgets::Node &was = w.shown[it->first], &is = nodes[it->second];
-    if (object_kind(was.role) == object_kind(is.role) && parent_in(w, was) == parent_in(after_tree, is)) {
+    if (object_kind(was) == object_kind(is) && parent_in(w, was) == parent_in(after_tree, is)) {
       ++it;
       continue;
     }

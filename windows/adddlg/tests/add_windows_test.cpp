@@ -477,6 +477,15 @@ TEST_P(FileInfoService, RowSendsTheProbeThroughTheServiceOrDirect) {
     EXPECT_GE(count("/file/abc"), 1);
     EXPECT_EQ(count("/ad/v4/link/unlock"), 1);
     EXPECT_TRUE(host.on_ui([&] { return host.app.file_info && host.app.file_info->direct; }));
+    // The server line is the value of its "Server" label: no free text that a screen reader would
+    // read out as the window's description.
+    const auto server_label = driver.wait_for_node(*info, NodeRole::text, host.tr("Server"));
+    ASSERT_TRUE(server_label);
+    EXPECT_TRUE(wait_for([&] {
+      for (const UiNode& n : driver.nodes(*info))
+        if (n.role == NodeRole::text && n.labelled_by == server_label->id && n.name.find("ms") != std::string::npos) return true;
+      return false;
+    })) << "the round trip is labelled by \"Server\"";
 
     // Ticked again, then the account signed out: the row goes, the window shrinks, and the new
     // probe goes direct.

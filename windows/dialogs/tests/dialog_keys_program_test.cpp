@@ -63,9 +63,9 @@ class DialogKeys : public fixture::FramedProgramTest {
   }
 
   // A second start asks the running program for the screen, as a person's command would.
-  std::optional<UiWindow> show(const std::string& screen, const std::string& title) {
+  std::optional<UiWindow> show(const std::string& screen, const std::string& title, bool part = false) {
     EXPECT_EQ(run_second({"-show", screen}), 0) << second_log();
-    return active(title);
+    return active(title, part);
   }
   // The window of that title (or whose title holds `part`) once it has the keyboard focus.
   std::optional<UiWindow> active(const std::string& title, bool part = false) {
@@ -100,32 +100,44 @@ class DialogKeys : public fixture::FramedProgramTest {
   }
   // The dialog of `title` opened by its screen; "file-info" after an address was typed into the
   // add-address window and Enter pressed.
-  std::optional<UiWindow> reach(const std::string& screen, const std::string& title,
-                                std::string_view address = "http://127.0.0.1:9/report.bin") {
-    if (screen != "file-info") return show(screen, title);
+  std::optional<UiWindow> reach(const std::string& screen, const std::string& title, bool part = false) {
+    if (screen != "file-info") return show(screen, title, part);
     if (!show("addurl", "Enter new address to download")) return std::nullopt;
-    hand_->type(address);
+    hand_->type(typed_address_);
     hand_->key("Return");
     return active(title);
   }
+  std::string typed_address_ = "http://127.0.0.1:9/report.bin";  // what reach() types for "file-info"
 
 };
 
-// How a dialog is reached: a screen of the program's second start and the dialog's title.
+// How a dialog is reached: a screen of the program's second start and the dialog's title (or a
+// part of it: the progress window's title holds the file's name).
 struct Reach {
   std::string screen;
   std::string title;
+  bool part = false;
 };
 
 TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
+  // A tab of the window's strip clicked by the hand: the strip's one tab stop is then that tab,
+  // between the stop before the strip and the first stop of its page.
+  struct ClickedTab {
+    std::string tab;
+    Stop before;
+    std::vector<Stop> after;  // the first stops of its page
+    std::optional<std::string> ctrl_tab = std::nullopt;  // the tab Ctrl+Tab moves the strip's focus to
+  };
   struct Case {
     Reach reach;
     std::vector<Stop> stops;  // the tab order
     std::size_t opening;      // the stop that has the focus when the dialog opens
+    std::optional<ClickedTab> clicked = std::nullopt;
   };
   const auto b = [](const char* n) { return Stop{NodeRole::button, n}; };
   const auto e = [](const char* n) { return Stop{NodeRole::edit, n}; };
   const auto c = [](const char* n) { return Stop{NodeRole::check_box, n}; };
+  const auto t = [](const char* n) { return Stop{NodeRole::tab, n}; };
   const std::vector<Case> cases{
       {{"addurl", "Enter new address to download"}, {e("Address"), c("Use authorization"), b("OK"), b("Cancel")}, 0},
       {{"file-info", "Download File Info"},
@@ -154,14 +166,49 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
       {{"delete", "Confirm deletion of downloads"},
        {c("Also delete the file from disk"), b("Yes"), b("No"), c("Don't show this dialog again")},
        1},
+      {{"options", "Zaro Download Configuration"},
+       {t("General"), c("Launch Zaro Download on startup"), c("Offer to download links copied to the clipboard"),
+        c("Use advanced browser integration"), c("Confirm before deleting downloads"),
+        c("Minimize to the notification area"), c("Keep running when closing the window"),
+        b("Test browser integration..."), b("Keys..."), b("Edit..."), b("OK"), b("Help")},
+       10,
+       ClickedTab{"Sites Logins", b("Help"), {b("New")}, "Accounts"}},
+      {{"progress", "paused.bin", true},
+       {t("Download status"), b("<< Hide details"), b("Resume"), b("Cancel")},
+       0,
+       ClickedTab{"Options on completion", b("Cancel"), {c("Show download complete dialog")}}},
+      {{"scheduler", "Scheduler"},
+       {Stop{NodeRole::list_option, "Main download queue"}, b("New queue"), t("Schedule"),
+        Stop{NodeRole::radio_button, "One-time downloading"}, c("Start download on Zaro Download startup"),
+        c("Start download at"), c("Stop download at"), c("Number of retries for each file if downloading failed :"),
+        c("Open the following file when done:"), c("Hang up modem when done"), c("Exit Zaro Download when done"),
+        c("Turn off computer when done"), b("Start now"), b("Help"), b("Close")},
+       0,
+       ClickedTab{"Files in the queue", b("New queue"),
+                  {Stop{NodeRole::spin_box, "Files at the same time"}, Stop{NodeRole::table, "Files in the queue"}},
+                  "Schedule"}},
+      {{"tell-friend", "Tell a friend"}, {b("Copy"), b("Email"), b("Close")}, 0},
+      {{"torrent-settings", "Torrent settings"},
+       {c("Keep sharing torrents after they finish"), c("Open magnet links and .torrent files with Zaro Download"),
+        c("Accept incoming connections"), e("Port:"), c("Map the port on the router (UPnP)"),
+        c("Find peers through the DHT"), c("Find peers on the local network"),
+        c("Stop the torrent engine when no torrent is running"), c("Limit uploading for all torrents to"),
+        e("Block list"), b("OK"), b("Cancel")},
+       3},
+      {{"language", "Language"}, {e("Search"), b("OK"), b("Cancel")}, 0},
+      {{"grabber", "Link grabber"}, {c("Hide web pages"), b("Check all"), b("Uncheck all"), b("Cancel")}, 0},
+      {{"rss", "RSS feeds"}, {t("Feeds"), e("Feed address"), b("Add feed"), e("Check feeds every"), b("Close")}, 1},
   };
-  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin")}));
+  Json paused = stored_item(2, home_ / "Downloads" / "paused.bin");
+  paused["status"] = "Stopped";
+  paused["downloaded"] = 4;
+  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin"), paused}));
   fixture::write_text_file(home_ / "Downloads" / "kept.bin", "0123456789");
   const fs::path artefacts = fs::path(ZD_DIALOG_ARTEFACTS);
   fs::create_directories(artefacts);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.reach.title);
-    const auto w = reach(k.reach.screen, k.reach.title);
+    const auto w = reach(k.reach.screen, k.reach.title, k.reach.part);
     ASSERT_TRUE(w);
     const std::size_t n = k.stops.size();
     ASSERT_TRUE(wait_until([&] { return focused(*w) == k.stops[k.opening]; }, 20s))
@@ -178,8 +225,33 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
       expected.push_back(shown(k.stops[(k.opening + n * 2 - i) % n]));
     }
     EXPECT_EQ(walked, expected);
+    if (k.clicked) {
+      const auto tab = node(*w, NodeRole::tab, k.clicked->tab);
+      ASSERT_TRUE(tab);
+      hand_->click_node(*w, *tab);
+      EXPECT_TRUE(wait_until([&] { return focused(*w) == t(k.clicked->tab.c_str()); }, 20s))
+          << "the clicked tab has the focus, not " << shown(focused(*w));
+      // Into its page and back to it, then on to the stop before the strip.
+      std::vector<std::string> from_tab, wanted;
+      for (const Stop& stop : k.clicked->after) {
+        from_tab.push_back(shown(key_then_focus(*w, "Tab")));
+        wanted.push_back(shown(stop));
+      }
+      for (std::size_t i = k.clicked->after.size(); i-- > 0;) {
+        from_tab.push_back(shown(key_then_focus(*w, "Shift+Tab")));
+        wanted.push_back(i == 0 ? shown(t(k.clicked->tab.c_str())) : shown(k.clicked->after[i - 1]));
+      }
+      from_tab.push_back(shown(key_then_focus(*w, "Shift+Tab")));
+      wanted.push_back(shown(k.clicked->before));
+      EXPECT_EQ(from_tab, wanted);
+      if (k.clicked->ctrl_tab) {
+        (void)key_then_focus(*w, "Tab");
+        EXPECT_EQ(shown(key_then_focus(*w, "Ctrl+Tab")), shown(t(k.clicked->ctrl_tab->c_str())))
+            << "the page changed with the focus on its tab";
+      }
+    }
     hand_->key("Escape");
-    EXPECT_TRUE(gone(k.reach.title)) << "Escape left " << k.reach.title << " open";
+    EXPECT_TRUE(gone(w->title)) << "Escape left " << k.reach.title << " open";
   }
 }
 
@@ -199,6 +271,108 @@ TEST_F(DialogKeys, TypedTextReachesTheFocusedBox) {
       << driver().value(*w, NodeRole::edit, "Find").value_or("(none)");
   hand_->key("Escape");
   EXPECT_TRUE(gone("Find file"));
+}
+
+// Alt with a letter is an access key, never typing: with the focus in a box whose text is
+// selected, the key presses its control and the box keeps its text; a letter that is no access
+// key does nothing. What each did is read from the list file and the windows.
+TEST_F(DialogKeys, AltWithALetterPressesItsControlAndTypesNothing) {
+  const std::string address = "http://127.0.0.1:9/report.bin";
+  const fs::path downloads = home_ / "Downloads";
+  struct Case {
+    const char* name;
+    Reach reach;
+    const char* key;
+    bool closes;
+    std::optional<std::string> added;  // the file name of the one download the key added
+  };
+  const std::vector<Case> cases{
+      {"Download Later", {"file-info", "Download File Info"}, "Alt+L", true, "later.bin"},
+      {"Start Download", {"file-info", "Download File Info"}, "Alt+S", true, "start.bin"},
+      {"Cancel", {"file-info", "Download File Info"}, "Alt+C", true, std::nullopt},
+      {"no access key in the address window", {"addurl", "Enter new address to download"}, "Alt+L", false,
+       std::nullopt},
+      {"no access key in Options", {"options", "Zaro Download Configuration"}, "Alt+G", false, std::nullopt},
+  };
+  const auto listed = [&] {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_discarded() ? Json::array() : list.value("items", Json::array());
+  };
+  open();
+  std::size_t count = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    typed_address_ = "http://127.0.0.1:9/" + c.added.value_or("cancelled.bin");
+    const auto w = reach(c.reach.screen, c.reach.title);
+    ASSERT_TRUE(w);
+    if (c.reach.screen == "addurl") {
+      hand_->type(address);
+      ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == address; }));
+      hand_->key("Shift+Home");
+    }
+    if (c.reach.screen == "file-info")
+      ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Save As"}; }, 20s));
+    const std::optional<std::string> save_as = driver().value(*w, NodeRole::edit, "Save As");
+    hand_->key(c.key);
+    if (c.closes) {
+      EXPECT_TRUE(gone(c.reach.title)) << c.key << " pressed nothing";
+    } else {
+      if (c.reach.screen == "addurl") {
+        // A letter typed after the key replaces the selected address: the key itself added nothing.
+        hand_->type("x");
+        std::optional<std::string> typed;
+        EXPECT_TRUE(wait_until([&] { return (typed = driver().value(*w, NodeRole::edit, "Address")) && typed->ends_with("x"); }, 20s));
+        EXPECT_EQ(typed, "x") << c.key << " was typed into the box";
+      }
+      hand_->key("Escape");
+      EXPECT_TRUE(gone(c.reach.title));
+    }
+    if (c.added) ++count;
+    EXPECT_TRUE(wait_until([&] { return listed().size() == count; }, 20s)) << listed().dump();
+    if (c.added) {
+      // Added under the name Save As showed, in the folder it showed.
+      std::vector<fs::path> dests;
+      for (const Json& item : listed()) dests.emplace_back(item.value("dest", std::string()));
+      EXPECT_NE(std::ranges::find(dests, downloads / *c.added), dests.end())
+          << "the letter went into Save As: " << save_as.value_or("") << " " << listed().dump();
+    }
+  }
+  stop();
+  // No category's folder moved: each remembered folder is still the downloads folder.
+  for (const Json& entry : saved_settings().value("category_dirs", Json::array()))
+    EXPECT_EQ(fs::path(entry.at(1).get<std::string>()).lexically_normal(), downloads.lexically_normal()) << entry.dump();
+}
+
+// The add-trackers window asked for again while the main window has the keyboard (another
+// torrent's form replaces the open one) comes forward with the keyboard: typed trackers reach its
+// box, not the main window.
+TEST_F(DialogKeys, EachNewAddTrackersFormTakesTheKeyboard) {
+  Json album = stored_item(1, home_ / "Downloads" / "Album");
+  album["status"] = "Stopped";
+  album["downloaded"] = 0;
+  album["torrent"] = {{"hash", std::string(40, 'a')}, {"folder", (home_ / "Downloads" / "Album").string()}};
+  open(Json::array({album}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(show("add-trackers", "Add trackers"));
+  const std::string tracker = "udp://t.example.org:1337/announce";
+  for (int form = 1; form <= 2; ++form) {
+    SCOPED_TRACE(form);
+    // The hand gives the main window the keyboard, and the window is asked for again.
+    hand_->click(main->x + main->width / 2, main->y + main->height - 40);
+    ASSERT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
+    const auto w = show("add-trackers", "Add trackers");
+    ASSERT_TRUE(w) << "the new form never had the keyboard";
+    hand_->type(tracker);
+    const auto box_holds = [&] {
+      for (const UiNode& n : driver().nodes(*w))
+        if (n.role == NodeRole::edit && n.value == tracker) return true;
+      return false;
+    };
+    EXPECT_TRUE(wait_until(box_holds, 20s)) << "the typed tracker never reached the box";
+  }
+  hand_->key("Escape");
+  EXPECT_TRUE(gone("Add trackers"));
 }
 
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
@@ -297,7 +471,8 @@ TEST_F(DialogKeys, TheEarlyStartWaitsUntilSaveAsNamesAFileAndTypingPaused) {
   open();
   // The category's folder does not exist yet: the early start waits for the typed folder.
   ASSERT_FALSE(fs::exists(home_ / "Downloads" / "Compressed"));
-  const auto w = reach("file-info", "Download File Info", nginx.url("/pack.zip"));
+  typed_address_ = nginx.url("/pack.zip");
+  const auto w = reach("file-info", "Download File Info");
   ASSERT_TRUE(w);
   ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Save As"}; }));
   ASSERT_TRUE(wait_until([&] {
@@ -330,6 +505,10 @@ TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow
   open(Json::array({item}));
   const auto main = active(std::string(kMainTitle));
   ASSERT_TRUE(main);
+  // The list has the keyboard, not the menu bar, which a screen reader would announce first.
+  ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.bin"));
+  for (const UiNode& n : driver().nodes(*main))
+    EXPECT_FALSE(n.role == NodeRole::menu_bar && n.focused) << "the menu bar is focused with no key pressed";
   const auto menu_open = [&] {
     for (const UiWindow& w : driver().windows())
       if (w.kind == window::WindowKind::popup) return true;
@@ -398,6 +577,43 @@ TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDelet
     EXPECT_TRUE(gone(c.reach.title));
     c.expect();
     stop();
+  }
+
+  // The other dialogs with a default button, in one start of the program: Enter gives the default
+  // button's answer and Escape the cancel, read from the downloads each added and the windows.
+  struct Answer {
+    Reach reach;
+    const char* key;
+    std::size_t added;  // downloads the answer added
+    std::optional<std::string> next = std::nullopt;  // the window the answer opened, closed with Escape
+  };
+  const std::vector<Answer> answers{
+      {{"addurl", "Enter new address to download"}, "Escape", 0},
+      {{"addurl", "Enter new address to download"}, "Return", 0, "Download File Info"},
+      {{"file-info", "Download File Info"}, "Escape", 0},
+      {{"file-info", "Download File Info"}, "Return", 1},
+      {{"options", "Zaro Download Configuration"}, "Escape", 0},
+      {{"options", "Zaro Download Configuration"}, "Return", 0},
+      {{"speedlimit", "Speed Limiter settings"}, "Escape", 0},
+      {{"speedlimit", "Speed Limiter settings"}, "Return", 0},
+      {{"extension", "Add Zaro Download to your browser"}, "Return", 0},
+  };
+  open();
+  std::size_t listed = 0;
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(fmt::format("{}, {}", a.reach.title, a.key));
+    const auto w = reach(a.reach.screen, a.reach.title);
+    ASSERT_TRUE(w);
+    if (a.reach.screen == "addurl" && std::string_view(a.key) == "Return") hand_->type("http://127.0.0.1:9/typed.bin");
+    hand_->key(a.key);
+    EXPECT_TRUE(gone(a.reach.title));
+    if (a.next) {
+      EXPECT_TRUE(active(*a.next)) << a.key << " opened no " << *a.next;
+      hand_->key("Escape");
+      EXPECT_TRUE(gone(*a.next));
+    }
+    listed += a.added;
+    EXPECT_TRUE(wait_until([&] { return items() == listed; }, 20s)) << items();
   }
 }
 

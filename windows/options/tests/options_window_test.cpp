@@ -379,8 +379,9 @@ TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
     ASSERT_TRUE(box);
     ASSERT_TRUE(driver.set_value(*again, *box, "12"));
     ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::check_box, host.tr("Download limits")));
-    const auto mb = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("MBytes"), [](const UiNode& n) { return n.enabled; });
-    ASSERT_TRUE(mb);
+    const auto mb = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Download no more than"), [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(mb) << "the box is named by the words before it";
+    EXPECT_TRUE(driver.find_node(*again, NodeRole::spin_box, host.tr("every")));
     ASSERT_TRUE(driver.set_value(*again, *mb, "0"));
     ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"),
                                      [](const UiNode& n) { return n.value == "12"; }));

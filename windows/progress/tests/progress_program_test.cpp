@@ -31,6 +31,7 @@
 namespace {
 
 using namespace fixture::program_names;
+constexpr const char* kRememberLimit = "Remember Speed Limiter settings for this file on download stop/resume";
 
 bool wait_for_program(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
   return fixture::wait_until(done, limit);
@@ -146,8 +147,9 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
   const auto use = node(*w, NodeRole::check_box, "Use Speed Limiter");
   ASSERT_TRUE(use);
-  const auto remember = node(*w, NodeRole::check_box, "remember-limit");
+  const auto remember = node(*w, NodeRole::check_box, kRememberLimit);
   ASSERT_TRUE(remember);
+  EXPECT_FALSE(driver().find_node(*w, NodeRole::check_box, "remember-limit")) << "its caption is no second check box";
   ASSERT_TRUE(driver().press(*w, *remember));
   ASSERT_TRUE(driver().press(*w, *use));
   ASSERT_TRUE(node(*w, NodeRole::check_box, "Use Speed Limiter", [](const UiNode& n) { return n.checked.value_or(false); }));
@@ -170,12 +172,14 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   // A hand's click on the caption's text flips "Remember", and one on "Hide tab", over the
   // caption's zone, hides the tab and leaves the remembered limit alone.
   fixture::Hand hand;
-  const auto caption = node(*w, NodeRole::check_box, "remember-limit");
+  // The caption begins right of the bare box that carries the name.
+  const auto caption = node(*w, NodeRole::check_box, kRememberLimit);
   ASSERT_TRUE(caption);
-  hand.click(w->x + int(caption->rect.x) + 20, w->y + int(caption->rect.y + caption->rect.height / 2));
+  const int caption_x = w->x + int(caption->rect.x + caption->rect.width) + 30;
+  hand.click(caption_x, w->y + int(caption->rect.y + caption->rect.height / 2));
   EXPECT_TRUE(wait_for_program([&] { return saved_item().value("own_limit", Json(0)).is_null(); }))
       << "unticked: the limit is not remembered\n" << saved_item().dump();
-  hand.click(w->x + int(caption->rect.x) + 20, w->y + int(caption->rect.y + caption->rect.height / 2));
+  hand.click(caption_x, w->y + int(caption->rect.y + caption->rect.height / 2));
   EXPECT_TRUE(wait_for_program([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
       << saved_item().dump();
   hand.click_node(*w, *node(*w, NodeRole::button, "Hide tab"));

@@ -254,7 +254,7 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
         {"25 KB/s set by the driver, not remembered",
          [&] { ASSERT_TRUE(d.set_value(*w, *any_of_role(d, *w, NodeRole::edit), "25")); },
          [&] { return wait_until([&] { return !own_limit() && state().speed_text == "25"; }); }},
-        {"remembered: the download keeps 25 KB/s", [&] { press(NodeRole::check_box, "remember-limit"); },
+        {"remembered: the download keeps 25 KB/s", [&] { press(NodeRole::check_box, "Remember Speed Limiter settings for this file on download stop/resume"); },
          [&] { return wait_until([&] { return own_limit() == std::optional<std::uint64_t>(25 * 1024); }); }},
         {"letters are dropped from the box",
          [&] { ASSERT_TRUE(d.set_value(*w, *any_of_role(d, *w, NodeRole::edit), "3x0")); },
