@@ -385,15 +385,14 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
     if (auto source = torrent_source_of(*hand_off.url)) {
       if (app.headless && !intake_torrent_via_debrid(app, *source)) {
         const bool magnet = source->size() >= 7 && ascii::lower(source->substr(0, 7)) == "magnet:";
-        TorrentAddSource from;
-        if (magnet) {
-          from.magnet = std::move(*source);
-        } else {
-          auto bytes = checked_torrent_file(*source);
-          if (!bytes) return std::move(bytes.error());
-          from.torrent_bytes = std::move(*bytes);
-        }
-        return headless_torrent(app, std::move(from), hand_off);
+        if (magnet) return headless_torrent(app, TorrentAddSource{.magnet = std::move(*source)}, hand_off);
+        // A local file is read and listed here, so its download is in the list, and on disk,
+        // before its sender hears "ok".
+        auto bytes = checked_torrent_file(*source);
+        if (!bytes) return std::move(bytes.error());
+        if (auto refused = add_torrent_file_now(app, *bytes, torrent_choice(app, hand_off)))
+          return "the .torrent file " + *source + " can't be added: " + *refused;
+        return std::nullopt;
       }
       if (app.headless) return std::nullopt;
       raise_main_window(app);

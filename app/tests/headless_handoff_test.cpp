@@ -272,12 +272,17 @@ TEST(HeadlessHandOffs, TorrentsAreReadAndAddedWithoutAWindow) {
       if (e.item.torrent && e.item.torrent->hash == hash) return &e;
     return nullptr;
   };
+  // Each magnet link is listed at once, and its row gives way to the torrent once listed.
+  const auto torrents_listed = [&] {
+    return app->items.size() == 3 &&
+           std::ranges::all_of(app->items, [](const app::ListEntry& e) { return e.item.torrent.has_value(); });
+  };
   const auto until = std::chrono::steady_clock::now() + 90s;
-  while (std::chrono::steady_clock::now() < until && app->items.size() < 3) {
+  while (std::chrono::steady_clock::now() < until && !torrents_listed()) {
     app::logic_step(*app);
     std::this_thread::sleep_for(20ms);
   }
-  ASSERT_EQ(app->items.size(), 3u);
+  ASSERT_TRUE(torrents_listed());
   const auto torrents_folder = model::category_folder_with_edits(settings::BuiltinCategory::torrents,
                                                                  app->default_folder, app->settings.category_dirs);
   const auto* magnet = entry_of(made[0].info_hash);

@@ -414,6 +414,55 @@ TEST_F(Headless, AcceptedLinksSurviveAKillRightAfterTheirAnswers) {
   for (const auto& link : links) EXPECT_NE(std::find(urls.begin(), urls.end(), link), urls.end()) << link << "\n" << text;
 }
 
+// A .torrent file and a magnet link answered "ok" are on disk with the answer: killed right after
+// it, again and again, the service has every one of them in its list at the next start. No magnet
+// link here is ever listed (no tracker, no DHT): it stays a row that gets the torrent's details.
+TEST_F(Headless, TorrentsAndMagnetsSurviveAKillRightAfterTheirAnswers) {
+  fs::create_directories(data_);
+  fixture::write_text_file(data_ / "downloads.json",
+                           R"({"version":3,"next_id":1,"items":[],"queues":[],"settings":{"torrent_dht":false,)"
+                           R"("torrent_lsd":false,"torrent_upnp":false,"torrent_incoming":false}})");
+  constexpr int kKills = 20;
+  const auto magnet_of = [](int i) { return fmt::format("magnet:?xt=urn:btih:{:040x}&dn=m{}.bin", i + 1, i); };
+  for (int i = 0; i < kKills; ++i) {
+    // A one-file torrent of its own name, so each has its own info hash.
+    const std::string name = fmt::format("t{}.bin", i);
+    const fs::path file = dir_ / (name + ".torrent");
+    fixture::write_text_file(file, fmt::format("d4:infod6:lengthi1000e4:name{}:{}12:piece lengthi16384e6:pieces20:{}ee",
+                                               name.size(), name, std::string(20, 'p')));
+    Service service(dir_, service_args());
+    ASSERT_TRUE(service.wait_ready()) << service.logs();
+    // Either kind is the one answered last, right before the kill.
+    std::vector<std::string> sources{file.string(), magnet_of(i)};
+    if (i % 2 == 1) std::swap(sources[0], sources[1]);
+    for (const auto& source : sources) {
+      const auto handed = run(ZD_APP_PATH, {"-d", source});
+      ASSERT_EQ(handed.status, 0) << source << "\n" << handed.err << service.logs();
+    }
+    service.stop(SIGKILL);
+  }
+  Service again(dir_, service_args());
+  ASSERT_TRUE(again.wait_ready()) << again.logs();
+  EXPECT_EQ(again.stop(SIGTERM), 0) << again.logs();
+  const auto text = fixture::read_text_file(data_ / "downloads.json");
+  const auto stored = Json::parse(text, nullptr, false);
+  ASSERT_FALSE(stored.is_discarded()) << text;
+  for (int i = 0; i < kKills; ++i) {
+    SCOPED_TRACE(i);
+    const auto with_name = [&](const std::string& name) -> const Json* {
+      for (const auto& item : stored["items"])
+        if (item["file_name"] == name) return &item;
+      return nullptr;
+    };
+    const Json* torrent = with_name(fmt::format("t{}.bin", i));
+    ASSERT_TRUE(torrent) << text;
+    EXPECT_TRUE(torrent->contains("torrent") && !(*torrent)["torrent"].is_null()) << torrent->dump();
+    const Json* magnet = with_name(fmt::format("m{}.bin", i));
+    ASSERT_TRUE(magnet) << text;
+    EXPECT_EQ((*magnet)["url"], magnet_of(i));
+  }
+}
+
 // Whoever may write into the data folder could answer hand-offs in the service's name.
 TEST_F(Headless, ADataFolderOthersCanWriteIsMadePrivateAndSaidSo) {
   fs::create_directories(data_);
