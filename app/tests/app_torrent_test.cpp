@@ -328,6 +328,11 @@ TEST_F(AppTorrents, ATrackerOnTheLocalNetworkIsLeftOutAndTheDownloadSaysSo) {
                                       said}));
   EXPECT_EQ(torrents::tracker_lines({"https://tracker.example/announce"}, {}),
             std::vector<std::string>{"https://tracker.example/announce"});
+  // The trackers past the first fifty are one entry, which says how many there were.
+  const auto beyond = torrents::stored_left_out({{"950", trackers::TrackerRefusal::TooMany}});
+  EXPECT_EQ(beyond, (std::vector<store::LeftOutTracker>{{"950", "too-many"}}));
+  EXPECT_EQ(torrents::tracker_lines({"https://tracker.example/announce"}, beyond),
+            (std::vector<std::string>{"https://tracker.example/announce", "Trackers left out beyond the first 50: 950"}));
 }
 
 // A .torrent address typed into the window, or handed over without request settings, is fetched
