@@ -23,6 +23,9 @@ struct ListingState {
 namespace {
 
 constexpr std::size_t kMaxLine = 262144;
+// The entry lines read at most, together: 20,000 entries of the usual 2 KB or so fit many times
+// over, but 20,000 of kMaxLine would not fit in memory.
+constexpr std::size_t kMaxListingBytes = 64 * 1024 * 1024;
 constexpr auto kExitPoll = std::chrono::milliseconds(100);
 
 // The listing's end: the process's failure text when it exited with another code than 0.
@@ -50,7 +53,15 @@ void read_listing(proc::ToolProcess::Output output, std::unique_ptr<proc::Cookie
   std::string line;
   bool skipping = false;  // the rest of an over-long line
   bool reading = true;
+  std::size_t read_bytes = 0;
   const auto take_line = [&] {
+    read_bytes += line.size();
+    if (read_bytes > kMaxListingBytes) {
+      std::lock_guard lock(state->mu);
+      state->status.limit_reached = true;
+      reading = false;
+      return;
+    }
     auto listed = entry_from_line(line, running, page);
     if (!listed) return;
     std::lock_guard lock(state->mu);

@@ -3,7 +3,7 @@
 namespace proc {
 
 std::expected<std::string, ToolError> run_captured(const Command& command, const std::string& tool,
-                                                   std::chrono::milliseconds limit) {
+                                                   std::chrono::milliseconds limit, std::size_t max_bytes) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   auto started = ToolProcess::spawn(command, tool);
   if (!started) return std::unexpected(started.error());
@@ -14,6 +14,7 @@ std::expected<std::string, ToolError> run_captured(const Command& command, const
   const auto read = read_output(
       stream,
       [&](std::string_view piece) {
+        if (piece.size() > max_bytes - output.size()) return false;
         output.append(piece);
         return true;
       },
@@ -21,6 +22,10 @@ std::expected<std::string, ToolError> run_captured(const Command& command, const
   if (read == ReadEnd::Deadline) {
     process.kill_group();
     return std::unexpected(ToolError::timed_out(tool));
+  }
+  if (read == ReadEnd::Refused) {
+    process.kill_group();
+    return std::unexpected(ToolError::too_long(tool));
   }
   // The tool has ended by now (where pidfds are missing it may still be closing down); whatever it
   // started and left behind goes with the group.

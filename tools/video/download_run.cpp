@@ -17,6 +17,7 @@ namespace {
 
 constexpr auto kExitPoll = std::chrono::milliseconds(100);
 constexpr auto kSettle = std::chrono::milliseconds(50);
+constexpr std::size_t kMaxMarkerLine = 65536;
 
 std::optional<double> piece_value(std::string_view piece) {
   const std::string text(piece);
@@ -159,14 +160,23 @@ RunResult run_ytdlp_download(const std::filesystem::path& ytdlp, const std::vect
     }
     line.clear();
   };
+  // A line is read to its first kMaxMarkerLine bytes (a marker line is a path and a few numbers);
+  // the rest of a longer one is skipped, so a tool that never ends a line can't fill the memory.
+  bool skipping = false;
   (void)proc::read_output(output, [&](std::string_view piece) {
     for (const char c : piece) {
-      line.push_back(c);
-      if (c == '\n') handle_line();
+      if (c == '\n') {
+        if (!skipping) handle_line();
+        line.clear();
+        skipping = false;
+      } else if (!skipping) {
+        line.push_back(c);
+        skipping = line.size() >= kMaxMarkerLine;
+      }
     }
     return true;
   });
-  if (!line.empty()) handle_line();
+  if (!line.empty() && !skipping) handle_line();
   output = {};
 
   for (;;) {
