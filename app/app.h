@@ -52,6 +52,9 @@
 #include "store/saver.h"
 #include "tools/install/sources.h"
 
+namespace naming {
+class NameGuard;
+}
 namespace rt {
 class Runtime;
 }
@@ -137,6 +140,9 @@ struct ListEntry {
   // The finished file a redownload replaces once it completes; until then the new download
   // writes beside it.
   std::optional<std::filesystem::path> replaces;
+  // The reservation of the free name chosen for a new download (`item.dest`), held until its
+  // engine run takes it over, so that downloads set up together never choose the same name.
+  std::shared_ptr<naming::NameGuard> name_claim;
 };
 
 struct RetryMark {

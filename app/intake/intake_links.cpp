@@ -105,13 +105,17 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
   const fs::path folder = folder_override.empty() ? category_folder(app, *category) : folder_override;
   const bool from_browser = hand_off.cookies.has_value() || hand_off.referer.has_value();
   const bool later = hand_off.later;
-  const auto target = naming::target_path(folder, name);
+  // Reserved as it is chosen: hand-offs set up together get names of their own.
+  auto claim = std::make_shared<naming::NameGuard>(naming::reserve_free_name(folder, name));
+  const auto target = claim->path();
   const auto id = add_item(app, AddRequest{.address = address,
                                            .target = target,
                                            .category = *category,
                                            .hand_off = std::move(hand_off),
                                            .source = from_browser ? "from the browser" : source});
-  find_entry(app, id)->item.name_from_url = !named;
+  ListEntry* added = find_entry(app, id);
+  added->item.name_from_url = !named;
+  added->name_claim = std::move(claim);
   const bool queued = later || (!app.settings.show_start_dialog && app.settings.only_add_to_queue);
   if (queued && queue < app.queues.size()) {
     app.queues[queue].items.push_back(id);
