@@ -151,6 +151,9 @@ Result<Opened> open_free_name(const fs::path& folder, const std::string& first_n
   // The name the caller found free just before is not looked up a second time; the exclusive
   // creation of its part file below still fails when another program took the name meanwhile.
   bool known_free = found_free && *found_free == folder / *fitted;
+  // The caller reserved a name for another first name (the answer named the file otherwise):
+  // let go before the search, which would otherwise step over it.
+  if (!known_free) claim.reset();
   for (int attempt = 0;; ++attempt) {
     fs::path path = known_free ? *found_free : naming::free_name_in(folder, *fitted);
     auto guard = known_free ? take_claim(path, claim) : naming::reserve_name(path);
