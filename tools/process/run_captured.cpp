@@ -36,4 +36,28 @@ std::expected<std::string, ToolError> run_captured(const Command& command, const
   return output;
 }
 
+bool LineSplitter::feed(std::string_view piece, const Take& take) {
+  for (std::size_t nl; (nl = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(nl + 1)) {
+    const bool fits = !skipping_ && line_.size() + nl <= max_bytes_;
+    if (fits) line_.append(piece.substr(0, nl));
+    const bool more = !fits || take(line_);
+    line_.clear();
+    skipping_ = false;
+    if (!more) return false;
+  }
+  if (!skipping_ && line_.size() + piece.size() <= max_bytes_) {
+    line_.append(piece);
+  } else {
+    line_.clear();
+    skipping_ = true;
+  }
+  return true;
+}
+
+void LineSplitter::finish(const Take& take) {
+  if (!skipping_ && !line_.empty()) (void)take(line_);
+  line_.clear();
+  skipping_ = false;
+}
+
 }  // namespace proc

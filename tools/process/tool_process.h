@@ -96,6 +96,23 @@ ReadEnd read_output(ToolProcess::Output& output, const std::function<bool(std::s
 // with every format, a version, a probe) is a few megabytes.
 inline constexpr std::size_t kMaxCapturedBytes = 16 * 1024 * 1024;
 
+// What a tool writes cut into lines (without their line feed) of at most `max_bytes` each: a longer
+// line is skipped whole, so a tool that never ends a line holds no more than that here.
+class LineSplitter {
+ public:
+  using Take = std::function<bool(std::string_view line)>;  // false: read no further
+  explicit LineSplitter(std::size_t max_bytes) : max_bytes_(max_bytes) {}
+  // Hands `take` each line that `piece` ends; false once `take` said so.
+  bool feed(std::string_view piece, const Take& take);
+  // The last line when the stream ended without a line feed after it.
+  void finish(const Take& take);
+
+ private:
+  std::size_t max_bytes_;
+  std::string line_;
+  bool skipping_ = false;  // the rest of an over-long line
+};
+
 // Runs the command to its end and gives its whole standard output; TimedOut after `limit`, which
 // bounds the call (the group is killed and the partial output dropped), TooLong once the output
 // passes `max_bytes` (the same), Failed on a non-zero exit.

@@ -115,6 +115,25 @@ TEST_F(Runner, OutputPastItsBoundStopsTheToolAndLongLinesAreCut) {
   EXPECT_LT(peak_kib() - before, 64 * 1024) << "KiB more at the peak";
 }
 
+// Lines as the progress and playlist readers take them: split across pieces, a line past the
+// bound skipped whole however long it runs, the last line without a line feed handed over at the end.
+TEST(LineSplitter, BoundedLinesAcrossPieces) {
+  std::vector<std::string> got;
+  proc::LineSplitter lines(8);
+  const auto take = [&](std::string_view line) {
+    got.emplace_back(line);
+    return line != "stop";
+  };
+  const std::string endless(100000, 'x');
+  for (const std::string_view piece : std::vector<std::string_view>{"one\ntw", "o\n12345678\n123456789", endless, "\n\nlast"})
+    EXPECT_TRUE(lines.feed(piece, take));
+  lines.finish(take);
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "12345678", "", "last"}));
+  got.clear();
+  EXPECT_FALSE(lines.feed("stop\nafter\n", take));
+  EXPECT_EQ(got, std::vector<std::string>{"stop"});
+}
+
 TEST_F(Runner, EnvironmentAndStandardInput) {
   auto command = tool("printf '%s|%s|' \"$SET_ME\" \"${DROP_ME-unset}\"; cat; echo end\n");
   command.set_env("SET_ME", "yes");

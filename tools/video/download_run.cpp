@@ -139,8 +139,7 @@ RunResult run_ytdlp_download(const std::filesystem::path& ytdlp, const std::vect
   }
 
   RunOutcome outcome;
-  std::string line;
-  const auto handle_line = [&] {
+  const auto handle_line = [&](std::string_view line) {
     std::string text = utf8::lossy(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (auto rest = after_marker(text, "VORQF")) {
@@ -158,25 +157,13 @@ RunResult run_ytdlp_download(const std::filesystem::path& ytdlp, const std::vect
         apply_progress(*tally, status.status, progress.figures);
       }
     }
-    line.clear();
+    return true;
   };
   // A line is read to its first kMaxMarkerLine bytes (a marker line is a path and a few numbers);
-  // the rest of a longer one is skipped, so a tool that never ends a line can't fill the memory.
-  bool skipping = false;
-  (void)proc::read_output(output, [&](std::string_view piece) {
-    for (const char c : piece) {
-      if (c == '\n') {
-        if (!skipping) handle_line();
-        line.clear();
-        skipping = false;
-      } else if (!skipping) {
-        line.push_back(c);
-        skipping = line.size() >= kMaxMarkerLine;
-      }
-    }
-    return true;
-  });
-  if (!line.empty() && !skipping) handle_line();
+  // a longer one is skipped, so a tool that never ends a line can't fill the memory.
+  proc::LineSplitter lines(kMaxMarkerLine);
+  (void)proc::read_output(output, [&](std::string_view piece) { return lines.feed(piece, handle_line); });
+  lines.finish(handle_line);
   output = {};
 
   for (;;) {
