@@ -52,6 +52,9 @@
 #include "store/saver.h"
 #include "tools/install/sources.h"
 
+namespace naming {
+class NameGuard;
+}
 namespace rt {
 class Runtime;
 }
@@ -130,6 +133,9 @@ struct ListEntry {
   // request is large and a long list holds one entry per download.
   std::shared_ptr<const ipc::LaunchRequest> hand_off;
   std::optional<std::pair<std::string, std::string>> login;  // user, password; never stored
+  // The reservation of the free name chosen for a new download (`item.dest`), held until its
+  // engine run takes it over, so that downloads set up together never choose the same name.
+  std::shared_ptr<naming::NameGuard> name_claim;
   std::vector<std::string> subtitle_notes;
   // The downloaded bytes the quota has counted; none while the download has not run since.
   std::optional<std::uint64_t> quota_seen;

@@ -7,6 +7,7 @@
 #include "core/url.h"
 #include "engine/download_error.h"
 #include "engine/files/hash.h"
+#include "engine/files/naming.h"
 #include "engine/files/state.h"
 #include "engine/http/http_header.h"
 #include "engine/http/server.h"
@@ -54,6 +55,10 @@ struct DownloadRequest {
   // there): when the answer names the file the same, its name is taken without asking the disk
   // again. The part file is still created only where none is (O_EXCL).
   std::optional<std::filesystem::path> found_free;
+  // The caller's reservation (naming::reserve_free_name) of the target's path or `found_free`:
+  // the run takes it over instead of reserving the path again, so no other download can choose
+  // the name between the caller's choice and the part file. Dropped unused for another path.
+  std::shared_ptr<naming::NameGuard> claim;
 };
 
 // The proxy choice that every engine client takes.

@@ -49,6 +49,8 @@ std::string tool_run_error_text(const proc::ToolError& error) {
       return fill("could not start {tool}: {error}", {{"tool", error.tool}, {"error", clean_system_text(error.message)}});
     case Kind::TimedOut:
       return fill("{tool} took too long and was stopped", {{"tool", error.tool}});
+    case Kind::TooLong:
+      return fill("{tool} wrote too much and was stopped", {{"tool", error.tool}});
     case Kind::Failed:
       return fill("{tool} failed: {message}", {{"tool", error.tool}, {"message", ltr(error.message)}});
     case Kind::NotWeb:

@@ -203,12 +203,9 @@ LoadedList load_downloads_from(const std::optional<fs::path>& path) {
     add_back_batches(*path, list);
     return loaded_from(std::move(list));
   };
-  auto bytes = detail::read_file(*path);
-  if (bytes) {
-    auto list = read_list_file(*bytes);
-    if (list) return with_added(std::move(*list));
+  const auto set_aside = [&](const std::string& why) {
     const fs::path aside = backup_path(*path, "json.corrupt-" + std::to_string(seconds_since_1970()) + ".bak");
-    logging::get("zarodownload::store").warn("{} is damaged ({}); setting it aside as {}", path->string(), list.error().text(), aside.string());
+    logging::get("zarodownload::store").warn("{} is damaged ({}); setting it aside as {}", path->string(), why, aside.string());
     std::error_code ec;
     fs::rename(*path, aside, ec);
     if (ec) {
@@ -216,6 +213,15 @@ LoadedList load_downloads_from(const std::optional<fs::path>& path) {
       logging::get("zarodownload::store").warn("could not set {} aside: {}; it will not be overwritten", path->string(), ec.message());
       mark_unreadable(*path);
     }
+  };
+  auto bytes = detail::read_file(*path);
+  if (bytes) {
+    auto list = read_list_file(*bytes);
+    if (list) return with_added(std::move(*list));
+    set_aside(list.error().text());
+  } else if (detail::not_list_file_error(bytes.error())) {
+    // A FIFO, a device, or more than any list: not read, and never written over.
+    set_aside(bytes.error().message());
   } else if (bytes.error() != std::errc::no_such_file_or_directory) {
     logging::get("zarodownload::store").warn("cannot read {}: {}", path->string(), bytes.error().message());
     mark_unreadable(*path);

@@ -814,8 +814,8 @@ std::expected<ListedTorrent, TorrentError> list_filtered_bytes(const std::string
 
 }  // namespace
 
-std::expected<ListedTorrent, TorrentError> TorrentSession::list_bytes(const std::string& bytes) {
-  return list_filtered_bytes(bytes, false, false);
+std::expected<ListedTorrent, TorrentError> TorrentSession::list_bytes(const std::string& bytes, bool proxy_in_use) {
+  return list_filtered_bytes(bytes, false, proxy_in_use);
 }
 
 std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSource& source,

@@ -124,9 +124,10 @@ class TorrentSession {
   TorrentSession& operator=(const TorrentSession&) = delete;
 
   [[nodiscard]] static std::expected<std::unique_ptr<TorrentSession>, TorrentError> open(const SessionConfig& config);
-  // .torrent bytes listed as list() lists them in a session without a proxy that drops the
-  // trackers it may not contact, without any session: no threads, sockets or folders.
-  [[nodiscard]] static std::expected<ListedTorrent, TorrentError> list_bytes(const std::string& bytes);
+  // .torrent bytes listed as list() lists them in a session (with a proxy or without) that drops
+  // the trackers it may not contact, without any session: no threads, sockets or folders.
+  [[nodiscard]] static std::expected<ListedTorrent, TorrentError> list_bytes(const std::string& bytes,
+                                                                             bool proxy_in_use = false);
 
   // The listening port of the session (0 while it has none).
   [[nodiscard]] std::uint16_t port() const;

@@ -106,13 +106,17 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
   const fs::path folder = folder_override.empty() ? category_folder(app, *category) : folder_override;
   const bool from_browser = hand_off.cookies.has_value() || hand_off.referer.has_value();
   const bool later = hand_off.later;
-  const auto target = naming::target_path(folder, name);
+  // Reserved as it is chosen: hand-offs set up together get names of their own.
+  auto claim = std::make_shared<naming::NameGuard>(naming::reserve_free_name(folder, name));
+  const auto target = claim->path();
   const auto id = add_item(app, AddRequest{.address = address,
                                            .target = target,
                                            .category = *category,
                                            .hand_off = std::move(hand_off),
                                            .source = from_browser ? "from the browser" : source});
-  find_entry(app, id)->item.name_from_url = !named;
+  ListEntry* added = find_entry(app, id);
+  added->item.name_from_url = !named;
+  added->name_claim = std::move(claim);
   const bool queued = later || (!app.settings.show_start_dialog && app.settings.only_add_to_queue);
   if (queued && queue < app.queues.size()) {
     app.queues[queue].items.push_back(id);
@@ -386,15 +390,14 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
     if (auto source = torrent_source_of(*hand_off.url)) {
       if (app.headless && !intake_torrent_via_debrid(app, *source)) {
         const bool magnet = source->size() >= 7 && ascii::lower(source->substr(0, 7)) == "magnet:";
-        TorrentAddSource from;
-        if (magnet) {
-          from.magnet = std::move(*source);
-        } else {
-          auto bytes = checked_torrent_file(*source);
-          if (!bytes) return std::move(bytes.error());
-          from.torrent_bytes = std::move(*bytes);
-        }
-        return headless_torrent(app, std::move(from), hand_off);
+        if (magnet) return headless_torrent(app, TorrentAddSource{.magnet = std::move(*source)}, hand_off);
+        // A local file is read and listed here, so its download is in the list, and on disk,
+        // before its sender hears "ok".
+        auto bytes = checked_torrent_file(*source);
+        if (!bytes) return std::move(bytes.error());
+        if (auto refused = add_torrent_file_now(app, *bytes, torrent_choice(app, hand_off)))
+          return "the .torrent file " + *source + " can't be added: " + *refused;
+        return std::nullopt;
       }
       if (app.headless) return std::nullopt;
       raise_main_window(app);

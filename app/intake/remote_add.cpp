@@ -68,12 +68,15 @@ RemoteAddAnswer remote_add(App& app, ipc::LaunchRequest request) {
   // A paired device names an address, not how to reach it: its proxy choice is not taken.
   request.proxy.reset();
   request.proxy_pac.reset();
+  auto claim = std::make_shared<naming::NameGuard>(naming::reserve_free_name(folder, name));
   const auto id = add_item(app, AddRequest{.address = *address,
-                                           .target = naming::target_path(folder, name),
+                                           .target = claim->path(),
                                            .category = *category,
                                            .hand_off = std::move(request),
                                            .source = "from a paired device"});
-  find_entry(app, id)->item.name_from_url = true;
+  ListEntry* added = find_entry(app, id);
+  added->item.name_from_url = true;
+  added->name_claim = std::move(claim);
   if (later && queue < app.queues.size()) {
     app.queues[queue].items.push_back(id);
   } else {

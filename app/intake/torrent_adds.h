@@ -34,6 +34,8 @@ struct TorrentAddChoice {
 };
 
 // Starts reading the torrent; false (and nothing started) when the App has no background runtime.
+// A magnet link (unless `choice.retried` names its row) is listed at once as a download that gets
+// the torrent's details, which gives way to the torrent once listed, or shows why it could not be.
 bool start_torrent_add(App& app, TorrentAddSource source, TorrentAddChoice choice);
 
 // Adds every torrent whose reading has ended. A magnet link that could not be listed (no peer sent
@@ -44,6 +46,16 @@ bool finish_torrent_adds(App& app);
 // Starts listing the magnet link of a failed download kept by `finish_torrent_adds` again (nothing
 // while that runs already); false when `id` is no such download or the App can't read torrents.
 bool retry_magnet_download(App& app, std::uint64_t id);
+
+// True while the magnet link of download `id` is being listed (its row reads as getting the
+// torrent's details).
+[[nodiscard]] bool torrent_being_listed(const App& app, std::uint64_t id);
+
+// The content of a .torrent file listed here and now (no session, no peers) and added as
+// `choice` says: the download is in the list when this returns, its start held like any other
+// hand-off's (`App::held_starts`). The error text when the bytes are no torrent or it can't be kept;
+// a torrent already in the list is no error.
+[[nodiscard]] std::optional<std::string> add_torrent_file_now(App& app, const std::string& bytes, TorrentAddChoice choice);
 
 // Torrents still being read.
 [[nodiscard]] std::size_t torrent_adds_waiting(const App& app);

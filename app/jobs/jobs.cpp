@@ -121,6 +121,9 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     stop_unlock = [stop = hook->stop] { stop.cancel(); };
   }
 
+  // The name reserved when it was chosen: handed to the engine run that writes it, else let go
+  // (a resumed run or a check of the file there reserves the name itself).
+  auto claim = std::move(entry.name_claim);
   const auto state_path = state::state_file_path(item.dest);
   std::error_code ec;
   // A target intake has just found free (no file, part file or state file there) starts fresh
@@ -145,23 +148,29 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     // A fresh start never writes over a file that is already there (naming::is_taken, without
     // asking the disk a second time for the state file just found missing: in a folder where
     // other downloads are creating files each look-up of a missing name waits for the folder).
-    const bool reserved = naming::is_name_reserved(item.dest);
+    const bool own_claim = claim && claim->path() == item.dest;
+    const bool reserved = !own_claim && naming::is_name_reserved(item.dest);
     const bool file_there = !found_free && fs::exists(fs::symlink_status(item.dest, ec));
     const bool part_there = !found_free && !file_there && fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec));
     // This download's own part file from a run that ended before its first state write (a small
     // file comes whole in its first answer and writes none): it starts over in it, under its name.
     const bool own_leftover = !replacing && part_there && !reserved && download::abandoned_part_file(item.dest);
     const bool taken = !replacing && !own_leftover && (state_there || file_there || part_there || reserved);
-    if (!item.dest.empty() && taken && item.dest.has_parent_path())
-      set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
+    bool free_now = found_free || (own_claim && !taken);
+    if (!item.dest.empty() && taken && item.dest.has_parent_path()) {
+      claim = std::make_shared<naming::NameGuard>(naming::reserve_free_name(item.dest.parent_path(), item.file_name));
+      set_destination(item, claim->path());
+      free_now = true;
+    }
     // A download with no bytes counted has nothing to reset: its folder is not looked up.
     if (item.downloaded != 0 && parent_exists(item.dest)) item.downloaded = 0;
     download::DownloadRequest engine_request;
     if (item.name_from_url && item.dest.has_parent_path() && !replacing && !own_leftover) {
       engine_request.target = download::TargetFolder{item.dest.parent_path()};
-      if (found_free) engine_request.found_free = item.dest;
+      if (free_now) engine_request.found_free = item.dest;
     } else
       engine_request.target = download::TargetFile{item.dest};
+    if (claim && claim->path() == item.dest) engine_request.claim = std::move(claim);
     engine_request.headers = std::move(request.headers);
     engine_request.address = item.url;
     handle = download::start(*app.runtime, std::move(engine_request), std::move(request.options), std::move(kept));

@@ -7,6 +7,7 @@
 #include "app/disk/destination.h"
 #include "app/files/open_file.h"
 #include "app/files/removal.h"
+#include "app/intake/torrent_adds.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/list/action_targets.h"
@@ -118,6 +119,7 @@ RowTexts list_row_texts(const App& app, const std::set<std::uint64_t>& queued, c
   const auto& item = entry.item;
   RowFacts facts{.queued = queued.contains(item.id),
                  .extracting = app.extract_queue && app.extract_queue->extracting(item.id),
+                 .listing = !entry.job && !item.torrent && torrent_being_listed(app, item.id),
                  .job = std::nullopt};
   if (entry.job) {
     RowJob job{.speed = entry.job->speed};

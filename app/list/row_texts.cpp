@@ -70,7 +70,12 @@ RowTexts row_texts(const store::Item& item, const RowFacts& facts) {
   if (item.size) row.size = i18n::format_size_spaced(*item.size);
   auto status = status_input(item, facts.job);
   status.disk_check = facts.disk_check;
-  row.status = facts.extracting ? std::string(i18n::tr("Extracting...")) : launch::status_text(status);
+  if (facts.extracting)
+    row.status = i18n::tr("Extracting...");
+  else if (facts.listing)
+    row.status = i18n::tr("Getting the torrent's details...");
+  else
+    row.status = launch::status_text(status);
   row.time_left = time_left(item, facts.job);
   if (facts.job) row.transfer_rate = i18n::format_speed(facts.job->speed);
   row.last_try = stored_time_text(item.last_try);

@@ -22,6 +22,7 @@ struct RowJob {
 struct RowFacts {
   bool queued = false;      // the id is in some queue
   bool extracting = false;  // its archive is being extracted now
+  bool listing = false;     // its magnet link's details are being fetched
   std::optional<RowJob> job;
   // A torrent's data being checked while it has no job: bytes checked, of all.
   std::optional<launch::StatusInput::ByteCounts> disk_check;

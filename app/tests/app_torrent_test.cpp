@@ -333,6 +333,11 @@ TEST_F(AppTorrents, ATrackerOnTheLocalNetworkIsLeftOutAndTheDownloadSaysSo) {
                                       said}));
   EXPECT_EQ(torrents::tracker_lines({"https://tracker.example/announce"}, {}),
             std::vector<std::string>{"https://tracker.example/announce"});
+  // The trackers past the first fifty are one entry, which says how many there were.
+  const auto beyond = torrents::stored_left_out({{"950", trackers::TrackerRefusal::TooMany}});
+  EXPECT_EQ(beyond, (std::vector<store::LeftOutTracker>{{"950", "too-many"}}));
+  EXPECT_EQ(torrents::tracker_lines({"https://tracker.example/announce"}, beyond),
+            (std::vector<std::string>{"https://tracker.example/announce", "Trackers left out beyond the first 50: 950"}));
 }
 
 // A .torrent address typed into the window, or handed over without request settings, is fetched
@@ -718,7 +723,8 @@ TEST_F(AppTorrents, MagnetDownloadUsesThePeersOfItsLink) {
   open_torrents();
   const std::string magnet = "magnet:?xt=urn:btih:" + created->info_hash + "&dn=talk.bin&x.pe=" + peer;
   ASSERT_TRUE(app::start_torrent_add(*app_, {.magnet = magnet}, {}));
-  ASSERT_TRUE(step_until([&] { return !app_->items.empty(); }));
+  // The link's row gives way to the torrent once it is listed.
+  ASSERT_TRUE(step_until([&] { return app_->items.size() == 1 && app_->items[0].item.torrent.has_value(); }));
   const auto& item = app_->items[0].item;
   EXPECT_NE(item.url.href().find("&x.pe=" + peer), std::string::npos) << item.url.href();
   ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete; }, 30s))
@@ -728,8 +734,9 @@ TEST_F(AppTorrents, MagnetDownloadUsesThePeersOfItsLink) {
   app_->items.clear();
 }
 
-// A magnet link whose file list no peer sends in time stays in the list with that error; starting
-// it again lists the link anew and the torrent takes its place.
+// A magnet link is in the list at once, getting the torrent's details. One whose file list no peer
+// sends in time stays in the list with that error; starting it again lists the link anew and the
+// torrent takes its place. A link whose row is removed while it is listed adds nothing.
 TEST_F(AppTorrents, MagnetWithoutFileListStaysInTheListWithItsError) {
   const TempFolder seed_home, data, target;
   app_->default_folder = target.path;
@@ -742,7 +749,15 @@ TEST_F(AppTorrents, MagnetWithoutFileListStaysInTheListWithItsError) {
   const std::string magnet = "magnet:?xt=urn:btih:" + created->info_hash + "&dn=late.bin&x.pe=127.0.0.1:" +
                              std::to_string((*seeder)->port());
   ASSERT_TRUE(app::start_torrent_add(*app_, {.magnet = magnet}, {}));
-  ASSERT_TRUE(step_until([&] { return !app_->items.empty(); }, 20s));
+  ASSERT_EQ(app_->items.size(), 1u);
+  {
+    const auto& entry = app_->items[0];
+    EXPECT_EQ(entry.item.url.href(), magnet);
+    EXPECT_EQ(entry.item.file_name, "late.bin");
+    EXPECT_EQ(entry.item.status, store::DownloadStatus::downloading);
+    EXPECT_EQ(app::list_row_texts(*app_, {}, entry).status, "Getting the torrent's details...");
+  }
+  ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::error; }, 20s));
   {
     const auto& item = app_->items[0].item;
     EXPECT_EQ(item.status, store::DownloadStatus::error);
@@ -760,6 +775,15 @@ TEST_F(AppTorrents, MagnetWithoutFileListStaysInTheListWithItsError) {
   EXPECT_EQ(app_->items[0].item.torrent->hash, created->info_hash);
   ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete; }, 30s));
   app_->items.clear();
+
+  // Removed while it gets its details: nothing comes back when the listing ends.
+  app_->torrents->listing_limit = 300ms;
+  const std::string again = "magnet:?xt=urn:btih:" + std::string(40, 'e') + "&dn=again.bin";
+  ASSERT_TRUE(app::start_torrent_add(*app_, {.magnet = again}, {}));
+  ASSERT_EQ(app_->items.size(), 1u);
+  app::delete_download(*app_, app_->items[0].item.id, false);
+  ASSERT_TRUE(step_until([&] { return app::torrent_adds_waiting(*app_) == 0; }, 20s));
+  EXPECT_TRUE(app_->items.empty());
 }
 
 // A torrent this program downloads stays to share while keep-sharing is on, until its sharing

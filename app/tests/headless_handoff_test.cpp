@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -218,6 +219,64 @@ TEST(HeadlessHandOffs, TorrentAddressesGoToTheTorrentWindow) {
   }
 }
 
+// Hand-offs of one file name set up at the same moment (in one pass over the channel, and in
+// passes one after the other) each get a name of their own, reserved as it is chosen: none fails
+// as already being downloaded, and a name cut to fit its folder still fits once it is numbered.
+TEST(HeadlessHandOffs, DownloadsOfOneNameSetUpTogetherGetNamesOfTheirOwn) {
+  const fs::path base = fixture::make_temp_folder("headless-names");
+  fixture::NginxServer nginx;
+  constexpr std::uint64_t kSize = 20000;
+  fixture::write_pattern_file(nginx.root() / "small.bin", kSize);
+  fixture::write_pattern_file(nginx.root() / "f3.bin", kSize);
+  rt::Runtime runtime;
+  auto [sender, receiver] = ipc::handoff_queue();
+  auto app = app::create_app(app::AppStart{.runtime = &runtime, .requests = std::move(receiver)});
+  app->headless = true;
+  app->default_folder = base / "downloads";
+  app->settings.show_start_dialog = false;
+
+  const std::string huge(100'000, 'h');
+  std::vector<ipc::AnswerReceiver> verdicts;
+  const auto send = [&](std::string address, std::optional<std::string> name) {
+    auto request = link(std::move(address));
+    request.name = std::move(name);
+    auto [answer, verdict] = ipc::answer_slot();
+    ASSERT_TRUE(sender.send(ipc::HandOff{std::move(request), std::move(answer)}));
+    verdicts.push_back(std::move(verdict));
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int i = 0; i < 8; ++i) {
+      const std::string n = std::to_string(pass * 8 + i);
+      send(nginx.url("/small.bin?same=" + n), std::nullopt);
+      send(nginx.url("/f3.bin?i=" + n), "f3.bin");
+      if (i % 2 == 0) send(nginx.url("/small.bin?long=" + n), huge + ".bin");
+    }
+    app::logic_step(*app);
+  }
+  for (auto& verdict : verdicts) EXPECT_EQ(verdict.wait_for(0ms).value_or("(no answer)"), "ok");
+  ASSERT_EQ(app->items.size(), 60u);
+  const auto ended = [&] {
+    return std::ranges::all_of(app->items, [](const app::ListEntry& e) {
+      return !e.job && (e.item.status == store::DownloadStatus::complete || e.item.status == store::DownloadStatus::error);
+    });
+  };
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until && !ended()) {
+    app::logic_step(*app);
+    std::this_thread::sleep_for(10ms);
+  }
+  std::set<fs::path> files;
+  for (const auto& entry : app->items) {
+    SCOPED_TRACE(entry.item.url.href());
+    EXPECT_EQ(entry.item.status, store::DownloadStatus::complete) << entry.item.error.value_or("");
+    EXPECT_TRUE(files.insert(entry.item.dest).second) << entry.item.dest;
+    EXPECT_TRUE(fixture::file_matches_pattern(entry.item.dest, kSize)) << entry.item.dest;
+  }
+  EXPECT_EQ(files.size(), 60u);
+  app::drop_app(std::move(app));
+  fs::remove_all(base);
+}
+
 torrent::SessionConfig seeder_config(const fs::path& home) {
   torrent::SessionConfig config;
   config.home = home;
@@ -274,12 +333,17 @@ TEST(HeadlessHandOffs, TorrentsAreReadAndAddedWithoutAWindow) {
       if (e.item.torrent && e.item.torrent->hash == hash) return &e;
     return nullptr;
   };
+  // Each magnet link is listed at once, and its row gives way to the torrent once listed.
+  const auto torrents_listed = [&] {
+    return app->items.size() == 3 &&
+           std::ranges::all_of(app->items, [](const app::ListEntry& e) { return e.item.torrent.has_value(); });
+  };
   const auto until = std::chrono::steady_clock::now() + 90s;
-  while (std::chrono::steady_clock::now() < until && app->items.size() < 3) {
+  while (std::chrono::steady_clock::now() < until && !torrents_listed()) {
     app::logic_step(*app);
     std::this_thread::sleep_for(20ms);
   }
-  ASSERT_EQ(app->items.size(), 3u);
+  ASSERT_TRUE(torrents_listed());
   const auto torrents_folder = model::category_folder_with_edits(settings::BuiltinCategory::torrents,
                                                                  app->default_folder, app->settings.category_dirs);
   const auto* magnet = entry_of(made[0].info_hash);

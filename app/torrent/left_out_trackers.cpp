@@ -1,7 +1,11 @@
 #include "app/torrent/left_out_trackers.h"
 
-#include "texts/ui_language.h"
+#include <charconv>
+#include <cstdint>
+
 #include "i18n/placeholders.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 
 namespace torrents {
 
@@ -12,12 +16,19 @@ std::vector<store::LeftOutTracker> stored_left_out(const std::vector<trackers::L
       case trackers::TrackerRefusal::LocalHost: out.push_back({t.address, "local"}); break;
       case trackers::TrackerRefusal::NotHttpOrUdp: out.push_back({t.address, "scheme"}); break;
       case trackers::TrackerRefusal::UdpThroughProxy: out.push_back({t.address, "udp-proxy"}); break;
+      case trackers::TrackerRefusal::TooMany: out.push_back({t.address, "too-many"}); break;
     }
   }
   return out;
 }
 
 std::string left_out_text(const store::LeftOutTracker& tracker) {
+  if (tracker.why == "too-many") {
+    std::uint64_t count = 0;
+    std::from_chars(tracker.address.data(), tracker.address.data() + tracker.address.size(), count);
+    return intl::fill_placeholders(i18n::tr("Trackers left out beyond the first {max}: {n}"),
+                                   {{"max", i18n::format_integer(trackers::kMaxTrackers)}, {"n", i18n::format_integer(count)}});
+  }
   std::string_view english =
       "Left out the tracker {tracker}: it is on this computer or the local network, which torrents never contact";
   if (tracker.why == "scheme") english = "Left out the tracker {tracker}: it is no http, https or udp address";

@@ -95,7 +95,10 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   for (const store::LeftOutTracker& tracker : spec.left_out) app::push_shown_message(app, entry->item, left_out_text(tracker));
   entry->item.torrent = std::move(spec);
   app.dirty = true;
-  if (request.start_now) {
+  if (request.start_now && app.held_starts) {
+    // A hand-off's download starts once it is on disk, after its sender's verdict.
+    app.held_starts->emplace_back(id, !request.no_progress_window);
+  } else if (request.start_now) {
     app::start_download(app, id, !request.no_progress_window);
   } else if (request.queue && *request.queue < app.queues.size()) {
     auto& items = app.queues[*request.queue].items;

@@ -118,6 +118,16 @@ void TorrentsState::apply_removals(const SessionPtr& session) {
   for (const auto& [hash, delete_files] : removals) (void)session->forget(hash, delete_files);
 }
 
+std::expected<torrent::ListedTorrent, torrent::TorrentError> TorrentsState::list_bytes(const std::string& bytes) {
+  if (const auto session = running()) return session->list({.kind = torrent::TorrentSource::Kind::TorrentBytes, .data = bytes}, {});
+  bool proxy = false;
+  {
+    const std::lock_guard lock(mutex_);
+    proxy = wanted_ && wanted_->proxy;
+  }
+  return torrent::TorrentSession::list_bytes(bytes, proxy);
+}
+
 SessionPtr TorrentsState::running() {
   std::unique_lock slot(slot_mutex_, std::try_to_lock);
   if (!slot.owns_lock()) return nullptr;

@@ -56,6 +56,9 @@ class TorrentsState {
   // queued meanwhile, pauses those in `keep` and forgets the others (files kept). Blocks; call
   // from a worker. The error text is ready to show.
   [[nodiscard]] std::expected<SessionPtr, std::string> start_session(const std::set<std::string>& keep);
+  // .torrent bytes listed as the session lists them (its trackers filtered by its proxy choice),
+  // without starting one. Never waits.
+  [[nodiscard]] std::expected<torrent::ListedTorrent, torrent::TorrentError> list_bytes(const std::string& bytes);
   // The running session; none while there is none or a start holds the slot. Never waits.
   [[nodiscard]] SessionPtr running();
   // Forgets a torrent now when a session runs, else queues the removal for the next start, which

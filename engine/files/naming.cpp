@@ -5,6 +5,7 @@
 #include "engine/files/state.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <system_error>
 
@@ -90,18 +91,36 @@ std::pair<std::string, std::string> split_name(std::string_view name) {
   return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
 }
 
-// "stem (n)": the stem is cut (between characters) only when the whole name would pass the byte limit.
-std::string numbered_stem(std::string_view stem, std::string_view ext, std::uint64_t n) {
+// "stem (n)": the stem is cut (between characters) only when the whole name would pass the byte
+// limit or `max_units`.
+std::string numbered_stem(std::string_view stem, std::string_view ext, std::uint64_t n,
+                          std::uint64_t max_units = std::numeric_limits<std::uint64_t>::max()) {
   const std::string suffix = " (" + std::to_string(n) + ")";
-  if (stem.size() + suffix.size() + ext.size() <= kMaxNameBytes) return std::string(stem) + suffix;
+  const std::uint64_t fixed_units = unicode::utf16_length(std::string_view(suffix)) + unicode::utf16_length(ext);
+  const std::uint64_t stem_units = unicode::utf16_length(stem);
+  if (stem.size() + suffix.size() + ext.size() <= kMaxNameBytes && stem_units + fixed_units <= max_units)
+    return std::string(stem) + suffix;
   const std::size_t room = kMaxNameBytes > suffix.size() + ext.size() ? kMaxNameBytes - suffix.size() - ext.size() : 0;
+  const std::uint64_t unit_room = max_units > fixed_units ? max_units - fixed_units : 0;
   std::size_t keep = 0;
+  std::uint64_t units = 0;
   while (keep < stem.size()) {
     const std::size_t len = unicode::decode_at(stem, keep).length;
-    if (keep + len > room) break;
+    const std::uint64_t more = unicode::utf16_length(stem.substr(keep, len));
+    if (keep + len > room || units + more > unit_room) break;
     keep += len;
+    units += more;
   }
   return std::string(stem.substr(0, keep)) + suffix;
+}
+
+// The units a name in `folder` may take: folder and name within kFolderAndNameUnits, as
+// fit_name_to_folder cuts them, so that a numbered name still fits where the name did. No limit
+// for a folder that leaves no room at all (its names are not cut either).
+std::uint64_t name_room(const fs::path& folder) {
+  const std::uint64_t folder_units = unicode::utf16_length(std::string_view(folder.native()));
+  if (folder_units >= kFolderLimitUnits) return std::numeric_limits<std::uint64_t>::max();
+  return std::min(kFolderAndNameUnits - folder_units, kMaxNameUnits);
 }
 
 bool has_entry(const fs::path& path) {
@@ -206,9 +225,18 @@ fs::path free_name_in(const fs::path& folder, std::string_view name) {
   fs::path candidate = folder / name;
   if (!is_taken(candidate)) return candidate;
   const auto [stem, ext] = split_name(name);
+  const std::uint64_t room = std::max<std::uint64_t>(name_room(folder), unicode::utf16_length(name));
   for (std::uint64_t n = 1;; ++n) {
-    candidate = folder / (numbered_stem(stem, ext, n) + ext);
+    candidate = folder / (numbered_stem(stem, ext, n, room) + ext);
     if (!is_taken(candidate)) return candidate;
+  }
+}
+
+NameGuard reserve_free_name(const fs::path& folder, std::string_view name) {
+  for (;;) {
+    // Another thread may reserve the name between the look-up and the reservation: then the
+    // next free one.
+    if (auto guard = reserve_name(target_path(folder, name))) return std::move(*guard);
   }
 }
 
@@ -226,8 +254,9 @@ fs::path free_name_by_listing(const fs::path& folder, std::string_view name, con
     if (is_name_reserved(folder / (candidate + ext))) return false;
     return !test || test(candidate);
   };
+  const std::uint64_t room = std::max<std::uint64_t>(name_room(folder), unicode::utf16_length(stem + ext));
   std::string chosen = stem;
-  for (std::uint64_t n = 1; !usable(chosen); ++n) chosen = numbered_stem(stem, ext, n);
+  for (std::uint64_t n = 1; !usable(chosen); ++n) chosen = numbered_stem(stem, ext, n, room);
   return folder / (chosen + ext);
 }
 
@@ -246,8 +275,9 @@ fs::path batch_free_name(NameBatch& batch, std::string_view name) {
   auto usable = [&](const std::string& candidate) {
     return !batch.taken.contains(utf8::to_lower(candidate)) && !is_name_reserved(batch.folder / (candidate + ext));
   };
+  const std::uint64_t room = std::max<std::uint64_t>(name_room(batch.folder), unicode::utf16_length(stem + ext));
   std::string chosen = stem;
-  for (std::uint64_t n = 1; !usable(chosen); ++n) chosen = numbered_stem(stem, ext, n);
+  for (std::uint64_t n = 1; !usable(chosen); ++n) chosen = numbered_stem(stem, ext, n, room);
   batch.taken.insert(utf8::to_lower(chosen));
   return batch.folder / (chosen + ext);
 }

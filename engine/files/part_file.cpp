@@ -102,13 +102,36 @@ struct Opened {
   naming::NameGuard guard;
 };
 
-// A File target: exactly its path, started over.
-Result<Opened> open_exact(const fs::path& path, const OpenFn& open) {
-  auto guard = naming::reserve_name(path);
-  if (!guard) return std::unexpected(DownloadError::InUse{.path = path});
+// The caller's reservation when it is of `path`, else a new one (none when another download
+// holds the path).
+std::optional<naming::NameGuard> take_claim(const fs::path& path, std::shared_ptr<naming::NameGuard>& claim) {
+  if (claim && claim->path() == path) {
+    auto taken = std::move(*claim);
+    claim.reset();
+    return taken;
+  }
+  return naming::reserve_name(path);
+}
+
+Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open,
+                              const std::optional<fs::path>& found_free, std::shared_ptr<naming::NameGuard>& claim);
+
+// A File target: exactly its path, started over. When another download of ours holds the path, or
+// another program's download has its part file locked, the download is not failed for the clash:
+// it takes the next free name in the folder.
+Result<Opened> open_exact(const fs::path& path, const OpenFn& open, std::shared_ptr<naming::NameGuard>& claim) {
+  const auto elsewhere = [&]() -> Result<Opened> {
+    std::shared_ptr<naming::NameGuard> none;
+    return open_free_name(path.parent_path(), path.filename().string(), open, std::nullopt, none);
+  };
+  auto guard = take_claim(path, claim);
+  if (!guard) return elsewhere();
   const fs::path part_path = state::part_file_path(path);
   auto fd = open(part_path, false);
-  if (!fd && fd.error() == PartFileError::Locked) return std::unexpected(DownloadError::InUse{.path = path});
+  if (!fd && fd.error() == PartFileError::Locked) {
+    guard.reset();
+    return elsewhere();
+  }
   if (!fd) return std::unexpected(disk::error_from_io(fd.error(), "open", part_path));
   // A state file left by an earlier run would describe the truncated part file as written.
   std::error_code ec;
@@ -122,16 +145,19 @@ Result<Opened> open_exact(const fs::path& path, const OpenFn& open) {
 
 // A Folder target: the first free name that this process and other programs leave to us.
 Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open,
-                              const std::optional<fs::path>& found_free) {
+                              const std::optional<fs::path>& found_free, std::shared_ptr<naming::NameGuard>& claim) {
   const auto fitted = naming::fit_name_to_folder(folder, first_name);
   if (!fitted) return std::unexpected(DownloadError::PathTooLong{.path = folder / first_name});
   // The name the caller found free just before is not looked up a second time; the exclusive
   // creation of its part file below still fails when another program took the name meanwhile.
   bool known_free = found_free && *found_free == folder / *fitted;
+  // The caller reserved a name for another first name (the answer named the file otherwise):
+  // let go before the search, which would otherwise step over it.
+  if (!known_free) claim.reset();
   for (int attempt = 0;; ++attempt) {
     fs::path path = known_free ? *found_free : naming::free_name_in(folder, *fitted);
+    auto guard = known_free ? take_claim(path, claim) : naming::reserve_name(path);
     known_free = false;
-    auto guard = naming::reserve_name(path);
     if (!guard) continue;  // another download of ours claimed it since the search
     auto fd = open(state::part_file_path(path), true);
     if (fd) return Opened{*fd, std::move(path), std::move(*guard)};
@@ -143,10 +169,11 @@ Result<Opened> open_free_name(const fs::path& folder, const std::string& first_n
 Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& folder, const std::string& first_name,
                                std::optional<std::uint64_t> size,
                                const std::shared_ptr<std::function<void(const fs::path&)>>& hook,
-                               const OpenFn& open, const std::optional<fs::path>& found_free) {
+                               const OpenFn& open, const std::optional<fs::path>& found_free,
+                               std::shared_ptr<naming::NameGuard>& claim) {
   Result<Opened> opened = std::holds_alternative<TargetFile>(target)
-                              ? open_exact(std::get<TargetFile>(target).path, open)
-                              : open_free_name(folder, first_name, open, found_free);
+                              ? open_exact(std::get<TargetFile>(target).path, open, claim)
+                              : open_free_name(folder, first_name, open, found_free, claim);
   if (!opened) return std::unexpected(std::move(opened.error()));
   const fs::path part_path = state::part_file_path(opened->target);
   auto file = std::make_shared<PartFile>(opened->fd, part_path);
@@ -296,7 +323,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
   auto open_job = [&]() -> Result<PreparedPart> {
     if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
     if (!room) return std::unexpected(std::move(room.error()));
-    return open_part(target, folder, first_name, size, hook, open, env.found_free);
+    return open_part(target, folder, first_name, size, hook, open, env.found_free, env.claim);
   };
   co_return co_await rt::run_blocking_on(runtime.part_file_executor(), std::move(open_job));
 }

@@ -104,6 +104,8 @@ struct PartFileEnv {
   // DownloadRequest::found_free: a Folder target's free name, taken without a look-up when it is
   // the first candidate.
   std::optional<std::filesystem::path> found_free{};
+  // DownloadRequest::claim: the caller's reservation of the path the part file is made for.
+  std::shared_ptr<naming::NameGuard> claim{};
   // Opens `path` for reading and writing; `create_new` fails with file_exists when the file is
   // there, otherwise the file is created or truncated. Empty: the system's open.
   std::function<std::expected<int, std::error_code>(const std::filesystem::path& path, bool create_new)> open{};
@@ -112,8 +114,9 @@ struct PartFileEnv {
 // Prepares the part file of a new download: checks the room when the size is known (NoSpace,
 // TooBigForDrive; no check when the drive does not answer; a folder still to be made is measured
 // at the nearest one above it), creates the folder (DestinationUnavailable), checks the path limit
-// (PathTooLong), reserves the target (InUse for a File target held by another
-// download; a Folder target takes the next free name), opens the part file, calls the options'
+// (PathTooLong), reserves the target (a File target held by another download of this process, or
+// whose part file another program has locked, takes the next free name in its folder, as a Folder
+// target does), opens the part file, calls the options'
 // part_file_hook and gives a file of known size its length. A File target's old part file is
 // truncated and its old state file removed first. Every reservation is released on failure.
 // Blocking steps run on the runtime's blocking pool. Call from a runtime task; `first_name` is the

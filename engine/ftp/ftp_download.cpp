@@ -121,7 +121,10 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
   if (options.keep_server_time && facts.modified) file_time = facts.modified->time;
 
   const std::string first_name = naming::name_from_url(std::nullopt, request.address);
-  auto prepared = co_await create_part_file(runtime, request.target, first_name, facts.size, options);
+  PartFileEnv part_env;
+  part_env.found_free = request.found_free;
+  part_env.claim = std::move(request.claim);
+  auto prepared = co_await create_part_file(runtime, request.target, first_name, facts.size, options, std::move(part_env));
   if (!prepared) co_return std::unexpected(prepared.error());
   const std::filesystem::path path = prepared->target;
   naming::NameGuard guard = std::move(prepared->guard);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -225,6 +226,35 @@ TEST(TargetPath, FitsThenFrees) {
   dir.write(got.filename().native(), "x");
   const fs::path second = naming::target_path(dir.path(), long_name);
   EXPECT_TRUE(second.filename().native().ends_with(" (1).iso")) << second;
+}
+
+// Names chosen for downloads set up at the same moment are reserved as they are chosen, so each
+// gets its own, from any thread; a name cut to fit its folder still fits once it is numbered.
+TEST(TargetPath, ReservedFreeNamesAreOnePerDownloadAndFitWhenNumbered) {
+  TempDir dir;
+  const std::string huge = naming::sanitize_file_name(repeat("n", 100'000) + ".bin");
+  std::vector<naming::NameGuard> guards;
+  std::set<fs::path> chosen;
+  for (int i = 0; i < 200; ++i) {
+    guards.push_back(naming::reserve_free_name(dir.path(), huge));
+    const fs::path& path = guards.back().path();
+    EXPECT_TRUE(chosen.insert(path).second) << path;
+    EXPECT_TRUE(naming::fits_path_limit(path)) << path;
+    // ASCII: units are bytes.
+    EXPECT_LE(dir.path().native().size() + path.filename().native().size(), naming::kFolderAndNameUnits) << path;
+    EXPECT_TRUE(path.filename().native().ends_with(i == 0 ? "n.bin" : " (" + std::to_string(i) + ").bin")) << path;
+  }
+
+  std::vector<std::optional<naming::NameGuard>> raced(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < raced.size(); ++i)
+    threads.emplace_back([&, i] { raced[i] = naming::reserve_free_name(dir.path(), "same.bin"); });
+  for (auto& t : threads) t.join();
+  std::set<fs::path> raced_paths;
+  for (const auto& guard : raced) raced_paths.insert(guard->path());
+  EXPECT_EQ(raced_paths.size(), raced.size());
+  EXPECT_TRUE(raced_paths.contains(dir / "same.bin"));
+  EXPECT_TRUE(raced_paths.contains(dir / "same (7).bin"));
 }
 
 TEST(FreeNameByListing, Cases) {

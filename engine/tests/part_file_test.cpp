@@ -194,7 +194,8 @@ TEST(CreatePartFile, PartFileIsNeverALinkNorAnotherProcesssFile) {
             "disk: cannot open " + state::part_file_path(target).string() + ": not a regular file");
   EXPECT_EQ(read_file(elsewhere), "not ours");
 
-  // Another process's download holds the part file: refused, and the file is not emptied.
+  // Another process's download holds the part file: not emptied, and the new download takes the
+  // next free name instead.
   fs::remove(state::part_file_path(target));
   dir.write("f.bin.vorq.part", "written by the other download");
   dir.write("f.bin.vorq.json", "{}");
@@ -203,8 +204,8 @@ TEST(CreatePartFile, PartFileIsNeverALinkNorAnotherProcesssFile) {
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   auto held = prepare(file_target(target), "", 10);
   ::close(other);
-  ASSERT_FALSE(held.has_value());
-  EXPECT_TRUE(held.error().is<DownloadError::InUse>());
+  ASSERT_TRUE(held.has_value()) << download::display_error(held.error());
+  EXPECT_EQ(held->target, dir / "f (1).bin");
   EXPECT_EQ(read_file(state::part_file_path(target)), "written by the other download");
   EXPECT_TRUE(fs::exists(state::state_file_path(target)));
 }
@@ -257,7 +258,9 @@ TEST(AbandonedPartFile, OnlyAPartFileWithoutStateFileNorHolder) {
   EXPECT_EQ(read_file(elsewhere), "not ours");
 }
 
-TEST(CreatePartFile, FileTargetHeldByAnotherDownloadIsInUse) {
+// A File target another download of ours holds is no failure: the next free name is taken. The
+// caller's own reservation of the name (DownloadRequest::claim) is taken over, not refused.
+TEST(CreatePartFile, FileTargetHeldByAnotherDownloadTakesTheNextFreeName) {
   Prepare prepare;
   TempDir dir;
   const fs::path target = dir / "f.bin";
@@ -265,10 +268,18 @@ TEST(CreatePartFile, FileTargetHeldByAnotherDownloadIsInUse) {
   auto held = naming::reserve_name(target);
   ASSERT_TRUE(held.has_value());
   auto part = prepare(file_target(target), "", 10);
-  ASSERT_FALSE(part.has_value());
-  ASSERT_NE(part.error().get_if<DownloadError::InUse>(), nullptr);
-  EXPECT_EQ(part.error().get_if<DownloadError::InUse>()->path, target);
+  ASSERT_TRUE(part.has_value()) << download::display_error(part.error());
+  EXPECT_EQ(part->target, dir / "f (1).bin");
   EXPECT_TRUE(fs::exists(state::state_file_path(target)));  // the other download's state stays
+
+  const fs::path mine = dir / "g.bin";
+  download::PartFileEnv env;
+  env.claim = std::make_shared<naming::NameGuard>(naming::reserve_free_name(dir.path(), "g.bin"));
+  ASSERT_EQ(env.claim->path(), mine);
+  auto claimed = prepare(file_target(mine), "", 10, {}, std::move(env));
+  ASSERT_TRUE(claimed.has_value()) << download::display_error(claimed.error());
+  EXPECT_EQ(claimed->target, mine);
+  EXPECT_TRUE(naming::is_name_reserved(mine)) << "held by the part file's guard now";
 }
 
 TEST(CreatePartFile, FolderTargetTakesAFreeNameAndCallsTheHook) {

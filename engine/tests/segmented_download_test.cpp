@@ -678,13 +678,14 @@ TEST_F(SegmentedDownload, ResumeRefusesPartFilesItMustNotWriteInto) {
   auto busy = download::join_blocking(*second);
   ASSERT_FALSE(busy);
   EXPECT_EQ(download::display_error(busy.error()), "already being downloaded: " + target.string());
-  // A new download of the same file is refused too, and leaves the part file alone.
+  // A new download of the same file leaves the part file alone and is written beside it.
   download::DownloadRequest again = request_for(srv.url("/p.bin"), dir.path());
   again.target = download::TargetFile{target};
   auto fresh = download::start(runtime, again, test_options(2));
   auto fresh_outcome = download::join_blocking(fresh);
-  ASSERT_FALSE(fresh_outcome);
-  EXPECT_TRUE(fresh_outcome.error().is<DownloadError::InUse>());
+  ASSERT_TRUE(fresh_outcome) << download::display_error(fresh_outcome.error());
+  EXPECT_EQ(*fresh_outcome, dir / "p (1).bin");
+  EXPECT_TRUE(fixture::file_matches_pattern(dir / "p (1).bin", size));
   EXPECT_EQ(std::filesystem::file_size(part_path), size);
   EXPECT_TRUE(std::filesystem::exists(state_path));
   ::close(other);

@@ -180,6 +180,26 @@ class Headless : public ::testing::Test {
       if (row["url"] == url) return row;
     return std::nullopt;
   }
+  // Hands each source to the running service (`zarodownload -d`), then kills it the moment the
+  // last answer is in.
+  void hand_off_then_kill(Service& service, const std::vector<std::string>& sources) {
+    for (const auto& source : sources) {
+      const auto handed = run(ZD_APP_PATH, {"-d", source});
+      EXPECT_EQ(handed.status, 0) << source << "\n" << handed.err << service.logs();
+    }
+    service.stop(SIGKILL);
+  }
+  // The list as the next start has it (from the list or the batches written before the answers):
+  // that start's orderly stop writes it into downloads.json, which is read. Null when it isn't.
+  Json list_after_a_restart() {
+    Service again(dir_, service_args());
+    EXPECT_TRUE(again.wait_ready()) << again.logs();
+    EXPECT_EQ(again.stop(SIGTERM), 0) << again.logs();
+    const auto text = fixture::read_text_file(data_ / "downloads.json");
+    auto stored = Json::parse(text, nullptr, false);
+    EXPECT_FALSE(stored.is_discarded()) << text;
+    return stored.is_discarded() ? Json() : stored;
+  }
   bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
@@ -395,23 +415,52 @@ TEST_F(Headless, AcceptedLinksSurviveAKillRightAfterTheirAnswers) {
   ASSERT_TRUE(service.wait_ready()) << service.logs();
   // Nothing listens on the discard port: each download fails at once and leaves nothing behind.
   const std::vector<std::string> links = {"http://127.0.0.1:9/first.bin", "http://127.0.0.1:9/second.bin"};
-  for (const auto& link : links) {
-    const auto handed = run(ZD_APP_PATH, {"-d", link});
-    ASSERT_EQ(handed.status, 0) << handed.err;
-  }
-  service.stop(SIGKILL);
-
-  // The next start has them (from the list or the batches written before the answers), and its
-  // stop writes them into the list.
-  Service again(dir_, service_args());
-  ASSERT_TRUE(again.wait_ready()) << again.logs();
-  EXPECT_EQ(again.stop(SIGTERM), 0) << again.logs();
-  const auto text = fixture::read_text_file(data_ / "downloads.json");
-  const auto stored = Json::parse(text, nullptr, false);
-  ASSERT_FALSE(stored.is_discarded()) << text;
+  hand_off_then_kill(service, links);
+  const auto stored = list_after_a_restart();
   std::vector<std::string> urls;
   for (const auto& item : stored["items"]) urls.push_back(item["url"]);
-  for (const auto& link : links) EXPECT_NE(std::find(urls.begin(), urls.end(), link), urls.end()) << link << "\n" << text;
+  for (const auto& link : links) EXPECT_NE(std::find(urls.begin(), urls.end(), link), urls.end()) << link << "\n" << stored.dump();
+}
+
+// A .torrent file and a magnet link answered "ok" are on disk with the answer: killed right after
+// it, again and again, the service has every one of them in its list at the next start. No magnet
+// link here is ever listed (no tracker, no DHT): it stays a row that gets the torrent's details.
+TEST_F(Headless, TorrentsAndMagnetsSurviveAKillRightAfterTheirAnswers) {
+  fs::create_directories(data_);
+  fixture::write_text_file(data_ / "downloads.json",
+                           R"({"version":3,"next_id":1,"items":[],"queues":[],"settings":{"torrent_dht":false,)"
+                           R"("torrent_lsd":false,"torrent_upnp":false,"torrent_incoming":false}})");
+  constexpr int kKills = 20;
+  const auto magnet_of = [](int i) { return fmt::format("magnet:?xt=urn:btih:{:040x}&dn=m{}.bin", i + 1, i); };
+  for (int i = 0; i < kKills; ++i) {
+    // A one-file torrent of its own name, so each has its own info hash.
+    const std::string name = fmt::format("t{}.bin", i);
+    const fs::path file = dir_ / (name + ".torrent");
+    fixture::write_text_file(file, fmt::format("d4:infod6:lengthi1000e4:name{}:{}12:piece lengthi16384e6:pieces20:{}ee",
+                                               name.size(), name, std::string(20, 'p')));
+    Service service(dir_, service_args());
+    ASSERT_TRUE(service.wait_ready()) << service.logs();
+    // Either kind is the one answered last, right before the kill.
+    std::vector<std::string> sources{file.string(), magnet_of(i)};
+    if (i % 2 == 1) std::swap(sources[0], sources[1]);
+    hand_off_then_kill(service, sources);
+  }
+  const auto stored = list_after_a_restart();
+  const std::string text = stored.dump();
+  for (int i = 0; i < kKills; ++i) {
+    SCOPED_TRACE(i);
+    const auto with_name = [&](const std::string& name) -> const Json* {
+      for (const auto& item : stored["items"])
+        if (item["file_name"] == name) return &item;
+      return nullptr;
+    };
+    const Json* torrent = with_name(fmt::format("t{}.bin", i));
+    ASSERT_TRUE(torrent) << text;
+    EXPECT_TRUE(torrent->contains("torrent") && !(*torrent)["torrent"].is_null()) << torrent->dump();
+    const Json* magnet = with_name(fmt::format("m{}.bin", i));
+    ASSERT_TRUE(magnet) << text;
+    EXPECT_EQ((*magnet)["url"], magnet_of(i));
+  }
 }
 
 // Whoever may write into the data folder could answer hand-offs in the service's name.

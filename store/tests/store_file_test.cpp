@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -92,33 +96,69 @@ TEST(StoreFile, FirstStartGivesDefaultsAndFirstSaveMakesTheFile) {
   EXPECT_EQ(store::load_downloads_from(std::nullopt).next_id, 1u);
 }
 
+// A damaged list is set aside and the newest good backup loads. So is something other than a list
+// in the file's place, which is never read: a link to /dev/zero would be read until the memory runs
+// out, a FIFO's open would wait for a writer for ever, and a file beyond any list's size is no list.
 TEST(StoreFile, DamagedFileIsSetAsideAndTheNewestGoodBackupLoads) {
   struct Case {
     const char* name;
-    std::string content;
+    std::function<void(const fs::path&)> make;
+    std::optional<std::string> content;  // of the file set aside, when it is one to read
   };
-  const Case cases[] = {{"empty object", "{}"},
-                        {"garbage after the value", R"({"next_id": 1, "items": []} trailing)"},
-                        {"cut short", R"({"next_id": 1, "items": [)"},
-                        {"one bad item", R"({"next_id": 1, "items": [{"id": 1}]})"}};
+  const auto text = [](std::string content) {
+    return Case{.name = "", .make = [content](const fs::path& path) { write_text(path, content); }, .content = content};
+  };
+  const auto named = [](const char* name, Case c) {
+    c.name = name;
+    return c;
+  };
+  const Case cases[] = {
+      named("empty object", text("{}")),
+      named("garbage after the value", text(R"({"next_id": 1, "items": []} trailing)")),
+      named("cut short", text(R"({"next_id": 1, "items": [)")),
+      named("one bad item", text(R"({"next_id": 1, "items": [{"id": 1}]})")),
+      {"a link to /dev/zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, std::nullopt},
+      {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, std::nullopt},
+      {"a file larger than any list",
+       [](const fs::path& path) {
+         write_text(path, "{");
+         fs::resize_file(path, (std::uint64_t{1} << 30) + 1);  // sparse: nothing is written
+       },
+       std::nullopt},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto folder = zdtest::fresh_folder("damaged");
     const auto path = folder / "downloads.json";
     ASSERT_TRUE(save_version(path, 5).has_value());
     ASSERT_TRUE(save_version(path, 6).has_value());  // .bak now holds 5
-    write_text(path, c.content);
+    fs::remove(path);
+    c.make(path);
 
-    const store::LoadedList loaded = store::load_downloads_from(path);
+    // Read on a thread of its own, so a read that waits or runs on fails here instead of hanging.
+    auto read = std::async(std::launch::async, [&] {
+      const auto start_settings = store::read_start_settings(path);
+      return std::pair{start_settings.has_value(), store::load_downloads_from(path)};
+    });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read did not end";
+      // Lets a FIFO's open go on, so the thread can end.
+      const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      read.wait();
+      continue;
+    }
+    const auto [had_settings, loaded] = read.get();
+    EXPECT_TRUE(had_settings);
     EXPECT_EQ(loaded.next_id, zdtest::kVersionBase + 5);
     EXPECT_EQ(loaded.items.size(), zdtest::sample_list().items.size());
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
     int set_aside = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
       if (name.starts_with("downloads.json.corrupt-") && name.ends_with(".bak")) {
         ++set_aside;
-        EXPECT_EQ(read_text(entry.path()), c.content);
+        if (c.content) EXPECT_EQ(read_text(entry.path()), *c.content);
       }
     }
     EXPECT_EQ(set_aside, 1);
@@ -126,6 +166,7 @@ TEST(StoreFile, DamagedFileIsSetAsideAndTheNewestGoodBackupLoads) {
     // The next save writes downloads.json and leaves the damaged text out of the backups.
     ASSERT_TRUE(save_version(path, 7).has_value());
     EXPECT_EQ(version_in(path), 7u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_EQ(version_in(store::backup_path(path, "json.bak")), 5u);
   }
 }

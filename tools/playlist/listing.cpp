@@ -23,6 +23,9 @@ struct ListingState {
 namespace {
 
 constexpr std::size_t kMaxLine = 262144;
+// The entry lines read at most, together: 20,000 entries of the usual 2 KB or so fit many times
+// over, but 20,000 of kMaxLine would not fit in memory.
+constexpr std::size_t kMaxListingBytes = 64 * 1024 * 1024;
 constexpr auto kExitPoll = std::chrono::milliseconds(100);
 
 // The listing's end: the process's failure text when it exited with another code than 0.
@@ -47,21 +50,27 @@ std::optional<std::string> wait_for_end(video::ProcessSlot& slot) {
 void read_listing(proc::ToolProcess::Output output, std::unique_ptr<proc::CookieFile> cookie_file, std::shared_ptr<ListingState> state,
                   std::shared_ptr<video::ProcessSlot> slot, std::uint64_t first, std::string page) {
   std::uint64_t running = first;
-  std::string line;
-  bool skipping = false;  // the rest of an over-long line
   bool reading = true;
-  const auto take_line = [&] {
+  std::size_t read_bytes = 0;
+  const auto take_line = [&](std::string_view line) {
+    read_bytes += line.size();
+    if (read_bytes > kMaxListingBytes) {
+      std::lock_guard lock(state->mu);
+      state->status.limit_reached = true;
+      reading = false;
+      return false;
+    }
     auto listed = entry_from_line(line, running, page);
-    if (!listed) return;
+    if (!listed) return true;
     std::lock_guard lock(state->mu);
     if (state->status.done) {
       reading = false;
-      return;
+      return false;
     }
     if (state->entries.size() >= kMaxEntries) {
       state->status.limit_reached = true;
       reading = false;
-      return;
+      return false;
     }
     auto& s = state->status;
     if (!s.count) s.count = listed->count;
@@ -71,25 +80,11 @@ void read_listing(proc::ToolProcess::Output output, std::unique_ptr<proc::Cookie
     state->entries.push_back(std::move(listed->entry));
     s.seen = state->entries.size();
     ++running;
+    return true;
   };
-  (void)proc::read_output(output, [&](std::string_view piece) {
-    for (std::size_t i = 0; i < piece.size() && reading; ++i) {
-      const char c = piece[i];
-      if (c == '\n') {
-        if (!skipping) take_line();
-        line.clear();
-        skipping = false;
-      } else if (!skipping) {
-        line.push_back(c);
-        if (line.size() >= kMaxLine) {
-          line.clear();
-          skipping = true;
-        }
-      }
-    }
-    return reading;
-  });
-  if (reading && !skipping && !line.empty()) take_line();
+  proc::LineSplitter lines(kMaxLine);
+  (void)proc::read_output(output, [&](std::string_view piece) { return lines.feed(piece, take_line); });
+  if (reading) lines.finish(take_line);
   output = {};
 
   bool limit_reached = false;

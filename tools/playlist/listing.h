@@ -1,7 +1,8 @@
 #pragma once
 // The entries of a playlist as yt-dlp lists them flat, one JSON line per entry: a reader thread
 // adds each entry as it arrives, so callers can show entries while the listing runs. A listing
-// keeps at most 20,000 entries; releasing the last handle stops it.
+// keeps at most 20,000 entries, read from lines of at most 256 KiB (a longer one is skipped) and
+// 64 MiB together, and stops there (`limit_reached`); releasing the last handle stops it.
 
 #include "tools/process/tool_commands.h"
 #include "tools/process/tool_error.h"

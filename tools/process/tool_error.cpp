@@ -12,6 +12,8 @@ ToolError ToolError::bad_argument() { return {Kind::BadArgument, {}, {}}; }
 
 ToolError ToolError::timed_out(std::string tool) { return {Kind::TimedOut, std::move(tool), {}}; }
 
+ToolError ToolError::too_long(std::string tool) { return {Kind::TooLong, std::move(tool), {}}; }
+
 ToolError ToolError::failed(std::string tool, std::string message) {
   return {Kind::Failed, std::move(tool), std::move(message)};
 }
@@ -36,6 +38,8 @@ std::string describe(const ToolError& error) {
       return fmt::format("could not start {}: {}", error.tool, error.message);
     case ToolError::Kind::TimedOut:
       return fmt::format("{} took too long and was stopped", error.tool);
+    case ToolError::Kind::TooLong:
+      return fmt::format("{} wrote too much and was stopped", error.tool);
     case ToolError::Kind::Failed:
       return fmt::format("{} failed: {}", error.tool, error.message);
     case ToolError::Kind::NotWeb:

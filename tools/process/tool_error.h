@@ -16,6 +16,7 @@ struct ToolError {
     BadArgument,  // "an argument contains a line break or NUL"
     Start,        // "could not start {what}: {system error}"
     TimedOut,     // "{tool} took too long and was stopped"
+    TooLong,      // "{tool} wrote too much and was stopped" (its output passed the reader's bound)
     Failed,       // "{tool} failed: {message}"
     NotWeb,       // "not an http or https address: {message}"
   };
@@ -31,6 +32,7 @@ struct ToolError {
   static ToolError bad_argument();
   static ToolError start(std::string what, const std::error_code& error);
   static ToolError timed_out(std::string tool);
+  static ToolError too_long(std::string tool);
   static ToolError failed(std::string tool, std::string message);
   static ToolError not_web(std::string address);
   // Equal kinds and texts; an adapter failure is told by its English text in `message`.

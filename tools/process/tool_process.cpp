@@ -77,14 +77,20 @@ bool drain(int fd, const std::function<bool(std::string_view)>& sink) {
 // Reads the error stream line by line until the tool has ended; a final line without a line feed
 // counts too.
 void watch_errors(std::shared_ptr<ToolProcess::Watch> watch, ToolProcess::Output stream) {
+  // The line read so far, at most kMaxLineBytes of it: the rest of a longer one is skipped.
   std::string pending;
+  bool cut = false;
   const auto take = [&](std::string_view piece) {
-    pending.append(piece);
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
-      add_line(*watch, pending.substr(start, nl - start));
+    for (std::size_t nl; (nl = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(nl + 1)) {
+      if (!cut) pending.append(piece.substr(0, std::min(nl, kMaxLineBytes - pending.size())));
+      add_line(*watch, std::move(pending));
+      pending.clear();
+      cut = false;
     }
-    pending.erase(0, start);
+    if (!cut) {
+      pending.append(piece.substr(0, std::min(piece.size(), kMaxLineBytes - pending.size())));
+      cut = pending.size() >= kMaxLineBytes;
+    }
     return true;
   };
   (void)read_output(stream, take);

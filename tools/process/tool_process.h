@@ -4,8 +4,8 @@
 // leads it, starts the tool and watches this process through a pidfd; when this process ends in
 // any way (a crash, SIGKILL, _exit) the keeper kills the whole group, and the tool itself gets
 // SIGKILL if its keeper goes (PR_SET_PDEATHSIG). The keeper ends with the tool's exit status.
-// A watcher thread reads the error stream (lines that are not UTF-8 are kept with U+FFFD, never
-// cut short), keeping the last 20 lines and the first 50 warnings; it stops at the tool's end even
+// A watcher thread reads the error stream (lines that are not UTF-8 are kept with U+FFFD; a line
+// is kept to its first 16 KiB), keeping the last 20 lines and the first 50 warnings; it stops at the tool's end even
 // when something that left the group still holds the stream open. Dropping the process kills its
 // whole group (the tool and whatever it started) and reaps it.
 
@@ -92,9 +92,32 @@ enum class ReadEnd { Ended, Deadline, Refused };
 ReadEnd read_output(ToolProcess::Output& output, const std::function<bool(std::string_view)>& sink,
                     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
+// What run_captured keeps of a tool's standard output at most: one answer (yt-dlp's -J of a page
+// with every format, a version, a probe) is a few megabytes.
+inline constexpr std::size_t kMaxCapturedBytes = 16 * 1024 * 1024;
+
+// What a tool writes cut into lines (without their line feed) of at most `max_bytes` each: a longer
+// line is skipped whole, so a tool that never ends a line holds no more than that here.
+class LineSplitter {
+ public:
+  using Take = std::function<bool(std::string_view line)>;  // false: read no further
+  explicit LineSplitter(std::size_t max_bytes) : max_bytes_(max_bytes) {}
+  // Hands `take` each line that `piece` ends; false once `take` said so.
+  bool feed(std::string_view piece, const Take& take);
+  // The last line when the stream ended without a line feed after it.
+  void finish(const Take& take);
+
+ private:
+  std::size_t max_bytes_;
+  std::string line_;
+  bool skipping_ = false;  // the rest of an over-long line
+};
+
 // Runs the command to its end and gives its whole standard output; TimedOut after `limit`, which
-// bounds the call (the group is killed and the partial output dropped), Failed on a non-zero exit.
+// bounds the call (the group is killed and the partial output dropped), TooLong once the output
+// passes `max_bytes` (the same), Failed on a non-zero exit.
 [[nodiscard]] std::expected<std::string, ToolError> run_captured(const Command& command, const std::string& tool,
-                                                                 std::chrono::milliseconds limit);
+                                                                 std::chrono::milliseconds limit,
+                                                                 std::size_t max_bytes = kMaxCapturedBytes);
 
 }  // namespace proc

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <thread>
@@ -75,6 +76,62 @@ TEST_F(Runner, CapturedRunsGiveOutputOrOneLineFailures) {
   const auto missing = proc::run_captured(proc::Command{.program = root_ / "nothing-here"}, "yt-dlp", 10s);
   EXPECT_EQ(missing.error().kind, proc::ToolError::Kind::Start);
   EXPECT_EQ(proc::describe(missing.error()), "could not start yt-dlp: No such file or directory");
+}
+
+// What is read of a tool is bounded: an answer past 16 MiB (one yt-dlp -J with a title of tens
+// of megabytes, or output that never ends) stops the tool and says so, and an error line that never
+// ends is kept to its first 16 KiB while the rest streams past.
+TEST_F(Runner, OutputPastItsBoundStopsTheToolAndLongLinesAreCut) {
+  const auto peak_kib = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const std::string huge_title = "printf '{\"title\":\"'; head -c 40000000 /dev/zero | tr '\\0' a; printf '\"}\\n'\n";
+  const std::tuple<const char*, std::string> too_long[] = {
+      {"one answer of 40 MB", huge_title},
+      {"an answer that never ends", "exec cat /dev/zero\n"},
+  };
+  for (const auto& [name, body] : too_long) {
+    SCOPED_TRACE(name);
+    const auto started = std::chrono::steady_clock::now();
+    const auto out = proc::run_captured(tool(body), "yt-dlp", 20s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error().kind, proc::ToolError::Kind::TooLong);
+    EXPECT_EQ(proc::describe(out.error()), "yt-dlp wrote too much and was stopped");
+  }
+  EXPECT_EQ(proc::run_captured(tool("head -c 1000 /dev/zero\n"), "yt-dlp", 10s, 1000).value_or("").size(), 1000u);
+  EXPECT_EQ(proc::run_captured(tool("head -c 1001 /dev/zero\n"), "yt-dlp", 10s, 1000).error().kind,
+            proc::ToolError::Kind::TooLong);
+
+  // 200 MB on the error stream without a line break, then a last line.
+  const long before = peak_kib();
+  const auto failed =
+      proc::run_captured(tool("head -c 200000000 /dev/zero | tr '\\0' e >&2; echo >&2; echo 'ERROR: the end' >&2; exit 1\n"),
+                         "yt-dlp", 20s);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(proc::describe(failed.error()), "yt-dlp failed: the end");
+  EXPECT_LT(peak_kib() - before, 64 * 1024) << "KiB more at the peak";
+}
+
+// Lines as the progress and playlist readers take them: split across pieces, a line past the
+// bound skipped whole however long it runs, the last line without a line feed handed over at the end.
+TEST(LineSplitter, BoundedLinesAcrossPieces) {
+  std::vector<std::string> got;
+  proc::LineSplitter lines(8);
+  const auto take = [&](std::string_view line) {
+    got.emplace_back(line);
+    return line != "stop";
+  };
+  const std::string endless(100000, 'x');
+  for (const std::string_view piece : std::vector<std::string_view>{"one\ntw", "o\n12345678\n123456789", endless, "\n\nlast"})
+    EXPECT_TRUE(lines.feed(piece, take));
+  lines.finish(take);
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "12345678", "", "last"}));
+  got.clear();
+  EXPECT_FALSE(lines.feed("stop\nafter\n", take));
+  EXPECT_EQ(got, std::vector<std::string>{"stop"});
 }
 
 TEST_F(Runner, EnvironmentAndStandardInput) {

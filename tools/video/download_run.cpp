@@ -17,6 +17,7 @@ namespace {
 
 constexpr auto kExitPoll = std::chrono::milliseconds(100);
 constexpr auto kSettle = std::chrono::milliseconds(50);
+constexpr std::size_t kMaxMarkerLine = 65536;
 
 std::optional<double> piece_value(std::string_view piece) {
   const std::string text(piece);
@@ -138,8 +139,7 @@ RunResult run_ytdlp_download(const std::filesystem::path& ytdlp, const std::vect
   }
 
   RunOutcome outcome;
-  std::string line;
-  const auto handle_line = [&] {
+  const auto handle_line = [&](std::string_view line) {
     std::string text = utf8::lossy(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (auto rest = after_marker(text, "VORQF")) {
@@ -157,16 +157,13 @@ RunResult run_ytdlp_download(const std::filesystem::path& ytdlp, const std::vect
         apply_progress(*tally, status.status, progress.figures);
       }
     }
-    line.clear();
-  };
-  (void)proc::read_output(output, [&](std::string_view piece) {
-    for (const char c : piece) {
-      line.push_back(c);
-      if (c == '\n') handle_line();
-    }
     return true;
-  });
-  if (!line.empty()) handle_line();
+  };
+  // A line is read to its first kMaxMarkerLine bytes (a marker line is a path and a few numbers);
+  // a longer one is skipped, so a tool that never ends a line can't fill the memory.
+  proc::LineSplitter lines(kMaxMarkerLine);
+  (void)proc::read_output(output, [&](std::string_view piece) { return lines.feed(piece, handle_line); });
+  lines.finish(handle_line);
   output = {};
 
   for (;;) {

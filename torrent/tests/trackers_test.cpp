@@ -113,6 +113,39 @@ TEST(Trackers, LeftOutTrackersSayWhy) {
   EXPECT_TRUE(left_out_trackers({"https://tracker.example/announce"}, false).empty());
 }
 
+// A link or a file that names thousands of trackers (here all on one outside host, each on its own
+// port) gets the first 50 usable ones contacted, each once, and says how many more it named.
+TEST(Trackers, OnlyTheFirstFiftyUsableTrackersAreKept) {
+  std::string magnet = "magnet:?xt=urn:btih:" + std::string(40, 'a') + "&tr=http://127.0.0.1:1/a";
+  std::string tier;
+  std::vector<std::string> named;
+  for (int port = 1; port <= 2000; ++port) {
+    const std::string tracker = "http://tracker.example:" + std::to_string(port) + "/announce";
+    named.push_back(tracker);
+    magnet += "&tr=" + tracker + "&ws=http://seed.example:" + std::to_string(port) + "/f";
+    tier += std::to_string(tracker.size()) + ":" + tracker;
+    // Repeats are one tracker, and never push a later one out.
+    if (port == 1) magnet += "&tr=" + tracker;
+  }
+  const std::string kept_magnet = filter_magnet_trackers(magnet, false);
+  const auto kept = magnet_trackers(kept_magnet);
+  ASSERT_EQ(kept.size(), kMaxTrackers);
+  EXPECT_EQ(kept, std::vector<std::string>(named.begin(), named.begin() + kMaxTrackers));
+  EXPECT_EQ(magnet_values(kept_magnet, "tr").size(), kMaxTrackers) << "each once";
+  EXPECT_EQ(magnet_values(kept_magnet, "ws").size(), kMaxTrackers);
+
+  named.insert(named.begin(), "http://127.0.0.1:1/a");
+  EXPECT_EQ(left_out_trackers(named, false),
+            (std::vector<LeftOutTracker>{{"http://127.0.0.1:1/a", TrackerRefusal::LocalHost}, {"1950", TrackerRefusal::TooMany}}));
+  EXPECT_TRUE(left_out_trackers(std::vector<std::string>(named.begin(), named.begin() + 51), false).size() == 1);
+
+  const std::string file = with_info("13:announce-listll" + tier + "ee");
+  const auto filtered = filter_torrent_trackers(file, false);
+  ASSERT_TRUE(filtered);
+  EXPECT_EQ(torrent_trackers(*filtered), std::vector<std::string>(named.begin() + 1, named.begin() + 1 + kMaxTrackers));
+  EXPECT_EQ(torrent::info_hash_of(*filtered), torrent::info_hash_of(file));
+}
+
 TEST(Trackers, ReadingAndAdding) {
   EXPECT_EQ(torrent_trackers(with_info("8:announce18:http://a.example/a13:announce-listle")),
             std::vector<std::string>{"http://a.example/a"});
