@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,7 @@
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/pointer_capture.h"
 #include "ui/window/internal/event_frames.h"
+#include "ui/window/internal/idle_frames.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 #include "ui/window/internal/show_without_focus.h"
 #include "ui/window/internal/destroyed_windows.h"
@@ -255,6 +257,12 @@ class Surface {
     if (ImGui::IsMousePosValid() && SDL_GetMouseFocus() == window_ && pointer_.seen) {
       io.MousePos = ImVec2(pointer_.x, pointer_.y);
     }
+    // A button let go without its release here: the pointer is taken as away for this frame, so
+    // that the release presses nothing under it.
+    if (pointer_away_) {
+      io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+      pointer_away_ = false;
+    }
     // The buttons as this frame's events left them, not as the device is now: events still queued
     // belong to later frames.
     buttons_.before_new_frame(ImGui::GetIO());
@@ -266,7 +274,8 @@ class Surface {
     snap_zoom_keys(input_);
   }
 
-  void end_frame() {
+  // True when the frame put something new on the screen.
+  bool end_frame() {
     widgets::keep_focus_given(ui_);
     nodes_->frame_end();
     // A caption bar not drawn this frame leaves no regions behind; a theme that changed its
@@ -283,7 +292,7 @@ class Surface {
       drawn_.forget();
     }
     // The window keeps showing the last frame drawn.
-    if (drawn_.same(*ImGui::GetDrawData(), clear, w, h)) return;
+    if (drawn_.same(*ImGui::GetDrawData(), clear, w, h)) return false;
     if (gl_) {
       viewport_(0, 0, w, h);
       clear_colour_(clear.x, clear.y, clear.z, 1.0f);
@@ -299,6 +308,7 @@ class Surface {
       internal::sdl_renderer_draw_render(ImGui::GetDrawData());
       SDL_RenderPresent(renderer_);
     }
+    return true;
   }
 
   // Whether this frame can take the event; a button press that cannot waits for a later one. So
@@ -310,6 +320,20 @@ class Surface {
       return std::find(keys_changed_.begin(), keys_changed_.end(), e.key.keysym.scancode) == keys_changed_.end();
     }
     return (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) || buttons_.takes(e.button);
+  }
+
+  // A press of a button this window still holds: the release of the last press never came (it
+  // went to another window, or was lost), and the button is let go before the press is taken.
+  void press_coming(const SDL_Event& e) {
+    if (e.type != SDL_MOUSEBUTTONDOWN) return;
+    const bool held = buttons_.any_held();
+    buttons_.press_coming(e.button);
+    if (held && !buttons_.any_held()) lost_release();
+  }
+  // A button's release went to another window (one that opened under the pointer, a popup) or was
+  // held back by a modal dialog: the button is up here too.
+  void released_elsewhere(int button) {
+    if (buttons_.let_go(button)) lost_release();
   }
 
   void process_event(const SDL_Event& e) {
@@ -555,6 +579,12 @@ class Surface {
     let_window_take_focus(window_);
     focus_held_ = false;
   }
+  void lost_release() {
+    pointer_away_ = true;
+    input_.pointer_down = buttons_.any_held();
+    drawn_.forget();
+  }
+  bool pointer_away_ = false;  // a button was let go without its release: no pointer for a frame
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
@@ -731,7 +761,9 @@ void close_gone(Child& c) {
   c.closing = true;
 }
 
-void draw_children(Children& children) {
+// True when a dialog window put something new on the screen.
+bool draw_children(Children& children) {
+  bool changed = false;
   // Close what was closed, open what was asked for, then draw every dialog window.
   for (auto it = children.open.begin(); it != children.open.end();) {
     if (!it->closing) {
@@ -766,10 +798,19 @@ void draw_children(Children& children) {
     c.body->logic_step();
     c.body->ui_update();
     renderer::frame_clock_resume();
-    c.surface->end_frame();
+    changed = c.surface->end_frame() || changed;
     c.surface->frame_done();
   }
   t_drawing = nullptr;
+  return changed;
+}
+
+// A button's release taken by `taker`: every other window that holds the button lets it go.
+void release_elsewhere(Surface& main, Children& children, const Surface* taker, int button) {
+  if (&main != taker) main.released_elsewhere(button);
+  for (Child& c : children.open) {
+    if (c.surface.get() != taker && !c.closing) c.surface->released_elsewhere(button);
+  }
 }
 
 }  // namespace
@@ -810,6 +851,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   const bool no_first_frame = test_no_first_frame();
   bool main_gone = false;
   int busy_frames = 3;
+  internal::IdleFrames idle_frames;
   // A button press that waits for the next frame (see ButtonPacing), with the events after it.
   std::optional<SDL_Event> waiting;
   while (!g_close_requested) {
@@ -838,6 +880,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     // A tick stays asked for until the body has had it: frames drawn meanwhile (input, a busy
     // spell) do not take it.
     const bool tick_due = g_tick && *g_tick <= now;
+    bool ticked = false;
     // Woken only by a tick: the body decides whether anything it shows changed; an idle window
     // draws nothing.
     if (!have && !repaint_due && busy_frames == 0 && tick_due) {
@@ -847,9 +890,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       const bool draw = (*app)->tick();
       t_drawing = nullptr;
       if (!draw && !g_close_requested) continue;
+      ticked = true;
     }
+    // Woken early (a wait's timeout rounds to the millisecond): nothing is due yet.
+    if (!have && !repaint_due && busy_frames == 0 && !ticked && !g_close_requested) continue;
+    // Whether the loop took an event this pass: an event put back to wait is not taken.
+    bool took = false;
     while (have) {
-      busy_frames = std::max(busy_frames, internal::frames_for_event(e));
       const Uint32 target = event_window(e);
       internal::note_pointer_event(e);
       Child* child = nullptr;
@@ -868,8 +915,10 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           if (!c.closing && c.surface->x_id() == gone) close_gone(c);
         }
       } else if (modal && user_input(e)) {
-        // A modal dialog holds its parent's input; a click there brings the dialog forward.
+        // A modal dialog holds its parent's input; a click there brings the dialog forward. A
+        // release still ends the parent's press of that button.
         if (e.type == SDL_MOUSEBUTTONDOWN) SDL_RaiseWindow(modal->surface->window());
+        if (e.type == SDL_MOUSEBUTTONUP) (child ? *child->surface : main).released_elsewhere(e.button.button);
       } else if (e.type == SDL_QUIT) {
         g_close_requested = true;
       } else if (e.type == SDL_RENDER_DEVICE_RESET) {
@@ -883,10 +932,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
         if ((*app)->close_requested()) g_close_requested = true;
         t_drawing = nullptr;
       } else if (e.type != g_wake_event.load()) {
-        if (!(child ? child->surface->takes_now(e) : main.takes_now(e))) {
+        Surface& taker = child ? *child->surface : main;
+        taker.press_coming(e);
+        if (!taker.takes_now(e)) {
           waiting = e;
           break;
         }
+        if (e.type == SDL_MOUSEBUTTONUP) release_elsewhere(main, children, &taker, e.button.button);
         if (!child) {
           main.process_event(e);
         } else if (close_asked(e)) {
@@ -898,6 +950,8 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           child->surface->process_event(e);
         }
       }
+      took = true;
+      busy_frames = std::max(busy_frames, internal::frames_for_event(e));
       // The pointer's motion after a press waits for the next frame: the press is seen where it
       // happened.
       SDL_Event next;
@@ -912,6 +966,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       main_gone = g_close_requested = close_gone(main, **app, "the main window");
     }
     if (main_gone) break;
+    const bool asked = took || repaint_due || ticked || busy_frames > 0 || g_close_requested;
     if (busy_frames > 0) --busy_frames;
     ImGui::SetCurrentContext(main.ui());
     t_drawing = &main;
@@ -921,10 +976,11 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     (*app)->logic_step();
     (*app)->ui_update();
     renderer::frame_clock_resume();
-    main.end_frame();
+    const bool main_changed = main.end_frame();
     main.frame_done();
     renderer::first_frame_seen(true, no_first_frame);
-    draw_children(children);
+    const bool children_changed = draw_children(children);
+    idle_frames.frame(asked, main_changed || children_changed);
   }
   g_window_up = false;
   for (Child& c : children.open) {

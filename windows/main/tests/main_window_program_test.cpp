@@ -1036,6 +1036,64 @@ TEST_F(MainWindowUnderWm, AWindowTheProgramOpensByItselfLeavesTheKeysWithTheDial
   EXPECT_EQ(log().find("opened the file"), std::string::npos) << log();
 }
 
+// The two click roads that froze the window: a button's release that went to another window (the
+// row's menu, or File Properties opened under the pointer by a double click) left the main window
+// holding the button, so that its next press waited for ever and the loop drew frames on a whole
+// core, holding the pointer. After each road a click on a row selects it, and no frame was drawn
+// for nothing.
+TEST_F(MainWindowUnderWm, ClicksWhoseReleasesWentToAnotherWindowLeaveTheWindowAnswering) {
+  const fs::path folder = home_ / "Downloads";
+  Json items = Json::array();
+  for (int i = 1; i <= 4; ++i) {
+    items.push_back(stored_item(i, fmt::format("row{}.bin", i), folder, 1000, 1000, "Complete"));
+  }
+  write_list(items, Json{{"language_asked", true}, {"show_start_dialog", false}});
+  const UiWindow main = open();
+  ASSERT_TRUE(row(main, "row4.bin")) << log();
+  fixture::Hand hand;
+  const auto centre = [&](const std::string& name) {
+    const auto r = row(main, name);
+    const auto still = now(main);
+    if (!r || !still) return std::pair{0, 0};
+    return std::pair{still->x + int(r->rect.x + 100), still->y + int(r->rect.y + r->rect.height / 2)};
+  };
+  const auto closed = [&](const std::string& title) { return wait_until([&] { return !is_open(title); }, 20s); };
+  const auto selected_by_click = [&](const std::string& name) {
+    const auto [x, y] = centre(name);
+    hand.click(x, y, 100ms);
+    return row(main, name, [](const UiNode& n) { return n.selected.value_or(false); }).has_value();
+  };
+
+  // A held right click opens the row's menu; Escape closes it. A double click opens File
+  // Properties under the pointer; Escape closes it. Then a press anywhere in the window.
+  auto [x, y] = centre("row1.bin");
+  hand.click(x, y, 120ms, 3);
+  ASSERT_TRUE(window_titled("zarodownload menu 0")) << log();
+  hand.key("Escape");
+  ASSERT_TRUE(closed("zarodownload menu 0")) << log();
+  std::tie(x, y) = centre("row2.bin");
+  hand.double_click(x, y);
+  ASSERT_TRUE(window_titled("File Properties", 3)) << log();
+  hand.key("Escape");
+  ASSERT_TRUE(closed("File Properties")) << log();
+  EXPECT_TRUE(selected_by_click("row3.bin")) << "the window answers after the first road\n" << log();
+
+  // Three held clicks 0.34 s apart: the first two open File Properties, the third lands on it; a
+  // held click on its OK, then a click on a row.
+  std::tie(x, y) = centre("row1.bin");
+  hand.clicks(x, y, 3, 100ms, 240ms);
+  const auto properties = window_titled("File Properties", 3);
+  ASSERT_TRUE(properties) << log();
+  const auto placed = now(*properties);
+  ASSERT_TRUE(placed) << log();
+  const auto ok = driver_->wait_for_node(*placed, NodeRole::button, "OK");
+  ASSERT_TRUE(ok) << log();
+  hand.click_node(*placed, *ok, 120ms);
+  ASSERT_TRUE(closed("File Properties")) << log();
+  EXPECT_TRUE(selected_by_click("row4.bin")) << "the window answers after the second road\n" << log();
+  EXPECT_EQ(log().find("a frame was drawn with no input"), std::string::npos) << log();
+}
+
 // Another program destroys the About window and then the main window (as xkill or a session
 // manager would) while the first start's question is open and a download runs: the About window
 // just closes; the main window's loss closes the program as a close that cannot be refused, the
