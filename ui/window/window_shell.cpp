@@ -1008,6 +1008,23 @@ void wake_ui() {
 
 void request_close() { g_close_requested = true; }
 
+namespace {
+
+// Over its parent, and the keyboard stays where it is.
+void show_inactive(std::uint64_t id, SDL_Window* w) {
+  std::vector<SDL_Window*> ours;
+  for (const auto& [context, window] : t_windows) ours.push_back(window);
+  SDL_Window* parent = nullptr;
+  if (g_children) {
+    for (const Child& c : g_children->open) {
+      if (c.id == id) parent = sdl_window_of(c.parent);
+    }
+  }
+  (void)internal::show_without_focus(w, parent, ours);
+}
+
+}  // namespace
+
 void command_window(std::uint64_t id, WindowCommand command) {
   SDL_Window* w = sdl_window_of(id);
   if (WindowOptions* o = pending_options(id); o && (command == WindowCommand::show || command == WindowCommand::hide)) {
@@ -1022,6 +1039,7 @@ void command_window(std::uint64_t id, WindowCommand command) {
     case WindowCommand::restore: SDL_RestoreWindow(w); break;
     case WindowCommand::raise: SDL_RaiseWindow(w); break;
     case WindowCommand::focus: SDL_SetWindowInputFocus(w); break;
+    case WindowCommand::show_inactive: show_inactive(id, w); break;
   }
 }
 

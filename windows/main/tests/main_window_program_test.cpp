@@ -1094,6 +1094,25 @@ TEST_F(MainWindowUnderWm, ClicksWhoseReleasesWentToAnotherWindowLeaveTheWindowAn
   EXPECT_EQ(log().find("a frame was drawn with no input"), std::string::npos) << log();
 }
 
+// Download File Info unmapped by another program (xdotool windowunmap) is shown again after a
+// moment, and the log says so: the download it holds is not in the list yet.
+TEST_F(MainWindowUnderWm, DownloadFileInfoHiddenByAnotherProgramIsShownAgain) {
+  write_list(Json::array(), Json{{"language_asked", true}, {"show_start_dialog", true}});
+  const UiWindow main = open();
+  ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::table, "Downloads")) << log();
+  ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/hidden.bin"}), 0);
+  const auto info = window_titled("Download File Info", 3);
+  ASSERT_TRUE(info) << log();
+  const std::string id = std::to_string(info->x11_window);
+  const auto mapped = [&] { return tool({"/usr/bin/xwininfo", "-id", id}).find("IsViewable") != std::string::npos; };
+  ASSERT_TRUE(wait_until(mapped, 20s));
+  tool({"/usr/bin/xdotool", "windowunmap", id});
+  ASSERT_TRUE(wait_until([&] { return !mapped(); }, 20s));
+  EXPECT_TRUE(wait_until(mapped, 20s)) << log();
+  EXPECT_NE(log().find("window \"Download File Info\" was hidden: shown again"), std::string::npos) << log();
+  EXPECT_TRUE(is_open("Download File Info"));
+}
+
 // Another program destroys the About window and then the main window (as xkill or a session
 // manager would) while the first start's question is open and a download runs: the About window
 // just closes; the main window's loss closes the program as a close that cannot be refused, the
