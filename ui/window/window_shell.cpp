@@ -274,8 +274,9 @@ class Surface {
     snap_zoom_keys(input_);
   }
 
-  // True when the frame put something new on the screen.
-  bool end_frame() {
+  // True when the frame put something new on the screen; `show` false ends the toolkit's frame
+  // without putting it on the screen.
+  bool end_frame(bool show = true) {
     widgets::keep_focus_given(ui_);
     nodes_->frame_end();
     // A caption bar not drawn this frame leaves no regions behind; a theme that changed its
@@ -292,7 +293,7 @@ class Surface {
       drawn_.forget();
     }
     // The window keeps showing the last frame drawn.
-    if (drawn_.same(*ImGui::GetDrawData(), clear, w, h)) return false;
+    if (!show || drawn_.same(*ImGui::GetDrawData(), clear, w, h)) return false;
     if (gl_) {
       viewport_(0, 0, w, h);
       clear_colour_(clear.x, clear.y, clear.z, 1.0f);
@@ -798,7 +799,8 @@ bool draw_children(Children& children) {
     c.body->logic_step();
     c.body->ui_update();
     renderer::frame_clock_resume();
-    changed = c.surface->end_frame() || changed;
+    // Closed by its own frame: that frame is not shown.
+    changed = c.surface->end_frame(!c.closing) || changed;
     c.surface->frame_done();
   }
   t_drawing = nullptr;
@@ -1115,7 +1117,12 @@ std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame
 void close_window(std::uint64_t id) {
   if (!g_children) return;
   for (Child& c : g_children->open) {
-    if (c.id == id) c.closing = true;
+    // Closed at the start of the next pass, which comes now: a pass that nothing else follows (a
+    // tick's one frame) left the window on the screen, drawn empty, until the next event.
+    if (c.id == id && !c.closing) {
+      c.closing = true;
+      repaint_after(std::chrono::milliseconds(0));
+    }
   }
   std::erase_if(g_children->pending, [id](const Child& c) { return c.id == id; });
 }
