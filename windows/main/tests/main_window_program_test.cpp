@@ -1094,6 +1094,37 @@ TEST_F(MainWindowUnderWm, ClicksWhoseReleasesWentToAnotherWindowLeaveTheWindowAn
   EXPECT_EQ(log().find("a frame was drawn with no input"), std::string::npos) << log();
 }
 
+// A start in the maximised state: the window manager's size is the one the program draws at (it
+// took a size of its own, 19 px short, as if the frame did not fit, and drew the whole window that
+// much lower than where it read the pointer: a click on the drawn "Unfinished" chose "Finished").
+TEST_F(MainWindowUnderWm, AStartInTheMaximisedStateDrawsAtTheWindowsSize) {
+  write_list(Json::array(), Json{{"language_asked", true},
+                                 {"show_start_dialog", false},
+                                 {"window", {175, 165, 930, 470}},
+                                 {"window_maximized", true}});
+  const UiWindow main = open();
+  const auto finished = driver_->wait_for_node(main, NodeRole::tree_row, "Finished");
+  ASSERT_TRUE(finished) << log();
+  const std::string id = std::to_string(main.x11_window);
+  // The X server's size of the window once the window manager maximised it.
+  const auto x_size = [&] {
+    const std::string info = tool({"/usr/bin/xwininfo", "-id", id});
+    const auto number = [&](const std::string& key) {
+      const auto at = info.find(key);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
+    };
+    return std::pair{number("Width: "), number("Height: ")};
+  };
+  ASSERT_TRUE(wait_until([&] { return x_size().first > 1000; }, 20s)) << tool({"/usr/bin/xwininfo", "-id", id});
+  // The size the program draws at (its window's last frame) comes to the X server's.
+  const auto same = [&] {
+    const auto shown = now(main);
+    return shown && std::pair{shown->width, shown->height} == x_size();
+  };
+  EXPECT_TRUE(wait_until(same, 10s)) << now(main)->width << "x" << now(main)->height << " drawn, "
+                                     << tool({"/usr/bin/xwininfo", "-id", id});
+}
+
 // Download File Info unmapped by another program (xdotool windowunmap) is shown again after a
 // moment, and the log says so: the download it holds is not in the list yet.
 TEST_F(MainWindowUnderWm, DownloadFileInfoHiddenByAnotherProgramIsShownAgain) {
