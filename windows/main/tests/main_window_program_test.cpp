@@ -1096,10 +1096,11 @@ TEST_F(MainWindowUnderWm, ClicksWhoseReleasesWentToAnotherWindowLeaveTheWindowAn
 
 // A start in the maximised state: the window manager's size is the one the program draws at (it
 // took a size of its own, 19 px short, as if the frame did not fit, and drew the whole window that
-// much lower than where it read the pointer: a click on the drawn "Unfinished" chose "Finished").
+// much lower than where it read the pointer: a click on the drawn "Unfinished" chose "Finished"),
+// and a link handed over leaves it maximised.
 TEST_F(MainWindowUnderWm, AStartInTheMaximisedStateDrawsAtTheWindowsSize) {
   write_list(Json::array(), Json{{"language_asked", true},
-                                 {"show_start_dialog", false},
+                                 {"show_start_dialog", true},
                                  {"window", {175, 165, 930, 470}},
                                  {"window_maximized", true}});
   const UiWindow main = open();
@@ -1123,6 +1124,24 @@ TEST_F(MainWindowUnderWm, AStartInTheMaximisedStateDrawsAtTheWindowsSize) {
   };
   EXPECT_TRUE(wait_until(same, 10s)) << now(main)->width << "x" << now(main)->height << " drawn, "
                                      << tool({"/usr/bin/xwininfo", "-id", id});
+
+  // A link handed over (as a copied link, a drop or a browser's hand-off) opens Download File Info
+  // and brings the window forward: it stays maximised, at the window manager's size.
+  const auto maximised = [&] {
+    return tool({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+  };
+  ASSERT_TRUE(maximised());
+  const auto before = x_size();
+  ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/copied.bin"}), 0);
+  const auto info = window_titled("Download File Info", 3);
+  ASSERT_TRUE(info) << log();
+  // The window manager takes the program's requests in order: once it mapped the new window, it
+  // has taken what was asked of the main window before.
+  const std::string info_id = std::to_string(info->x11_window);
+  ASSERT_TRUE(wait_until([&] { return tool({"/usr/bin/xwininfo", "-id", info_id}).find("IsViewable") != std::string::npos; }, 20s));
+  EXPECT_TRUE(maximised());
+  EXPECT_EQ(x_size(), before);
+  EXPECT_TRUE(wait_until(same, 10s));
 }
 
 // Download File Info unmapped by another program (xdotool windowunmap) is shown again after a
