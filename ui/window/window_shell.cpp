@@ -83,6 +83,8 @@ class Surface;
 thread_local Surface* t_drawing = nullptr;
 // Each open window by its toolkit context.
 thread_local std::map<ImGuiContext*, SDL_Window*> t_windows;
+// Counts the windows' focus gains: which of them had the keyboard last.
+std::uint64_t g_focus_serial = 0;
 
 std::string gl_text(unsigned name) {
   auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -204,11 +206,15 @@ class Surface {
     if (stand_in) SDL_DestroyWindow(stand_in);
     if (window_) {
       if (gone_) internal::let_sdl_destroy_gone_window(window_);
-      // The focus it kept goes back to the window it came from while that is open, else to the
-      // main window.
-      if (focus_taken_from_ && !gone_) {
-        const std::array<SDL_Window*, 2> heirs{SDL_GetWindowFromID(*focus_taken_from_), window_by_id(kMainWindowId)};
-        internal::hand_focus_back(window_, heirs);
+      // The focus it kept goes back to the window it came from while that is open; the focus of
+      // a dialog closing goes to the dialog that had it before, which comes to the front: the
+      // window manager gave it to the main window, and the dialog left open behind it took no
+      // keys. Else to the main window.
+      if ((focus_taken_from_ || heir_) && !gone_) {
+        SDL_Window* const back = focus_taken_from_ ? SDL_GetWindowFromID(*focus_taken_from_) : nullptr;
+        const std::array<SDL_Window*, 3> heirs{back, heir_, window_by_id(kMainWindowId)};
+        SDL_Window* const took = internal::hand_focus_back(window_, heirs);
+        if (took != nullptr && took == heir_ && took != back) SDL_RaiseWindow(took);
       }
       forget_window_actions(window_);
       forget_window_styling(window_), SDL_DestroyWindow(window_), window_ = nullptr;
@@ -339,6 +345,7 @@ class Surface {
 
   void process_event(const SDL_Event& e) {
     drawn_.forget();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_at_ = ++g_focus_serial;
     // A click on a window shown without the focus: the person picked it.
     if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
       release_focus_hold();
@@ -586,6 +593,16 @@ class Surface {
     drawn_.forget();
   }
   bool pointer_away_ = false;  // a button was let go without its release: no pointer for a frame
+
+ public:
+  // The dialog that takes the keyboard when this one closes with it.
+  void set_focus_heir(SDL_Window* heir) { heir_ = heir; }
+  // When the window last took the keyboard (0: never), in the order of the program's windows.
+  [[nodiscard]] std::uint64_t focused_at() const { return focused_at_; }
+
+ private:
+  SDL_Window* heir_ = nullptr;
+  std::uint64_t focused_at_ = 0;
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
@@ -762,6 +779,20 @@ void close_gone(Child& c) {
   c.closing = true;
 }
 
+// The dialog that takes the keyboard when `closing` closes: the open dialog that had it last, even
+// when the main window had it since (the program brings it forward for a link handed over); null
+// for none, and the window manager's choice stands.
+SDL_Window* focus_heir(const Children& children, const Child& closing) {
+  if (closing.options.kind != WindowKind::dialog && closing.options.kind != WindowKind::modal_dialog) return nullptr;
+  const Child* heir = nullptr;
+  for (const Child& c : children.open) {
+    const bool dialog = c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog;
+    if (&c == &closing || c.closing || !c.surface || !dialog || c.surface->focused_at() == 0) continue;
+    if (!heir || c.surface->focused_at() > heir->surface->focused_at()) heir = &c;
+  }
+  return heir ? heir->surface->window() : nullptr;
+}
+
 // True when a dialog window put something new on the screen.
 bool draw_children(Children& children) {
   bool changed = false;
@@ -771,6 +802,7 @@ bool draw_children(Children& children) {
       ++it;
       continue;
     }
+    it->surface->set_focus_heir(focus_heir(children, *it));
     t_drawing = it->surface.get();
     ImGui::SetCurrentContext(it->surface->ui());
     it->body.reset();

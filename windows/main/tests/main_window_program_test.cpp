@@ -1144,6 +1144,34 @@ TEST_F(MainWindowUnderWm, AStartInTheMaximisedStateDrawsAtTheWindowsSize) {
   EXPECT_TRUE(wait_until(same, 10s));
 }
 
+// Add URL open, then a link handed over opens Download File Info over it; Escape closes that one,
+// and the keyboard goes back to Add URL, which comes to the front (the window manager gave it to
+// the main window and left Add URL inactive behind it).
+TEST_F(MainWindowUnderWm, ClosingADialogGivesTheKeyboardToTheDialogLeftOpen) {
+  write_list(Json::array(), Json{{"language_asked", true}, {"show_start_dialog", true}});
+  const UiWindow main = open();
+  const auto add_button = driver_->wait_for_node(main, NodeRole::button, "Add URL");
+  ASSERT_TRUE(add_button) << log();
+  fixture::Hand hand;
+  hand.click_node(*now(main), *add_button, 100ms);
+  const auto add_url = window_titled("Enter new address to download", 3);
+  ASSERT_TRUE(add_url) << log();
+  const auto focus = [&] { return std::strtoul(tool({"/usr/bin/xdotool", "getwindowfocus"}).c_str(), nullptr, 10); };
+  ASSERT_TRUE(wait_until([&] { return focus() == add_url->x11_window; }, 20s));
+  ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/waiting.bin"}), 0);
+  const auto info = window_titled("Download File Info", 3);
+  ASSERT_TRUE(info) << log();
+  ASSERT_TRUE(wait_until([&] { return focus() == info->x11_window; }, 20s)) << log();
+  hand.key("Escape");
+  ASSERT_TRUE(wait_until([&] { return !is_open("Download File Info"); }, 20s)) << log();
+  EXPECT_TRUE(wait_until([&] { return focus() == add_url->x11_window; }, 10s))
+      << tool({"/usr/bin/xdotool", "getwindowfocus", "getwindowname"});
+  EXPECT_TRUE(wait_until([&] { return now(*add_url) && now(*add_url)->active; }, 10s));
+  const std::string stacking = tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+  EXPECT_GT(stacking.find(fmt::format("{:#x}", add_url->x11_window)), stacking.find(fmt::format("{:#x}", main.x11_window)))
+      << stacking;
+}
+
 // Download File Info unmapped by another program (xdotool windowunmap) is shown again after a
 // moment, and the log says so: the download it holds is not in the list yet.
 TEST_F(MainWindowUnderWm, DownloadFileInfoHiddenByAnotherProgramIsShownAgain) {
