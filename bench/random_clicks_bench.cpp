@@ -5,8 +5,10 @@
 // window draws again for a move of the pointer), and sleeps (its share of a core over the 5 s that
 // follow 5 s without input, goal under 1 %); and whether it logged a frame drawn for nothing.
 //
-//   bench/random_clicks.sh [seed, default 1] [sequences, default 10] [steps, default 200]
+//   bench/random_clicks.sh [seed, default 1] [sequences, default 10] [steps, default 200] [first, default 1]
 //
+// `first` runs the sequences from that one on (one sequence of a seed again: seed 1 1 200 3);
+// ZD_BENCH_SHOTS names a folder for a screenshot and the program's log of a sequence that failed.
 // The menu bar is left out (its Exit would end the run); the program's exit otherwise is a failure.
 #include <sys/types.h>
 #include <unistd.h>
@@ -139,19 +141,32 @@ Outcome run_sequence(const std::string& program, unsigned seed, int steps) {
   out.windows_seen = static_cast<int>(seen.size());
   out.running = p.running() && ticks_of(p.pid()) >= 0;
   if (!out.running) return out;
-  // Answers: the main window draws again for a move over it.
-  const auto before = [&]() -> std::uint64_t {
+  // Answers: a window of the program draws again for a move of the pointer over it (the main
+  // window may lie under a dialog).
+  const auto frames_of = [&](std::uint64_t key) -> std::uint64_t {
     for (const UiWindow& w : driver.windows())
-      if (w.key == main->key) return w.frames;
+      if (w.key == key) return w.frames;
     return 0;
-  }();
-  hand.move_to(main->x + main->width / 2, main->y + main->height / 2);
-  hand.move_to(main->x + main->width / 2 + 40, main->y + main->height / 2 + 20);
-  out.answering = fixture::wait_until([&] {
-    for (const UiWindow& w : driver.windows())
-      if (w.key == main->key) return w.frames > before;
-    return false;
-  }, 10s);
+  };
+  for (const UiWindow& w : driver.windows()) {
+    if (out.answering || w.width <= 0 || w.height <= 0) continue;
+    const std::uint64_t before = frames_of(w.key);
+    hand.move_to(w.x + w.width / 2, w.y + w.height / 2);
+    hand.move_to(w.x + w.width / 2 + 30, w.y + w.height / 2 + 15);
+    out.answering = fixture::wait_until([&] { return frames_of(w.key) > before; }, 5s);
+  }
+  if (!out.answering) {
+    for (const UiWindow& w : driver.windows()) {
+      std::fprintf(stderr, "  window \"%s\" kind %d at %d,%d %dx%d, %llu frames, %s\n", w.title.c_str(), int(w.kind), w.x,
+                   w.y, w.width, w.height, static_cast<unsigned long long>(w.frames), w.active ? "active" : "inactive");
+    }
+    if (const char* shots = std::getenv("ZD_BENCH_SHOTS")) {
+      const fs::path png = fs::path(shots) / fmt::format("random-clicks-{}.png", seed);
+      (void)fixture::run_child({"/usr/bin/import", "-window", "root", png.string()}, folder.path() / "import.log", "");
+      fs::copy_file(data / "program.log", fs::path(shots) / fmt::format("random-clicks-{}.log", seed),
+                    fs::copy_options::overwrite_existing);
+    }
+  }
   // Idle: 5 s after the last input, over the next 5 s.
   std::this_thread::sleep_for(5s);
   const long long from = ticks_of(p.pid());
@@ -169,6 +184,8 @@ int main(int argc, char** argv) {
   const unsigned seed = argc > 1 ? unsigned(std::strtoul(argv[1], nullptr, 10)) : 1;
   const int sequences = argc > 2 ? std::atoi(argv[2]) : 10;
   const int steps = argc > 3 ? std::atoi(argv[3]) : 200;
+  // The first sequence's number, to run one sequence of a seed again.
+  const int first = argc > 4 ? std::atoi(argv[4]) : 1;
   const char* program = std::getenv("ZD_PROGRAM");
   if (program == nullptr) {
     std::fprintf(stderr, "ZD_PROGRAM names the program to run\n");
@@ -179,7 +196,7 @@ int main(int argc, char** argv) {
   fixture::Openbox openbox;
   int failed = 0;
   std::printf("seed %u, %d sequences of %d inputs\n", seed, sequences, steps);
-  for (int i = 0; i < sequences; ++i) {
+  for (int i = first - 1; i < first - 1 + sequences; ++i) {
     const auto began = std::chrono::steady_clock::now();
     const Outcome o = run_sequence(program, seed * 1000 + unsigned(i), steps);
     const bool ok = o.running && o.answering && o.idle_share >= 0 && o.idle_share < 0.01 && !o.idle_logged;

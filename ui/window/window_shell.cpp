@@ -332,10 +332,7 @@ class Surface {
   // A press of a button this window still holds: the release of the last press never came (it
   // went to another window, or was lost), and the button is let go before the press is taken.
   void press_coming(const SDL_Event& e) {
-    if (e.type != SDL_MOUSEBUTTONDOWN) return;
-    const bool held = buttons_.any_held();
-    buttons_.press_coming(e.button);
-    if (held && !buttons_.any_held()) lost_release();
+    if (e.type == SDL_MOUSEBUTTONDOWN && buttons_.press_coming(e.button)) lost_release();
   }
   // A button's release went to another window (one that opened under the pointer, a popup) or was
   // held back by a modal dialog: the button is up here too.

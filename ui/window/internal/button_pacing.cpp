@@ -49,8 +49,8 @@ bool ButtonPacing::let_go(int sdl_button) {
   return true;
 }
 
-void ButtonPacing::press_coming(const SDL_MouseButtonEvent& e) {
-  if (e.type == SDL_MOUSEBUTTONDOWN && counted(e, kButtons) && !pressed_[e.button]) (void)let_go(e.button);
+bool ButtonPacing::press_coming(const SDL_MouseButtonEvent& e) {
+  return e.type == SDL_MOUSEBUTTONDOWN && counted(e, kButtons) && !pressed_[e.button] && let_go(e.button);
 }
 
 void ButtonPacing::before_new_frame(ImGuiIO& io) {

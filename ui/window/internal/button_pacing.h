@@ -24,8 +24,9 @@ class ButtonPacing {
   // button is up from this frame on, as if released here. True when it was held.
   bool let_go(int sdl_button);
   // A press of a button this window holds with no release since its last press: the release was
-  // lost, and the button is let go first (the press then waits for the next frame).
-  void press_coming(const SDL_MouseButtonEvent& e);
+  // lost, and the button is let go first (the press then waits for the next frame). True when it
+  // was let go.
+  bool press_coming(const SDL_MouseButtonEvent& e);
   // Before the toolkit's new frame: the buttons as the taken events leave them, a press that ended
   // in this frame held for the frame.
   void before_new_frame(ImGuiIO& io);
