@@ -148,12 +148,17 @@ Outcome run_sequence(const std::string& program, unsigned seed, int steps) {
       if (w.key == key) return w.frames;
     return 0;
   };
-  for (const UiWindow& w : driver.windows()) {
-    if (out.answering || w.width <= 0 || w.height <= 0) continue;
-    const std::uint64_t before = frames_of(w.key);
-    hand.move_to(w.x + w.width / 2, w.y + w.height / 2);
-    hand.move_to(w.x + w.width / 2 + 30, w.y + w.height / 2 + 15);
-    out.answering = fixture::wait_until([&] { return frames_of(w.key) > before; }, 5s);
+  // Another program's window over them (the file picker of Add Torrent) takes the moves: Escape
+  // closes it, and the check is made again.
+  for (int attempt = 0; attempt < 3 && !out.answering; ++attempt) {
+    if (attempt > 0) hand.key("Escape");
+    for (const UiWindow& w : driver.windows()) {
+      if (out.answering || w.width <= 0 || w.height <= 0) continue;
+      const std::uint64_t before = frames_of(w.key);
+      hand.move_to(w.x + w.width / 2, w.y + w.height / 2);
+      hand.move_to(w.x + w.width / 2 + 30, w.y + w.height / 2 + 15);
+      out.answering = fixture::wait_until([&] { return frames_of(w.key) > before; }, 5s);
+    }
   }
   if (!out.answering) {
     for (const UiWindow& w : driver.windows()) {
