@@ -117,6 +117,19 @@ void Hand::double_click(int x, int y) {
   release();
 }
 
+void Hand::clicks(int x, int y, int count, milliseconds hold, milliseconds gap) {
+  for (int i = 0; i < count; ++i) {
+    if (i == 0) {
+      click(x, y, hold);
+      continue;
+    }
+    pause(gap);
+    press();
+    pause(hold);
+    release();
+  }
+}
+
 void Hand::wheel(int clicks) {
   const int button = clicks > 0 ? 4 : 5;
   for (int i = 0; i < std::abs(clicks); ++i) {

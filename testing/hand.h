@@ -25,6 +25,9 @@ class Hand {
   void move_to(int x, int y);
   void click(int x, int y, std::chrono::milliseconds hold = std::chrono::milliseconds(90), int button = 1);
   void double_click(int x, int y);
+  // `count` clicks in one place, each press held `hold`, `gap` between a release and the next press
+  // (three held clicks 0.34 s apart: hold 100 ms, gap 240 ms).
+  void clicks(int x, int y, int count, std::chrono::milliseconds hold, std::chrono::milliseconds gap);
   // For drags and held presses.
   void press(int button = 1);
   void release(int button = 1);

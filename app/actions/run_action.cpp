@@ -124,7 +124,16 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::Support: launch::open_with_system(sponsor_address()); break;
     case K::Export: pick_export_file(app, action.flag); break;
     case K::Import: pick_import_file(app, action.flag); break;
-    case K::AddUrl: open_add_url(app, window.clipboard_text()); break;
+    case K::AddUrl:
+      // An address waiting in Download File Info (a copied link, a drop) is decided first: its
+      // window comes forward instead of a second form beside it, which was left behind once the
+      // download started.
+      if (app.file_info) {
+        window.raise_window("file-info");
+      } else {
+        open_add_url(app, window.clipboard_text());
+      }
+      break;
     case K::AddMagnet: intake_torrent(app, std::nullopt, std::nullopt); break;
     case K::OpenTorrentFile: pick_torrent_file(app); break;
     case K::LinkGrabber:

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 
+#include "core/debug_quoted.h"
+#include "core/log.h"
 #include "ui/controls/context_menus.h"
 #include "ui/dialog/dialog_frame.h"
 #include "ui/theme/current_theme.h"
@@ -19,6 +21,7 @@
 #include "ui/widgets/popup_frame.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/keep_on_monitor.h"
+#include "ui/window/window_kind.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
@@ -39,6 +42,10 @@ struct Slot {
   int caller_frame = 0;
   window::SizeF size;  // points, caption strip included
   float zoom = 1;
+  // The window was on the screen once; since when (the toolkit's clock) it has been neither shown
+  // nor minimised.
+  bool shown = false;
+  std::optional<double> hidden_since;
 };
 
 std::map<std::string, std::shared_ptr<Slot>, std::less<>>& slots() {
@@ -73,6 +80,31 @@ Placement place(const DialogRequest& request, float zoom) {
   p.size = fit_size({request.width, request.height + caption}, window::monitor_work_size(at.width, at.height));
   if (centre) p.position = centred_position(*centre, p.size, window::monitor_work_rect(at.width, at.height), zoom);
   return p;
+}
+
+// The dialogs whose window is shown again when something else hid it (another program unmapped
+// it): the ones that hold a download that is not in the list yet.
+bool revealed_when_hidden(std::string_view id) { return id == "file-info" || id == "duplicate"; }
+
+// A window that stayed off the screen, not minimised, for 1.5 s is shown again, without the
+// focus; while it is off the screen the check comes back every half second.
+void reveal_hidden_window(Slot& s) {
+  SDL_Window* const w = window::window_by_id(s.window);
+  const Uint32 flags = w ? SDL_GetWindowFlags(w) : 0;
+  if ((flags & SDL_WINDOW_SHOWN) != 0) s.shown = true;
+  if (!w || !s.shown || (flags & SDL_WINDOW_SHOWN) != 0 || !window::hidden_not_minimised(w)) {
+    s.hidden_since.reset();
+    return;
+  }
+  const double now = ImGui::GetTime();
+  if (!s.hidden_since) {
+    s.hidden_since = now;
+  } else if (now - *s.hidden_since >= 1.5) {
+    logging::get("zarodownload::dialogs").warn("window {} was hidden: shown again", debug_text::quoted(s.request.title));
+    window::command_window(s.window, window::WindowCommand::show_inactive);
+    s.hidden_since.reset();
+  }
+  window::repaint_after(std::chrono::milliseconds(500));
 }
 
 // The dialog's window: runs the frame with the opener's latest body, and keeps what it gave.
@@ -131,6 +163,7 @@ class DialogWindow : public window::AppFrame {
     if (pressed == window::CaptionButton::close) s.close_asked = true;
     if (pressed == window::CaptionButton::minimise) window::command_window(s.window, window::WindowCommand::minimise);
     if (s.close_asked) got = s.closed;
+    if (revealed_when_hidden(s.request.id)) reveal_hidden_window(s);
     if (got.has_value() && !s.outcome.has_value()) {
       s.outcome = std::move(got);
       // The opener's window takes it in its next frame.

@@ -35,7 +35,7 @@ std::string frames_seen(std::deque<SDL_MouseButtonEvent> queued, float seconds, 
   window::internal::ButtonPacing pacing;
   std::string seen;
   for (int frame = 0; frame < 8; ++frame) {
-    while (!queued.empty() && pacing.takes(queued.front())) {
+    while (!queued.empty() && (pacing.press_coming(queued.front()), pacing.takes(queued.front()))) {
       pacing.taken(queued.front());
       queued.pop_front();
     }
@@ -71,6 +71,9 @@ TEST(ButtonPacing, ClicksQueuedTogetherReachTheToolkitOneByOne) {
        0.02f, 0, "c-d-c---"},
       {"the secondary button", {down(3, 1), up(3), down(3, 2), up(3)}, 0.02f, 1, "c-d-----"},
       {"another button's press does not wait", {down(1, 1), down(3, 1), up(3), up(1)}, 0.02f, 1, "c-------"},
+      // Its release went to a window that opened under the pointer: the next press lets the button
+      // go for a frame, then is a click (it waited for ever).
+      {"a press whose release never came, then a click", {down(1, 1), down(1, 1), up(1)}, 0.4f, 0, "c-c-----"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,6 +89,12 @@ TEST(ButtonPacing, TheHeldStateFollowsTheTakenEventsNotTheDevice) {
   pacing.taken(up);
   EXPECT_FALSE(pacing.any_held()) << "the next press is still queued";
   EXPECT_FALSE(pacing.takes(down)) << "a second press in the same frame waits";
+  pacing.next_frame();
+  // A release taken by another window lets the button go here too.
+  pacing.taken(down);
+  EXPECT_TRUE(pacing.let_go(SDL_BUTTON_LEFT));
+  EXPECT_FALSE(pacing.any_held());
+  EXPECT_FALSE(pacing.let_go(SDL_BUTTON_LEFT)) << "not held any more";
 }
 
 }  // namespace

@@ -180,9 +180,11 @@ TEST_F(DialogWindowWm, ADialogKeepsItsSizeAndOffersMinimiseOnlyWhenAsked) {
       EXPECT_EQ(plain_actions.find(action), std::string::npos) << plain_actions;
       EXPECT_EQ(minimisable_actions.find(action), std::string::npos) << minimisable_actions;
     }
-    // Moving and closing; Minimise only for the dialog that asks for it (openbox keeps its own
-    // Minimise for every dialog, without a button on the frame); with the system caption the
-    // frame's border, title and menu, with the theme's own none.
+    // Moving and closing; Minimise only for the dialog that asks for it, in the functions and in the
+    // frame's decorations; with the system caption the frame's border, title and menu, with the
+    // theme's own none. Openbox reads neither bit of Minimise: it draws its Minimise button on
+    // every dialog's frame and lists the action for every dialog, so only the minimisable one's
+    // list is checked for it.
     EXPECT_EQ(plain_motif, app_caption ? "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x0, 0x0, 0x0\n"
                                        : "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a, 0x0, 0x0\n");
     EXPECT_EQ(minimisable_motif, app_caption ? "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2c, 0x0, 0x0, 0x0\n"

@@ -54,6 +54,9 @@ struct Sight {
   std::atomic<bool> allow_close{false};
   std::atomic<int> frames{0};
   ImGuiContext* context = nullptr;
+  // The dialog closes its own window (`id`) in its next frame.
+  std::atomic<bool> close_now{false};
+  std::atomic<std::uint64_t> id{0};
 
   void record_keys() {
     std::lock_guard lock(mutex);
@@ -79,6 +82,7 @@ class SightDialog : public window::AppFrame {
     ImGui::TextUnformatted("A dialog");
     ImGui::End();
     ++sight_->frames;
+    if (sight_->close_now.exchange(false)) window::close_window(sight_->id);
   }
   bool close_requested() override {
     ++sight_->close_asks;
@@ -440,6 +444,35 @@ TEST_F(WindowModel, AnIdleWindowSleepsUntilTheRepaintItAskedFor) {
     return t > asked_at + kAsked / 2 && t < asked_at + kAsked;
   });
   EXPECT_EQ(late, 0);
+}
+
+// A dialog that closes its own window in a frame nothing follows (the main window's tick drew one
+// frame; no input, no animation) is gone all the same: it was left on the screen, empty, until
+// the next event.
+TEST_F(WindowModel, AWindowClosedInTheLastFrameIsGoneWithoutAnotherEvent) {
+  auto sight = std::make_shared<Sight>();
+  run(
+      [&](ScriptApp& app) {
+        // Taking the focus: a dialog shown without it draws again once it may take it.
+        auto o = dialog("Closing itself", window::WindowKind::dialog);
+        o.takes_focus = true;
+        sight->id = open(app, o, sight);
+        ASSERT_FALSE(x11_id("Closing itself").empty());
+        app.on_ui([&] {
+          app.quiet = true;
+          window::tick_after(300ms);
+        });
+        EXPECT_TRUE(wait_for([&] {
+          const std::string found = tool({"/usr/bin/xdotool", "search", "--name", "^Closing itself$"});
+          return found.find_first_of("0123456789") == std::string::npos;
+        }));
+      },
+      [&](ScriptApp& app) {
+        app.on_tick = [&] {
+          sight->close_now = true;
+          return true;
+        };
+      });
 }
 
 // A tick between frames runs the body without a frame; only a tick that says the window changed

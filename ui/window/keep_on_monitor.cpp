@@ -62,7 +62,10 @@ std::optional<RectF> monitor_work_rect(float x, float y) {
 void keep_on_monitor(std::uint64_t id, SizeF minimum, std::optional<SizeF> content) {
   SDL_Window* w = window_by_id(id);
   const auto outer = outer_rect(id);
-  if (!w || !outer || (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0) return;
+  // A maximised or full-screen window has the size the window manager gives it: a size set now
+  // would be refused by it, while SDL took it for the window's and drew at it (short by the frame).
+  constexpr Uint32 kManaged = SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN;
+  if (!w || !outer || (SDL_GetWindowFlags(w) & kManaged) != 0) return;
   const float ppp = zoom_factor();
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(w, &x, &y);

@@ -17,7 +17,7 @@ inline constexpr SizeF kMainWindowFitMinimum{600, 300};
 [[nodiscard]] std::optional<RectF> monitor_work_rect(float x, float y);
 
 // Shrinks and moves an open window so that it fits the monitor under its centre (nothing while it
-// is minimised). The main window calls it once its place is known; `content` is the size its body
+// is minimised, maximised or full screen). The main window calls it once its place is known; `content` is the size its body
 // wants, when it has one.
 void keep_on_monitor(std::uint64_t id, SizeF minimum, std::optional<SizeF> content = std::nullopt);
 

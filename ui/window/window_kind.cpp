@@ -126,6 +126,26 @@ void set_shown_without_focus(SDL_Window* window) {
   XFlush(x->display);
 }
 
+bool hidden_not_minimised(SDL_Window* window) {
+  const auto x = internal::x11_of(window);
+  if (!x) return false;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(x->display, x->id, &attributes) == 0 || attributes.map_state != IsUnmapped) return false;
+  const Atom wm_state = XInternAtom(x->display, "WM_STATE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(x->display, x->id, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    iconic = format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
+    XFree(data);
+  }
+  return !iconic;
+}
+
 void let_window_take_focus(SDL_Window* window) {
   const auto held = t_held_protocols.find(window);
   if (held == t_held_protocols.end()) return;

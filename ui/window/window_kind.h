@@ -47,6 +47,10 @@ void forget_window_actions(SDL_Window* window);
 // all the same), so the window also takes no input while it is mapped (WM_HINTS input off,
 // WM_TAKE_FOCUS left out) until let_window_take_focus, once it is on the screen. UI thread.
 void set_shown_without_focus(SDL_Window* window);
+
+// Off the screen without being minimised: unmapped (another program unmapped it) while the window
+// manager's state for it is not iconic. SDL takes every unmapping for a minimise. UI thread.
+[[nodiscard]] bool hidden_not_minimised(SDL_Window* window);
 void let_window_take_focus(SDL_Window* window);
 
 }  // namespace window

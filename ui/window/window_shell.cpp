@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,7 @@
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/pointer_capture.h"
 #include "ui/window/internal/event_frames.h"
+#include "ui/window/internal/idle_frames.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 #include "ui/window/internal/show_without_focus.h"
 #include "ui/window/internal/destroyed_windows.h"
@@ -81,6 +83,8 @@ class Surface;
 thread_local Surface* t_drawing = nullptr;
 // Each open window by its toolkit context.
 thread_local std::map<ImGuiContext*, SDL_Window*> t_windows;
+// Counts the windows' focus gains: which of them had the keyboard last.
+std::uint64_t g_focus_serial = 0;
 
 std::string gl_text(unsigned name) {
   auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -202,11 +206,15 @@ class Surface {
     if (stand_in) SDL_DestroyWindow(stand_in);
     if (window_) {
       if (gone_) internal::let_sdl_destroy_gone_window(window_);
-      // The focus it kept goes back to the window it came from while that is open, else to the
-      // main window.
-      if (focus_taken_from_ && !gone_) {
-        const std::array<SDL_Window*, 2> heirs{SDL_GetWindowFromID(*focus_taken_from_), window_by_id(kMainWindowId)};
-        internal::hand_focus_back(window_, heirs);
+      // The focus it kept goes back to the window it came from while that is open; the focus of
+      // a dialog closing goes to the dialog that had it before, which comes to the front: the
+      // window manager gave it to the main window, and the dialog left open behind it took no
+      // keys. Else to the main window.
+      if ((focus_taken_from_ || heir_) && !gone_) {
+        SDL_Window* const back = focus_taken_from_ ? SDL_GetWindowFromID(*focus_taken_from_) : nullptr;
+        const std::array<SDL_Window*, 3> heirs{back, heir_, window_by_id(kMainWindowId)};
+        SDL_Window* const took = internal::hand_focus_back(window_, heirs);
+        if (took != nullptr && took == heir_ && took != back) SDL_RaiseWindow(took);
       }
       forget_window_actions(window_);
       forget_window_styling(window_), SDL_DestroyWindow(window_), window_ = nullptr;
@@ -255,6 +263,12 @@ class Surface {
     if (ImGui::IsMousePosValid() && SDL_GetMouseFocus() == window_ && pointer_.seen) {
       io.MousePos = ImVec2(pointer_.x, pointer_.y);
     }
+    // A button let go without its release here: the pointer is taken as away for this frame, so
+    // that the release presses nothing under it.
+    if (pointer_away_) {
+      io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+      pointer_away_ = false;
+    }
     // The buttons as this frame's events left them, not as the device is now: events still queued
     // belong to later frames.
     buttons_.before_new_frame(ImGui::GetIO());
@@ -266,7 +280,9 @@ class Surface {
     snap_zoom_keys(input_);
   }
 
-  void end_frame() {
+  // True when the frame put something new on the screen; `show` false ends the toolkit's frame
+  // without putting it on the screen.
+  bool end_frame(bool show = true) {
     widgets::keep_focus_given(ui_);
     nodes_->frame_end();
     // A caption bar not drawn this frame leaves no regions behind; a theme that changed its
@@ -283,7 +299,7 @@ class Surface {
       drawn_.forget();
     }
     // The window keeps showing the last frame drawn.
-    if (drawn_.same(*ImGui::GetDrawData(), clear, w, h)) return;
+    if (!show || drawn_.same(*ImGui::GetDrawData(), clear, w, h)) return false;
     if (gl_) {
       viewport_(0, 0, w, h);
       clear_colour_(clear.x, clear.y, clear.z, 1.0f);
@@ -299,6 +315,7 @@ class Surface {
       internal::sdl_renderer_draw_render(ImGui::GetDrawData());
       SDL_RenderPresent(renderer_);
     }
+    return true;
   }
 
   // Whether this frame can take the event; a button press that cannot waits for a later one. So
@@ -312,8 +329,20 @@ class Surface {
     return (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) || buttons_.takes(e.button);
   }
 
+  // A press of a button this window still holds: the release of the last press never came (it
+  // went to another window, or was lost), and the button is let go before the press is taken.
+  void press_coming(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN && buttons_.press_coming(e.button)) lost_release();
+  }
+  // A button's release went to another window (one that opened under the pointer, a popup) or was
+  // held back by a modal dialog: the button is up here too.
+  void released_elsewhere(int button) {
+    if (buttons_.let_go(button)) lost_release();
+  }
+
   void process_event(const SDL_Event& e) {
     drawn_.forget();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_at_ = ++g_focus_serial;
     // A click on a window shown without the focus: the person picked it.
     if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
       release_focus_hold();
@@ -555,6 +584,22 @@ class Surface {
     let_window_take_focus(window_);
     focus_held_ = false;
   }
+  void lost_release() {
+    pointer_away_ = true;
+    input_.pointer_down = buttons_.any_held();
+    drawn_.forget();
+  }
+  bool pointer_away_ = false;  // a button was let go without its release: no pointer for a frame
+
+ public:
+  // The dialog that takes the keyboard when this one closes with it.
+  void set_focus_heir(SDL_Window* heir) { heir_ = heir; }
+  // When the window last took the keyboard (0: never), in the order of the program's windows.
+  [[nodiscard]] std::uint64_t focused_at() const { return focused_at_; }
+
+ private:
+  SDL_Window* heir_ = nullptr;
+  std::uint64_t focused_at_ = 0;
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
@@ -731,13 +776,30 @@ void close_gone(Child& c) {
   c.closing = true;
 }
 
-void draw_children(Children& children) {
+// The dialog that takes the keyboard when `closing` closes: the open dialog that had it last, even
+// when the main window had it since (the program brings it forward for a link handed over); null
+// for none, and the window manager's choice stands.
+SDL_Window* focus_heir(const Children& children, const Child& closing) {
+  if (closing.options.kind != WindowKind::dialog && closing.options.kind != WindowKind::modal_dialog) return nullptr;
+  const Child* heir = nullptr;
+  for (const Child& c : children.open) {
+    const bool dialog = c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog;
+    if (&c == &closing || c.closing || !c.surface || !dialog || c.surface->focused_at() == 0) continue;
+    if (!heir || c.surface->focused_at() > heir->surface->focused_at()) heir = &c;
+  }
+  return heir ? heir->surface->window() : nullptr;
+}
+
+// True when a dialog window put something new on the screen.
+bool draw_children(Children& children) {
+  bool changed = false;
   // Close what was closed, open what was asked for, then draw every dialog window.
   for (auto it = children.open.begin(); it != children.open.end();) {
     if (!it->closing) {
       ++it;
       continue;
     }
+    it->surface->set_focus_heir(focus_heir(children, *it));
     t_drawing = it->surface.get();
     ImGui::SetCurrentContext(it->surface->ui());
     it->body.reset();
@@ -766,10 +828,20 @@ void draw_children(Children& children) {
     c.body->logic_step();
     c.body->ui_update();
     renderer::frame_clock_resume();
-    c.surface->end_frame();
+    // Closed by its own frame: that frame is not shown.
+    changed = c.surface->end_frame(!c.closing) || changed;
     c.surface->frame_done();
   }
   t_drawing = nullptr;
+  return changed;
+}
+
+// A button's release taken by `taker`: every other window that holds the button lets it go.
+void release_elsewhere(Surface& main, Children& children, const Surface* taker, int button) {
+  if (&main != taker) main.released_elsewhere(button);
+  for (Child& c : children.open) {
+    if (c.surface.get() != taker && !c.closing) c.surface->released_elsewhere(button);
+  }
 }
 
 }  // namespace
@@ -810,6 +882,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   const bool no_first_frame = test_no_first_frame();
   bool main_gone = false;
   int busy_frames = 3;
+  internal::IdleFrames idle_frames;
   // A button press that waits for the next frame (see ButtonPacing), with the events after it.
   std::optional<SDL_Event> waiting;
   while (!g_close_requested) {
@@ -838,6 +911,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     // A tick stays asked for until the body has had it: frames drawn meanwhile (input, a busy
     // spell) do not take it.
     const bool tick_due = g_tick && *g_tick <= now;
+    bool ticked = false;
     // Woken only by a tick: the body decides whether anything it shows changed; an idle window
     // draws nothing.
     if (!have && !repaint_due && busy_frames == 0 && tick_due) {
@@ -847,9 +921,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       const bool draw = (*app)->tick();
       t_drawing = nullptr;
       if (!draw && !g_close_requested) continue;
+      ticked = true;
     }
+    // Woken early (a wait's timeout rounds to the millisecond): nothing is due yet.
+    if (!have && !repaint_due && busy_frames == 0 && !ticked && !g_close_requested) continue;
+    // Whether the loop took an event this pass: an event put back to wait is not taken.
+    bool took = false;
     while (have) {
-      busy_frames = std::max(busy_frames, internal::frames_for_event(e));
       const Uint32 target = event_window(e);
       internal::note_pointer_event(e);
       Child* child = nullptr;
@@ -868,8 +946,10 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           if (!c.closing && c.surface->x_id() == gone) close_gone(c);
         }
       } else if (modal && user_input(e)) {
-        // A modal dialog holds its parent's input; a click there brings the dialog forward.
+        // A modal dialog holds its parent's input; a click there brings the dialog forward. A
+        // release still ends the parent's press of that button.
         if (e.type == SDL_MOUSEBUTTONDOWN) SDL_RaiseWindow(modal->surface->window());
+        if (e.type == SDL_MOUSEBUTTONUP) (child ? *child->surface : main).released_elsewhere(e.button.button);
       } else if (e.type == SDL_QUIT) {
         g_close_requested = true;
       } else if (e.type == SDL_RENDER_DEVICE_RESET) {
@@ -883,10 +963,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
         if ((*app)->close_requested()) g_close_requested = true;
         t_drawing = nullptr;
       } else if (e.type != g_wake_event.load()) {
-        if (!(child ? child->surface->takes_now(e) : main.takes_now(e))) {
+        Surface& taker = child ? *child->surface : main;
+        taker.press_coming(e);
+        if (!taker.takes_now(e)) {
           waiting = e;
           break;
         }
+        if (e.type == SDL_MOUSEBUTTONUP) release_elsewhere(main, children, &taker, e.button.button);
         if (!child) {
           main.process_event(e);
         } else if (close_asked(e)) {
@@ -898,6 +981,8 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           child->surface->process_event(e);
         }
       }
+      took = true;
+      busy_frames = std::max(busy_frames, internal::frames_for_event(e));
       // The pointer's motion after a press waits for the next frame: the press is seen where it
       // happened.
       SDL_Event next;
@@ -912,6 +997,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       main_gone = g_close_requested = close_gone(main, **app, "the main window");
     }
     if (main_gone) break;
+    const bool asked = took || repaint_due || ticked || busy_frames > 0 || g_close_requested;
     if (busy_frames > 0) --busy_frames;
     ImGui::SetCurrentContext(main.ui());
     t_drawing = &main;
@@ -921,10 +1007,11 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     (*app)->logic_step();
     (*app)->ui_update();
     renderer::frame_clock_resume();
-    main.end_frame();
+    const bool main_changed = main.end_frame();
     main.frame_done();
     renderer::first_frame_seen(true, no_first_frame);
-    draw_children(children);
+    const bool children_changed = draw_children(children);
+    idle_frames.frame(asked, main_changed || children_changed);
   }
   g_window_up = false;
   for (Child& c : children.open) {
@@ -952,6 +1039,23 @@ void wake_ui() {
 
 void request_close() { g_close_requested = true; }
 
+namespace {
+
+// Over its parent, and the keyboard stays where it is.
+void show_inactive(std::uint64_t id, SDL_Window* w) {
+  std::vector<SDL_Window*> ours;
+  for (const auto& [context, window] : t_windows) ours.push_back(window);
+  SDL_Window* parent = nullptr;
+  if (g_children) {
+    for (const Child& c : g_children->open) {
+      if (c.id == id) parent = sdl_window_of(c.parent);
+    }
+  }
+  (void)internal::show_without_focus(w, parent, ours);
+}
+
+}  // namespace
+
 void command_window(std::uint64_t id, WindowCommand command) {
   SDL_Window* w = sdl_window_of(id);
   if (WindowOptions* o = pending_options(id); o && (command == WindowCommand::show || command == WindowCommand::hide)) {
@@ -966,6 +1070,7 @@ void command_window(std::uint64_t id, WindowCommand command) {
     case WindowCommand::restore: SDL_RestoreWindow(w); break;
     case WindowCommand::raise: SDL_RaiseWindow(w); break;
     case WindowCommand::focus: SDL_SetWindowInputFocus(w); break;
+    case WindowCommand::show_inactive: show_inactive(id, w); break;
   }
 }
 
@@ -1041,7 +1146,12 @@ std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame
 void close_window(std::uint64_t id) {
   if (!g_children) return;
   for (Child& c : g_children->open) {
-    if (c.id == id) c.closing = true;
+    // Closed at the start of the next pass, which comes now: a pass that nothing else follows (a
+    // tick's one frame) left the window on the screen, drawn empty, until the next event.
+    if (c.id == id && !c.closing) {
+      c.closing = true;
+      repaint_after(std::chrono::milliseconds(0));
+    }
   }
   std::erase_if(g_children->pending, [id](const Child& c) { return c.id == id; });
 }

@@ -83,7 +83,8 @@ void close_window(std::uint64_t id);
 // Window commands on an open window, by id (kMainWindowId for the main window); nothing for an id
 // that is not open. A window opened in this frame takes its title, rectangle and shown state when
 // it opens. UI thread.
-enum class WindowCommand : std::uint8_t { show, hide, minimise, maximise, restore, raise, focus };
+// show_inactive shows a dialog window over its parent without taking the keyboard focus.
+enum class WindowCommand : std::uint8_t { show, hide, minimise, maximise, restore, raise, focus, show_inactive };
 void command_window(std::uint64_t id, WindowCommand command);
 void set_window_title(std::uint64_t id, const std::string& title);
 // The outer rectangle: the window manager's frame included, in screen pixels.

@@ -304,8 +304,14 @@ void MainFrame::follow_window_requests() {
   if (app_->main_window_raise) {
     app_->main_window_raise = false;
     app_->hidden = false;
+    // Restoring also un-maximises: a maximised window, minimised or not, comes back as it was by
+    // being shown again and raised, and only a minimised one that was not maximised is restored.
+    SDL_Window* const w = window::window_by_id(kMainWindowId);
+    const Uint32 flags = w != nullptr ? SDL_GetWindowFlags(w) : 0;
     window::command_window(kMainWindowId, window::WindowCommand::show);
-    window::command_window(kMainWindowId, window::WindowCommand::restore);
+    if ((flags & SDL_WINDOW_MINIMIZED) != 0 && (flags & SDL_WINDOW_MAXIMIZED) == 0) {
+      window::command_window(kMainWindowId, window::WindowCommand::restore);
+    }
     window::command_window(kMainWindowId, window::WindowCommand::raise);
     if (!offscreen_test_mode()) window::command_window(kMainWindowId, window::WindowCommand::focus);
     shown_hidden_ = false;

@@ -471,6 +471,18 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"zoom 125", "select theme dark", "forget 1", "hide", "close"}));
 }
 
+// Add URL opens its form; while Download File Info holds an address, it brings that window
+// forward instead.
+TEST_F(ActionsOnAList, AddUrlBringsAWaitingDownloadFileInfoForward) {
+  run({.kind = ActionKind::AddUrl});
+  EXPECT_TRUE(app_->add_url_dialog);
+  app_->add_url_dialog.reset();
+  app_->file_info.emplace();
+  run({.kind = ActionKind::AddUrl});
+  EXPECT_FALSE(app_->add_url_dialog);
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"raise file-info"}));
+}
+
 // Find opens the window with the last search (the open window only comes forward); the window's
 // Find selects the next match and becomes the last search, which Find next runs again.
 TEST_F(ActionsOnAList, FindAndFindNextGoFromMatchToMatch) {

@@ -42,6 +42,17 @@ void ButtonPacing::taken(const SDL_MouseButtonEvent& e) {
 
 bool ButtonPacing::any_held() const { return std::ranges::any_of(held_, [](bool h) { return h; }); }
 
+bool ButtonPacing::let_go(int sdl_button) {
+  if (sdl_button <= 0 || sdl_button >= kButtons || !held_[sdl_button]) return false;
+  held_[sdl_button] = false;
+  released_[sdl_button] = true;
+  return true;
+}
+
+bool ButtonPacing::press_coming(const SDL_MouseButtonEvent& e) {
+  return e.type == SDL_MOUSEBUTTONDOWN && counted(e, kButtons) && !pressed_[e.button] && let_go(e.button);
+}
+
 void ButtonPacing::before_new_frame(ImGuiIO& io) {
   for (int b = 1; b < kButtons; ++b) {
     const bool down = held_[b] || pressed_[b];

@@ -19,6 +19,14 @@ class ButtonPacing {
   void taken(const SDL_MouseButtonEvent& e);
   // Whether a button is held as the taken events leave it (the device may be further on).
   [[nodiscard]] bool any_held() const;
+  // The button's release will not come to this window: it went to another one (a dialog that
+  // opened under the pointer, a popup), or it was lost, as a new press of a held button shows. The
+  // button is up from this frame on, as if released here. True when it was held.
+  bool let_go(int sdl_button);
+  // A press of a button this window holds with no release since its last press: the release was
+  // lost, and the button is let go first (the press then waits for the next frame). True when it
+  // was let go.
+  bool press_coming(const SDL_MouseButtonEvent& e);
   // Before the toolkit's new frame: the buttons as the taken events leave them, a press that ended
   // in this frame held for the frame.
   void before_new_frame(ImGuiIO& io);

@@ -34,13 +34,13 @@ std::optional<std::uint32_t> show_without_focus(SDL_Window* window, SDL_Window* 
   return std::nullopt;
 }
 
-void hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs) {
+SDL_Window* hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs) {
   const std::optional<X11Window> own = x11_of(window);
-  if (!own) return;
+  if (!own) return nullptr;
   Window now = None;
   int revert = RevertToParent;
   XGetInputFocus(own->display, &now, &revert);
-  if (now != own->id) return;
+  if (now != own->id) return nullptr;
   for (SDL_Window* heir : heirs) {
     const std::optional<X11Window> x = heir != nullptr && heir != window ? x11_of(heir) : std::nullopt;
     if (!x) continue;
@@ -50,8 +50,9 @@ void hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs) {
     if (XGetWindowAttributes(own->display, x->id, &attributes) == 0 || attributes.map_state != IsViewable) continue;
     XSetInputFocus(own->display, x->id, RevertToParent, CurrentTime);
     XFlush(own->display);
-    return;
+    return heir;
   }
+  return nullptr;
 }
 
 }  // namespace window::internal

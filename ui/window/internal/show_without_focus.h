@@ -23,7 +23,8 @@ std::optional<std::uint32_t> show_without_focus(SDL_Window* window, SDL_Window* 
                                                 std::span<SDL_Window* const> ours);
 
 // Before `window` closes: when it holds the X input focus, it goes to the first of `heirs` that is
-// an X window on the screen (nulls and hidden windows are skipped). UI thread.
-void hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs);
+// an X window on the screen (nulls and hidden windows are skipped). The heir that took it; null
+// when none did. UI thread.
+SDL_Window* hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs);
 
 }  // namespace window::internal

@@ -1036,6 +1036,161 @@ TEST_F(MainWindowUnderWm, AWindowTheProgramOpensByItselfLeavesTheKeysWithTheDial
   EXPECT_EQ(log().find("opened the file"), std::string::npos) << log();
 }
 
+// The two click roads that froze the window: a button's release that went to another window (the
+// row's menu, or File Properties opened under the pointer by a double click) left the main window
+// holding the button, so that its next press waited for ever and the loop drew frames on a whole
+// core, holding the pointer. After each road a click on a row selects it, and no frame was drawn
+// for nothing.
+TEST_F(MainWindowUnderWm, ClicksWhoseReleasesWentToAnotherWindowLeaveTheWindowAnswering) {
+  const fs::path folder = home_ / "Downloads";
+  Json items = Json::array();
+  for (int i = 1; i <= 4; ++i) {
+    items.push_back(stored_item(i, fmt::format("row{}.bin", i), folder, 1000, 1000, "Complete"));
+  }
+  write_list(items, Json{{"language_asked", true}, {"show_start_dialog", false}});
+  const UiWindow main = open();
+  ASSERT_TRUE(row(main, "row4.bin")) << log();
+  fixture::Hand hand;
+  const auto centre = [&](const std::string& name) {
+    const auto r = row(main, name);
+    const auto still = now(main);
+    if (!r || !still) return std::pair{0, 0};
+    return std::pair{still->x + int(r->rect.x + 100), still->y + int(r->rect.y + r->rect.height / 2)};
+  };
+  const auto closed = [&](const std::string& title) { return wait_until([&] { return !is_open(title); }, 20s); };
+  const auto selected_by_click = [&](const std::string& name) {
+    const auto [x, y] = centre(name);
+    hand.click(x, y, 100ms);
+    return row(main, name, [](const UiNode& n) { return n.selected.value_or(false); }).has_value();
+  };
+
+  // A held right click opens the row's menu; Escape closes it. A double click opens File
+  // Properties under the pointer; Escape closes it. Then a press anywhere in the window.
+  auto [x, y] = centre("row1.bin");
+  hand.click(x, y, 120ms, 3);
+  ASSERT_TRUE(window_titled("zarodownload menu 0")) << log();
+  hand.key("Escape");
+  ASSERT_TRUE(closed("zarodownload menu 0")) << log();
+  std::tie(x, y) = centre("row2.bin");
+  hand.double_click(x, y);
+  ASSERT_TRUE(window_titled("File Properties", 3)) << log();
+  hand.key("Escape");
+  ASSERT_TRUE(closed("File Properties")) << log();
+  EXPECT_TRUE(selected_by_click("row3.bin")) << "the window answers after the first road\n" << log();
+
+  // Three held clicks 0.34 s apart: the first two open File Properties, the third lands on it; a
+  // held click on its OK, then a click on a row.
+  std::tie(x, y) = centre("row1.bin");
+  hand.clicks(x, y, 3, 100ms, 240ms);
+  const auto properties = window_titled("File Properties", 3);
+  ASSERT_TRUE(properties) << log();
+  const auto placed = now(*properties);
+  ASSERT_TRUE(placed) << log();
+  const auto ok = driver_->wait_for_node(*placed, NodeRole::button, "OK");
+  ASSERT_TRUE(ok) << log();
+  hand.click_node(*placed, *ok, 120ms);
+  ASSERT_TRUE(closed("File Properties")) << log();
+  EXPECT_TRUE(selected_by_click("row4.bin")) << "the window answers after the second road\n" << log();
+  EXPECT_EQ(log().find("a frame was drawn with no input"), std::string::npos) << log();
+}
+
+// A start in the maximised state: the window manager's size is the one the program draws at (it
+// took a size of its own, 19 px short, as if the frame did not fit, and drew the whole window that
+// much lower than where it read the pointer: a click on the drawn "Unfinished" chose "Finished"),
+// and a link handed over leaves it maximised.
+TEST_F(MainWindowUnderWm, AStartInTheMaximisedStateDrawsAtTheWindowsSize) {
+  write_list(Json::array(), Json{{"language_asked", true},
+                                 {"show_start_dialog", true},
+                                 {"window", {175, 165, 930, 470}},
+                                 {"window_maximized", true}});
+  const UiWindow main = open();
+  const auto finished = driver_->wait_for_node(main, NodeRole::tree_row, "Finished");
+  ASSERT_TRUE(finished) << log();
+  const std::string id = std::to_string(main.x11_window);
+  // The X server's size of the window once the window manager maximised it.
+  const auto x_size = [&] {
+    const std::string info = tool({"/usr/bin/xwininfo", "-id", id});
+    const auto number = [&](const std::string& key) {
+      const auto at = info.find(key);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
+    };
+    return std::pair{number("Width: "), number("Height: ")};
+  };
+  ASSERT_TRUE(wait_until([&] { return x_size().first > 1000; }, 20s)) << tool({"/usr/bin/xwininfo", "-id", id});
+  // The size the program draws at (its window's last frame) comes to the X server's.
+  const auto same = [&] {
+    const auto shown = now(main);
+    return shown && std::pair{shown->width, shown->height} == x_size();
+  };
+  EXPECT_TRUE(wait_until(same, 10s)) << now(main)->width << "x" << now(main)->height << " drawn, "
+                                     << tool({"/usr/bin/xwininfo", "-id", id});
+
+  // A link handed over (as a copied link, a drop or a browser's hand-off) opens Download File Info
+  // and brings the window forward: it stays maximised, at the window manager's size.
+  const auto maximised = [&] {
+    return tool({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+  };
+  ASSERT_TRUE(maximised());
+  const auto before = x_size();
+  ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/copied.bin"}), 0);
+  const auto info = window_titled("Download File Info", 3);
+  ASSERT_TRUE(info) << log();
+  // The window manager takes the program's requests in order: once it mapped the new window, it
+  // has taken what was asked of the main window before.
+  const std::string info_id = std::to_string(info->x11_window);
+  ASSERT_TRUE(wait_until([&] { return tool({"/usr/bin/xwininfo", "-id", info_id}).find("IsViewable") != std::string::npos; }, 20s));
+  EXPECT_TRUE(maximised());
+  EXPECT_EQ(x_size(), before);
+  EXPECT_TRUE(wait_until(same, 10s));
+}
+
+// Add URL open, then a link handed over opens Download File Info over it; Escape closes that one,
+// and the keyboard goes back to Add URL, which comes to the front (the window manager gave it to
+// the main window and left Add URL inactive behind it).
+TEST_F(MainWindowUnderWm, ClosingADialogGivesTheKeyboardToTheDialogLeftOpen) {
+  write_list(Json::array(), Json{{"language_asked", true}, {"show_start_dialog", true}});
+  const UiWindow main = open();
+  const auto add_button = driver_->wait_for_node(main, NodeRole::button, "Add URL");
+  ASSERT_TRUE(add_button) << log();
+  fixture::Hand hand;
+  hand.click_node(*now(main), *add_button, 100ms);
+  const auto add_url = window_titled("Enter new address to download", 3);
+  ASSERT_TRUE(add_url) << log();
+  const auto focus = [&] { return std::strtoul(tool({"/usr/bin/xdotool", "getwindowfocus"}).c_str(), nullptr, 10); };
+  ASSERT_TRUE(wait_until([&] { return focus() == add_url->x11_window; }, 20s));
+  ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/waiting.bin"}), 0);
+  const auto info = window_titled("Download File Info", 3);
+  ASSERT_TRUE(info) << log();
+  ASSERT_TRUE(wait_until([&] { return focus() == info->x11_window; }, 20s)) << log();
+  hand.key("Escape");
+  ASSERT_TRUE(wait_until([&] { return !is_open("Download File Info"); }, 20s)) << log();
+  EXPECT_TRUE(wait_until([&] { return focus() == add_url->x11_window; }, 10s))
+      << tool({"/usr/bin/xdotool", "getwindowfocus", "getwindowname"});
+  EXPECT_TRUE(wait_until([&] { return now(*add_url) && now(*add_url)->active; }, 10s));
+  const std::string stacking = tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+  EXPECT_GT(stacking.find(fmt::format("{:#x}", add_url->x11_window)), stacking.find(fmt::format("{:#x}", main.x11_window)))
+      << stacking;
+}
+
+// Download File Info unmapped by another program (xdotool windowunmap) is shown again after a
+// moment, and the log says so: the download it holds is not in the list yet.
+TEST_F(MainWindowUnderWm, DownloadFileInfoHiddenByAnotherProgramIsShownAgain) {
+  write_list(Json::array(), Json{{"language_asked", true}, {"show_start_dialog", true}});
+  const UiWindow main = open();
+  ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::table, "Downloads")) << log();
+  ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/hidden.bin"}), 0);
+  const auto info = window_titled("Download File Info", 3);
+  ASSERT_TRUE(info) << log();
+  const std::string id = std::to_string(info->x11_window);
+  const auto mapped = [&] { return tool({"/usr/bin/xwininfo", "-id", id}).find("IsViewable") != std::string::npos; };
+  ASSERT_TRUE(wait_until(mapped, 20s));
+  tool({"/usr/bin/xdotool", "windowunmap", id});
+  ASSERT_TRUE(wait_until([&] { return !mapped(); }, 20s));
+  EXPECT_TRUE(wait_until(mapped, 20s)) << log();
+  EXPECT_NE(log().find("window \"Download File Info\" was hidden: shown again"), std::string::npos) << log();
+  EXPECT_TRUE(is_open("Download File Info"));
+}
+
 // Another program destroys the About window and then the main window (as xkill or a session
 // manager would) while the first start's question is open and a download runs: the About window
 // just closes; the main window's loss closes the program as a close that cannot be refused, the
