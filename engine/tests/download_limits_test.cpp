@@ -6,6 +6,7 @@
 #include "engine/files/state.h"
 #include "engine/files/state_load.h"
 #include "engine/tests/download_test_support.h"
+#include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/tests/test_values.h"
 #include "testing/nginx.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,35 +93,40 @@ TEST_F(DownloadLimits, SpeedLimitHoldsAndFollowsAChange) {
 }
 
 // Under a low limit the count the windows show rises steadily: every half-second look at it sees
-// about the limit's share, never a long pause followed by a burst.
+// about the limit's share, never a long pause followed by a burst; over HTTP and over FTP.
 TEST_F(DownloadLimits, TheCountRisesSteadilyUnderALowLimit) {
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "steady.bin", 16 * kMiB);
-  auto options = engine_test::test_options(8);
-  const std::uint64_t limit = 200 * 1024;
-  options.speed_limit = limit;
-  auto handle = download::start(runtime, request_for(nginx.url("/steady.bin"), dir.path()), options);
-  // The bucket starts with a second of credit; look once it is spent.
-  std::this_thread::sleep_for(1200ms);
-  std::string seen;
-  double slowest = 1e18, fastest = 0;
-  auto at = Clock::now();
-  std::uint64_t bytes = downloaded(handle);
-  for (int look = 0; look < 5; ++look) {
-    std::this_thread::sleep_for(500ms);
-    const auto now = Clock::now();
-    const std::uint64_t count = downloaded(handle);
-    const double rate = static_cast<double>(count - bytes) / std::chrono::duration<double>(now - at).count();
-    seen += " " + std::to_string(static_cast<std::uint64_t>(rate / 1024));
-    slowest = std::min(slowest, rate);
-    fastest = std::max(fastest, rate);
-    at = now;
-    bytes = count;
+  engine_test::ScriptFtpServer ftp({.size = 16 * kMiB});
+  for (const std::string& url : {nginx.url("/steady.bin"), ftp.url("/steady.bin")}) {
+    SCOPED_TRACE(url);
+    const TempDir into;
+    auto options = engine_test::test_options(8);
+    const std::uint64_t limit = 200 * 1024;
+    options.speed_limit = limit;
+    auto handle = download::start(runtime, request_for(url, into.path()), options);
+    // The bucket starts with a second of credit; look once it is spent.
+    std::this_thread::sleep_for(1200ms);
+    std::string seen;
+    double slowest = 1e18, fastest = 0;
+    auto at = Clock::now();
+    std::uint64_t bytes = downloaded(handle);
+    for (int look = 0; look < 5; ++look) {
+      std::this_thread::sleep_for(500ms);
+      const auto now = Clock::now();
+      const std::uint64_t count = downloaded(handle);
+      const double rate = static_cast<double>(count - bytes) / std::chrono::duration<double>(now - at).count();
+      seen += " " + std::to_string(static_cast<std::uint64_t>(rate / 1024));
+      slowest = std::min(slowest, rate);
+      fastest = std::max(fastest, rate);
+      at = now;
+      bytes = count;
+    }
+    EXPECT_GT(slowest, 0.6 * limit) << "KiB/s:" << seen;
+    EXPECT_LT(fastest, 1.4 * limit) << "KiB/s:" << seen;
+    download::cancel(handle);
+    (void)download::join_blocking(handle);
   }
-  EXPECT_GT(slowest, 0.6 * limit) << "KiB/s:" << seen;
-  EXPECT_LT(fastest, 1.4 * limit) << "KiB/s:" << seen;
-  download::cancel(handle);
-  (void)download::join_blocking(handle);
 }
 
 // Reads the part file's bytes [from, to) and checks them against the served pattern.
