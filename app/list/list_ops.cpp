@@ -121,6 +121,7 @@ RowTexts list_row_texts(const App& app, const std::set<std::uint64_t>& queued, c
                  .extracting = app.extract_queue && app.extract_queue->extracting(item.id),
                  .listing = !entry.job && !item.torrent && torrent_being_listed(app, item.id),
                  .job = std::nullopt};
+  if (entry.job && item.torrent && app.torrent_upkeep) facts.note = app.torrent_upkeep->port_note;
   if (entry.job) {
     RowJob job{.speed = entry.job->speed};
     if (item.torrent) job.peers = torrent_peers(entry);

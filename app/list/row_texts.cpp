@@ -79,7 +79,9 @@ RowTexts row_texts(const store::Item& item, const RowFacts& facts) {
   row.time_left = time_left(item, facts.job);
   if (facts.job) row.transfer_rate = i18n::format_speed(facts.job->speed);
   row.last_try = stored_time_text(item.last_try);
-  row.description = item.error && !item.error->empty() ? *item.error : item.description;
+  row.description = item.error && !item.error->empty() ? *item.error
+                    : item.description.empty()              ? facts.note
+                                                            : item.description;
   row.added = stored_time_text(item.added);
   row.source = item.torrent || item.remote ? "Torrent" : "Web";
   if (item.torrent) {

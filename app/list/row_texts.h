@@ -26,6 +26,8 @@ struct RowFacts {
   std::optional<RowJob> job;
   // A torrent's data being checked while it has no job: bytes checked, of all.
   std::optional<launch::StatusInput::ByteCounts> disk_check;
+  // A running torrent's word of its session: the listening port another program holds.
+  std::string note{};
 };
 
 struct RowTexts {

@@ -451,7 +451,13 @@ TEST_F(AppTorrents, ATakenPortIsLoggedAndAFullDiskFailsTheRowUntilStartGoesOn) {
 
   ASSERT_TRUE(disk.grow(16 * 1024 * 1024));
   app::start_download(*app_, item.id, false);
-  ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete; })) << item.error.value_or("");
+  // While it runs, its row says so too.
+  bool row_told = false;
+  ASSERT_TRUE(step_until([&] {
+    if (app_->items[0].job && app::list_row_texts(*app_, {}, app_->items[0]).description == told) row_told = true;
+    return item.status == store::DownloadStatus::complete;
+  })) << item.error.value_or("");
+  EXPECT_TRUE(row_told) << "the row never named the taken port";
   EXPECT_TRUE(fixture::file_matches_pattern(disk.path() / "big.bin", kSize));
   ::close(held);
 }

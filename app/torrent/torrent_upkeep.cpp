@@ -67,11 +67,15 @@ void tell_taken_port(app::App& app, torrent::TorrentSession& session) {
   if (upkeep.port_told == &session) return;
   const auto taken = session.port_in_use();
   const std::uint16_t now = session.port();
-  if (!taken || now == 0 || now == *taken) return;
+  if (!taken || now == 0 || now == *taken) {
+    upkeep.port_note.clear();  // a session of its own, on the port asked for
+    return;
+  }
   upkeep.port_told = &session;
   const std::string line =
       intl::fill_placeholders(i18n::tr("Port {port} is in use by another program; torrents listen on port {other} instead"),
                               {{"port", std::to_string(*taken)}, {"other", std::to_string(now)}});
+  upkeep.port_note = line;
   for (auto& entry : app.items) {
     if (!entry.item.torrent || !entry.job) continue;
     app::push_shown_message(app, entry.item, line);

@@ -26,6 +26,7 @@ struct Upkeep {
   std::optional<bool> keep_sharing_seen{};  // none until the first frame
   std::shared_ptr<BlocklistState> blocklist{};
   const void* port_told{};  // the session whose taken listening port the logs were told of
+  std::string port_note{};  // what they were told, which the running torrents' rows show too
 };
 
 // Once per frame, from the logic step.
