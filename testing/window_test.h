@@ -65,12 +65,12 @@ struct SampleLanguage {
 };
 // The samples of a test file, a constant at namespace scope (in a header of its own when several
 // files of a folder's tests share them, naming those files). Before each test of those files they
-// are the process's catalogue, in the language the process starts with, whatever ran before: not
-// while the program initializes its statics, when the shipped catalogues and the languages' plural
-// rules are not ready yet, so that what a test reads depends neither on the order the tests run or
-// their files were linked in, nor on the samples of the other files in the same test program.
-// Before a test of a file that reads none, the catalogue is the program's own again. Each set is
-// built once, on the first test that reads it, and kept for the process. A failure to build them
+// are the process's catalogue, and before a test of a file that reads none the program's own is,
+// in the language the process starts with and with the controls in English: what a test reads
+// depends neither on the order the tests run in nor on the samples of the other files of the test
+// program, and is what it reads when it runs alone. Each set is built on the first test that
+// reads it (not while the program initializes its statics, when the shipped catalogues and the
+// languages' plural rules are not ready yet) and kept for the process. A failure to build them
 // fails the test.
 //   const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 //   inline const fixture::SampleLanguages kSamples({{"ar", kArabic}}, {{"a_window_test.cpp", "b_window_test.cpp"}});
