@@ -31,46 +31,48 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds dea
 
 namespace {
 
-// The samples that were installed, what building them warned of, and whether the tests run.
-struct InstalledSamples {
+// Every file's samples, the ones that are the process's catalogue now (none: the program's own),
+// and whether the tests run.
+struct SampleState {
   std::mutex mutex;
   bool tests_run = false;
-  const SampleLanguages* samples = nullptr;
-  std::vector<std::string> warnings;
+  std::vector<const SampleLanguages*> all;
+  const SampleLanguages* current = nullptr;
 };
-InstalledSamples& installed_samples() {
-  static InstalledSamples installed;
-  return installed;
+SampleState& sample_state() {
+  static SampleState state;
+  return state;
 }
 
-// Installs a file's samples when the tests start, before the first one, when a test of the file is
-// to run.
-class SampleInstaller : public ::testing::Environment {
+// Before each test, the process's catalogue is the samples its file reads, or the program's own
+// when it reads none, in the language the process starts with, and the controls speak English:
+// each test sees what it sees when it runs alone, whatever ran before it in the same process.
+class SampleSwitcher : public ::testing::EmptyTestEventListener {
  public:
-  explicit SampleInstaller(const SampleLanguages& samples) : samples_(samples) {}
-  void SetUp() override {
-    {
-      std::lock_guard lock(installed_samples().mutex);
-      installed_samples().tests_run = true;
-    }
-    if (read_by_a_test_to_run()) EXPECT_TRUE(samples_.install());
+  void OnTestProgramStart(const ::testing::UnitTest&) override {
+    std::lock_guard lock(sample_state().mutex);
+    sample_state().tests_run = true;
   }
-
- private:
-  bool read_by_a_test_to_run() const {
-    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
-    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
-      const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
-      for (int t = 0; t < suite.total_test_count(); ++t) {
-        const ::testing::TestInfo& test = *suite.GetTestInfo(t);
-        if (test.should_run() && samples_.read_by(test.file())) return true;
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    const SampleLanguages* wanted = nullptr;
+    {
+      std::lock_guard lock(sample_state().mutex);
+      for (const SampleLanguages* samples : sample_state().all)
+        if (samples->read_by(test.file())) wanted = samples;
+      if (wanted == nullptr) {
+        sample_state().current = nullptr;
+        i18n::use_test_catalogue(nullptr);
       }
     }
-    return false;
+    if (wanted != nullptr) EXPECT_TRUE(wanted->install(true));
+    text::set_ui_language(nullptr, intl::kEnglish);
   }
-
-  const SampleLanguages& samples_;
 };
+
+[[maybe_unused]] const bool kSamplesSwitched = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new SampleSwitcher);
+  return true;
+}();
 
 }  // namespace
 
@@ -79,8 +81,11 @@ SampleLanguages::SampleLanguages(std::vector<SampleLanguage> samples, const Samp
     : samples_(std::move(samples)) {
   const std::filesystem::path declared = std::filesystem::path(where.file_name()).lexically_normal();
   if (readers.files.empty()) readers_.push_back(declared);
-  for (const std::string_view reader : readers.files) readers_.push_back(declared.parent_path() / reader);
-  ::testing::AddGlobalTestEnvironment(new SampleInstaller(*this));
+  for (const std::string_view reader : readers.files) {
+    readers_.push_back((declared.parent_path() / reader).lexically_normal());
+  }
+  std::lock_guard lock(sample_state().mutex);
+  sample_state().all.push_back(this);
 }
 
 namespace {
@@ -111,15 +116,15 @@ bool SampleLanguages::read_by(std::string_view file) const {
   return std::ranges::any_of(readers_, [&](const std::filesystem::path& reader) { return same_source(reader, normal); });
 }
 
-::testing::AssertionResult SampleLanguages::install() const {
-  InstalledSamples& installed = installed_samples();
-  std::lock_guard lock(installed.mutex);
-  if (installed.samples == nullptr) {
-    if (!installed.tests_run && ::testing::UnitTest::GetInstance()->current_test_info() == nullptr) {
-      return ::testing::AssertionFailure()
-             << "sample languages are installed when the tests run: before that the shipped catalogues and the "
-                "plural rules are not ready";
-    }
+::testing::AssertionResult SampleLanguages::install(bool afresh) const {
+  SampleState& state = sample_state();
+  std::lock_guard lock(state.mutex);
+  if (!state.tests_run && ::testing::UnitTest::GetInstance()->current_test_info() == nullptr) {
+    return ::testing::AssertionFailure()
+           << "sample languages are installed when the tests run: before that the shipped catalogues and the "
+              "plural rules are not ready";
+  }
+  if (built_ == nullptr) {
     std::vector<intl::CatalogueSource> sources;
     std::vector<std::string> offered;
     for (const SampleLanguage& sample : samples_) {
@@ -133,19 +138,16 @@ bool SampleLanguages::read_by(std::string_view file) const {
       offered.push_back(sample.code);
     }
     auto built = intl::Catalogue::build(std::move(sources), offered);
-    if (!i18n::install_catalogue(std::move(built.catalogue))) {
-      return ::testing::AssertionFailure()
-             << "the program's own catalogue was built before the sample languages could be installed";
-    }
-    installed.samples = this;
-    installed.warnings = std::move(built.warnings);
+    built_ = built.catalogue.release();  // kept for the process: views into it may outlive its tests
+    warnings_ = std::move(built.warnings);
   }
-  if (installed.samples != this) {
-    return ::testing::AssertionFailure() << "other sample languages were installed first: a test program has one set";
+  if (afresh || state.current != this) {
+    i18n::use_test_catalogue(built_);
+    state.current = this;
   }
-  if (!installed.warnings.empty()) {
+  if (!warnings_.empty()) {
     std::string all;
-    for (const std::string& warning : installed.warnings) all += (all.empty() ? "" : "; ") + warning;
+    for (const std::string& warning : warnings_) all += (all.empty() ? "" : "; ") + warning;
     return ::testing::AssertionFailure() << "the sample languages: " << all;
   }
   return ::testing::AssertionSuccess();

@@ -42,6 +42,10 @@
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 
+namespace intl {
+class Catalogue;
+}
+
 namespace fixture {
 
 // Polls `done` every few milliseconds until it holds: false when `deadline` passed first. The
@@ -60,15 +64,14 @@ struct SampleLanguage {
   std::string_view beneath{};
 };
 // The samples of a test file, a constant at namespace scope (in a header of its own when several
-// files of a folder's tests share them, naming those files). They are installed as the process's
-// catalogue when the tests start, before the first of them, if the tests to run include one of
-// those files: not while the program initializes its statics, when the shipped catalogues and the
-// languages' plural rules are not ready yet, and not by whichever test happens to run first, so
-// that what a test reads does not depend on the order the tests run or their files were linked in,
-// nor on the samples of the other windows' files in the same test program. A process has one
-// catalogue: tests of files with different samples run in processes of their own (ctest runs each
-// test alone). A failure to install them (other samples, or the program's own catalogue, there
-// first) fails the test program.
+// files of a folder's tests share them, naming those files). Before each test of those files they
+// are the process's catalogue, and before a test of a file that reads none the program's own is,
+// in the language the process starts with and with the controls in English: what a test reads
+// depends neither on the order the tests run in nor on the samples of the other files of the test
+// program, and is what it reads when it runs alone. Each set is built on the first test that
+// reads it (not while the program initializes its statics, when the shipped catalogues and the
+// languages' plural rules are not ready yet) and kept for the process. A failure to build them
+// fails the test.
 //   const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
 //   inline const fixture::SampleLanguages kSamples({{"ar", kArabic}}, {{"a_window_test.cpp", "b_window_test.cpp"}});
 // The names of the files beside a header of samples whose tests read them.
@@ -77,23 +80,25 @@ struct SampleReaders {
 };
 class SampleLanguages {
  public:
-  // Kept, and their installation registered with the test program; nothing is built yet. `where`
-  // is the file that declares them; `readers`, the names of the files beside it whose tests read
-  // them (none: the declaring file's).
+  // Kept, and registered with the test program; nothing is built yet. `where` is the file that
+  // declares them; `readers`, the names of the files beside it whose tests read them (none: the
+  // declaring file's).
   explicit SampleLanguages(std::vector<SampleLanguage> samples, const SampleReaders& readers = {},
                            std::source_location where = std::source_location::current());
   SampleLanguages(const SampleLanguages&) = delete;
   SampleLanguages& operator=(const SampleLanguages&) = delete;
-  // Whether these samples are the process's catalogue (installed now when the tests run and they
-  // are not yet): a failure when asked before the tests run, when other samples or the program's
-  // own catalogue were there first, or when building them warned ("ar: no plural rules; ...").
-  [[nodiscard]] ::testing::AssertionResult install() const;
+  // Whether these samples are the process's catalogue (made it now when they are not, or
+  // `afresh`, which also gives back the language the process starts with): a failure when asked
+  // before the tests run or when building them warned ("ar: no plural rules; ...").
+  [[nodiscard]] ::testing::AssertionResult install(bool afresh = false) const;
   // Whether a test of `file` reads these samples.
   [[nodiscard]] bool read_by(std::string_view file) const;
 
  private:
   std::vector<SampleLanguage> samples_;
   std::vector<std::filesystem::path> readers_;
+  mutable intl::Catalogue* built_ = nullptr;
+  mutable std::vector<std::string> warnings_;
 };
 // The UI language by its code: "en", or one of the installed samples (a failure when it is not
 // installed). UI thread, or before a window runs.

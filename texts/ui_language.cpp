@@ -1,5 +1,6 @@
 #include "texts/ui_language.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
@@ -14,6 +15,11 @@ namespace {
 process::OnceCell<std::unique_ptr<intl::Catalogue>>& catalogue_cell() {
   static process::OnceCell<std::unique_ptr<intl::Catalogue>> cell;
   return cell;
+}
+
+std::atomic<intl::Catalogue*>& test_catalogue() {
+  static std::atomic<intl::Catalogue*> replacement{nullptr};
+  return replacement;
 }
 
 std::unique_ptr<intl::Catalogue> build_program_catalogue() {
@@ -47,10 +53,23 @@ Slot& slot() {
 
 }  // namespace
 
-intl::Catalogue& catalogue() { return *catalogue_cell().get(build_program_catalogue); }
+intl::Catalogue& catalogue() {
+  if (intl::Catalogue* replacement = test_catalogue().load(std::memory_order_acquire)) return *replacement;
+  return *catalogue_cell().get(build_program_catalogue);
+}
 
 bool install_catalogue(std::unique_ptr<intl::Catalogue> replacement) {
   return !catalogue_cell().set(std::move(replacement)).has_value();
+}
+
+void use_test_catalogue(intl::Catalogue* replacement) {
+  test_catalogue().store(replacement, std::memory_order_release);
+  if (replacement != nullptr || catalogue_cell().try_get() != nullptr) {
+    set_language(catalogue().default_language());  // its number format too, as on first use
+    return;
+  }
+  std::unique_lock lock(slot().mutex);
+  slot().language.reset();
 }
 
 intl::LanguageIndex current_language() {

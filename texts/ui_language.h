@@ -18,6 +18,11 @@ namespace i18n {
 // Makes `replacement` the program's catalogue when none was built yet (tests, tools); false
 // (and `replacement` dropped) otherwise.
 bool install_catalogue(std::unique_ptr<intl::Catalogue> replacement);
+// Tests that read catalogues of their own: `replacement` is what catalogue() gives from now on,
+// whatever it gave before (nullptr: the program's own again, built on its first use), and the
+// current language is the one the process starts with, the catalogue's default. `replacement`
+// must live as long as the process: views into it may still be held.
+void use_test_catalogue(intl::Catalogue* replacement);
 
 // The current language; on first use the catalogue's default language, which stays set.
 [[nodiscard]] intl::LanguageIndex current_language();

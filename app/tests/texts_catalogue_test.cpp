@@ -57,6 +57,7 @@ TEST(UiLanguage, SwitchingAndTranslating) {
   EXPECT_EQ(i18n::tr("Open"), OPEN "Open" CLOSE);
   zdtest::use_language("ru");
   EXPECT_EQ(launch::tr_key_name("Enter"), "Enter");
+  zdtest::use_language("en");  // the process's language for the tests after this one
 }
 
 TEST(UiLanguage, NumberFormatFollowsTheSystemOnlyInItsLanguage) {
@@ -93,6 +94,7 @@ TEST(CountryNames, Codes) {
   EXPECT_EQ(whereis::country_name("XK"), "Kosovo");
   EXPECT_EQ(whereis::country_name("CI"), "Côte d’Ivoire");
   EXPECT_EQ(whereis::country_name("ZZ"), std::nullopt);
+  zdtest::use_language("en");  // the process's language for the tests after this one
 }
 
 TEST(SubtitleTexts, Outcomes) {
@@ -111,6 +113,7 @@ TEST(SubtitleTexts, Outcomes) {
   EXPECT_TRUE(video::subtitle_problem_texts({}, "x").empty());
   zdtest::use_language("de");
   EXPECT_EQ(video::subtitle_problem_text({"Englisch", "kaputt", false}, "x"), "Untertitel auf Englisch fehlen: kaputt");
+  zdtest::use_language("en");  // the process's language for the tests after this one
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ TEST(NumberTexts, TranslatedStyle) {
   EXPECT_EQ(format_size(3), "3 bytes");
   EXPECT_EQ(format_size(3 * 1073741824ull), "3,00 ГБ");
   EXPECT_EQ(format_percent(0.5, 0), "50\xC2\xA0%");
+  zdtest::use_language("en");  // the process's language for the tests after this one
 }
 
 }  // namespace

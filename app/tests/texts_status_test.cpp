@@ -68,6 +68,7 @@ TEST(StatusText, Translated) {
   EXPECT_EQ(launch::status_text(item(State::queued, 0, std::nullopt)), "Wartet");
   EXPECT_EQ(launch::status_text(item(State::queued, 5, 10)), "50,00\xC2\xA0%");
   EXPECT_EQ(launch::status_text(item(State::complete, 0, 0)), "Complete");
+  zdtest::use_language("en");  // the process's language for the tests after this one
 }
 
 }  // namespace

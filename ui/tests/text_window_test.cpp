@@ -63,12 +63,21 @@ struct Sizes {
 
 void expect_scaled(const Sizes& at_1, const Sizes& now, float zoom) {
   EXPECT_NEAR(now.label.width, at_1.label.width * zoom, 2.0f);
-  EXPECT_NEAR(now.label.height, at_1.label.height * zoom, 2.0f);
+  // A line keeps a pixel of margin above and below its glyphs at every zoom.
+  constexpr float kLineMargins = 2.0f;
+  EXPECT_NEAR(now.label.height - kLineMargins, (at_1.label.height - kLineMargins) * zoom, 2.0f);
   EXPECT_NEAR(now.button.width, at_1.button.width * zoom, 3.0f);
   EXPECT_NEAR(now.button.height, at_1.button.height * zoom, 3.0f);
   EXPECT_EQ(now.font, at_1.font * zoom);
   EXPECT_EQ(now.dialog_padding, std::floor(at_1.dialog_padding * zoom));
 }
+
+// A line is as tall as the tallest face its shaper has loaded, and a shaper loads the face of
+// another script the first time it shapes a text of that script, for the run: the label's line at
+// zoom 1 would be taller than at zoom 2 if an earlier test had shaped Hebrew or Japanese at zoom 1
+// only. Both zooms' shapers shape every script of the UI languages first.
+constexpr std::string_view kEveryScript =
+    "Загрузки Λήψεις التنزيلات הורדות डाउनलोड ডাউনলোড ดาวน์โหลด ダウンロード 下载 다운로드";
 
 TEST_F(TextWindowTest, ZoomScalesTextsControlsAndEveryWindowAndAKeyInADialogReachesAll) {
   std::uint64_t dialog = 0;
@@ -77,6 +86,7 @@ TEST_F(TextWindowTest, ZoomScalesTextsControlsAndEveryWindowAndAKeyInADialogReac
   float measured_at_1 = 0;
   int zoomed_at = 0, key_at = 0;
   run([&](int frame) {
+    (void)text::style_shaper(theme::TextStyle::body).line(kEveryScript, false);
     paint::text_item("Downloads");
     const auto label = node_rect(ImGui::GetID("Downloads"));
     ImGui::Button("Start");

@@ -7,12 +7,16 @@
 #include "app/app.h"
 #include "app/language/language_window.h"
 #include "i18n/placeholders.h"
+#include "testing/window_test.h"
+#include "texts/ui_language.h"
 #include "windows/language/language_rows.h"
 #include "windows/language/tests/sample_catalogue.h"
 
 namespace {
 
 using langpick::Row;
+
+const fixture::SampleLanguages kRowsSamples(langtest::sample_languages());
 
 // The system's language is German for the whole process (the catalogue reads it once).
 const bool kGermanSystem = [] {
@@ -22,7 +26,7 @@ const bool kGermanSystem = [] {
 
 class LanguageRows : public ::testing::Test {
  protected:
-  void SetUp() override { langtest::use_language("en"); }
+  void SetUp() override { fixture::use_language("en"); }
 };
 
 std::vector<Row> rows_for(std::string search, bool ask) {
@@ -93,11 +97,11 @@ TEST_F(LanguageRows, TheSecondNameIsInTheUiLanguage) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.ui) + " " + c.row);
-    langtest::use_language(c.ui);
+    fixture::use_language(c.ui);
     const langpick::RowNames names = langpick::language_names(Row(c.row));
     EXPECT_EQ(names.secondary, *c.secondary ? intl::isolate_first_strong(c.secondary) : "");
   }
-  langtest::use_language("ja");
+  fixture::use_language("ja");
   EXPECT_EQ(rows_for("ドイツ", false), std::vector<Row>{"de"}) << "the search finds a language by that name too";
 }
 
@@ -121,7 +125,7 @@ TEST_F(LanguageRows, TheAppStoresTheAnswer) {
     app.language_chooser = true;
     app.language_window = app::new_language_window(app);
     EXPECT_EQ(app.language_window->ask_mode, !c.asked);
-    langtest::use_language("en");
+    fixture::use_language("en");
     app::answer_language_window(app, c.chosen);
     EXPECT_FALSE(app.language_window);
     EXPECT_FALSE(app.language_chooser);

@@ -49,13 +49,11 @@ const bool kWindowsGermanSystem = [] {
 
 using fixture::ScriptedFrame;
 
+const fixture::SampleLanguages kChooserSamples(langtest::sample_languages());
+
 class LanguageWindowTest : public zdtest::XWindowTest<> {
  protected:
   LanguageWindowTest() : XWindowTest("language-window", true) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    ASSERT_TRUE(langtest::install_sample_catalogue());
-  }
   // The main window running the chooser as its dialog pass does, in `look`.
   void run(const ScriptedFrame::Script& script, const fixture::WindowLook& look = {}) {
     const auto ran = fixture::run_scripted_window([&] { langpick::run_language_window(app_); }, script, look);

@@ -1,11 +1,11 @@
 #pragma once
 // A catalogue offering a spread of languages in many scripts, with the chooser's texts in Arabic
-// and Japanese (no translation ships with the program yet). Installed once per test process,
-// before anything builds the program's own catalogue.
+// and Japanese. A test file that reads it declares its samples (fixture::SampleLanguages):
+//   const fixture::SampleLanguages kChooserSamples(langtest::sample_languages());
 #include <string_view>
 #include <vector>
 
-#include "texts/ui_language.h"
+#include "testing/window_test.h"
 
 namespace langtest {
 
@@ -31,23 +31,13 @@ inline constexpr std::string_view kJapanese =
     "\tCancel\tキャンセル\n";
 
 // Offered besides English: 18 languages, so the list needs its scroll bar.
-inline bool install_sample_catalogue() {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    std::vector<std::string> offered{"ar", "ja"};
-    for (const char* tag : {"de", "fr", "eu", "bn", "es", "es-MX", "pt-BR", "fil", "ru", "el", "he", "hi", "th", "ko",
-                            "zh-Hans", "uk"}) {
-      sources.push_back({tag, {}, {}});
-      offered.emplace_back(tag);
-    }
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), offered).catalogue);
-  }();
-  return installed;
-}
-
-inline void use_language(const char* code) {
-  (void)install_sample_catalogue();
-  i18n::set_language(i18n::catalogue().find_language(code).index);
+inline std::vector<fixture::SampleLanguage> sample_languages() {
+  std::vector<fixture::SampleLanguage> out{{"ar", kArabic}, {"ja", kJapanese}};
+  for (const char* tag : {"de", "fr", "eu", "bn", "es", "es-MX", "pt-BR", "fil", "ru", "el", "he", "hi", "th", "ko",
+                          "zh-Hans", "uk"}) {
+    out.push_back({tag, {}});
+  }
+  return out;
 }
 
 }  // namespace langtest

@@ -537,6 +537,9 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
         host.on_ui([&] {
           use_language(language);
           host.app.settings = settings::Settings{};
+          // Too few sites to scroll their box: how many lines the default list takes depends on
+          // the faces the process's shapers loaded for the texts earlier tests showed.
+          host.app.settings.excluded_sites = "c.example";
           app::NoWindow none;
           app::open_options(host.app, none, c.page);
           return 0;

@@ -27,6 +27,8 @@ using namespace fixture::ui_names;
 using fixture::WindowLook;
 using Host = fixture::WindowScript<app::App>;
 
+const fixture::SampleLanguages kProxyPageSamples(langtest::sample_languages());
+
 // The Options window and the login dialog it opens, over an App, in the test's look.
 class ProxyPageWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<WindowLook> {
  protected:
@@ -39,7 +41,6 @@ class ProxyPageWindow : public zdtest::XWindowTest<>, public testing::WithParamI
     }
     setenv("http_proxy", "http://proxy.example.lan:3128/", 1);
     unsetenv("no_proxy");
-    ASSERT_TRUE(langtest::install_sample_catalogue());
   }
   void TearDown() override {
     unsetenv("http_proxy");

@@ -31,6 +31,8 @@ namespace account_editor_window_test {
 using namespace fixture::ui_names;
 using fixture::AppHost;
 
+const fixture::SampleLanguages kAccountEditorSamples(langtest::sample_languages());
+
 TEST(AccountEditor, TimeLeftAndNextId) {
   const auto now = std::chrono::steady_clock::time_point{} + 1000s;
   EXPECT_EQ(app_debrid::time_left(now + 600s, now), "10:00");
@@ -50,13 +52,13 @@ class AccountEditorWindow : public zdtest::XWindowTest<> {
  protected:
   AccountEditorWindow() : XWindowTest("account-editor", true) {}
   void TearDown() override {
-    langtest::use_language("en");
+    fixture::use_language("en");
     XWindowTest::TearDown();
   }
 };
 
 TEST_F(AccountEditorWindow, BrowserCodeCancelThenAPastedKeyAddsTheAccount) {
-  langtest::use_language("en");
+  fixture::use_language("en");
   const fs::path artefacts(ZD_OPTPAGES_ARTEFACTS);
   fs::create_directories(artefacts);
   fixture::FixtureServer server;
@@ -112,7 +114,7 @@ TEST_F(AccountEditorWindow, BrowserCodeCancelThenAPastedKeyAddsTheAccount) {
                  {"ar", false}, {"ja", true}, {"en", true}, {"en", false}}) {
           SCOPED_TRACE(language);
           host.on_ui([&] {
-            langtest::use_language(language);
+            fixture::use_language(language);
             theme::exchange_dark_mode(dark);
             fixture::restyle_windows();
           });

@@ -27,6 +27,8 @@ using namespace optpages;
 using namespace fixture::ui_names;
 using fixture::wait_until;
 
+const fixture::SampleLanguages kPairingSamples(langtest::sample_languages());
+
 // The text zbarimg reads from a picture; empty when it finds no code.
 std::string decoded(const fs::path& picture) {
   const std::string command = "zbarimg --quiet --raw '" + picture.string() + "' 2>/dev/null";
@@ -51,10 +53,6 @@ using Host = fixture::WindowScript<Pairing>;
 class PairingWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<fixture::WindowLook> {
  protected:
   PairingWindow() : XWindowTest("pairing-window", false) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    ASSERT_TRUE(langtest::install_sample_catalogue());
-  }
   void run(const std::function<void(Host&)>& script) {
     Pairing pairing;
     const auto ran = fixture::run_scripted_window(
