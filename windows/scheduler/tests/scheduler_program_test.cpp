@@ -279,11 +279,24 @@ TEST_F(SchedulerProgram, QueuesStartAndStopAtTheirTimesOnTheProgramsClock) {
   ASSERT_TRUE(driver.wait_for_node(*main, NodeRole::list_option, "later.bin", [&](const UiNode& n) {
     return n.value.find("/s") != std::string::npos;
   })) << "it receives";
-  // The list saved at the end holds what came since.
+  // What came since is on disk (the download's state file claims it, at most a second after it
+  // came, however busy the machine), and the list saved at the end counts it too.
+  const std::uint64_t before = put_off->at("later.bin")["downloaded"].get<std::uint64_t>();
+  std::uint64_t claimed = 0;
+  ASSERT_TRUE(wait_until([&] {
+    const Json state = Json::parse(fixture::read_text_file(home_ / "Downloads" / "later.bin.vorq.json"), nullptr, false);
+    if (!state.is_object() || !state.contains("segments")) return false;
+    claimed = 0;
+    for (const Json& seg : state["segments"]) {
+      const auto start = seg.value("start", std::uint64_t{0}), cursor = seg.value("cursor", std::uint64_t{0});
+      if (cursor > start) claimed += cursor - start;
+    }
+    return claimed > before;
+  }, 30s)) << "claimed " << claimed << " of " << before;
   stop();
   const auto ended = rows_when({"later.bin"}, [](const Json&) { return true; });
   ASSERT_TRUE(ended);
-  EXPECT_TRUE(more_than(*ended, *put_off));
+  EXPECT_GT(ended->at("later.bin")["downloaded"].get<std::uint64_t>(), before);
 }
 
 }  // namespace
