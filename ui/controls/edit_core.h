@@ -28,7 +28,7 @@ struct EditResponse {
   bool hovered = false;
 };
 
-// What the boxes built on the core set besides the spec's arguments.
+// What the boxes built on the core set beyond the rectangle, text and flags every edit box takes.
 struct EditCoreExtras {
   widgets::NodeRole role = widgets::NodeRole::edit;  // number and spin boxes report spin_box
 };
