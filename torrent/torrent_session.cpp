@@ -1,11 +1,14 @@
 #include "torrent/torrent_session.h"
 
+#include "torrent/internal/add_params.h"
 #include "torrent/internal/dht_file.h"
 #include "torrent/internal/host_port.h"
 #include "torrent/internal/file_bytes.h"
 #include "torrent/internal/session_impl.h"
 #include "torrent/internal/ip_filter_file.h"
+#include "torrent/internal/listen_ports.h"
 #include "torrent/internal/listing_watch.h"
+#include "torrent/internal/metainfo.h"
 #include "torrent/internal/one_torrent_sizing.h"
 #include "torrent/internal/plain_file_disk.h"
 #include "torrent/name_safety.h"
@@ -29,15 +32,9 @@
 #include <libtorrent/torrent_status.hpp>
 #include <libtorrent/ip_filter.hpp>
 
-
 #include <fmt/format.h>
 
 #include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -46,157 +43,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using internal::hex_of;
+using internal::add_params;
+using internal::checked_info;
+using internal::free_port_for_both;
 using internal::key_text;
+using internal::listing_of;
+using internal::metainfo_bytes;
+using internal::parse_key;
 using internal::parse_peer;
-
-// A torrent key: 40 hexadecimal digits in either case.
-std::optional<lt::sha1_hash> parse_key(std::string_view text) {
-  const auto key = normal_key(text);
-  if (!key || key->size() != 40) return std::nullopt;
-  lt::sha1_hash hash;
-  for (std::size_t i = 0; i < 20; ++i) {
-    const auto digit = [&](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-    hash[static_cast<int>(i)] = static_cast<char>(digit((*key)[2 * i]) << 4 | digit((*key)[2 * i + 1]));
-  }
-  return hash;
-}
+using internal::set_have_pieces;
+using internal::with_port;
 
 // The engine's error with each underlying cause after ": ".
 std::string full_text(const lt::error_code& ec) { return ec.message(); }
-
-// The file list as the torrent names it, before the engine tidies any name.
-std::optional<std::vector<NamedFile>> raw_files(const lt::bdecode_node& info) {
-  const auto name_node = info.dict_find_string("name.utf-8") ? info.dict_find_string("name.utf-8")
-                                                             : info.dict_find_string("name");
-  std::vector<NamedFile> files;
-  const auto list = info.dict_find_list("files");
-  if (!list) {
-    // Raw bytes: the name check refuses a name that is not UTF-8 rather than judging a repaired copy.
-    std::string name = name_node ? std::string(name_node.string_value()) : std::string();
-    files.push_back({{name.empty() ? std::string("torrent-content") : std::move(name)}, false});
-    return files;
-  }
-  for (int i = 0; i < list.list_size(); ++i) {
-    const auto file = list.list_at(i);
-    if (file.type() != lt::bdecode_node::dict_t) return std::nullopt;
-    auto path = file.dict_find_list("path.utf-8");
-    if (!path) path = file.dict_find_list("path");
-    NamedFile out;
-    out.padding = file.dict_find_string_value("attr").find('p') != std::string_view::npos;
-    if (path) {
-      for (int j = 0; j < path.list_size(); ++j) out.components.emplace_back(path.list_string_value_at(j));
-    }
-    files.push_back(std::move(out));
-  }
-  return files;
-}
-
-std::expected<std::shared_ptr<lt::torrent_info>, TorrentError> checked_info(const std::string& bytes) {
-  lt::error_code ec;
-  const lt::bdecode_node root = lt::bdecode(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), ec);
-  if (ec || root.type() != lt::bdecode_node::dict_t) return std::unexpected(TorrentError::not_torrent());
-  const auto info_node = root.dict_find_dict("info");
-  if (!info_node) return std::unexpected(TorrentError::not_torrent());
-  auto info = std::make_shared<lt::torrent_info>(root, ec);
-  if (ec) return std::unexpected(other_error(ec.message()));
-  const auto files = raw_files(info_node);
-  if (!files) return std::unexpected(other_error("the torrent's file list is damaged"));
-  if (auto problem = find_unsafe_file(*files, true, true)) {
-    return std::unexpected(TorrentError::unsafe_name(std::move(problem->first), std::string(problem->second)));
-  }
-  return info;
-}
-
-// The .torrent bytes of metadata the engine holds: its info section as it came, with the trackers.
-std::string metainfo_bytes(const lt::torrent_info& info) {
-  lt::entry metainfo(lt::entry::dictionary_t);
-  if (!info.trackers().empty()) {
-    lt::entry::list_type tiers;
-    for (const auto& tracker : info.trackers()) tiers.emplace_back(lt::entry::list_type{lt::entry(tracker.url)});
-    metainfo["announce-list"] = std::move(tiers);
-  }
-  const auto section = info.info_section();
-  metainfo["info"] = lt::entry::preformatted_type(section.begin(), section.end());
-  std::string bytes;
-  lt::bencode(std::back_inserter(bytes), metainfo);
-  return bytes;
-}
-
-ListedTorrent listing_of(const lt::torrent_info& info, std::string bytes) {
-  ListedTorrent out;
-  out.info_hash = key_text(info.info_hashes());
-  out.name = info.name().empty() ? out.info_hash : info.name();
-  const auto& storage = info.files();
-  const bool multi = storage.num_files() > 1 || info.info_section().size() == 0 ||
-                     lt::bdecode(info.info_section()).dict_find_list("files");
-  for (const auto index : storage.file_range()) {
-    TorrentFile file;
-    std::string path = storage.file_path(index);
-    if (multi) {
-      // The engine's paths start with the torrent's name; ours are inside the torrent.
-      const auto slash = path.find('/');
-      if (slash != std::string::npos) path.erase(0, slash + 1);
-    }
-    file.path = std::move(path);
-    file.length = static_cast<std::uint64_t>(storage.file_size(index));
-    file.padding = storage.pad_file_at(index);
-    out.files.push_back(std::move(file));
-  }
-  out.torrent_bytes = std::move(bytes);
-  return out;
-}
-
-bool is_loopback_text(const std::string& text) {
-  lt::error_code ec;
-  const auto address = lt::make_address(text, ec);
-  return !ec && address.is_loopback();
-}
-
-// "address:port", an IPv6 address in brackets.
-// A port that TCP and UDP both have free on every address just now (the engine's sockets take it
-// a moment later); 0 when none was found. The engine, asked for port 0, would keep the sockets it
-// has.
-std::uint16_t free_port_for_both() {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    std::uint16_t port = 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof address;
-    if (udp >= 0 && tcp >= 0 && ::bind(udp, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(udp, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-        ::bind(tcp, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      port = ntohs(address.sin_port);
-    }
-    if (udp >= 0) ::close(udp);
-    if (tcp >= 0) ::close(tcp);
-    if (port != 0) return port;
-  }
-  return 0;
-}
-
-// The listen list with every entry's port replaced ("0.0.0.0:6881,[::]:6881" → port 0).
-std::string with_port(const std::string& interfaces, std::uint16_t port) {
-  std::string out;
-  std::size_t at = 0;
-  while (at <= interfaces.size()) {
-    const std::size_t comma = std::min(interfaces.find(',', at), interfaces.size());
-    const std::string_view entry = std::string_view(interfaces).substr(at, comma - at);
-    const std::size_t colon = entry.rfind(':');
-    if (!out.empty()) out += ',';
-    out += colon == std::string_view::npos ? std::string(entry) : std::string(entry.substr(0, colon + 1)) + std::to_string(port);
-    at = comma + 1;
-  }
-  return out;
-}
-
-std::string listen_text(const std::string& address, std::uint16_t port) {
-  return address.find(':') != std::string::npos ? fmt::format("[{}]:{}", address, port)
-                                                : fmt::format("{}:{}", address, port);
-}
 
 std::string peer_text(const lt::tcp::endpoint& endpoint) {
   if (endpoint.address().is_v6()) return fmt::format("[{}]:{}", endpoint.address().to_string(), endpoint.port());
@@ -224,72 +83,15 @@ class DhtNodeCount {
   std::chrono::steady_clock::time_point read_{};
 };
 
-
-// Add options shared by a new add and the reload of a kept torrent.
-lt::add_torrent_params add_params(std::shared_ptr<lt::torrent_info> info, const std::filesystem::path& folder,
-                                  const std::optional<std::vector<std::uint64_t>>& files, bool paused) {
-  const auto listed = listing_of(*info, {});
-  // Web seeds pass the tracker host rule: no requests to this computer or the local network.
-  std::vector<lt::web_seed_entry> seeds;
-  for (const auto& seed : info->web_seeds()) {
-    if (trackers::is_usable_web_seed(seed.url)) seeds.push_back(seed);
-  }
-  info->set_web_seeds(std::move(seeds));
-  lt::add_torrent_params params;
-  params.ti = std::move(info);
-  params.save_path = folder.string();
-  params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
-  if (paused) params.flags |= lt::torrent_flags::paused;
-  const auto& storage = params.ti->files();
-  // Our folder already carries the torrent's name: the files go straight into it.
-  if (storage.num_files() > 1 || lt::bdecode(params.ti->info_section()).dict_find_list("files")) {
-    for (const auto index : storage.file_range()) {
-      params.renamed_files[index] = listed.files[static_cast<std::size_t>(static_cast<int>(index))].path;
-    }
-  }
-  if (files) {
-    params.file_priorities.assign(static_cast<std::size_t>(storage.num_files()), lt::dont_download);
-    for (const auto number : *files) {
-      if (number < params.file_priorities.size()) params.file_priorities[number] = lt::default_priority;
-    }
-  }
-  return params;
-}
-
-// The kept piece record, when it fits the torrent, spares a full check of the files.
-void set_have_pieces(lt::add_torrent_params& params, const std::optional<std::vector<bool>>& pieces) {
-  if (!pieces || static_cast<int>(pieces->size()) != params.ti->num_pieces()) return;
-  params.have_pieces.resize(static_cast<int>(pieces->size()));
-  for (std::size_t i = 0; i < pieces->size(); ++i) {
-    if ((*pieces)[i]) params.have_pieces.set_bit(lt::piece_index_t(static_cast<int>(i)));
-  }
-}
-
 }  // namespace
 
 namespace internal {
-
-std::string hex_of(const lt::sha1_hash& hash) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char byte : hash) {
-    out += kHex[(static_cast<unsigned char>(byte) >> 4) & 0xF];
-    out += kHex[static_cast<unsigned char>(byte) & 0xF];
-  }
-  return out;
-}
 
 std::optional<lt::tcp::endpoint> parse_peer(const std::string& text) {
   const auto host_port = parse_host_port(text);
   if (!host_port) return std::nullopt;
   return lt::tcp::endpoint(host_port->first, host_port->second);
 }
-
-std::string key_text(const lt::info_hash_t& hashes) { return hex_of(hashes.has_v1() ? hashes.v1 : hashes.get_best()); }
-
-std::string key_of(const lt::torrent_handle& handle) { return key_text(handle.info_hashes()); }
-
-ListedTorrent listing(const lt::torrent_info& info) { return listing_of(info, {}); }
 
 void apply_piece_order(const lt::torrent_handle& handle, std::uint8_t order) {
   if (order == static_cast<std::uint8_t>(PieceOrder::Normal)) {
@@ -331,7 +133,6 @@ void apply_limits(const lt::torrent_handle& handle, std::uint64_t download, std:
   handle.set_upload_limit(static_cast<int>(std::min<std::uint64_t>(upload, std::numeric_limits<int>::max())));
 }
 
-
 }  // namespace internal
 
 const char* phase_name(TorrentPhase phase) {
@@ -353,51 +154,6 @@ const char* phase_name(TorrentPhase phase) {
 std::uint32_t effective_rate(bool on, std::uint64_t rate) {
   if (!on || rate == 0) return 0;
   return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(rate, 16384, 4294967295u));
-}
-
-std::optional<TorrentError> check_torrent_bytes(const std::string& bytes) {
-  auto info = checked_info(bytes);
-  if (!info) return std::move(info.error());
-  return std::nullopt;
-}
-
-std::expected<std::vector<TorrentFile>, TorrentError> metadata_files(const std::string& bytes) {
-  auto info = checked_info(bytes);
-  if (!info) return std::unexpected(std::move(info.error()));
-  return listing_of(**info, {}).files;
-}
-
-std::optional<std::string> info_hash_of(const std::string& bytes) {
-  lt::error_code ec;
-  const lt::torrent_info info(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), ec,
-                              lt::from_span);
-  if (ec) return std::nullopt;
-  return key_text(info.info_hashes());
-}
-
-std::optional<std::string> magnet_from_torrent(const std::string& bytes) {
-  lt::error_code ec;
-  const lt::torrent_info info(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), ec,
-                              lt::from_span);
-  if (ec) return std::nullopt;
-  const auto encode = [](std::string_view value) {
-    std::string out;
-    for (const char c : value) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (std::isalnum(byte) || c == '*' || c == '-' || c == '.' || c == '_') {
-        out += c;
-      } else if (c == ' ') {
-        out += '+';
-      } else {
-        out += fmt::format("%{:02X}", byte);
-      }
-    }
-    return out;
-  };
-  std::string out = "magnet:?xt=urn:btih:" + key_text(info.info_hashes());
-  if (!info.name().empty()) out += "&dn=" + encode(info.name());
-  for (const auto& tracker : trackers::torrent_trackers(bytes)) out += "&tr=" + encode(tracker);
-  return out;
 }
 
 namespace internal {
@@ -652,145 +408,6 @@ void TorrentSession::Impl::stop_worker() {
 
 TorrentSession::TorrentSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TorrentSession::~TorrentSession() = default;
-
-std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::open(const SessionConfig& config) {
-  return internal::open_session(config, nullptr);
-}
-
-std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_session(
-    const SessionConfig& config, std::shared_ptr<const SessionTuning> tuning) {
-  std::error_code ec;
-  const auto session_dir = config.home / "session";
-  std::filesystem::create_directories(session_dir, ec);
-  if (!ec) std::filesystem::create_directories(config.home / "unsorted", ec);
-  if (ec) return std::unexpected(other_error(ec.message()));
-  const bool proxy = config.proxy.has_value();
-  repair_session_file(session_dir, proxy);
-
-  lt::settings_pack pack;
-  pack.set_str(lt::settings_pack::user_agent, "ZaroDownload/0.5");
-  pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error | lt::alert_category::status |
-                                                          lt::alert_category::storage);
-  // The address the session listens on: a bind address, else the adapter's, else the engine's
-  // default (every interface).
-  const auto chosen = config.bind_address ? config.bind_address : config.adapter_address;
-  const bool adapter = config.adapter_address.has_value();
-  const bool bind_loopback = config.bind_address && is_loopback_text(*config.bind_address);
-  const bool outside = !proxy;
-  const bool listening = config.incoming && !proxy;
-  const bool mapping = outside && listening && config.port_mapping && !adapter && !bind_loopback;
-  pack.set_bool(lt::settings_pack::enable_dht, outside && config.dht);
-  pack.set_bool(lt::settings_pack::enable_lsd, outside && config.local_discovery && !adapter);
-  pack.set_bool(lt::settings_pack::enable_upnp, mapping);
-  pack.set_bool(lt::settings_pack::enable_natpmp, mapping);
-  pack.set_bool(lt::settings_pack::ssrf_mitigation, true);
-  if (proxy) {
-    const auto colon = config.proxy->rfind(':');
-    pack.set_int(lt::settings_pack::proxy_type,
-                 config.proxy_login ? lt::settings_pack::socks5_pw : lt::settings_pack::socks5);
-    if (config.proxy_login) {
-      pack.set_str(lt::settings_pack::proxy_username, config.proxy_login->first);
-      pack.set_str(lt::settings_pack::proxy_password, config.proxy_login->second);
-    }
-    pack.set_str(lt::settings_pack::proxy_hostname, config.proxy->substr(0, colon));
-    if (colon != std::string::npos) pack.set_int(lt::settings_pack::proxy_port, std::atoi(config.proxy->c_str() + colon + 1));
-    pack.set_bool(lt::settings_pack::proxy_peer_connections, true);
-    pack.set_bool(lt::settings_pack::proxy_tracker_connections, true);
-    pack.set_bool(lt::settings_pack::proxy_hostnames, true);
-  }
-  if (config.adapter_address) {
-    // Outgoing peer connections and the engine's HTTP requests leave from the adapter.
-    pack.set_str(lt::settings_pack::outgoing_interfaces, *config.adapter_address);
-  }
-  // The engine makes no tracker, DHT or uTP connections without a listen socket, so a session
-  // that takes no incoming connections still opens one and turns every incoming peer away.
-  pack.set_bool(lt::settings_pack::enable_incoming_tcp, listening);
-  pack.set_bool(lt::settings_pack::enable_incoming_utp, listening);
-  // Outgoing connections go over TCP, which every client accepts: over uTP the engine's first try
-  // at a peer that lacks it (a magnet link's named seeder, many servers) waits out the uTP
-  // connect, several seconds, before it falls back to TCP. Peers that call in may still use uTP.
-  pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
-  if (chosen) {
-    pack.set_str(lt::settings_pack::listen_interfaces, listen_text(*chosen, config.port));
-  } else {
-    pack.set_str(lt::settings_pack::listen_interfaces, fmt::format("0.0.0.0:{0},[::]:{0}", config.port));
-  }
-  pack.set_int(lt::settings_pack::download_rate_limit,
-               static_cast<int>(std::min<std::uint32_t>(effective_rate(true, config.download_limit), INT32_MAX)));
-  pack.set_int(lt::settings_pack::upload_rate_limit,
-               static_cast<int>(std::min<std::uint32_t>(effective_rate(true, config.upload_limit), INT32_MAX)));
-  if (config.one_torrent) internal::size_for_one_torrent(pack);
-
-  if (tuning) tuning->tune(pack);
-  const bool dht = pack.get_bool(lt::settings_pack::enable_dht);
-  const std::string interfaces = pack.get_str(lt::settings_pack::listen_interfaces);
-
-  lt::session_params params(pack);
-  // Pieces are written and read with plain file calls on the engine's own thread. The engine's
-  // default maps every file into memory and hands each block to disk threads: for a 1 GiB download
-  // that took 60% more processor time (page faults, the hand-offs) for no less wall time, and the
-  // mapped pages showed as a gigabyte of the program's resident memory.
-  params.disk_io_constructor = internal::plain_file_disk;
-  if (dht) params.dht_state = internal::read_dht_state(config.home / "dht.json");
-  std::unique_ptr<TorrentSession> out;
-  try {
-    out.reset(new TorrentSession(std::make_unique<TorrentSession::Impl>(std::move(params), config, std::move(tuning))));
-  } catch (const std::exception& e) {
-    return std::unexpected(other_error(e.what()));
-  }
-  auto& impl = *out->impl_;
-  impl.asked_port = config.port;
-  impl.listen_interfaces = interfaces;
-  if (config.block_list) {
-    if (const auto text = internal::read_file_bytes(*config.block_list)) impl.session.set_ip_filter(internal::ip_filter_of(*text));
-  }
-  // The kept torrents come back as they were left, their piece maps sparing a full check.
-  bool rekeyed = false;
-  for (auto& entry : read_session_entries(session_dir)) {
-    const auto bytes = internal::read_file_bytes(kept_torrent_path(session_dir, entry.info_hash));
-    if (!bytes) {
-      impl.unloaded.emplace(entry.info_hash, std::move(entry));
-      continue;
-    }
-    auto info = checked_info(*bytes);
-    if (info && key_text((*info)->info_hashes()) != entry.info_hash &&
-        hex_of((*info)->info_hashes().get_best()) == entry.info_hash) {
-      // Kept under the shortened version-2 hash of a hybrid torrent by an earlier version: moved
-      // to its version-1 key.
-      const std::string key = key_text((*info)->info_hashes());
-      std::error_code ignored;
-      std::filesystem::rename(piece_map_path(session_dir, entry.info_hash), piece_map_path(session_dir, key), ignored);
-      std::filesystem::rename(kept_torrent_path(session_dir, entry.info_hash), kept_torrent_path(session_dir, key), ignored);
-      entry.info_hash = key;
-      rekeyed = true;
-    }
-    if (!info || key_text((*info)->info_hashes()) != entry.info_hash) {
-      impl.unloaded.emplace(entry.info_hash, std::move(entry));
-      continue;
-    }
-    auto add = add_params(*info, entry.save_path, entry.files, entry.paused);
-    set_have_pieces(add, read_piece_map(piece_map_path(session_dir, entry.info_hash)));
-    impl.add_tuned_peers(add);
-    for (const auto& tracker : entry.trackers) {
-      if (trackers::is_usable_tracker(tracker, proxy)) add.trackers.push_back(tracker);
-    }
-    lt::error_code add_error;
-    const auto handle = impl.session.add_torrent(std::move(add), add_error);
-    if (add_error) {
-      impl.unloaded.emplace(entry.info_hash, std::move(entry));
-      continue;
-    }
-    internal::apply_limits(handle, entry.download_limit, entry.upload_limit);
-    internal::apply_piece_order(handle, entry.piece_order);
-    impl.entries.emplace(entry.info_hash, std::move(entry));
-  }
-  // The entries name the moved files before anything else may stop the program.
-  if (rekeyed) impl.save_entries();
-  // Flushes come back as alerts, taken on the worker's next round.
-  impl.session.set_alert_notify([&impl] { impl.worker_wake.notify_all(); });
-  impl.worker = std::thread([&impl] { impl.run_worker(); });
-  return out;
-}
 
 std::uint16_t TorrentSession::port() const { return impl_->session.listen_port(); }
 

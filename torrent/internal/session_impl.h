@@ -2,6 +2,7 @@
 // The inside of a TorrentSession, shared by the files that implement its operations.
 
 #include "torrent/internal/disk_flushes.h"
+#include "torrent/internal/metainfo.h"
 #include "torrent/internal/session_tuning.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_session.h"
@@ -22,13 +23,8 @@ namespace torrent {
 
 namespace internal {
 
-[[nodiscard]] std::string hex_of(const lt::sha1_hash& hash);
-// A torrent's key: its version-1 info hash, or the shortened version-2 one when it has no other.
-[[nodiscard]] std::string key_text(const lt::info_hash_t& hashes);
-[[nodiscard]] std::string key_of(const lt::torrent_handle& handle);
 // "address:port", an IPv6 address in brackets; none for anything else.
 [[nodiscard]] std::optional<lt::tcp::endpoint> parse_peer(const std::string& text);
-[[nodiscard]] ListedTorrent listing(const lt::torrent_info& info);
 // Rates in bytes per second, 0 unlimited.
 void apply_limits(const lt::torrent_handle& handle, std::uint64_t download, std::uint64_t upload);
 void apply_piece_order(const lt::torrent_handle& handle, std::uint8_t order);
