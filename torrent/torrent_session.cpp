@@ -462,6 +462,15 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   }
   std::vector<std::string> peers;
   for (const auto& peer : params.peers) peers.push_back(peer_text(peer));
+  // The link's peers go with every listing: for a torrent no tracker or DHT knows, the download
+  // has no others.
+  const auto finish = [&](ListedTorrent listed) {
+    listed.peers = std::move(peers);
+    if (!impl_->keeps_local_trackers()) {
+      listed.left_out = trackers::left_out_trackers(trackers::magnet_trackers(magnet->data), impl_->proxy_in_use);
+    }
+    return listed;
+  };
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // Given up by its asker, or the session is stopping.
   const auto stopped = [this, record = progress] {
@@ -485,7 +494,17 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
       std::string bytes = metainfo_bytes(*info);
       auto checked = checked_info(bytes);
       if (!checked) return std::unexpected(std::move(checked.error()));
-      return listing_of(**checked, std::move(bytes));
+      std::vector<lt::peer_info> connected;
+      try {
+        held.get_peer_info(connected);
+      } catch (const std::exception&) {
+        // Gone meanwhile: the link's own peers are all there are.
+      }
+      for (const auto& peer : connected) {
+        auto text = peer_text(peer.ip);
+        if (std::find(peers.begin(), peers.end(), text) == peers.end()) peers.push_back(std::move(text));
+      }
+      return finish(listing_of(**checked, std::move(bytes)));
     }
     if (stopped() || std::chrono::steady_clock::now() >= deadline) return std::unexpected(TorrentError::no_file_list());
     std::this_thread::sleep_for(50ms);
@@ -556,12 +575,7 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   std::string bytes = metainfo_bytes(*info);
   auto checked = checked_info(bytes);
   if (!checked) return std::unexpected(std::move(checked.error()));
-  auto listed = listing_of(**checked, std::move(bytes));
-  listed.peers = std::move(peers);
-  if (!impl_->keeps_local_trackers()) {
-    listed.left_out = trackers::left_out_trackers(trackers::magnet_trackers(magnet->data), impl_->proxy_in_use);
-  }
-  return listed;
+  return finish(listing_of(**checked, std::move(bytes)));
 }
 
 std::expected<std::string, TorrentError> TorrentSession::add(const std::string& given, const AddOptions& options) {

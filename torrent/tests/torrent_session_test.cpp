@@ -292,6 +292,12 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   EXPECT_EQ(file_paths(*listed, target.path()).size(), 2u);
   // Adding what the session holds answers with the same torrent.
   EXPECT_EQ((*getter)->add(listed->torrent_bytes, {.folder = folder}), *added);
+  // A link listed while the session holds its torrent (a second look-up that meets the first
+  // one's torrent) still names the link's peers: a download without them would find no one.
+  const auto again = (*getter)->list({TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:" + created->info_hash + "&x.pe=" + peer}, 60s);
+  ASSERT_TRUE(again) << error_text(again.error());
+  EXPECT_NE(std::find(again->peers.begin(), again->peers.end(), peer), again->peers.end())
+      << ::testing::PrintToString(again->peers);
   EXPECT_TRUE((*getter)->pause(*added));
 }
 
