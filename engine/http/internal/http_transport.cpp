@@ -1,4 +1,5 @@
 #include "engine/http/internal/http_transport.h"
+#include "engine/http/internal/transfer.h"
 #include "engine/http/answer.h"
 #include "core/ascii.h"
 
@@ -78,8 +79,6 @@ Error make_error(CURLcode rc, const char* detail) {
   return Error{kind_of(rc), static_cast<int>(rc), std::move(text)};
 }
 
-Error cancelled_error() { return Error{ErrorKind::Cancelled, 0, "cancelled"}; }
-
 // The socket reads of one answer, the body bytes that wake its reader, and the longest a smaller
 // remainder waits for more before it is handed over anyway. The reads are as large as this curl
 // allows: against 256 KiB they cut a third of a 4 GiB download's user time on loopback, for about
@@ -136,11 +135,6 @@ void supply_pages(std::string& buffer, std::size_t bytes) {
 #endif
 }
 
-struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
 Slist make_slist(const std::vector<std::string>& items) {
   curl_slist* list = nullptr;
   for (const auto& item : items) {
@@ -173,71 +167,6 @@ struct SocketWatch {
   int want = 0;
   bool reading = false;
   bool writing = false;
-};
-
-// Keeps the pool open while the client or one of its answers is in use; the last one out shuts it.
-struct Lease {
-  explicit Lease(std::shared_ptr<ClientCore> c) : core(std::move(c)) {}
-  ~Lease();
-  std::shared_ptr<ClientCore> core;
-};
-
-struct Transfer {
-  std::shared_ptr<Lease> lease;
-  Slist header_list;
-  std::shared_ptr<const std::string> body;
-  char errbuf[CURL_ERROR_SIZE] = {};
-  std::vector<Header> block;  // header block being read; strand only
-  CURL* easy = nullptr;       // strand only once added
-
-  std::mutex mu;
-  bool headers_ready = false;
-  int status = 0;
-  std::vector<Header> headers;  // fixed once headers_ready
-  ConnectionInfo info;          // fixed once headers_ready
-  // Body bytes not yet taken. The reader swaps its own emptied buffer in when it takes them, so
-  // two buffers go back and forth and none is allocated per piece.
-  std::string pending;
-  // Once the reader hands the body to a file: where its bytes are written and where the next goes,
-  // the bytes written and not yet counted by the reader, the write that failed, and the writes
-  // under way (stop_writing waits for them, so the file is let go when it returns).
-  std::shared_ptr<const Response::BodyWrite> write;
-  std::uint64_t write_offset = 0;
-  std::uint64_t written = 0;
-  std::error_code write_failed;
-  int writing = 0;
-  std::condition_variable writes_done;
-  // Strand only: the bytes gathered for the next write (curl offers 16 KiB at a time, and a system
-  // call per piece costs more than copying it while it is still warm) and where they go.
-  std::string stage;
-  std::uint64_t stage_offset = 0;
-  // Unread bytes that pause the answer, and that wake the reader: the client's, or the small
-  // answer's once the headers tell the body's length.
-  std::size_t limit = 0;
-  std::size_t hand_over = 0;
-  bool small_reads = false;  // curl reads the socket in kSmallReceiveSize pieces
-  bool announced = false;  // the reader was woken for what `pending` holds
-  bool paused = false;
-  bool unpause_posted = false;
-  bool finished = false;
-  std::optional<Error> error;
-  rt::Notify notify;
-
-  // The body bytes still to come, counting the n being offered, when the answer tells its length.
-  [[nodiscard]] std::optional<std::size_t> expected_body(std::size_t n) const {
-    curl_off_t length = -1;
-    curl_off_t received = 0;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return {};
-    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
-    // Whether curl has counted the offered bytes yet or not, they are still to come here.
-    const auto left = static_cast<std::uint64_t>(std::max<curl_off_t>(0, length - received));
-    return static_cast<std::size_t>(std::min<std::uint64_t>(left + n, SIZE_MAX / 2));
-  }
-
-  // Body bytes the reader has not taken or counted yet.
-  [[nodiscard]] std::size_t unread() const { return write ? static_cast<std::size_t>(written) : pending.size(); }
-
-  ~Transfer();
 };
 
 struct ClientCore : std::enable_shared_from_this<ClientCore> {
@@ -869,7 +798,7 @@ Lease::~Lease() {
   asio::post(strand, [core = std::move(core)] { core->shutdown(); });
 }
 
-namespace {
+Error cancelled_error() { return Error{ErrorKind::Cancelled, 0, "cancelled"}; }
 
 void stop_transfer(const std::shared_ptr<Transfer>& t) {
   auto core = t->lease->core;
@@ -888,144 +817,7 @@ void post_unpause(const std::shared_ptr<Transfer>& t) {
   asio::post(core->strand, [core, t] { core->unpause(t.get()); });
 }
 
-}  // namespace
 }  // namespace detail
-
-Response::Response(std::shared_ptr<detail::Transfer> transfer) : transfer_(std::move(transfer)) {}
-Response::Response(Response&&) noexcept = default;
-Response& Response::operator=(Response&& other) noexcept {
-  if (this != &other) {
-    Response old(std::move(*this));
-    transfer_ = std::move(other.transfer_);
-    watched_ = std::move(other.watched_);
-    watching_ = std::move(other.watching_);
-  }
-  return *this;
-}
-
-Response::~Response() {
-  if (!transfer_) return;
-  bool finished;
-  {
-    std::lock_guard lock(transfer_->mu);
-    finished = transfer_->finished;
-  }
-  if (!finished) detail::stop_transfer(transfer_);
-}
-
-int Response::status() const { return transfer_->status; }
-const std::vector<Header>& Response::headers() const { return transfer_->headers; }
-const ConnectionInfo& Response::connection() const { return transfer_->info; }
-
-std::optional<std::string_view> Response::header(std::string_view name) const {
-  return header_value(transfer_->headers, name);
-}
-
-asio::awaitable<Result<bool>> Response::wait_for_body(Take take, void* into, rt::CancelToken token) {
-  auto t = transfer_;
-  for (;;) {
-    if (token.is_cancelled()) {
-      detail::stop_transfer(t);
-      co_return std::unexpected(detail::cancelled_error());
-    }
-    bool resume = false;
-    bool got = false;
-    {
-      std::lock_guard lock(t->mu);
-      if (take(*t, into)) {
-        t->announced = false;
-        got = true;
-        resume = detail::claim_unpause(*t);
-      } else if (t->finished) {
-        if (t->error) co_return std::unexpected(*t->error);
-        co_return false;
-      }
-    }
-    if (resume) detail::post_unpause(t);
-    if (got) co_return true;
-    if (!watched_ || !watched_->same_as(token)) {
-      // One wake-up registration per answer and token, not one per piece.
-      watching_.reset();
-      watched_ = token;
-      watching_.emplace(token.on_cancel([t] { t->notify.notify_one(); }));
-    }
-    co_await t->notify.notified();
-  }
-}
-
-asio::awaitable<Result<bool>> Response::next_chunk(std::string& into, rt::CancelToken token) {
-  into.clear();
-  const Take take = [](detail::Transfer& t, void* out) {
-    if (t.pending.empty()) return false;
-    t.pending.swap(*static_cast<std::string*>(out));
-    return true;
-  };
-  co_return co_await wait_for_body(take, &into, std::move(token));
-}
-
-asio::awaitable<Result<std::uint64_t>> Response::next_written(rt::CancelToken token) {
-  std::uint64_t count = 0;
-  const Take take = [](detail::Transfer& t, void* out) {
-    // Bytes received before the writing began are written first (see write_body_to).
-    if (t.written == 0) return false;
-    *static_cast<std::uint64_t*>(out) = std::exchange(t.written, 0);
-    return true;
-  };
-  auto got = co_await wait_for_body(take, &count, std::move(token));
-  if (!got) co_return std::unexpected(std::move(got.error()));
-  co_return count;
-}
-
-std::error_code Response::write_body_to(std::uint64_t offset, BodyWrite write) {
-  auto& t = *transfer_;
-  auto shared = std::make_shared<const BodyWrite>(std::move(write));
-  std::lock_guard lock(t.mu);
-  // Under the lock, so that no byte of the strand's comes between: the strand waits for the bytes
-  // that came before the writing began, once.
-  if (!t.pending.empty()) {
-    if (std::error_code failed = (*shared)(offset, t.pending)) return failed;
-    offset += t.pending.size();
-    t.written += t.pending.size();
-  }
-  std::string().swap(t.pending);  // not needed again unless the writing stops
-  t.write = std::move(shared);
-  t.write_offset = offset;
-  return {};
-}
-
-void Response::stop_writing() {
-  auto& t = *transfer_;
-  bool resume = false;
-  {
-    std::unique_lock lock(t.mu);
-    t.write.reset();
-    // At most one write, of at most a hand-over's worth.
-    t.writes_done.wait(lock, [&t] { return t.writing == 0; });
-    // The reader now waits for pieces: a wake-up announced for the written bytes, or a pause they
-    // held the answer in, would keep the next pieces from ever reaching it.
-    t.announced = t.announced && t.unread() > 0;
-    if (t.unread() < t.limit) resume = detail::claim_unpause(t);
-  }
-  if (resume) detail::post_unpause(transfer_);
-}
-
-std::error_code Response::write_error() const {
-  std::lock_guard lock(transfer_->mu);
-  return transfer_->write_failed;
-}
-
-bool Response::body_received() const {
-  std::lock_guard lock(transfer_->mu);
-  return transfer_->finished && !transfer_->error && !transfer_->write;
-}
-
-asio::awaitable<Result<std::optional<std::string>>> Response::next_chunk(rt::CancelToken token) {
-  std::string piece;
-  auto got = co_await next_chunk(piece, std::move(token));
-  if (!got) co_return std::unexpected(got.error());
-  if (!*got) co_return std::optional<std::string>{};
-  co_return std::optional<std::string>(std::move(piece));
-}
 
 Client::Client(std::shared_ptr<detail::ClientCore> core) : core_(std::move(core)) {
   lease_ = std::make_shared<detail::Lease>(core_);
