@@ -13,8 +13,10 @@
 # alone (`zarodownload --cli get`, "front"), and through the launcher with 100,000 downloads in the
 # data folder's list ("list").
 # Scenarios (ZD_BENCH_SCENARIOS, default all): open (1 GiB and 4 GiB, plus 256 MiB for the memory
-# line), limited (512 MiB, nginx limit_rate 20m per connection), small (1 MiB and 10 MB), slow (a
-# loop device throttled to 80 MB/s of writes: needs root), callgrind (64 MiB under valgrind).
+# line), limited (512 MiB, nginx limit_rate 20m per connection), small (1 MiB and 10 MB), disk (the
+# same two `zarodownload-cli get`s and curl's `-o` into one folder on a disk: $ZD_BENCH_DISK, default
+# a folder in this checkout; ext4 rather than a tmpfs, so the finish's waits count), slow (a loop
+# device throttled to 80 MB/s of writes: needs root), callgrind (64 MiB under valgrind).
 #
 # Served files live in $TMPDIR (default /tmp, read from the page cache); downloads go to a tmpfs
 # (/dev/shm), so the disk is not what is measured, except in the slow scenario. Needs about 9 GiB of
@@ -23,7 +25,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
-scenarios=${ZD_BENCH_SCENARIOS:-open limited small slow callgrind}
+scenarios=${ZD_BENCH_SCENARIOS:-open limited small disk slow callgrind}
 want() { [[ " $scenarios " == *" $1 "* ]]; }
 
 "$root/bench/setup.sh" >&2
@@ -40,6 +42,7 @@ launcher="$programs/zarodownload-cli"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zd-bench-XXXXXX")
 out_fast=$(mktemp -d /dev/shm/zd-bench-out-XXXXXX)
+out_disk=""
 nginx_pid=""
 slow_loop=""
 slow_blkio=/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device
@@ -51,6 +54,8 @@ cleanup() {
     losetup -d "$slow_loop" 2>/dev/null || true
   fi
   rm -rf "$work" "$out_fast"
+  [[ -n $out_disk ]] && rm -rf "$out_disk"
+  true
 }
 trap cleanup EXIT
 mkdir -p "$work/www" "$work/temp" "$work/data"
@@ -212,6 +217,31 @@ if want small; then
   done
 fi
 
+if want disk; then
+  out_disk=$(mktemp -d "${ZD_BENCH_DISK:-$root}/zd-bench-disk-XXXXXX")
+  disk_type=$(stat -f -c %T "$out_disk")
+  echo "disk rows into $out_disk ($disk_type)" >&2
+  [[ $disk_type == tmpfs ]] && echo "  $out_disk is a tmpfs: set ZD_BENCH_DISK to a folder on a disk" >&2
+  [[ -e $work/www/1m.bin ]] || make_file 1m.bin 1048576
+  [[ -e $work/www/10m.bin ]] || make_file 10m.bin 10000000
+  start_nginx ""
+  # Both write the same files into the same folder; what a run leaves to the page cache's
+  # write-back is flushed before the next, so no run pays for the one before it.
+  for round in $(seq $((runs * 10 + 1))); do
+    if ((round % 2)); then
+      cli_get disk-1M 1m.bin "$out_disk"; sync -f "$out_disk"
+      curl_one disk-1M 1m.bin "$out_disk"; sync -f "$out_disk"
+      cli_get disk-10MB 10m.bin "$out_disk"; sync -f "$out_disk"
+      curl_one disk-10MB 10m.bin "$out_disk"; sync -f "$out_disk"
+    else
+      curl_one disk-1M 1m.bin "$out_disk"; sync -f "$out_disk"
+      cli_get disk-1M 1m.bin "$out_disk"; sync -f "$out_disk"
+      curl_one disk-10MB 10m.bin "$out_disk"; sync -f "$out_disk"
+      cli_get disk-10MB 10m.bin "$out_disk"; sync -f "$out_disk"
+    fi
+  done
+fi
+
 if want slow; then
   # A loop device whose writes the block layer throttles to 80 MB/s (the root group's blkio
   # throttle also holds back the kernel's write-back). Needs root and cgroup v1's blkio.
@@ -283,8 +313,12 @@ ratio("1 GiB cpu / aria2c", "open-1G", "aria2c", 1, 0.8)
 ratio("4 GiB wall / aria2c", "open-4G", "aria2c", 0, 0.8)
 ratio("4 GiB cpu / aria2c", "open-4G", "aria2c", 1, 0.8)
 ratio("512 MiB at 20 MB/s per conn, wall / aria2c", "limited-512M", "aria2c", 0, 1.0)
-ratio("1 MiB zarodownload-cli get wall / curl", "small-1M", "curl", 0, 1.2)
-ratio("10 MB zarodownload-cli get wall / curl", "small-10MB", "curl", 0, 1.2)
+ratio("1 MiB zarodownload-cli get wall / curl", "small-1M", "curl", 0, 1.1)
+ratio("10 MB zarodownload-cli get wall / curl", "small-10MB", "curl", 0, 1.1)
+ratio("1 MiB get into a folder on a disk, wall / curl", "disk-1M", "curl", 0, 1.1)
+ratio("10 MB get into a folder on a disk, wall / curl", "disk-10MB", "curl", 0, 1.1)
+ratio("1 MiB on a disk, cpu / curl", "disk-1M", "curl", 1, None)
+ratio("10 MB on a disk, cpu / curl", "disk-10MB", "curl", 1, None)
 ratio("1 MiB cpu / curl", "small-1M", "curl", 1, None)
 ratio("10 MB cpu / curl", "small-10MB", "curl", 1, None)
 ratio("1 MiB front alone wall / curl", "small-1M", "curl", 0, None, "front")
