@@ -133,7 +133,7 @@ measure() {
   rm -rf "${out:?}/"*
   local wall user sys peak
   read -r wall user sys peak <"$work/time"
-  printf "%-12s %-8s wall %7.3f s  cpu %7.3f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
+  printf "%-12s %-9s wall %7.3f s  cpu %7.3f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
     "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')" >&2
   echo "$scenario $label $wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $peak" >>"$work/results"
 }
@@ -158,6 +158,9 @@ list_get() {  # list_get <scenario> <file> <out dir>: through the launcher, with
 }
 curl_one() {  # curl_one <scenario> <file> <out dir>
   measure "$1" curl "$2" "$3" curl -s -o "$3/$2" "http://127.0.0.1:$port/$2"
+}
+curl_synced() {  # curl_synced <scenario> <file> <out dir>: curl, then its file flushed as ours flushes at the finish
+  measure "$1" curl+sync "$2" "$3" sh -c 'curl -s -o "$1" "$2" && sync "$1"' _ "$3/$2" "http://127.0.0.1:$port/$2"
 }
 
 : >"$work/results"
@@ -225,19 +228,24 @@ if want disk; then
   [[ -e $work/www/1m.bin ]] || make_file 1m.bin 1048576
   [[ -e $work/www/10m.bin ]] || make_file 10m.bin 10000000
   start_nginx ""
-  # Both write the same files into the same folder; what a run leaves to the page cache's
-  # write-back is flushed before the next, so no run pays for the one before it.
+  # All write the same files into the same folder; what a run leaves to the page cache's
+  # write-back is flushed before the next, so no run pays for the one before it. Ours flushes the
+  # finished file before it says "saved" (a power cut after that loses nothing); curl does not, so
+  # beside it runs curl followed by `sync <file>`: the price of that one flush, with a shell and
+  # sync's own start (about a millisecond) on its side.
   for round in $(seq $((runs * 10 + 1))); do
     if ((round % 2)); then
-      cli_get disk-1M 1m.bin "$out_disk"; sync -f "$out_disk"
-      curl_one disk-1M 1m.bin "$out_disk"; sync -f "$out_disk"
-      cli_get disk-10MB 10m.bin "$out_disk"; sync -f "$out_disk"
-      curl_one disk-10MB 10m.bin "$out_disk"; sync -f "$out_disk"
+      for size in 1M:1m.bin 10MB:10m.bin; do
+        cli_get "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+        curl_one "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+        curl_synced "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+      done
     else
-      curl_one disk-1M 1m.bin "$out_disk"; sync -f "$out_disk"
-      cli_get disk-1M 1m.bin "$out_disk"; sync -f "$out_disk"
-      curl_one disk-10MB 10m.bin "$out_disk"; sync -f "$out_disk"
-      cli_get disk-10MB 10m.bin "$out_disk"; sync -f "$out_disk"
+      for size in 1M:1m.bin 10MB:10m.bin; do
+        curl_synced "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+        curl_one "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+        cli_get "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+      done
     fi
   done
 fi
@@ -296,7 +304,7 @@ maxpeak = {k: max(r[2] for r in v) for k, v in runs.items()}
 
 print("\nmedians (wall s, cpu s, peak MiB):")
 for (s, l), (w, c, p) in med.items():
-    print(f"  {s:<13} {l:<7} wall {w:7.3f}  cpu {c:7.3f}  peak {p:7.1f} (highest {maxpeak[(s, l)]:.1f})")
+    print(f"  {s:<13} {l:<9} wall {w:7.3f}  cpu {c:7.3f}  peak {p:7.1f} (highest {maxpeak[(s, l)]:.1f})")
 
 lines = []
 def ratio(name, scenario, rival, index, goal, label="ours"):
@@ -317,6 +325,8 @@ ratio("1 MiB zarodownload-cli get wall / curl", "small-1M", "curl", 0, 1.1)
 ratio("10 MB zarodownload-cli get wall / curl", "small-10MB", "curl", 0, 1.1)
 ratio("1 MiB get into a folder on a disk, wall / curl", "disk-1M", "curl", 0, 1.1)
 ratio("10 MB get into a folder on a disk, wall / curl", "disk-10MB", "curl", 0, 1.1)
+ratio("1 MiB on a disk, wall / curl then sync of the file", "disk-1M", "curl+sync", 0, None)
+ratio("10 MB on a disk, wall / curl then sync of the file", "disk-10MB", "curl+sync", 0, None)
 ratio("1 MiB on a disk, cpu / curl", "disk-1M", "curl", 1, None)
 ratio("10 MB on a disk, cpu / curl", "disk-10MB", "curl", 1, None)
 ratio("1 MiB cpu / curl", "small-1M", "curl", 1, None)
