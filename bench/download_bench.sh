@@ -13,8 +13,10 @@
 # alone (`zarodownload --cli get`, "front"), and through the launcher with 100,000 downloads in the
 # data folder's list ("list").
 # Scenarios (ZD_BENCH_SCENARIOS, default all): open (1 GiB and 4 GiB, plus 256 MiB for the memory
-# line), limited (512 MiB, nginx limit_rate 20m per connection), small (1 MiB and 10 MB), slow (a
-# loop device throttled to 80 MB/s of writes: needs root), callgrind (64 MiB under valgrind).
+# line), limited (512 MiB, nginx limit_rate 20m per connection), small (1 MiB and 10 MB), disk (the
+# same two `zarodownload-cli get`s and curl's `-o` into one folder on a disk: $ZD_BENCH_DISK, default
+# a folder in this checkout; ext4 rather than a tmpfs, so the finish's waits count), slow (a loop
+# device throttled to 80 MB/s of writes: needs root), callgrind (64 MiB under valgrind).
 #
 # Served files live in $TMPDIR (default /tmp, read from the page cache); downloads go to a tmpfs
 # (/dev/shm), so the disk is not what is measured, except in the slow scenario. Needs about 9 GiB of
@@ -23,7 +25,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
-scenarios=${ZD_BENCH_SCENARIOS:-open limited small slow callgrind}
+scenarios=${ZD_BENCH_SCENARIOS:-open limited small disk slow callgrind}
 want() { [[ " $scenarios " == *" $1 "* ]]; }
 
 "$root/bench/setup.sh" >&2
@@ -40,6 +42,7 @@ launcher="$programs/zarodownload-cli"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zd-bench-XXXXXX")
 out_fast=$(mktemp -d /dev/shm/zd-bench-out-XXXXXX)
+out_disk=""
 nginx_pid=""
 slow_loop=""
 slow_blkio=/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device
@@ -51,6 +54,8 @@ cleanup() {
     losetup -d "$slow_loop" 2>/dev/null || true
   fi
   rm -rf "$work" "$out_fast"
+  [[ -n $out_disk ]] && rm -rf "$out_disk"
+  true
 }
 trap cleanup EXIT
 mkdir -p "$work/www" "$work/temp" "$work/data"
@@ -128,7 +133,7 @@ measure() {
   rm -rf "${out:?}/"*
   local wall user sys peak
   read -r wall user sys peak <"$work/time"
-  printf "%-12s %-8s wall %7.3f s  cpu %7.3f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
+  printf "%-12s %-9s wall %7.3f s  cpu %7.3f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
     "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')" >&2
   echo "$scenario $label $wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $peak" >>"$work/results"
 }
@@ -153,6 +158,9 @@ list_get() {  # list_get <scenario> <file> <out dir>: through the launcher, with
 }
 curl_one() {  # curl_one <scenario> <file> <out dir>
   measure "$1" curl "$2" "$3" curl -s -o "$3/$2" "http://127.0.0.1:$port/$2"
+}
+curl_synced() {  # curl_synced <scenario> <file> <out dir>: curl, then its file flushed as ours flushes at the finish
+  measure "$1" curl+sync "$2" "$3" sh -c 'curl -s -o "$1" "$2" && sync "$1"' _ "$3/$2" "http://127.0.0.1:$port/$2"
 }
 
 : >"$work/results"
@@ -212,6 +220,36 @@ if want small; then
   done
 fi
 
+if want disk; then
+  out_disk=$(mktemp -d "${ZD_BENCH_DISK:-$root}/zd-bench-disk-XXXXXX")
+  disk_type=$(stat -f -c %T "$out_disk")
+  echo "disk rows into $out_disk ($disk_type)" >&2
+  [[ $disk_type == tmpfs ]] && echo "  $out_disk is a tmpfs: set ZD_BENCH_DISK to a folder on a disk" >&2
+  [[ -e $work/www/1m.bin ]] || make_file 1m.bin 1048576
+  [[ -e $work/www/10m.bin ]] || make_file 10m.bin 10000000
+  start_nginx ""
+  # All write the same files into the same folder; what a run leaves to the page cache's
+  # write-back is flushed before the next, so no run pays for the one before it. Ours flushes the
+  # finished file before it says "saved" (a power cut after that loses nothing); curl does not, so
+  # beside it runs curl followed by `sync <file>`: the price of that one flush, with a shell and
+  # sync's own start (about a millisecond) on its side.
+  for round in $(seq $((runs * 10 + 1))); do
+    if ((round % 2)); then
+      for size in 1M:1m.bin 10MB:10m.bin; do
+        cli_get "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+        curl_one "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+        curl_synced "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+      done
+    else
+      for size in 1M:1m.bin 10MB:10m.bin; do
+        curl_synced "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+        curl_one "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+        cli_get "disk-${size%%:*}" "${size#*:}" "$out_disk"; sync -f "$out_disk"
+      done
+    fi
+  done
+fi
+
 if want slow; then
   # A loop device whose writes the block layer throttles to 80 MB/s (the root group's blkio
   # throttle also holds back the kernel's write-back). Needs root and cgroup v1's blkio.
@@ -266,7 +304,7 @@ maxpeak = {k: max(r[2] for r in v) for k, v in runs.items()}
 
 print("\nmedians (wall s, cpu s, peak MiB):")
 for (s, l), (w, c, p) in med.items():
-    print(f"  {s:<13} {l:<7} wall {w:7.3f}  cpu {c:7.3f}  peak {p:7.1f} (highest {maxpeak[(s, l)]:.1f})")
+    print(f"  {s:<13} {l:<9} wall {w:7.3f}  cpu {c:7.3f}  peak {p:7.1f} (highest {maxpeak[(s, l)]:.1f})")
 
 lines = []
 def ratio(name, scenario, rival, index, goal, label="ours"):
@@ -283,8 +321,14 @@ ratio("1 GiB cpu / aria2c", "open-1G", "aria2c", 1, 0.8)
 ratio("4 GiB wall / aria2c", "open-4G", "aria2c", 0, 0.8)
 ratio("4 GiB cpu / aria2c", "open-4G", "aria2c", 1, 0.8)
 ratio("512 MiB at 20 MB/s per conn, wall / aria2c", "limited-512M", "aria2c", 0, 1.0)
-ratio("1 MiB zarodownload-cli get wall / curl", "small-1M", "curl", 0, 1.2)
-ratio("10 MB zarodownload-cli get wall / curl", "small-10MB", "curl", 0, 1.2)
+ratio("1 MiB zarodownload-cli get wall / curl", "small-1M", "curl", 0, 1.1)
+ratio("10 MB zarodownload-cli get wall / curl", "small-10MB", "curl", 0, 1.1)
+ratio("1 MiB get into a folder on a disk, wall / curl", "disk-1M", "curl", 0, 1.1)
+ratio("10 MB get into a folder on a disk, wall / curl", "disk-10MB", "curl", 0, 1.1)
+ratio("1 MiB on a disk, wall / curl then sync of the file", "disk-1M", "curl+sync", 0, None)
+ratio("10 MB on a disk, wall / curl then sync of the file", "disk-10MB", "curl+sync", 0, None)
+ratio("1 MiB on a disk, cpu / curl", "disk-1M", "curl", 1, None)
+ratio("10 MB on a disk, cpu / curl", "disk-10MB", "curl", 1, None)
 ratio("1 MiB cpu / curl", "small-1M", "curl", 1, None)
 ratio("10 MB cpu / curl", "small-10MB", "curl", 1, None)
 ratio("1 MiB front alone wall / curl", "small-1M", "curl", 0, None, "front")

@@ -14,15 +14,19 @@ ratios and the goals.
            after a run of `aria2c -i list -j16` (16 at once, as ours): straight on its channel (16
            connections, each carrying request after request), as
            `zarodownload -d <url> -n` programs (16 at a time, the way a browser, a script or a file
-           manager does), and through the MCP server all at once and one at a time; wall time to
+           manager does), the same programs through a shell (`xargs -P16`, beside the same xargs
+           starting `/bin/true` for each link: the harness alone), and through the MCP server all
+           at once and one at a time; wall time to
            the last file, processor of every process of ours (the service, the MCP server, the
            hand-off programs; the channel's client is the bench's own and not counted) and of
            aria2c, peak memory of both (measure.py), how many list saves ran and the shortest time
            between two of them
 
 ZD_BENCH_ROWS picks rows (default "list idle adds"), ZD_BENCH_ADDS the ways links are handed over
-(default "channel hand_off at_once one_by_one"). Lists are written by a generator in the list
-file's form (store/); downloads go to a tmpfs (/dev/shm)."""
+(default "channel hand_off shell at_once one_by_one"). ZD_BENCH_LOAD=<n> runs the adds row on a
+loaded machine: n processes that spin for the whole row, under ours, the rival and the harness
+alike. Lists are written by a generator in the list file's form (store/); downloads go to a tmpfs
+(/dev/shm)."""
 import datetime
 import json
 import os
@@ -45,7 +49,8 @@ programs = os.path.abspath(sys.argv[1])
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 rows = os.environ.get("ZD_BENCH_ROWS", "list idle adds").split()
 idle_seconds = float(os.environ.get("ZD_BENCH_IDLE", "60"))
-modes = os.environ.get("ZD_BENCH_ADDS", "channel hand_off at_once one_by_one").split()
+modes = os.environ.get("ZD_BENCH_ADDS", "channel hand_off shell at_once one_by_one").split()
+load = int(os.environ.get("ZD_BENCH_LOAD", "0"))
 service = os.path.join(programs, "zarodownload")
 mcp_server = os.path.join(programs, "zarodownload-mcp")
 launcher = os.path.join(programs, "zarodownload-cli")
@@ -408,6 +413,44 @@ def hand_over_by_program(data, urls, connections=16, sample_every=50):
     return cpus, peaks, failures
 
 
+def xargs_command(listing, line):
+    """`xargs -P16` giving each line of `listing` to `sh -c <line>` as "$1": the way a script hands
+    many links over."""
+    return ["xargs", "-P16", "-n1", "-a", listing, "sh", "-c", line, "_"]
+
+
+def hand_over_by_shell(data, urls):
+    """Each link as `zarodownload -d <url> -n` through `xargs -P16` and a shell: (wall to the
+    last answer, failures)."""
+    listing = os.path.join(work, "shell-list.txt")
+    with open(listing, "w") as f:
+        f.write("\n".join(urls) + "\n")
+    env = dict(os.environ, VORQ_DATA_DIR=data)
+    began = time.perf_counter()
+    ours = subprocess.run(xargs_command(listing, f"'{service}' -d \"$1\" -n"), env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
+    wall = time.perf_counter() - began
+    failures = [] if ours.returncode == 0 else [f"xargs: exit status {ours.returncode}: {ours.stderr[-160:]!r}"]
+    return wall, failures
+
+
+def harness_wall(urls):
+    """The same xargs and shell starting /bin/true for each link: what a hand-off through a shell
+    costs before any of ours runs."""
+    listing = os.path.join(work, "shell-list.txt")
+    with open(listing, "w") as f:
+        f.write("\n".join(urls) + "\n")
+    began = time.perf_counter()
+    subprocess.run(xargs_command(listing, '/bin/true -d "$1" -n'), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=True)
+    return time.perf_counter() - began
+
+
+def start_load(count):
+    """`count` processes that spin until stopped: a machine as busy as a shared one."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+
+
 def run_aria2c(urls, names, size):
     """aria2c -i list -j16 (16 at once, as ours): Measured."""
     out = os.path.join(out_root, "aria")
@@ -435,6 +478,9 @@ def adds_row():
             f.write(body)
     nginx, port = start_nginx(www)
     urls = [f"http://127.0.0.1:{port}/{name}" for name in names]
+    spinners = start_load(load)
+    if load:
+        say(f"adds: {load} spinning processes run meanwhile")
     try:
         for run in range(runs):
             for mode in modes:
@@ -465,10 +511,13 @@ def adds_row():
                     channel_failures = hand_over_on_channel(data, urls)
                 elif mode == "hand_off":
                     hand_off_cpus, hand_off_peaks, channel_failures = hand_over_by_program(data, urls)
+                elif mode == "shell":
+                    answered, channel_failures = hand_over_by_shell(data, urls)
                 elif mode == "at_once":
                     for i, url in enumerate(urls):
                         mcp.add(i + 1, url)
                     answers = mcp.wait_answers(count + 1)
+                    answered = time.perf_counter() - began
                 else:
                     for i, url in enumerate(urls):
                         mcp.add(i + 1, url)
@@ -525,12 +574,26 @@ def adds_row():
                     f"shortest gap between saves {'-' if gap is None else f'{gap:.2f} s'}")
                 if gap is not None:
                     note("adds", f"{mode}_save_gap", gap)
+                if mode == "at_once":
+                    say(f"adds at_once: every call answered in {answered:.3f} s")
+                    note("adds", "at_once_answered_wall", answered)
+                if mode == "shell":
+                    # The harness alone, right after ours: the same machine, the same load.
+                    harness = harness_wall(urls)
+                    say(f"adds shell: answered in {answered:.3f} s; the harness alone (/bin/true) {harness:.3f} s: "
+                        f"ours {(answered - harness) / count * 1000:.2f} ms a hand-off above it")
+                    note("adds", "shell_harness_wall", harness)
+                    note("adds", "shell_answered_wall", answered)
+                    note("adds", "shell_above_harness_ms", (answered - harness) / count * 1000)
                 note("adds", f"{mode}_wall", wall)
                 note("adds", f"{mode}_cpu", cpu)
                 note("adds", f"{mode}_peak", peak)
                 note("adds", f"{mode}_refused", refused)
                 note("adds", f"{mode}_missing", missing)
     finally:
+        for spinner in spinners:
+            spinner.kill()
+            spinner.wait()
         nginx.terminate()
         nginx.wait()
 
@@ -581,6 +644,7 @@ def report():
     goals = {  # wall, processor, memory against aria2c
         "channel": (0.8, 1.0, 1.2),
         "hand_off": (2.0, None, None),
+        "shell": (2.0, None, None),
         "at_once": (0.8, 1.2, None),
         "one_by_one": (None, None, None),
     }
@@ -596,6 +660,12 @@ def report():
                 lines.append((name, f"{value:.2f}x", figures, ""))
             else:
                 lines.append((name, f"{value:.2f}x", f"<= {goal}x {figures}", "ok" if value <= goal else "MISSED"))
+        if mode == "shell" and ("adds", "shell_harness_wall") in med:
+            harness = med[("adds", "shell_harness_wall")]
+            lines.append(("shell: the harness alone (/bin/true) vs aria2c",
+                          f"{harness / med[('adds', 'shell_aria2c_wall')]:.2f}x", f"({harness:.2f} s)", ""))
+            lines.append(("shell: ours above the harness, per hand-off", f"{med[('adds', 'shell_above_harness_ms')]:.2f} ms",
+                          f"(answered in {med[('adds', 'shell_answered_wall')]:.2f} s)", ""))
         if ("adds", f"{mode}_each_cpu_ms") in med:
             check(f"{mode}: processor per hand-off (median)", med[("adds", f"{mode}_each_cpu_ms")], 5, " ms")
             check(f"{mode}: peak per hand-off (highest sampled)", med[("adds", f"{mode}_each_peak")], 8, " MiB")
