@@ -368,12 +368,13 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
   }
   if (auto ec = part->set_length(final_length)) return std::unexpected(disk::error_from_io(ec, "write", part->path()));
   if (final_length >= kSparseThreshold) disk::set_sparse(part->fd(), false);
-  if (::fsync(part->fd()) != 0) return std::unexpected(disk::error_from_io(last_error(), "write", part->path()));
+  // The server's time is set before the flush, so the flush keeps it too.
   if (file_time) {
     const timespec t = to_timespec(*file_time);
     const timespec times[2] = {t, t};
     (void)::futimens(part->fd(), times);  // a file system without times still finishes
   }
+  if (::fsync(part->fd()) != 0) return std::unexpected(disk::error_from_io(last_error(), "write", part->path()));
   part.reset();
 
   const fs::path part_path = state::part_file_path(target);
