@@ -21,11 +21,15 @@ std::string format_timestamp(std::chrono::system_clock::time_point when) {
   return out.str();
 }
 
+std::string file_name_of(const std::filesystem::path& target) {
+  return store::detail::valid_text(target.filename().native());
+}
+
 store::Item new_item(std::uint64_t id, url::Url address, std::filesystem::path target, settings::Category category) {
   store::Item item;
   item.id = id;
   item.url = std::move(address);
-  item.file_name = store::detail::valid_text(target.filename().native());
+  item.file_name = file_name_of(target);
   item.dest = std::move(target);
   item.category = category;
   item.status = store::DownloadStatus::queued;

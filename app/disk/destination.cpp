@@ -78,9 +78,9 @@ std::optional<std::string> copy_without_replacing(const std::filesystem::path& f
 
 void set_destination(store::Item& item, const std::filesystem::path& path) {
   if (path.has_filename()) {
-    const auto fresh = model::new_item(0, {}, path, {});
-    if (fresh.file_name != item.file_name) item.name_from_url = false;
-    item.file_name = fresh.file_name;
+    std::string name = model::file_name_of(path);
+    if (name != item.file_name) item.name_from_url = false;
+    item.file_name = std::move(name);
   }
   item.dest = path;
 }

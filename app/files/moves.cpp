@@ -2,6 +2,8 @@
 
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
@@ -17,23 +19,47 @@ bool can_move(const ListEntry& entry) {
 
 }  // namespace
 
-void start_move(App& app, std::uint64_t id, const std::filesystem::path& new_path) {
+namespace {
+
+// A finished file to move on a worker, and where its outcome goes.
+struct FileMove {
+  std::filesystem::path from, to;
+  std::shared_ptr<MoveJob::Outcome> outcome;
+};
+
+// The moves in order, one after the other, on one worker thread. Each outcome is told as its move
+// ends, so the list follows the worker; without a thread each is told the failure.
+void run_moves(App& app, std::vector<FileMove> moves) {
+  if (moves.empty()) return;
+  const auto work = [](std::vector<FileMove>& list) {
+    for (FileMove& m : list) {
+      auto failure = move_file(m.from, m.to);
+      const std::lock_guard lock(m.outcome->lock);
+      m.outcome->error = std::move(failure);
+      m.outcome->done = true;
+    }
+  };
+  try {
+    std::thread([work, list = moves]() mutable { work(list); }).detach();
+  } catch (const std::system_error& e) {
+    for (FileMove& m : moves) {
+      const std::lock_guard lock(m.outcome->lock);
+      m.outcome->error = e.what();
+      m.outcome->done = true;
+    }
+    app.repaint_at = app.clocks.steady();
+  }
+}
+
+// Moves the download to `new_path`: a finished file joins `files` (moved on a worker), one not
+// started takes the new target at once.
+void move_one(App& app, std::uint64_t id, const std::filesystem::path& new_path, std::vector<FileMove>& files) {
   ListEntry* entry = find_entry(app, id);
   if (entry == nullptr || entry->job || same_path(entry->item.dest, new_path)) return;
   store::Item& item = entry->item;
   if (item.status == store::DownloadStatus::complete) {
     MoveJob move{.id = id, .to = new_path};
-    try {
-      std::thread([from = item.dest, to = new_path, outcome = move.outcome] {
-        auto failure = move_file(from, to);
-        std::lock_guard lock(outcome->lock);
-        outcome->error = std::move(failure);
-        outcome->done = true;
-      }).detach();
-    } catch (const std::system_error& e) {
-      app.notice = Notice{.title = std::string(i18n::tr("Move/Rename")), .text = e.what()};
-      return;
-    }
+    files.push_back(FileMove{.from = item.dest, .to = new_path, .outcome = move.outcome});
     push_message(app, item, "Moving the file...");
     app.moves.push_back(std::move(move));
     return;
@@ -42,6 +68,14 @@ void start_move(App& app, std::uint64_t id, const std::filesystem::path& new_pat
     set_destination(item, new_path);
     app.dirty = true;
   }
+}
+
+}  // namespace
+
+void start_move(App& app, std::uint64_t id, const std::filesystem::path& new_path) {
+  std::vector<FileMove> files;
+  move_one(app, id, new_path, files);
+  run_moves(app, std::move(files));
 }
 
 std::optional<std::filesystem::path> start_move_many(App& app, const std::vector<std::uint64_t>& ids) {
@@ -60,11 +94,14 @@ std::optional<std::filesystem::path> start_move_many(App& app, const std::vector
 
 void move_many_to(App& app, const std::filesystem::path& folder) {
   const auto ids = std::exchange(app.move_many, {});
+  // However many there are, their files move on one worker, not a thread each.
+  std::vector<FileMove> files;
   for (const auto id : ids) {
     const ListEntry* entry = find_entry(app, id);
     if (entry == nullptr || !can_move(*entry) || !entry->item.dest.has_filename()) continue;
-    start_move(app, id, folder / entry->item.dest.filename());
+    move_one(app, id, folder / entry->item.dest.filename(), files);
   }
+  run_moves(app, std::move(files));
 }
 
 }  // namespace app

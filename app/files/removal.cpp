@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <unordered_set>
 
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
@@ -38,17 +40,42 @@ void delete_target(App& app, const store::Item& item) {
                                              {{"file", file}, {"error", error}})});
 }
 
-void forget_id(App& app, std::uint64_t id) {
-  std::erase_if(app.items, [&](const ListEntry& e) { return e.item.id == id; });
-  for (auto& queue : app.queues) std::erase(queue.items, id);
-  std::erase_if(app.progress_windows, [&](const ProgressWindow& w) { return w.id == id; });
-  app.selection.erase(id);
-  if (app.selection_cursor == id) app.selection_cursor.reset();
-  if (app.selection_pivot == id) app.selection_pivot.reset();
-  app.user_stopped.erase(id);
-  app.retry_marks.erase(id);
-  app.remove_when_stopped.erase(id);
-  if (app.extract_queue) app.extract_queue->forget_downloads({id});
+// The downloads `ids` leave the list, its queues, progress windows and marks, in one pass over each
+// (a removal of the whole list stays linear).
+void forget_ids(App& app, const std::unordered_set<std::uint64_t>& ids) {
+  if (ids.empty()) return;
+  const auto named = [&](std::uint64_t id) { return ids.contains(id); };
+  std::erase_if(app.items, [&](const ListEntry& e) { return named(e.item.id); });
+  for (auto& queue : app.queues) std::erase_if(queue.items, named);
+  std::erase_if(app.progress_windows, [&](const ProgressWindow& w) { return named(w.id); });
+  if (std::ranges::any_of(app.selection, named)) {
+    std::vector<std::uint64_t> kept;
+    std::ranges::copy_if(app.selection, std::back_inserter(kept), [&](std::uint64_t id) { return !named(id); });
+    app.selection = Selection(kept);
+  }
+  for (const std::uint64_t id : ids) {
+    app.user_stopped.erase(id);
+    app.retry_marks.erase(id);
+    app.remove_when_stopped.erase(id);
+  }
+  if (app.selection_cursor && named(*app.selection_cursor)) app.selection_cursor.reset();
+  if (app.selection_pivot && named(*app.selection_pivot)) app.selection_pivot.reset();
+  if (app.extract_queue) app.extract_queue->forget_downloads({ids.begin(), ids.end()});
+}
+
+// The files of a download about to leave the list (when asked) and its torrent; false for an
+// unknown id or a running download, which stay.
+bool let_go(App& app, std::uint64_t id, bool with_files) {
+  const ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr || entry->job) return false;
+  const store::Item& item = entry->item;
+  // A torrent's files belong to the torrent session; a gallery's folder is never deleted here.
+  if (with_files && !item.torrent && !item.gallery) {
+    if (item.status == DownloadStatus::complete) delete_target(app, item);
+    delete_download_files(item.dest, false);
+  }
+  if (item.torrent) torrents::forget_removed_torrent(app, item, with_files);
+  return true;
 }
 
 }  // namespace
@@ -73,16 +100,8 @@ void remove_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
 }
 
 void delete_download(App& app, std::uint64_t id, bool with_files) {
-  const ListEntry* entry = find_entry(app, id);
-  if (entry == nullptr || entry->job) return;
-  const store::Item& item = entry->item;
-  // A torrent's files belong to the torrent session; a gallery's folder is never deleted here.
-  if (with_files && !item.torrent && !item.gallery) {
-    if (item.status == DownloadStatus::complete) delete_target(app, item);
-    delete_download_files(item.dest, false);
-  }
-  if (item.torrent) torrents::forget_removed_torrent(app, item, with_files);
-  forget_id(app, id);
+  if (!let_go(app, id, with_files)) return;
+  forget_ids(app, {id});
   app.dirty = true;
 }
 
@@ -113,10 +132,23 @@ void take_stopped_removals(App& app) {
 
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files) {
   const auto shown_before = shown_row_ids(app);
-  for (const auto id : ids) delete_download(app, id, with_files);
+  std::unordered_set<std::uint64_t> gone;
+  for (const auto id : ids) {
+    const ListEntry* entry = find_entry(app, id);
+    // A torrent leaves at once: whether its session torrent goes too depends on the downloads
+    // still in the list that carry it.
+    if (entry != nullptr && entry->item.torrent) {
+      delete_download(app, id, with_files);
+    } else if (let_go(app, id, with_files)) {
+      gone.insert(id);
+    }
+  }
+  forget_ids(app, gone);
+  if (!gone.empty()) app.dirty = true;
   if (!app.selection.empty()) return;
-  const auto shown_now = shown_row_ids(app);
-  const auto still_shown = [&](std::uint64_t id) { return std::find(shown_now.begin(), shown_now.end(), id) != shown_now.end(); };
+  const auto shown_list = shown_row_ids(app);
+  const std::unordered_set<std::uint64_t> shown_now(shown_list.begin(), shown_list.end());
+  const auto still_shown = [&](std::uint64_t id) { return shown_now.contains(id); };
   const auto first_removed = std::find_if_not(shown_before.begin(), shown_before.end(), still_shown);
   if (first_removed == shown_before.end()) return;
   if (const auto after = std::find_if(first_removed, shown_before.end(), still_shown); after != shown_before.end()) {

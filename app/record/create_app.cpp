@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <unordered_map>
 
 #include "app/feeds/feed_results.h"
 #include "app/feeds/proxy_script_start.h"
@@ -86,7 +87,6 @@ std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
 }  // namespace
 
 App::App() : free_space(std::make_shared<FreeSpaceSlot>()), user_idle(std::make_shared<IdleSlot>()) {}
-App::~App() = default;  // here, where WakeState is complete
 
 std::vector<ListEntry> list_entries(std::vector<store::Item> items) {
   std::vector<ListEntry> entries;
@@ -179,16 +179,61 @@ std::unique_ptr<App> create_app(AppStart start) {
   return app;
 }
 
-ListEntry* find_entry(App& app, std::uint64_t id) {
-  for (auto& entry : app.items)
-    if (entry.item.id == id) return &entry;
-  return nullptr;
+namespace {
+
+// Where find_entry last saw each download's row in an App's `items`: a hint checked against the
+// row's id on every lookup, so rows added, removed or moved behind its back never give a wrong
+// entry. Per thread, as the App is the UI thread's.
+struct EntryRows {
+  std::unordered_map<std::uint64_t, std::size_t> rows;
+  std::size_t indexed = 0;  // rows of `items` the map has taken in
+  std::size_t scans = 0;    // rows found by walking the list since the map was made
+};
+
+std::unordered_map<const App*, EntryRows>& entry_rows() {
+  thread_local std::unordered_map<const App*, EntryRows> rows;
+  return rows;
 }
 
-const ListEntry* find_entry(const App& app, std::uint64_t id) {
-  for (const auto& entry : app.items)
-    if (entry.item.id == id) return &entry;
-  return nullptr;
+// The row of `id` in `items`, through the hint map: rows appended since it was made are taken in;
+// a hint that no longer names the id, or an id it lacks, walks the list, and after a few walks that
+// found a row the map had wrong the map is made again (a loop over many downloads pays for it
+// once, not per download).
+template <typename Entries>
+auto* entry_row(Entries& items, EntryRows& index, std::uint64_t id) {
+  if (index.indexed > items.size()) index.indexed = items.size();
+  for (; index.indexed < items.size(); ++index.indexed) index.rows[items[index.indexed].item.id] = index.indexed;
+  if (const auto hint = index.rows.find(id);
+      hint != index.rows.end() && hint->second < items.size() && items[hint->second].item.id == id) {
+    return &items[hint->second];
+  }
+  decltype(&items[0]) found = nullptr;
+  for (auto& entry : items) {
+    if (entry.item.id == id) {
+      found = &entry;
+      break;
+    }
+  }
+  // An id not in the list walks it every time, as no map would know better.
+  if (found == nullptr) return found;
+  if (++index.scans >= 8) {
+    index.rows.clear();
+    index.rows.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) index.rows[items[i].item.id] = i;
+    index.indexed = items.size();
+    index.scans = 0;
+  } else {
+    index.rows[id] = static_cast<std::size_t>(found - items.data());
+  }
+  return found;
 }
+
+}  // namespace
+
+App::~App() { entry_rows().erase(this); }  // here, where WakeState is complete
+
+ListEntry* find_entry(App& app, std::uint64_t id) { return entry_row(app.items, entry_rows()[&app], id); }
+
+const ListEntry* find_entry(const App& app, std::uint64_t id) { return entry_row(app.items, entry_rows()[&app], id); }
 
 }  // namespace app

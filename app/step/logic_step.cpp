@@ -38,19 +38,17 @@ namespace {
 constexpr auto kJobScanEvery = std::chrono::seconds(10);
 
 void take_finished_moves(App& app) {
-  for (auto it = app.moves.begin(); it != app.moves.end();) {
+  // One pass, however many moves wait: the ended ones are applied in order and dropped together.
+  std::erase_if(app.moves, [&](const MoveJob& move) {
     std::optional<std::optional<std::string>> outcome;
     {
-      const std::lock_guard guard(it->outcome->lock);
-      if (it->outcome->done) outcome = it->outcome->error;
+      const std::lock_guard guard(move.outcome->lock);
+      if (move.outcome->done) outcome = move.outcome->error;
     }
-    if (!outcome) {
-      ++it;
-      continue;
-    }
-    if (auto* entry = find_entry(app, it->id)) {
+    if (!outcome) return false;
+    if (auto* entry = find_entry(app, move.id)) {
       if (!*outcome) {
-        set_destination(entry->item, it->to);
+        set_destination(entry->item, move.to);
       } else {
         push_message(app, entry->item, "The file could not be moved");
         std::string text(i18n::tr("The file could not be moved: {error}"));
@@ -59,8 +57,8 @@ void take_finished_moves(App& app) {
       }
       app.dirty = true;
     }
-    it = app.moves.erase(it);
-  }
+    return true;
+  });
   if (!app.moves.empty()) request_repaint(app, std::chrono::milliseconds(200));
 }
 

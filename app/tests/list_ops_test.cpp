@@ -1,6 +1,7 @@
 // The App's list operations: adding, views, Find, queue states, export and import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -119,6 +120,37 @@ TEST(ListOps, Find) {
   EXPECT_EQ(a.notice->text, "Cannot find \"\"");
   app::find(a, {.text = " nowhere "});
   EXPECT_EQ(a.notice->text, "Cannot find \"nowhere\"");
+}
+
+// find_entry gives the row holding the id whatever happened to the list since the last lookup:
+// rows appended, removed, moved, or given another id in place; nothing for an id no row holds.
+TEST(ListOps, FindEntryFollowsTheRowsAsTheyChange) {
+  app::App a;
+  for (int i = 0; i < 40; ++i) (void)add(a, "f" + std::to_string(i) + ".bin");
+  const auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (const app::ListEntry& entry : a.items) {
+      const app::ListEntry* found = app::find_entry(a, entry.item.id);
+      ASSERT_EQ(found, &entry) << entry.item.id;
+    }
+    EXPECT_EQ(app::find_entry(a, 5000), nullptr);
+  };
+  check("added");
+  std::ranges::reverse(a.items);
+  check("reversed");
+  a.items.erase(a.items.begin() + 3, a.items.begin() + 10);
+  check("seven removed from the middle");
+  const std::uint64_t old_id = a.items[4].item.id;
+  a.items[4].item.id = 4000;
+  check("an id changed in place");
+  EXPECT_EQ(app::find_entry(a, old_id), nullptr);
+  (void)add(a, "late.bin");
+  std::swap(a.items.front(), a.items.back());
+  check("one added and swapped with the first");
+  a.items.clear();
+  EXPECT_EQ(app::find_entry(a, 4000), nullptr);
+  (void)add(a, "again.bin");
+  check("emptied and filled again");
 }
 
 TEST(ListOps, QueueItemState) {

@@ -5,9 +5,12 @@
 #include <iterator>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/files/moves.h"
 #include "app/files/removal.h"
 #include "app/list/list_ops.h"
+#include "app/step/logic_step.h"
 #include "app/tests/test_env.h"
 #include "texts/tests/texts_env.h"
 #include "engine/files/state.h"
@@ -262,6 +265,48 @@ TEST(Moves, SeveralDownloads) {
   EXPECT_EQ(finish_move(a), std::nullopt);
   EXPECT_TRUE(fs::exists(folder / "to" / "a1.bin"));
   EXPECT_EQ(app::find_entry(a, half)->item.dest, "/srv/h/half.bin");
+}
+
+// Finished files moved together go one after another on a worker; each download learns its own
+// outcome, a file already at the target stops only its own move.
+TEST(Moves, ManyFinishedFilesEachTakeTheirOwnOutcome) {
+  zdtest::use_language("en");
+  const std::unique_ptr<app::App> made = app::create_app(app::AppStart{});
+  app::App& a = *made;
+  const auto folder = fresh_folder("moves-many-finished");
+  fs::create_directories(folder / "to");
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 6; ++i) ids.push_back(add_with_files(a, folder / fmt::format("f{}.bin", i), DownloadStatus::complete));
+  touch(folder / "to" / "f3.bin", "someone else's");
+  ASSERT_TRUE(app::start_move_many(a, ids));
+  app::move_many_to(a, folder / "to");
+  ASSERT_EQ(a.moves.size(), ids.size());
+  for (const app::MoveJob& move : a.moves) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      {
+        const std::lock_guard lock(move.outcome->lock);
+        if (move.outcome->done) break;
+      }
+      std::this_thread::yield();
+    }
+  }
+  app::logic_step(a);
+  EXPECT_TRUE(a.moves.empty());
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const store::Item& item = app::find_entry(a, ids[i])->item;
+    if (i == 3) {
+      EXPECT_EQ(item.dest, folder / "f3.bin");
+      EXPECT_EQ(item.log.back().text, "The file could not be moved");
+      EXPECT_EQ(read_file(folder / "to" / "f3.bin"), "someone else's");
+    } else {
+      EXPECT_EQ(item.dest, folder / "to" / fmt::format("f{}.bin", i));
+      EXPECT_TRUE(fs::exists(folder / "to" / fmt::format("f{}.bin", i)));
+    }
+  }
+  ASSERT_TRUE(a.notice);
+  EXPECT_EQ(a.notice->title, "Move/Rename");
 }
 
 }  // namespace removal_moves_test

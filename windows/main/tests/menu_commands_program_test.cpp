@@ -323,6 +323,97 @@ TEST_F(MenuKeys, TheWindowsShortcutsWaitWhileAMenuIsOpen) {
   EXPECT_TRUE(wait_until([&] { return commands() == std::vector<std::string>{"AddUrl"}; })) << log();
 }
 
+// Every row selected with Ctrl+A, then each command that acts on many rows at once chosen as a
+// person chooses it (Add to queue, Download Now, Stop, Delete); the list file the program saves
+// afterwards holds what the command did to every row, and the removal still asks first.
+class SelectedRows : public MenuCommands {
+ protected:
+  static constexpr std::uint64_t kRows = 8;
+  void SetUp() override {
+    MenuCommands::SetUp();
+    if (IsSkipped()) return;
+    Json items = Json::array();
+    for (std::uint64_t id = 1; id <= kRows; ++id) {
+      items.push_back(fixture::stored_download({.id = id,
+                                                .url = fmt::format("http://127.0.0.1:9/d{}.bin", id),
+                                                .dest = home_ / "Downloads" / fmt::format("d{}.bin", id),
+                                                .size = 1000}));
+    }
+    write_list({}, items);
+  }
+  // Ctrl+A with the list's first row clicked; true once every row shows selected.
+  bool select_all(fixture::Hand& hand, const UiWindow& main) {
+    const auto row = driver().wait_for_node(main, NodeRole::list_option, "d1.bin");
+    if (!row) return false;
+    hand.click_node(main, *row);
+    hand.key("Ctrl+A");
+    return wait_until([&] {
+      std::size_t selected = 0;
+      for (const UiNode& n : driver().nodes(main))
+        if (n.role == NodeRole::list_option && n.selected) ++selected;
+      return selected == kRows;
+    });
+  }
+  // The saved downloads' values of `key`, in list order.
+  static std::vector<Json> column(const Json& list, const char* key) {
+    std::vector<Json> out;
+    if (list.is_object() && list.contains("items"))
+      for (const Json& item : list["items"]) out.push_back(item.value(key, Json()));
+    return out;
+  }
+};
+
+TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
+  const UiWindow main = open();
+  ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "d1.bin")) << log();
+  fixture::Hand& hand = *hand_;
+  Json all_ids = Json::array();
+  for (std::uint64_t id = 1; id <= kRows; ++id) all_ids.push_back(id);
+  const auto main_queue = [](const Json& list) {
+    return list.is_object() && list.contains("queues") && !list["queues"].empty() ? list["queues"][0]["items"] : Json();
+  };
+
+  ASSERT_TRUE(select_all(hand, main)) << "Ctrl+A selected every row";
+  ASSERT_TRUE(choose(hand, main, {Opener::row, "d5.bin", {"Add to queue", "Main download queue"}, ""}));
+  Json saved = saved_list_when([&](const Json& list) { return main_queue(list) == all_ids; });
+  EXPECT_EQ(main_queue(saved), all_ids) << "every row joined the queue, in list order";
+
+  ASSERT_TRUE(select_all(hand, main));
+  ASSERT_TRUE(choose(hand, main, {Opener::title, "File", {"Download Now"}, ""}));
+  // Started, each soon fails against the closed port: none is left as it was.
+  saved = saved_list_when([&](const Json& list) {
+    const auto statuses = column(list, "status");
+    return statuses.size() == kRows && std::ranges::none_of(statuses, [](const Json& s) { return s == "Stopped"; });
+  });
+  EXPECT_EQ(column(saved, "id"), std::vector<Json>(all_ids.begin(), all_ids.end())) << saved.dump();
+  EXPECT_TRUE(std::ranges::none_of(column(saved, "status"), [](const Json& s) { return s == "Stopped"; })) << saved.dump();
+
+  // Their progress windows closed as the window manager closes them (the downloads run on), then
+  // the toolbar's Stop pauses every one.
+  close_others(main);
+  ASSERT_TRUE(select_all(hand, main));
+  const auto stop = driver().wait_for_node(main, NodeRole::button, "Stop", [](const UiNode& n) { return n.enabled; });
+  ASSERT_TRUE(stop) << names(main);
+  hand.click_node(main, *stop);
+  saved = saved_list_when([&](const Json& list) {
+    const auto statuses = column(list, "status");
+    return statuses.size() == kRows && std::ranges::all_of(statuses, [](const Json& s) { return s == "Stopped"; });
+  });
+  EXPECT_EQ(column(saved, "status"), std::vector<Json>(kRows, "Stopped")) << saved.dump();
+
+  ASSERT_TRUE(select_all(hand, main));
+  hand.key("Delete");
+  const auto asked = window("Confirm deletion of downloads");
+  ASSERT_TRUE(asked) << "the removal asks first" << log();
+  EXPECT_EQ(column(saved_list(), "id").size(), kRows) << "nothing left the list before the answer";
+  const auto yes = driver().wait_for_node(*asked, NodeRole::button, "Yes");
+  ASSERT_TRUE(yes);
+  hand.click_node(*asked, *yes);
+  saved = saved_list_when([&](const Json& list) { return list.is_object() && list["items"].empty(); });
+  EXPECT_TRUE(saved["items"].empty()) << saved.dump();
+  EXPECT_EQ(main_queue(saved), Json::array()) << "the queue let them go too";
+}
+
 // Each menu in a program of its own, its commands in an order that keeps the later ones enabled.
 using O = Opener;
 const std::vector<MenuCommand> kTasks = {

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Commands on every row of a long list and on every file of a large torrent
+# (bench/select_ops_bench.cpp): with 100,000 downloads selected, pause, resume, add to a queue,
+# move to a folder and delete from the list; a torrent of 10,000 files unticked and ticked again
+# in the add-torrent window and in the torrent files window. Each row prints the command's time
+# and the longest frame-to-frame gap while it ran, against the goals of 1 s and 100 ms. Release
+# build, CPU renderer, private Xvfb.
+#
+#   bench/select_ops.sh [downloads] [files]
+#
+# ZD_BENCH_BUILD names another build folder (default build-bench).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZD_BENCH_BUILD:-$root/build-bench}
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
+cmake --build "$build" --target zd_select_ops_bench >&2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+VORQ_DATA_DIR=$work HOME=$work exec xvfb-run -a -s "-screen 0 1280x800x24" "$build/windows/main/zd_select_ops_bench" "$@"

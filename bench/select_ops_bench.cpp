@@ -1,0 +1,206 @@
+// Commands on many selected rows at once: the main window on the CPU renderer over an App with
+// 100,000 downloads (not started), drawn continuously while every download is selected (Ctrl+A's
+// command) and paused, resumed, added to a queue, moved into another folder (Move/Rename of
+// several) and removed from the list (the question answered with Yes); then a torrent of 10,000
+// files in the add-torrent window with every file unticked and ticked again through the tree's
+// top box, and the same in the torrent files window through "Select all". For each command it
+// prints how long the command took and the longest time from one frame to the next from the frame
+// before the command to the last of the frames after it, against the goals (1 s and 100 ms). The
+// App has no runtime and no saver: what is timed is the window and the list's own work, not the
+// engine's starts nor the save of the list (bench/first_frame.sh measures that).
+// Run it on an X display: bench/select_ops.sh, or xvfb-run -a zd_select_ops_bench [downloads] [files].
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/actions/action.h"
+#include "app/actions/action_window.h"
+#include "app/actions/run_action.h"
+#include "app/app.h"
+#include "app/files/delete_answer.h"
+#include "app/files/moves.h"
+#include "app/torrent/add_torrent_form.h"
+#include "app/torrent/torrent_file_tree.h"
+#include "ui/renderer/renderer_choice.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "windows/main/main_frame.h"
+#include "windows/torrent/file_choice_rules.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kSettle = 20, kAfter = 15;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::unique_ptr<app::App> make_app(std::size_t count) {
+  auto app = std::make_unique<app::App>();
+  app->settings.language_asked = true;
+  app->settings.confirm_delete = true;
+  app->queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
+                 store::Queue{.name = "Nightly"}};
+  app->queue_running.assign(3, false);
+  app->items.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    app::ListEntry entry;
+    entry.item.id = i + 1;
+    entry.item.url = *url::Url::parse(fmt::format("http://127.0.0.1:9/f{}.bin", i + 1));
+    entry.item.file_name = fmt::format("f{}.bin", i + 1);
+    entry.item.dest = fmt::format("/dev/shm/zd-none/f{}.bin", i + 1);
+    entry.item.size = 102400;
+    entry.item.status = store::DownloadStatus::stopped;
+    entry.item.added = "Dec 18 10:00:00 2026";
+    if (i % 10 == 0) app->queues[0].items.push_back(entry.item.id);
+    app->items.push_back(std::move(entry));
+  }
+  return app;
+}
+
+torrent::ListedTorrent listed_torrent(std::size_t files) {
+  torrent::ListedTorrent listed{.name = "many", .info_hash = std::string(40, 'a')};
+  for (std::size_t i = 0; i < files; ++i)
+    listed.files.push_back({.path = fmt::format("many/part{:02}/file-{:05}.dat", i / 500, i), .length = 4096 + i});
+  return listed;
+}
+
+struct Step {
+  std::string name;
+  std::function<void()> run;
+  double took = 0, longest_gap = 0;
+};
+
+class SelectBench : public window::AppFrame {
+ public:
+  SelectBench(const window::CreationContext& context, std::unique_ptr<app::App> app, std::size_t files) {
+    app_ = app.get();
+    frame_ = std::make_unique<mainwin::MainFrame>(std::move(app), context.ui, nullptr);
+    app::App& a = *app_;
+    const auto command = [this](app::ActionKind kind, std::uint64_t position = 0) {
+      app::Action action{.kind = kind};
+      action.position = position;
+      app::run_action(*app_, action, std::nullopt, no_window_);
+    };
+    steps_ = {
+        {"select all", [=] { command(app::ActionKind::SelectAll); }},
+        {"pause", [=] { command(app::ActionKind::Stop); }},
+        {"resume", [=] { command(app::ActionKind::Resume); }},
+        {"add to a queue", [=] { command(app::ActionKind::AddToQueue, 2); }},
+        {"move to a folder",
+         [=, &a] {
+           command(app::ActionKind::MoveRename);
+           a.picker_asks.clear();
+           app::move_many_to(a, "/dev/shm/zd-none/moved");
+         }},
+        {"delete (list only)",
+         [=, &a] {
+           command(app::ActionKind::Remove);
+           app::confirm_deletion(a, false, false);
+         }},
+        {"add-torrent: untick all",
+         [&a, files] {
+           auto form = std::make_shared<torrents::AddTorrentForm>();
+           form->listing = listed_torrent(files);
+           form->tree = torrents::TorrentFileTree::build(*form->listing);
+           form->folder = "/dev/shm/zd-none";
+           a.torrent_add_dialog = app::TorrentAddWindow{.source = "many.torrent", .request = nullptr, .form = form};
+           form->tree.toggle_check(0);
+         }},
+        {"add-torrent: tick all", [&a] { a.torrent_add_dialog->form->tree.toggle_check(0); }},
+        {"files window: untick all",
+         [&a, files] {
+           a.torrent_add_dialog.reset();
+           torrents::TorrentFilesDialog dialog{.folder = "/dev/shm/zd-none/many", .heading = "many", .download_id = 1};
+           for (std::size_t i = 0; i < files; ++i)
+             dialog.entries.push_back({.path = fmt::format("part{:02}/file-{:05}.dat", i / 500, i), .length = 4096 + i, .number = i});
+           a.torrent_files = std::move(dialog);
+           torrentfiles::select_all(a.torrent_files->entries, false);
+         }},
+        {"files window: tick all", [&a] { torrentfiles::select_all(a.torrent_files->entries, true); }},
+    };
+  }
+  void before_frame() override { frame_->before_frame(); }
+  bool close_requested() override { return true; }
+  void logic_step() override {}
+  bool tick() override { return true; }
+  void ui_update() override {
+    const auto now = Clock::now();
+    if (last_ && frames_ > kSettle && step_ < steps_.size()) gap_ = std::max(gap_, ms(now - *last_));
+    last_ = now;
+    ++frames_;
+    if (frames_ > kSettle && step_ < steps_.size()) {
+      const int k = (frames_ - kSettle - 1) % (kAfter + 1);
+      if (k == 0) {
+        const auto begin = Clock::now();
+        steps_[step_].run();
+        steps_[step_].took = ms(Clock::now() - begin);
+      } else if (k == kAfter) {
+        steps_[step_].longest_gap = gap_;
+        gap_ = 0;
+        ++step_;
+      }
+    }
+    frame_->ui_update();
+    if (step_ >= steps_.size()) {
+      report();
+      app_->torrent_add_dialog.reset();
+      app_->torrent_files.reset();
+      window::request_close();
+    } else {
+      window::repaint_after(std::chrono::milliseconds(0));
+    }
+  }
+
+ private:
+  void report() {
+    std::printf("%zu downloads left in the list\n", app_->items.size());
+    for (const Step& s : steps_) {
+      std::printf("%-26s took %8.1f ms (goal 1000, %s)   longest frame to frame %8.1f ms (goal 100, %s)\n", s.name.c_str(),
+                  s.took, s.took <= 1000 ? "met" : "NOT MET", s.longest_gap, s.longest_gap <= 100 ? "met" : "NOT MET");
+    }
+    std::fflush(stdout);
+  }
+
+  app::App* app_ = nullptr;
+  std::unique_ptr<mainwin::MainFrame> frame_;
+  app::NoWindow no_window_;
+  std::vector<Step> steps_;
+  std::size_t step_ = 0;
+  int frames_ = 0;
+  double gap_ = 0;
+  std::optional<Clock::time_point> last_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100'000;
+  const std::size_t files = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10'000;
+  std::unique_ptr<app::App> app = make_app(count);
+  window::MainWindowInputs in;
+  in.version = "bench";
+  in.on_monitor = [](window::Point) { return true; };
+  window::WindowOptions options = window::main_window_options(in);
+  options.position = window::Point{0, 0};
+  options.inner_size = window::Size{1100, 700};
+  std::printf("%zu downloads, a torrent of %zu files\n", count, files);
+  const auto ran = renderer::run_with_fallback(
+      {{renderer::kSoftware}, false, false, renderer::RendererReason::testing_override}, options, window::ShellSwitches{},
+      [&](const window::CreationContext& context, const std::string&, renderer::RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        return std::make_unique<SelectBench>(context, std::move(app), files);
+      });
+  if (!ran) {
+    std::fprintf(stderr, "no window: %s\n", ran.error().c_str());
+    return 1;
+  }
+  return 0;
+}
