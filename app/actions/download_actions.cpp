@@ -23,6 +23,7 @@ void stop_downloads(App& app, std::span<const std::uint64_t> ids) {
 
 void resume_downloads(App& app, std::span<const std::uint64_t> ids) {
   using store::DownloadStatus;
+  std::vector<std::uint64_t> starting;
   for (const std::uint64_t id : ids) {
     const ListEntry* entry = find_entry(app, id);
     if (entry == nullptr || entry->job) continue;
@@ -30,8 +31,12 @@ void resume_downloads(App& app, std::span<const std::uint64_t> ids) {
     const bool again = status == DownloadStatus::queued || status == DownloadStatus::stopped ||
                        status == DownloadStatus::error ||
                        (status == DownloadStatus::complete && entry->item.gallery.has_value());
-    if (again) start_download(app, id, true);
+    if (again) starting.push_back(id);
   }
+  // One download resumed shows its progress window; several start as a queue starts them, in the
+  // list only: their windows would open on top of each other, one per download.
+  const bool windows = starting.size() == 1;
+  for (const std::uint64_t id : starting) start_download(app, id, windows);
 }
 
 void ask_redownload(App& app, std::uint64_t id) {

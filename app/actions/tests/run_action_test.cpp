@@ -170,9 +170,20 @@ TEST_F(ActionsOnAList, ResumeStartsWhatCanRunAndStopStopsOnlyTheRunning) {
   select({done, fresh});
   run({.kind = ActionKind::Resume});
   EXPECT_FALSE(entry(done).job.has_value()) << "a finished download without a gallery is left alone";
+  EXPECT_EQ(std::ranges::count(app_->progress_windows, fresh, &app::ProgressWindow::id), 1)
+      << "the one download that starts shows its progress window";
   EXPECT_TRUE(entry(fresh).job.has_value() || entry(fresh).item.status == DownloadStatus::complete);
   ASSERT_TRUE(step_until([&] { return entry(fresh).item.status == DownloadStatus::complete; }));
   EXPECT_EQ(contents_of(entry(fresh).item.dest), small_);
+  // Several started at once have no progress window (the one above had its own until it finished).
+  const std::uint64_t first = add("/other.bin");
+  const std::uint64_t second = add("/other.bin");
+  select({first, second});
+  run({.kind = ActionKind::Resume});
+  EXPECT_TRUE(app_->progress_windows.empty());
+  ASSERT_TRUE(step_until([&] {
+    return entry(first).item.status == DownloadStatus::complete && entry(second).item.status == DownloadStatus::complete;
+  }));
 
   const std::uint64_t busy = running();
   const std::uint64_t idle = add("/other.bin");
