@@ -39,6 +39,7 @@
 #include "ui/window/internal/button_pacing.h"
 #include "ui/window/internal/keep_drivers_mapped.h"
 #include "ui/window/internal/last_drawn_frame.h"
+#include "ui/window/internal/minimise_refusal.h"
 #include "ui/window/internal/repaint_times.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/pointer_capture.h"
@@ -343,6 +344,8 @@ class Surface {
   void process_event(const SDL_Event& e) {
     drawn_.forget();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_at_ = ++g_focus_serial;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+      focus_lost_at_ = std::chrono::steady_clock::now();
     // A click on a window shown without the focus: the person picked it.
     if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
       release_focus_hold();
@@ -596,10 +599,18 @@ class Surface {
   void set_focus_heir(SDL_Window* heir) { heir_ = heir; }
   // When the window last took the keyboard (0: never), in the order of the program's windows.
   [[nodiscard]] std::uint64_t focused_at() const { return focused_at_; }
+  // The program's keyboard focus was last given to this window, which has it still or lost it a
+  // moment ago (to the window manager's own act on it: an iconify hands the focus on first).
+  [[nodiscard]] bool had_focus_just_now() const {
+    if (focused_at_ == 0 || focused_at_ != g_focus_serial) return false;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) return true;
+    return focus_lost_at_ && std::chrono::steady_clock::now() - *focus_lost_at_ < std::chrono::milliseconds(500);
+  }
 
  private:
   SDL_Window* heir_ = nullptr;
   std::uint64_t focused_at_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> focus_lost_at_;
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
@@ -774,6 +785,13 @@ bool close_gone(Surface& surface, AppFrame& body, std::string_view what = "a win
 void close_gone(Child& c) {
   (void)close_gone(*c.surface, *c.body);
   c.closing = true;
+}
+
+// The window manager iconified a dialog that offers no Minimise.
+bool refuses_minimise(const Child& c, const SDL_Event& e) {
+  const bool dialog = c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog;
+  return dialog && !c.options.minimise_button && e.type == SDL_WINDOWEVENT &&
+         e.window.event == SDL_WINDOWEVENT_MINIMIZED && internal::iconified(c.surface->window());
 }
 
 // The dialog that takes the keyboard when `closing` closes: the open dialog that had it last, even
@@ -978,6 +996,8 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           if (child->body->close_requested()) child->closing = true;
           t_drawing = nullptr;
         } else {
+          if (refuses_minimise(*child, e))
+            internal::refuse_minimise(child->surface->window(), main.window(), child->surface->had_focus_just_now());
           child->surface->process_event(e);
         }
       }

@@ -176,7 +176,7 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
       {{"progress", "paused.bin", true},
        {t("Download status"), b("<< Hide details"), b("Resume"), b("Cancel")},
        0,
-       ClickedTab{"Options on completion", b("Cancel"), {c("Show download complete dialog")}}},
+       ClickedTab{"Options on completion", b("Cancel"), {c("Show download complete dialog")}, "Download status"}},
       {{"scheduler", "Scheduler"},
        {Stop{NodeRole::list_option, "Main download queue"}, b("New queue"), t("Schedule"),
         Stop{NodeRole::radio_button, "One-time downloading"}, c("Start download on Zaro Download startup"),
