@@ -86,6 +86,15 @@ thread_local Surface* t_drawing = nullptr;
 thread_local std::map<ImGuiContext*, SDL_Window*> t_windows;
 // Counts the windows' focus gains: which of them had the keyboard last.
 std::uint64_t g_focus_serial = 0;
+// When a window of the program last lost the keyboard focus.
+std::optional<std::chrono::steady_clock::time_point> g_focus_lost_at;
+
+// One of the program's windows has the keyboard focus, or had it a moment ago (the window manager
+// hands it on as it iconifies a window, before the program hears of the iconify).
+bool program_had_focus_just_now() {
+  if (SDL_GetKeyboardFocus() != nullptr) return true;
+  return g_focus_lost_at && std::chrono::steady_clock::now() - *g_focus_lost_at < std::chrono::milliseconds(500);
+}
 
 std::string gl_text(unsigned name) {
   auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -345,7 +354,7 @@ class Surface {
     drawn_.forget();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_at_ = ++g_focus_serial;
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-      focus_lost_at_ = std::chrono::steady_clock::now();
+      g_focus_lost_at = std::chrono::steady_clock::now();
     // A click on a window shown without the focus: the person picked it.
     if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
       release_focus_hold();
@@ -599,18 +608,10 @@ class Surface {
   void set_focus_heir(SDL_Window* heir) { heir_ = heir; }
   // When the window last took the keyboard (0: never), in the order of the program's windows.
   [[nodiscard]] std::uint64_t focused_at() const { return focused_at_; }
-  // The program's keyboard focus was last given to this window, which has it still or lost it a
-  // moment ago (to the window manager's own act on it: an iconify hands the focus on first).
-  [[nodiscard]] bool had_focus_just_now() const {
-    if (focused_at_ == 0 || focused_at_ != g_focus_serial) return false;
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) return true;
-    return focus_lost_at_ && std::chrono::steady_clock::now() - *focus_lost_at_ < std::chrono::milliseconds(500);
-  }
 
  private:
   SDL_Window* heir_ = nullptr;
   std::uint64_t focused_at_ = 0;
-  std::optional<std::chrono::steady_clock::time_point> focus_lost_at_;
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
@@ -997,7 +998,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           t_drawing = nullptr;
         } else {
           if (refuses_minimise(*child, e))
-            internal::refuse_minimise(child->surface->window(), main.window(), child->surface->had_focus_just_now());
+            internal::refuse_minimise(child->surface->window(), main.window(), program_had_focus_just_now());
           child->surface->process_event(e);
         }
       }

@@ -59,6 +59,20 @@ void deiconify(const X11Window& x) {
   XMapWindow(x.display, x.id);
 }
 
+// The window manager is to give the window the keyboard focus once it is on the screen again
+// (SDL raises only windows it counts as shown).
+void activate(const X11Window& x) {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = x.id;
+  message.xclient.message_type = XInternAtom(x.display, "_NET_ACTIVE_WINDOW", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = 2;  // the user's own choice, as a pager passes it on
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &message);
+}
+
 }  // namespace
 
 bool iconified(SDL_Window* window) {
@@ -72,8 +86,8 @@ void refuse_minimise(SDL_Window* dialog, SDL_Window* main, bool focus) {
   // A main window the program hid (to the notification area) stays hidden.
   if (const auto m = main ? x11_of(main) : std::nullopt; m && iconified(main)) deiconify(*m);
   deiconify(*d);
+  if (focus) activate(*d);
   XFlush(d->display);
-  if (focus) SDL_RaiseWindow(dialog);
 }
 
 }  // namespace window::internal
