@@ -231,7 +231,7 @@ void open_named_window(App& app, std::string_view name, std::string_view argumen
     app.main_window_raise = false;
     app.hidden = true;
   } else if (name == "move-rename") {
-    run_on_first(ActionKind::MoveRename);
+    run(ActionKind::MoveRename);
   } else if (name == "tell-friend") {
     run(ActionKind::TellFriend);
   } else if (name == "add-trackers") {
