@@ -203,8 +203,19 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
       // Move stands beside Save To, above the description.
       {{"properties", "File Properties"}, {b("Move"), e("Description"), b("Open"), b("OK")}, 1},
       {{"video-page", "Download video from a page"},
-       {e("Page address"), b("Install yt-dlp"), e("Save to"), b("..."), e("File name"), b("Helpers..."), b("Cancel")},
+       {e("Page address"), b("Install yt-dlp"), Stop{NodeRole::table, "Quality"}, e("Save to"), b("..."), e("File name"),
+        b("Helpers..."), b("Cancel")},
        0},
+      // A looked-up page: its qualities in the list, subtitles to choose.
+      {{"video-subs", "Download video from a page"},
+       {e("Page address"), b("Install yt-dlp"), Stop{NodeRole::table, "Quality"}, e("Save to"), b("..."), e("File name"),
+        Stop{NodeRole::combo_box, "Subtitles"}, b("Helpers..."), b("Download Now"), b("Later"), b("Cancel")},
+       0},
+      {{"category-remove:Music", "Delete category"},
+       {Stop{NodeRole::radio_button, "Move its downloads to General"},
+        Stop{NodeRole::radio_button, "Remove its downloads from the list (running ones move to General)"}, b("Delete"),
+        b("Cancel")},
+       2},
       {{"gallery", "Download a gallery"},
        {e("Page address"), b("Install gallery-dl"), e("Save to"), b("..."), e("Files at most"), b("Helpers..."),
         b("Cancel")},
@@ -643,6 +654,7 @@ TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDelet
       {{"about", "About Zaro Download"}, "Return", 0},
       {{"shortcuts", "Keyboard shortcuts"}, "Return", 0},
       {{"helpers", "Get ready for video downloads"}, "Escape", 0},
+      {{"category-remove:Music", "Delete category"}, "Escape", 0},
   };
   // File Properties is of a download: the one listed.
   open(Json::array({stored_item(1, kept)}));
