@@ -39,9 +39,6 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
   RowListResponse out;
   const std::size_t count = spec.rows;
   if (state.selected && *state.selected >= count) state.selected.reset();
-  const widgets::WidgetId focus_key = widgets::state_id("row-list-focus", spec.id);
-  bool focused = widgets::ui_state().get_or<bool>(focus_key, false);
-
   const float unit = p.pixels_per_point;
   const widgets::RectF frame{spec.left, spec.top, spec.right, spec.bottom};
   paint::fill_rect_snapped(p, widgets::mirror_rect(frame), pal[Role::list]);
@@ -61,17 +58,26 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
 
   widgets::NodeTable* nodes = widgets::current_nodes();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGuiContext& g = *GImGui;
   ImGui::PushID(spec.id.data(), spec.id.data() + spec.id.size());
+  // The list is one tab stop; its rows only answer the pointer. The arrows move the selection while
+  // it has the keyboard.
+  const ImGuiID list_id = window->GetID("list");
+  const widgets::RectF whole = widgets::mirror_rect(frame);
+  (void)widgets::item_add(ImRect(ImVec2(whole.min_x, whole.min_y), ImVec2(whole.max_x, whole.max_y)), list_id, nullptr,
+                          ImGuiItemFlags_Inputable);
+  bool focused = g.NavId == list_id && g.NavWindow == window;
   if (nodes) {
     // The list as a whole, named by its caption, its rows' nodes after it.
     const widgets::RectF placed = widgets::mirror_rect(frame);
     widgets::Node node;
-    node.id = window->GetID("list");
+    node.id = list_id;
     node.role = widgets::NodeRole::table;
     node.name = state.caption;
     node.author_id = std::string(spec.id);
     node.rect = {placed.min_x, placed.min_y, placed.max_x - placed.min_x, placed.max_y - placed.min_y};
-    node.focused = focused;
+    // The selected row stands for the focused list, as a reader names it.
+    node.focused = focused && !state.selected;
     node.set_size = static_cast<unsigned>(count);
     nodes->record(std::move(node));
   }
@@ -130,7 +136,7 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
       // The list takes the keyboard: a field that had it stops taking the typed text, and a button
       // that had it no longer takes Space or Enter.
       if (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != id) ImGui::ClearActiveID();
-      if (ImGuiContext* g = ImGui::GetCurrentContext(); g->NavWindow == window) g->NavId = 0;
+      if (g.NavId != list_id) ImGui::SetFocusID(list_id, window);
     }
   }
   p.list->PopClipRect();
@@ -150,20 +156,16 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
     }
   }
 
-  const widgets::FrameInput& in = widgets::current_input();
-  const widgets::RectF placed = widgets::mirror_rect(frame);
-  if (!out.selection && in.pointer_pressed &&
-      !ImGui::IsMouseHoveringRect(ImVec2(placed.min_x, placed.min_y), ImVec2(placed.max_x, placed.max_y)))
-    focused = false;
+  widgets::FrameInput& in = widgets::current_input();
   if (focused && count > 0) {
     const std::size_t s = state.selected.value_or(0), last = count - 1;
     std::optional<std::size_t> to;
-    if (widgets::pressed(in, widgets::Key::down)) to = state.selected ? std::min(last, s + 1) : 0;
-    if (widgets::pressed(in, widgets::Key::up)) to = s > 0 ? s - 1 : 0;
-    if (widgets::pressed(in, widgets::Key::home)) to = 0;
-    if (widgets::pressed(in, widgets::Key::end)) to = last;
-    if (widgets::pressed(in, widgets::Key::page_down)) to = std::min(last, s + per_page);
-    if (widgets::pressed(in, widgets::Key::page_up)) to = s > per_page ? s - per_page : 0;
+    if (widgets::key_pressed(in, widgets::Key::down)) to = state.selected ? std::min(last, s + 1) : 0;
+    if (widgets::key_pressed(in, widgets::Key::up)) to = s > 0 ? s - 1 : 0;
+    if (widgets::key_pressed(in, widgets::Key::home)) to = 0;
+    if (widgets::key_pressed(in, widgets::Key::end)) to = last;
+    if (widgets::key_pressed(in, widgets::Key::page_down)) to = std::min(last, s + per_page);
+    if (widgets::key_pressed(in, widgets::Key::page_up)) to = s > per_page ? s - per_page : 0;
     if (to) {
       state.selected = to;
       out.selection = to;
@@ -172,12 +174,11 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
     }
     if (state.selected) {
       if (widgets::enter_pressed(in)) out.enter = state.selected;
-      if (widgets::pressed(in, widgets::Key::space)) out.space = state.selected;
-      if (widgets::pressed(in, widgets::Key::del)) out.del = state.selected;
+      if (widgets::key_pressed(in, widgets::Key::space)) out.space = state.selected;
+      if (widgets::key_pressed(in, widgets::Key::del)) out.del = state.selected;
     }
   }
   state.first = static_cast<std::size_t>(std::clamp(std::round(offset), 0.0f, static_cast<float>(most)));
-  widgets::ui_state().set<bool>(focus_key, focused);
   out.focused = focused;
   return out;
 }

@@ -1,6 +1,7 @@
 // Dialog windows under a window manager (a private Xvfb and openbox), as a person meets them: a
-// dialog keeps the size its body is laid out for (no resizing, no maximising, Minimise only where
-// asked for), it opens centred on the main window with its frame, its title reaches the window
+// dialog keeps the size its body is laid out for (no resizing, no maximising, Minimise in its hints
+// only where asked for), a dialog that is not to be minimised comes back at once when the window
+// manager iconifies it all the same (with the main window it took along), it opens centred on the main window with its frame, its title reaches the window
 // manager without direction isolates, a window the program opens by itself leaves the keyboard
 // with the window being typed in, and a window destroyed by another program closes without ending
 // the program. Window properties are read with xprop; keys come from the hand (real X input).
@@ -145,7 +146,7 @@ class DialogWindowWm : public zdtest::FramedWindowTest<> {
   }
 };
 
-TEST_F(DialogWindowWm, ADialogKeepsItsSizeAndOffersMinimiseOnlyWhenAsked) {
+TEST_F(DialogWindowWm, ADialogKeepsItsSizeAndHintsMinimiseOnlyWhenAsked) {
   for (const bool app_caption : {false, true}) {
     SCOPED_TRACE(app_caption ? "the theme's own caption" : "the system caption");
     std::string plain_actions, minimisable_actions, plain_hints, plain_motif, minimisable_motif;
@@ -201,6 +202,49 @@ TEST_F(DialogWindowWm, ADialogKeepsItsSizeAndOffersMinimiseOnlyWhenAsked) {
     EXPECT_EQ(after->width, before->width);
     EXPECT_EQ(after->height, before->height);
   }
+}
+
+// Openbox iconifies any dialog (and its main window with it), whatever its hints say, when its
+// frame's Minimise is clicked or a pager asks (WM_CHANGE_STATE, as xdotool sends it). A dialog
+// that asks for Minimise stays iconified; another is mapped again at once with the main window,
+// and takes back the keyboard focus it had.
+TEST_F(DialogWindowWm, OnlyADialogThatAsksForMinimiseStaysMinimised) {
+  const auto iconic = [&](const std::string& id) {
+    return property(id, "WM_STATE").find("window state: Iconic") != std::string::npos;
+  };
+  const auto viewable = [&](const std::string& id) {
+    return tool({"/usr/bin/xwininfo", "-id", id}).find("Map State: IsViewable") != std::string::npos;
+  };
+  const auto ran = run("classic", [&](DialogHost& host) {
+    const std::string main_id = x11_id("Zaro Download 0.5.2");
+    ASSERT_FALSE(main_id.empty());
+    auto minimisable = request("minimisable", "Minimisable dialog");
+    minimisable.minimise = true;
+    host.open(minimisable);
+    const std::string minimisable_id = x11_id(minimisable.title);
+    ASSERT_FALSE(minimisable_id.empty());
+    tool({"/usr/bin/xdotool", "windowminimize", minimisable_id});
+    ASSERT_TRUE(fixture::wait_until([&] { return iconic(minimisable_id); })) << "never iconified";
+    // The program's turn at its events: it leaves the window iconified.
+    ASSERT_TRUE(host.on_ui([] { return true; }));
+    ASSERT_TRUE(host.on_ui([] { return true; }));
+    EXPECT_TRUE(iconic(minimisable_id)) << "a dialog that asks for Minimise was brought back";
+    EXPECT_FALSE(viewable(minimisable_id));
+    tool({"/usr/bin/xdotool", "windowactivate", "--sync", minimisable_id});
+    ASSERT_TRUE(fixture::wait_until([&] { return viewable(minimisable_id) && viewable(main_id); }));
+
+    host.open(request("plain", "Plain dialog"));
+    const std::string plain_id = x11_id("Plain dialog");
+    ASSERT_FALSE(plain_id.empty());
+    ASSERT_TRUE(fixture::wait_until([&] { return focused() == plain_id; })) << "the dialog took the focus when it opened";
+    tool({"/usr/bin/xdotool", "windowminimize", plain_id});
+    EXPECT_TRUE(fixture::wait_until([&] { return viewable(plain_id) && viewable(main_id); }))
+        << "iconified: the dialog " << viewable(plain_id) << ", the main window " << viewable(main_id);
+    EXPECT_FALSE(iconic(plain_id));
+    EXPECT_FALSE(iconic(main_id));
+    EXPECT_TRUE(fixture::wait_until([&] { return focused() == plain_id; })) << "the focus is on " << focused();
+  });
+  ASSERT_TRUE(ran) << ran.error();
 }
 
 TEST_F(DialogWindowWm, ADialogOpensCentredOnTheMainWindowWithItsFrame) {

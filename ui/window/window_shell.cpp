@@ -39,6 +39,7 @@
 #include "ui/window/internal/button_pacing.h"
 #include "ui/window/internal/keep_drivers_mapped.h"
 #include "ui/window/internal/last_drawn_frame.h"
+#include "ui/window/internal/minimise_refusal.h"
 #include "ui/window/internal/repaint_times.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/pointer_capture.h"
@@ -85,6 +86,15 @@ thread_local Surface* t_drawing = nullptr;
 thread_local std::map<ImGuiContext*, SDL_Window*> t_windows;
 // Counts the windows' focus gains: which of them had the keyboard last.
 std::uint64_t g_focus_serial = 0;
+// When a window of the program last lost the keyboard focus.
+std::optional<std::chrono::steady_clock::time_point> g_focus_lost_at;
+
+// One of the program's windows has the keyboard focus, or had it a moment ago (the window manager
+// hands it on as it iconifies a window, before the program hears of the iconify).
+bool program_had_focus_just_now() {
+  if (SDL_GetKeyboardFocus() != nullptr) return true;
+  return g_focus_lost_at && std::chrono::steady_clock::now() - *g_focus_lost_at < std::chrono::milliseconds(500);
+}
 
 std::string gl_text(unsigned name) {
   auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -343,6 +353,8 @@ class Surface {
   void process_event(const SDL_Event& e) {
     drawn_.forget();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_at_ = ++g_focus_serial;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+      g_focus_lost_at = std::chrono::steady_clock::now();
     // A click on a window shown without the focus: the person picked it.
     if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
       release_focus_hold();
@@ -776,6 +788,13 @@ void close_gone(Child& c) {
   c.closing = true;
 }
 
+// The window manager iconified a dialog that offers no Minimise.
+bool refuses_minimise(const Child& c, const SDL_Event& e) {
+  const bool dialog = c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog;
+  return dialog && !c.options.minimise_button && e.type == SDL_WINDOWEVENT &&
+         e.window.event == SDL_WINDOWEVENT_MINIMIZED && internal::iconified(c.surface->window());
+}
+
 // The dialog that takes the keyboard when `closing` closes: the open dialog that had it last, even
 // when the main window had it since (the program brings it forward for a link handed over); null
 // for none, and the window manager's choice stands.
@@ -978,6 +997,8 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           if (child->body->close_requested()) child->closing = true;
           t_drawing = nullptr;
         } else {
+          if (refuses_minimise(*child, e))
+            internal::refuse_minimise(child->surface->window(), main.window(), program_had_focus_just_now());
           child->surface->process_event(e);
         }
       }

@@ -91,7 +91,8 @@ bool accounts_table(dialog::BodyContext& b, app::OptionsForm& form) {
                           .locked = keychain && keychain->status() == secrets::StorageStatus::locked};
   const std::vector<Row> rows = account_rows(accounts, view);
   constexpr std::array kColumns{TableColumn{"Service", 110}, TableColumn{"Account", 205}, TableColumn{"State", 387}};
-  const TableAnswer table = list_table(b, form, kAccountsTable, 21, 93, 404, 217, kColumns, rows);
+  const TableAnswer table = list_table(b, form, kAccountsTable, 21, 93, 404, 217, kColumns, rows, false,
+                                        "Debrid service accounts");
   const std::optional<std::size_t> at = table.selected;
   const auto kind = [](bool on) { return on ? winui::ButtonKind::normal : winui::ButtonKind::disabled; };
   const auto add = dialogs::dialog_button(b, 21, 225, 90, "Add...", winui::ButtonKind::normal);

@@ -67,7 +67,7 @@ void exceptions_group(dialog::BodyContext& b, app::OptionsForm& form) {
   for (ExceptionRow& row : exception_rows(exceptions, form.learned_limits))
     rows.push_back(Row{std::move(row.server), std::move(row.number)});
   constexpr std::array kColumns{TableColumn{"Server", 241}, TableColumn{"Number", 291}};
-  const TableAnswer table = list_table(b, form, kTable, 30, 184, column - 8, 284, kColumns, rows, true);
+  const TableAnswer table = list_table(b, form, kTable, 30, 184, column - 8, 284, kColumns, rows, true, "Exceptions:");
   // Only the user's own exceptions can be deleted or edited; the learned rows follow them.
   const std::optional<std::size_t> own =
       table.selected && *table.selected < exceptions.size() ? table.selected : std::nullopt;

@@ -151,7 +151,8 @@ void remote_page(PageContext& page) {
   for (const remote::Device& d : devices) times.push_back({d.name, d.added, d.seen});
   const std::vector<Row> rows = paired_device_rows(times);
   constexpr std::array kColumns{TableColumn{"Device", 120}, TableColumn{"Paired", 256}, TableColumn{"Last seen", 392}};
-  const TableAnswer table = list_table(b, form, kDevicesTable, 16, 302, 408, 390, kColumns, rows);
+  const TableAnswer table = list_table(b, form, kDevicesTable, 16, 302, 408, 390, kColumns, rows, false,
+                                        "Paired devices:");
 
   const auto pair = dialogs::dialog_button(b, 16, 398, 130, "Pair a device...",
                                            on ? winui::ButtonKind::normal : winui::ButtonKind::disabled);

@@ -27,7 +27,8 @@ void logins_page(options::PageContext& page) {
   options::page_header(b, 18, "User names and passwords for servers/sites", 117, 63, 399);
   // The rows: site, user and one star per character of the password (never the password).
   const options::TableAnswer got = options::list_table(b, form, kTableId, 21, 93, 404, 233, kColumns,
-                                                       options::site_login_rows(form.working.site_logins), true);
+                                                       options::site_login_rows(form.working.site_logins), true,
+                                                       "User names and passwords for servers/sites");
   const bool activated = got.activated;
   const std::optional<std::size_t> selected = got.selected;
   const bool counts = selected.has_value();

@@ -64,9 +64,10 @@ void select_table_row(app::OptionsForm& form, std::string_view id, std::optional
 
 TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::string_view id, float left, float top,
                        float right, float bottom, std::span<const TableColumn> columns, std::span<const Row> rows,
-                       bool grid) {
+                       bool grid, std::string_view caption) {
   const theme::ThemePalette& pal = theme::current_palette();
   winui::RowListState& state = form.tables[std::string(id)];
+  if (!caption.empty()) state.caption = std::string(i18n::tr(caption));
   paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)}),
                            pal[Role::list]);
   if (!columns.empty()) table_header(b, id, left, top, right, columns);

@@ -35,9 +35,10 @@ struct TableAnswer {
 // The table from (left, top) to (right, bottom); `id` is unique in the window ("opt-logins").
 // A selection past the last row is dropped. Enter on a row is taken from the frame's input, so it
 // does not also press the window's default button.
+// `caption`: the English words that name the list for a screen reader (the text above it).
 TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::string_view id, float left, float top,
                        float right, float bottom, std::span<const TableColumn> columns, std::span<const Row> rows,
-                       bool grid = false);
+                       bool grid = false, std::string_view caption = {});
 
 // The table's selection, valid for `rows` rows; and changing it (none clears it), scrolled into
 // view at the next frame.

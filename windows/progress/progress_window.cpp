@@ -168,8 +168,14 @@ Command progress_window_body(dialog::BodyContext& b, app::App& app, app::Progres
       static_cast<std::size_t>(std::find(visible.begin(), visible.end(), w.selected_tab) - visible.begin());
   const auto tabs = designed_tabs(b, visible);
   if (const auto chosen = winui::tab_sheet(b.at_x(18), {b.at_x(18), b.at_y(8), b.at_x(532), b.at_y(173)}, tabs, selected,
-                                           i18n::catalogue(), i18n::current_language()))
+                                           i18n::catalogue(), i18n::current_language())) {
     w.selected_tab = visible[*chosen];
+  } else {
+    // Ctrl+Tab and Ctrl+Shift+Tab (Ctrl+PageDown, Ctrl+PageUp) go round the visible tabs.
+    const widgets::TabSwitch keys = widgets::tab_switch_keys(widgets::current_input());
+    const std::size_t n = visible.size();
+    if (keys.next != keys.previous) w.selected_tab = visible[(selected + (keys.next ? 1 : n - 1)) % n];
+  }
   tab_strip_menu(b, w);
 
   const LiveState live{.progress = entry.progress.get(), .job_runs = entry.job.has_value(), .rate = job_rate(entry)};

@@ -9,6 +9,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/scheduler/open_scheduler.h"
 #include "app/scheduler/scheduler_state.h"
+#include "core/white_space.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/launch.h"
@@ -130,7 +131,10 @@ void limits_page(dialog::BodyContext& b, app::SchedulerState& s) {
     const float box = 256 + bw + 4;
     (void)winui::number_box({b.at_x(box), b.at_y(ys[i] - 16), b.at_x(box + 36), b.at_y(ys[i] + 4)}, *texts[i], 1, most[i],
                             s.limits_on);
-    dialogs::name_last_control(i18n::tr(i == 0 ? "MBytes" : "hours"));
+    // Each box is named by the words before it, as the sentence reads (by those after it where a
+    // language puts the number first).
+    const std::string_view caption = white_space::trim(before);
+    dialogs::name_last_control(caption.empty() ? white_space::trim(after) : caption);
     (void)b.text.paint(b.painter.list, b.at_x(box + 40), b.at_y(ys[i]), after, colour, b.right_to_left);
   }
   (void)dialogs::dialog_check(b, 239, 127, s.limits_warn, "Show warning before stopping downloads", s.limits_on);

@@ -61,10 +61,12 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
   // The list itself as a node: the driver finds it by its name and the number of its rows.
   const std::string list_id = "video-list:" + std::string(key);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  // The list is one tab stop; its rows only answer the pointer and the node presses.
+  const ImGuiID list_item = window->GetID(list_id.c_str());
   {
-    const ImGuiID id = window->GetID(list_id.c_str());
+    const ImGuiID id = list_item;
     const ImRect bb(ImVec2(edge.min_x, edge.min_y), ImVec2(edge.max_x, edge.max_y));
-    widgets::item_add(bb, id);
+    widgets::item_add(bb, id, nullptr, ImGuiItemFlags_Inputable);
     winui::widget_info_label(widgets::NodeRole::table, name, true);
     (void)winui::set_list_size_node(id, static_cast<unsigned>(rows.size()));
   }
@@ -73,7 +75,6 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
   const auto shown = static_cast<std::size_t>(std::max(1.0f, std::floor((bottom - top - 2) / kRowHeight)));
   const bool scrolls = count > shown;
   const widgets::WidgetId scroll_key = widgets::state_id(list_id, "first-row");
-  const widgets::WidgetId keys_key = widgets::state_id(list_id, "keys");
   float first = std::clamp(widgets::ui_state().get_or<float>(scroll_key, 0.0f), 0.0f,
                            static_cast<float>(scrolls ? count - shown : 0));
   const float rows_right = scrolls ? right - 1 - winui::kScrollBarThickness : right - 1;
@@ -88,17 +89,18 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
     first = std::clamp(std::round(first), 0.0f, static_cast<float>(count - shown));
   }
 
-  // The keys act on the list the pointer last chose.
-  bool keys = widgets::ui_state().get_or<bool>(keys_key, false);
-  if (ImGui::IsMouseClicked(0)) keys = over;
-  const widgets::FrameInput& in = widgets::current_input();
+  // The keys act on the list while it has the keyboard focus: Tab, or a click in it, gives it.
+  ImGuiContext& g = *GImGui;
+  if (ImGui::IsMouseClicked(0) && over && g.NavId != list_item) ImGui::SetFocusID(list_item, window);
+  const bool keys = g.NavId == list_item && g.NavWindow == window;
+  widgets::FrameInput& in = widgets::current_input();
   if (keys && count > 0) {
     std::optional<std::size_t> moved;
     const std::size_t at = selected.value_or(0);
-    if (widgets::pressed(in, widgets::Key::down)) moved = selected ? std::min(at + 1, count - 1) : 0;
-    if (widgets::pressed(in, widgets::Key::up)) moved = at > 0 ? at - 1 : 0;
-    if (widgets::pressed(in, widgets::Key::home)) moved = 0;
-    if (widgets::pressed(in, widgets::Key::end)) moved = count - 1;
+    if (widgets::key_pressed(in, widgets::Key::down)) moved = selected ? std::min(at + 1, count - 1) : 0;
+    if (widgets::key_pressed(in, widgets::Key::up)) moved = at > 0 ? at - 1 : 0;
+    if (widgets::key_pressed(in, widgets::Key::home)) moved = 0;
+    if (widgets::key_pressed(in, widgets::Key::end)) moved = count - 1;
     std::vector<std::string> texts;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < count; ++i) {
@@ -113,9 +115,8 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
       if (static_cast<float>(*moved) >= first + static_cast<float>(shown))
         first = static_cast<float>(*moved + 1 - shown);
     }
-    if (selected && widgets::pressed(in, widgets::Key::space)) out.toggled = selected;
+    if (selected && widgets::key_pressed(in, widgets::Key::space)) out.toggled = selected;
   }
-  widgets::ui_state().set<bool>(keys_key, keys);
   widgets::ui_state().set<float>(scroll_key, first);
 
   const auto top_row = static_cast<std::size_t>(first);

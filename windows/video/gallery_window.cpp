@@ -145,11 +145,12 @@ GalleryVerdict gallery_body(dialog::BodyContext& b, GalleryDialogState& s) {
   const float widths[] = {button_width(b, "Download Now", 105, 160), button_width(b, "Later", 73, 160),
                           button_width(b, "Cancel", 73, 160)};
   const std::vector<float> lefts = videodlg::right_aligned_lefts(kRightEdge, widths);
+  // Left of the others on their row, so before them in the tab order.
+  videodlg::helpers_button(b, 182, lefts[0], s.helper_panel);
   const bool now =
       push(b, lefts[0], 182, widths[0], "Download Now", ready ? ButtonKind::default_button : ButtonKind::disabled).clicked;
   const bool later = push(b, lefts[1], 182, widths[1], "Later", ready ? ButtonKind::normal : ButtonKind::disabled).clicked;
   const bool cancel = push(b, lefts[2], 182, widths[2], "Cancel", ButtonKind::normal).clicked;
-  videodlg::helpers_button(b, 182, lefts[0], s.helper_panel);
   const widgets::FrameInput& in = widgets::current_input();
   if (cancel || widgets::escape_pressed(in)) return GalleryVerdict::close;
   if (ready && (now || widgets::enter_pressed(in))) {

@@ -343,9 +343,10 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   const float widths[] = {button_width(b, "Download Now", 105, 160), button_width(b, "Later", 73, 160),
                           button_width(b, "Cancel", 73, 160)};
   const std::vector<float> lefts = right_aligned_lefts(kRightEdge, widths);
+  // Left of the others on their row, so before them in the tab order.
+  helpers_button(b, 358, lefts[0], dialog.helper_panel);
   const auto now_button = push(b, lefts[0], 358, widths[0], "Download Now",
                                can_download ? ButtonKind::default_button : ButtonKind::disabled);
-  helpers_button(b, 358, lefts[0], dialog.helper_panel);
   if (now_button.hovered && (address_changed || listing)) {
     paint::hover_full_text(
         widgets::mirror_rect(rect_at(b, lefts[0], 358, lefts[0] + widths[0], 379)),

@@ -170,13 +170,15 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
        {t("General"), c("Launch Zaro Download on startup"), c("Offer to download links copied to the clipboard"),
         c("Use advanced browser integration"), c("Confirm before deleting downloads"),
         c("Minimize to the notification area"), c("Keep running when closing the window"),
-        b("Test browser integration..."), b("Keys..."), b("Edit..."), b("OK"), b("Help")},
-       10,
-       ClickedTab{"Sites Logins", b("Help"), {b("New")}, "Accounts"}},
+        Stop{NodeRole::table, "Capture downloads from the following browsers:"}, b("Test browser integration..."),
+        b("Keys..."), b("Edit..."), b("OK"), b("Help")},
+       11,
+       ClickedTab{"Sites Logins", b("Help"), {Stop{NodeRole::table, "User names and passwords for servers/sites"}, b("New")},
+                  "Accounts"}},
       {{"progress", "paused.bin", true},
        {t("Download status"), b("<< Hide details"), b("Resume"), b("Cancel")},
        0,
-       ClickedTab{"Options on completion", b("Cancel"), {c("Show download complete dialog")}}},
+       ClickedTab{"Options on completion", b("Cancel"), {c("Show download complete dialog")}, "Download status"}},
       {{"scheduler", "Scheduler"},
        {Stop{NodeRole::list_option, "Main download queue"}, b("New queue"), t("Schedule"),
         Stop{NodeRole::radio_button, "One-time downloading"}, c("Start download on Zaro Download startup"),
@@ -198,6 +200,33 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
       {{"language", "Language"}, {e("Search"), b("OK"), b("Cancel")}, 0},
       {{"grabber", "Link grabber"}, {c("Hide web pages"), b("Check all"), b("Uncheck all"), b("Cancel")}, 0},
       {{"rss", "RSS feeds"}, {t("Feeds"), e("Feed address"), b("Add feed"), e("Check feeds every"), b("Close")}, 1},
+      // Move stands beside Save To, above the description.
+      {{"properties", "File Properties"}, {b("Move"), e("Description"), b("Open"), b("OK")}, 1},
+      {{"video-page", "Download video from a page"},
+       {e("Page address"), b("Install yt-dlp"), Stop{NodeRole::table, "Quality"}, e("Save to"), b("..."), e("File name"),
+        b("Helpers..."), b("Cancel")},
+       0},
+      // A looked-up page: its qualities in the list, subtitles to choose.
+      {{"video-subs", "Download video from a page"},
+       {e("Page address"), b("Install yt-dlp"), Stop{NodeRole::table, "Quality"}, e("Save to"), b("..."), e("File name"),
+        Stop{NodeRole::combo_box, "Subtitles"}, b("Helpers..."), b("Download Now"), b("Later"), b("Cancel")},
+       0},
+      {{"category-remove:Music", "Delete category"},
+       {Stop{NodeRole::radio_button, "Move its downloads to General"},
+        Stop{NodeRole::radio_button, "Remove its downloads from the list (running ones move to General)"}, b("Delete"),
+        b("Cancel")},
+       2},
+      {{"gallery", "Download a gallery"},
+       {e("Page address"), b("Install gallery-dl"), e("Save to"), b("..."), e("Files at most"), b("Helpers..."),
+        b("Cancel")},
+       0},
+      {{"updates", "Check for updates"}, {c("Check for updates at every start"), b("Retry"), b("OK")}, 2},
+      {{"social", "Social media downloader"}, {e("Link"), b("Paste"), b("Open in Download video\u2026")}, 0},
+      {{"category:General", "Category properties"}, {e("Folder"), b("Browse..."), b("OK"), b("Cancel")}, 0},
+      {{"about", "About Zaro Download"},
+       {Stop{NodeRole::link, "Home page"}, Stop{NodeRole::link, "Source code"}, Stop{NodeRole::link, "Licenses and credits"},
+        Stop{NodeRole::link, "Support Zaro on GitHub Sponsors"}, b("OK")},
+       4},
   };
   Json paused = stored_item(2, home_ / "Downloads" / "paused.bin");
   paused["status"] = "Stopped";
@@ -253,6 +282,25 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
     hand_->key("Escape");
     EXPECT_TRUE(gone(w->title)) << "Escape left " << k.reach.title << " open";
   }
+
+  // Within the one stop of a row list the arrows move and Space ticks the row's box; Tab leaves it.
+  const auto options = reach("options", "Zaro Download Configuration");
+  ASSERT_TRUE(options);
+  const Stop browsers{NodeRole::table, "Capture downloads from the following browsers:"};
+  for (int i = 0; i < 6 && focused(*options) != browsers; ++i) (void)key_then_focus(*options, "Shift+Tab");
+  ASSERT_EQ(shown(focused(*options)), shown(browsers));
+  const std::optional<Stop> row = key_then_focus(*options, "Down");
+  ASSERT_TRUE(row && row->role == NodeRole::list_option) << shown(row);
+  const auto box = [&] { return node(*options, NodeRole::check_box, row->name); };
+  ASSERT_TRUE(box() && box()->checked);
+  const bool ticked = *box()->checked;
+  hand_->key("space");
+  EXPECT_TRUE(wait_until([&] { const auto b = box(); return b && b->checked == !ticked; }, 10s)) << row->name;
+  EXPECT_EQ(shown(focused(*options)), shown(row)) << "Space kept the focus in the list";
+  EXPECT_EQ(shown(key_then_focus(*options, "Tab")), shown(b("Test browser integration...")));
+  EXPECT_EQ(shown(key_then_focus(*options, "Shift+Tab")), shown(row));
+  hand_->key("Escape");
+  EXPECT_TRUE(gone(options->title));
 }
 
 // Typed keys reach the box that has the focus, also after the focus went round and came back.
@@ -597,9 +645,20 @@ TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDelet
       {{"speedlimit", "Speed Limiter settings"}, "Escape", 0},
       {{"speedlimit", "Speed Limiter settings"}, "Return", 0},
       {{"extension", "Add Zaro Download to your browser"}, "Return", 0},
+      {{"properties", "File Properties"}, "Escape", 0},
+      {{"properties", "File Properties"}, "Return", 0},
+      {{"category:General", "Category properties"}, "Escape", 0},
+      {{"category:General", "Category properties"}, "Return", 0},
+      {{"torrent-settings", "Torrent settings"}, "Escape", 0},
+      {{"torrent-settings", "Torrent settings"}, "Return", 0},
+      {{"about", "About Zaro Download"}, "Return", 0},
+      {{"shortcuts", "Keyboard shortcuts"}, "Return", 0},
+      {{"helpers", "Get ready for video downloads"}, "Escape", 0},
+      {{"category-remove:Music", "Delete category"}, "Escape", 0},
   };
-  open();
-  std::size_t listed = 0;
+  // File Properties is of a download: the one listed.
+  open(Json::array({stored_item(1, kept)}));
+  std::size_t listed = 1;
   for (const Answer& a : answers) {
     SCOPED_TRACE(fmt::format("{}, {}", a.reach.title, a.key));
     const auto w = reach(a.reach.screen, a.reach.title);

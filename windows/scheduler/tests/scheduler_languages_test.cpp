@@ -463,13 +463,13 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
     ASSERT_TRUE(limits);
     ASSERT_TRUE(driver.press(*w, *limits));
     ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::check_box, "Download limits"));
-    const auto mb = driver.wait_for_node(*w, NodeRole::spin_box, "MBytes", [](const UiNode& n) { return n.enabled; });
+    const auto mb = driver.wait_for_node(*w, NodeRole::spin_box, "Download no more than", [](const UiNode& n) { return n.enabled; });
     ASSERT_TRUE(mb);
     ASSERT_TRUE(driver.set_value(*w, *mb, "12a3456789"));
-    const auto hours = driver.wait_for_node(*w, NodeRole::spin_box, "hours");
+    const auto hours = driver.wait_for_node(*w, NodeRole::spin_box, "every");
     ASSERT_TRUE(hours);
     ASSERT_TRUE(driver.set_value(*w, *hours, ""));
-    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "MBytes", [](const UiNode& n) { return n.value == "123456"; }));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "Download no more than", [](const UiNode& n) { return n.value == "123456"; }));
     ASSERT_TRUE(shot(driver, *w, "scheduler-limits-en-light.png"));
     ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::list_option, "Evening"));
     const auto remove = driver.wait_for_node(*w, NodeRole::button, "Delete", [](const UiNode& n) { return n.enabled; });
