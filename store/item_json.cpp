@@ -5,6 +5,7 @@
 
 #include "settings/settings_json.h"
 #include "core/json_text.h"
+#include "store/failure_json.h"
 #include "store/internal/item_fields.h"
 #include "store/internal/record_reader.h"
 #include "store/internal/value_builders.h"
@@ -216,6 +217,11 @@ constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
     {"description", FC::required, [](Item& i, const json::Value& v) { return assign(i.description, text(v)); }},
     {"last_try", FC::optional, [](Item& i, const json::Value& v) { return assign(i.last_try, optional(v, text)); }},
     {"error", FC::optional, [](Item& i, const json::Value& v) { return assign(i.error, optional(v, text)); }},
+    {"failure", FC::defaulted,
+     [](Item& i, const json::Value& v) -> Read<void> {
+       i.failure = read_failure(v);
+       return {};
+     }},
     {"resumable", FC::optional,
      [](Item& i, const json::Value& v) { return assign(i.resumable, optional(v, boolean)); }},
     {"checksum", FC::defaulted,
@@ -289,8 +295,9 @@ json::Value item_value(const Item& i) {
       .add("category", settings::category_value(i.category))
       .add("description", text_value(i.description))
       .add("last_try", optional_value(i.last_try, text_value))
-      .add("error", optional_value(i.error, text_value))
-      .add("resumable", optional_value(i.resumable, bool_value))
+      .add("error", optional_value(i.error, text_value));
+  if (i.failure) b.add("failure", failure_value(*i.failure));
+  b.add("resumable", optional_value(i.resumable, bool_value))
       .add("checksum", optional_value(i.checksum, hash_value))
       .add("added", optional_value(i.added, text_value))
       .add("own_limit", optional_value(i.own_limit, number_value<std::uint64_t>))

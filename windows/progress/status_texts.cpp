@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/list/row_texts.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "engine/download.h"
@@ -40,7 +41,7 @@ std::string status_text(const store::Item& item, const LiveState& live) {
     case DownloadStatus::stopped: return std::string(i18n::tr("Paused"));
     case DownloadStatus::complete: return std::string(i18n::tr("Complete"));
     case DownloadStatus::error: {
-      const std::string error = item.error ? *item.error : std::string(i18n::tr("unknown"));
+      const std::string error = app::failure_text(item).value_or(std::string(i18n::tr("unknown")));
       return intl::fill_placeholders(i18n::tr("Error: {error}"), {{"error", error}});
     }
     case DownloadStatus::queued: break;
