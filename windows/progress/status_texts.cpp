@@ -24,7 +24,8 @@ double fraction_done(const store::Item& item) {
 
 std::string window_title(const store::Item& item) {
   const auto percent = static_cast<int>(std::floor(fraction_done(item) * 100));
-  return fmt::format("{}% {}", percent, intl::isolate_first_strong(item.file_name));
+  // The file name reads left to right, its extension at its end, in a right-to-left title too.
+  return fmt::format("{}% {}", percent, intl::isolate_ltr(item.file_name));
 }
 
 std::string status_text(const store::Item& item, const LiveState& live) {
