@@ -217,11 +217,6 @@ constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
     {"description", FC::required, [](Item& i, const json::Value& v) { return assign(i.description, text(v)); }},
     {"last_try", FC::optional, [](Item& i, const json::Value& v) { return assign(i.last_try, optional(v, text)); }},
     {"error", FC::optional, [](Item& i, const json::Value& v) { return assign(i.error, optional(v, text)); }},
-    {"failure", FC::defaulted,
-     [](Item& i, const json::Value& v) -> Read<void> {
-       i.failure = read_failure(v);
-       return {};
-     }},
     {"resumable", FC::optional,
      [](Item& i, const json::Value& v) { return assign(i.resumable, optional(v, boolean)); }},
     {"checksum", FC::defaulted,
@@ -262,6 +257,12 @@ constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
                      optional(v, [](const json::Value& x) { return read_record(x, "RemoteSpec", kRemoteFields); }));
      }},
     {"replaces", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.replaces, optional(v, path)); }},
+    // Last, so that the array form of older lists keeps its places.
+    {"failure", FC::defaulted,
+     [](Item& i, const json::Value& v) -> Read<void> {
+       i.failure = read_failure(v);
+       return {};
+     }},
 }};
 
 }  // namespace
@@ -295,9 +296,8 @@ json::Value item_value(const Item& i) {
       .add("category", settings::category_value(i.category))
       .add("description", text_value(i.description))
       .add("last_try", optional_value(i.last_try, text_value))
-      .add("error", optional_value(i.error, text_value));
-  if (i.failure) b.add("failure", failure_value(*i.failure));
-  b.add("resumable", optional_value(i.resumable, bool_value))
+      .add("error", optional_value(i.error, text_value))
+      .add("resumable", optional_value(i.resumable, bool_value))
       .add("checksum", optional_value(i.checksum, hash_value))
       .add("added", optional_value(i.added, text_value))
       .add("own_limit", optional_value(i.own_limit, number_value<std::uint64_t>))
@@ -313,6 +313,7 @@ json::Value item_value(const Item& i) {
   if (i.direct) b.add("direct", bool_value(true));
   if (i.remote) b.add("remote", remote_value(*i.remote));
   if (i.replaces) b.add("replaces", path_value(*i.replaces));
+  if (i.failure) b.add("failure", failure_value(*i.failure));
   return b.build();
 }
 

@@ -274,7 +274,7 @@ TEST(ListJson, ItemDefaultsAndArrayForm) {
   ASSERT_FALSE(eleven.has_value());
   EXPECT_NE(eleven.error().text().find("invalid length 11"), std::string::npos) << eleven.error().text();
   std::string many = twelve;
-  for (int i = 12; i < 26; ++i) many += i == 18 ? ", []" : (i == 19 || i == 22) ? ", false" : ", null";
+  for (int i = 12; i < 27; ++i) many += i == 18 ? ", []" : (i == 19 || i == 22) ? ", false" : ", null";
   auto over = store::read_item(tree(many + "]"));
   ASSERT_FALSE(over.has_value());
   EXPECT_NE(over.error().text().find("trailing characters"), std::string::npos) << over.error().text();
