@@ -5,6 +5,7 @@
 
 #include "settings/settings_json.h"
 #include "core/json_text.h"
+#include "store/failure_json.h"
 #include "store/internal/item_fields.h"
 #include "store/internal/record_reader.h"
 #include "store/internal/value_builders.h"
@@ -256,6 +257,12 @@ constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
                      optional(v, [](const json::Value& x) { return read_record(x, "RemoteSpec", kRemoteFields); }));
      }},
     {"replaces", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.replaces, optional(v, path)); }},
+    // Last, so that the array form of older lists keeps its places.
+    {"failure", FC::defaulted,
+     [](Item& i, const json::Value& v) -> Read<void> {
+       i.failure = read_failure(v);
+       return {};
+     }},
 }};
 
 }  // namespace
@@ -306,6 +313,7 @@ json::Value item_value(const Item& i) {
   if (i.direct) b.add("direct", bool_value(true));
   if (i.remote) b.add("remote", remote_value(*i.remote));
   if (i.replaces) b.add("replaces", path_value(*i.replaces));
+  if (i.failure) b.add("failure", failure_value(*i.failure));
   return b.build();
 }
 

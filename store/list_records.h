@@ -15,6 +15,7 @@
 #include "settings/settings.h"
 #include "core/url.h"
 #include "engine/files/hash.h"
+#include "store/failure_json.h"
 
 namespace store {
 
@@ -105,7 +106,10 @@ struct Item {
   Category category = settings::BuiltinCategory::general;
   std::string description;
   std::optional<std::string> last_try;  // local "%b %d %H:%M:%S %Y"
-  std::optional<std::string> error;
+  std::optional<std::string> error;  // the failure's text in the UI language it failed in
+  // The failure's kind and values, worded again whenever it is shown; none for a failure known
+  // only by its text (an older list's, a tool's).
+  std::optional<StoredFailure> failure;
   std::optional<bool> resumable;
   std::optional<verify::Hash> checksum;
   std::optional<std::string> added;  // local "%b %d %H:%M:%S %Y"

@@ -334,6 +334,7 @@ void check_item_paths(std::vector<Item>& items) {
     item.dest.clear();
     item.status = DownloadStatus::error;
     item.error = std::string(kNoPlaceForTheFile) + " (\"" + shown + "\": " + *problem + ")";
+    item.failure.reset();
   }
 }
 
@@ -375,6 +376,7 @@ void repair_items(std::vector<Item>& items) {
       item.status = DownloadStatus::complete;
       item.downloaded = *item.size;
       item.error.reset();
+      item.failure.reset();
     }
   }
 }

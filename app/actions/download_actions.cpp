@@ -62,6 +62,7 @@ void redownload(App& app, std::uint64_t id) {
     item.replaces = item.dest;
   item.downloaded = 0;
   item.error.reset();
+  item.failure.reset();
   // A finished download starts again too.
   if (item.status == store::DownloadStatus::complete) item.status = store::DownloadStatus::stopped;
   push_message(app, item, "Downloading again from the start");

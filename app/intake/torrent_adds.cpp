@@ -45,6 +45,7 @@ void getting_details(App& app, std::uint64_t id) {
   if (entry == nullptr) return;
   entry->item.status = store::DownloadStatus::downloading;
   entry->item.error.reset();
+  entry->item.failure.reset();
   entry->item.last_try = model::format_timestamp(app.clocks.wall());
   app.dirty = true;
 }

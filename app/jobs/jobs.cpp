@@ -50,6 +50,7 @@ std::int64_t unix_seconds(std::chrono::system_clock::time_point when) {
 void fail_start(App& app, store::Item& item, std::string text) {
   item.status = store::DownloadStatus::error;
   item.error = std::move(text);
+  item.failure.reset();
   item.last_try = model::format_timestamp(app.clocks.wall());
   app.dirty = true;
   play_event_sound(app.settings, SoundEvent::download_failed);
@@ -68,6 +69,7 @@ void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, s
   app.quota.watching = true;
   entry.item.status = store::DownloadStatus::downloading;
   entry.item.error.reset();
+  entry.item.failure.reset();
   entry.item.last_try = model::format_timestamp(app.clocks.wall());
   app.dirty = true;
   const auto id = entry.item.id;
@@ -346,9 +348,9 @@ bool poll_job(App& app, ListEntry& entry) {
   item.status = final_status(p.stage);
   if (p.stage == download::DownloadStage::Complete) play_event_sound(app.settings, SoundEvent::download_complete);
   if (p.stage == download::DownloadStage::Failed) play_event_sound(app.settings, SoundEvent::download_failed);
-  item.error = p.stage == download::DownloadStage::Failed
-                   ? (p.error ? std::optional(errors::user_error_text(*p.error)) : p.error_text)
-                   : std::nullopt;
+  const bool failed = p.stage == download::DownloadStage::Failed;
+  item.error = failed ? (p.error ? std::optional(errors::user_error_text(*p.error)) : p.error_text) : std::nullopt;
+  item.failure = failed && p.error ? std::optional(store::StoredFailure{*p.error}) : std::nullopt;
   if (p.stage == download::DownloadStage::Complete) {
     if (item.size) item.downloaded = *item.size;
     const bool from_web = item.url.scheme() == "http" || item.url.scheme() == "https";

@@ -6,6 +6,7 @@
 #include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "core/ascii.h"
+#include "errors/error_texts.h"
 
 namespace app {
 namespace {
@@ -63,6 +64,11 @@ launch::StatusInput status_input(const store::Item& item, const std::optional<Ro
   return in;
 }
 
+std::optional<std::string> failure_text(const store::Item& item) {
+  if (item.failure) return errors::user_error_text(item.failure->error);
+  return item.error;
+}
+
 RowTexts row_texts(const store::Item& item, const RowFacts& facts) {
   RowTexts row;
   row.extension = file_extension(item.file_name);
@@ -79,9 +85,10 @@ RowTexts row_texts(const store::Item& item, const RowFacts& facts) {
   row.time_left = time_left(item, facts.job);
   if (facts.job) row.transfer_rate = i18n::format_speed(facts.job->speed);
   row.last_try = stored_time_text(item.last_try);
-  row.description = item.error && !item.error->empty() ? *item.error
-                    : item.description.empty()              ? facts.note
-                                                            : item.description;
+  const std::optional<std::string> failure = failure_text(item);
+  row.description = failure && !failure->empty() ? *failure
+                    : item.description.empty()   ? facts.note
+                                                 : item.description;
   row.added = stored_time_text(item.added);
   row.source = item.torrent || item.remote ? "Torrent" : "Web";
   if (item.torrent) {

@@ -51,6 +51,10 @@ struct RowTexts {
 
 [[nodiscard]] RowTexts row_texts(const store::Item& item, const RowFacts& facts);
 
+// Why the download failed, worded in the UI language of the moment when its kind is known, else
+// as it was stored; none when no reason is stored.
+[[nodiscard]] std::optional<std::string> failure_text(const store::Item& item);
+
 // The extension as the list shows it: "gz" for "a.TAR.GZ", empty without a dot or after a final one.
 [[nodiscard]] std::string file_extension(std::string_view file_name);
 

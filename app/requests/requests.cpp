@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/jobs/jobs.h"
+#include "app/list/row_texts.h"
 #include "app/queues/queue_marks.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_links.h"
@@ -118,7 +119,7 @@ std::string list_answer(App& app, bool from_remote) {
                                  .speed = entry.job ? speed_number(entry.job->speed) : 0,
                                  .added = item.added,
                                  .category = category_key(item.category),
-                                 .error = item.status == store::DownloadStatus::error ? item.error : std::nullopt};
+                                 .error = item.status == store::DownloadStatus::error ? failure_text(item) : std::nullopt};
     if (downloads.size() > 1) downloads += ',';
     downloads += automation::row_text(row);
   }

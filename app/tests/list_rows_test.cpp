@@ -10,6 +10,9 @@
 #include "app/list/row_texts.h"
 #include "app/list/running_text.h"
 #include "app/tests/test_env.h"
+#include "errors/error_texts.h"
+#include "errors/ui_wording.h"
+#include "store/list_json.h"
 #include "texts/tests/texts_env.h"
 #include "texts/regional.h"
 
@@ -111,6 +114,45 @@ TEST(RowTexts, Cells) {
     c.check(app::row_texts(c.item, c.facts));
   }
   regional::apply(settings::Regional{});
+}
+
+// A failure is worded in the UI language of the moment it is shown: a list saved while the UI
+// was German reads Japanese, then English, after the switch; an older list's text stays as stored.
+TEST(RowTexts, AFailureReadsInTheLanguageOfTheMomentItIsShown) {
+  errors::use_ui_language();  // as the program's start does
+  zdtest::use_language("de");
+  const download::DownloadError not_found = download::DownloadError::Status{404};
+  store::Item failed = item(7, "report.zip", DownloadStatus::error);
+  failed.error = errors::user_error_text(not_found);  // as a failed download's end stores it
+  failed.failure = store::StoredFailure{not_found};
+  store::Item older = item(8, "old.zip", DownloadStatus::error);  // as an older list has it: the text alone
+  older.error = failed.error;
+  EXPECT_NE(app::row_texts(failed, {}).description.find("der Server antwortete"), std::string::npos);
+
+  store::ListFile list;
+  list.settings = settings::default_settings();
+  list.items = {failed, older};
+  const std::string text = store::write_list_file(list);
+  ASSERT_NE(text.find("\"failure\""), std::string::npos) << text;
+  const auto read = store::read_list_file(text);
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  ASSERT_EQ(read->items.size(), 2u);
+
+  const struct {
+    const char* language;
+    std::string_view says;
+  } shown[] = {{"ja", "サーバーの応答"}, {"en", "the server answered"}};
+  for (const auto& s : shown) {
+    SCOPED_TRACE(s.language);
+    zdtest::use_language(s.language);
+    const std::string now = app::row_texts(read->items[0], {}).description;
+    EXPECT_NE(now.find(s.says), std::string::npos) << now;
+    EXPECT_NE(now.find("404 Not Found"), std::string::npos) << now;
+    EXPECT_EQ(now.find("Server"), std::string::npos) << now;
+    EXPECT_EQ(app::failure_text(read->items[0]), now);
+    EXPECT_EQ(app::row_texts(read->items[1], {}).description, *failed.error) << "the older list's text as stored";
+  }
+  zdtest::use_language("en");
 }
 
 TEST(FindRows, SearchOrderAndFields) {

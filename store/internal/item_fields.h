@@ -12,7 +12,7 @@
 
 namespace store::detail {
 
-inline constexpr std::size_t kItemFieldCount = 25;
+inline constexpr std::size_t kItemFieldCount = 26;
 [[nodiscard]] const std::array<json::record::Field<Item>, kItemFieldCount>& item_fields();
 // The value of an item's "url" field: an address, or a magnet link for a torrent download.
 [[nodiscard]] json::read::Read<url::Url> read_url(const json::Value& v);

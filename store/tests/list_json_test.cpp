@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <set>
 
 #include "settings/secrets.h"
 
@@ -196,6 +198,61 @@ TEST(ListJson, ItemReadingRules) {
   }
 }
 
+// A failure is kept as its kind and values beside its text: read back it says what it said, for
+// every kind; a failure of a form this program does not know leaves the item and its text alone.
+TEST(ListJson, AFailureKeepsItsKindAndValuesBesideItsText) {
+  using E = download::DownloadError;
+  using A = net::AdapterError;
+  using R = download::Refusal;
+  const auto client = std::make_shared<const download::ClientError>(download::ClientError{
+      .stage = download::ClientError::Stage::Connect, .timeout = true, .text = "t", .causes = {"a", "refused"}});
+  const auto io = std::make_shared<const IoError>(IoError{std::error_code(5, std::system_category()), "I/O (os error 5)"});
+  const std::vector<E> kinds = {
+      E::Http{client}, E::Http{}, E::Status{404}, E::BotCheck{}, E::Throttled{503, std::chrono::milliseconds(1500)},
+      E::Throttled{429, std::nullopt}, E::BadRange{"bytes 5-9"}, E::ShortBody{}, E::FileChanged{}, E::NoRanges{},
+      E::BadState{"no state"}, E::Io{io}, E::NoSpace{1536, 1023}, E::DiskFull{}, E::TooBigForDrive{5ull << 30, "FAT32"},
+      E::Cancelled{}, E::Adapter{A{A::Down{"eth1"}}}, E::Adapter{A{A::Family{"eth1", "::1"}}},
+      E::Adapter{A{A::Unbound{"wlan0"}}}, E::Adapter{A{A::NotSupported{"eth1", "FTP"}}}, E::InUse{"/d/f.zip"},
+      E::DestinationUnavailable{"/media/x"}, E::DriveGone{}, E::PathTooLong{"/d/\xff" "long"}, E::GotWebPage{},
+      E::RangesUnavailable{}, E::LinkExpired{}, E::SlowConnection{}, E::ChecksumMismatch{"SHA-256"},
+      E::FtpReply{550, "No such file"}, E::Net{download::NetKind::Tls, "bad record mac"},
+      E::Refused{R{R::Service{"Real-Debrid", {download::DebridErrorKind::TooManyRequests, 30, "slow down"}}}},
+      E::Refused{R{R::Drive{"quota"}}}, E::Refused{R{R::SignIn{}}}, E::Refused{R{R::NoAccess{}}},
+      E::Refused{R{R::Folder{}}}, E::NoCertificates{}};
+  std::set<std::size_t> seen;
+  for (const E& kind : kinds) {
+    seen.insert(kind.variant().index());
+    store::Item item = zdtest::sample_item(3);
+    item.status = store::DownloadStatus::error;
+    item.error = "in the language of its day";
+    item.failure = store::StoredFailure{kind};
+    store::ListFile list;
+    list.settings = settings::default_settings();
+    list.items = {item};
+    const std::string text = encoded(list);
+    const auto back = store::read_list_file(text);
+    ASSERT_TRUE(back.has_value()) << back.error().text();
+    ASSERT_EQ(back->items.size(), 1u);
+    const store::Item& read = back->items[0];
+    ASSERT_TRUE(read.failure) << text;
+    EXPECT_EQ(read.failure->error.kind(), kind.kind()) << text;
+    EXPECT_EQ(download::display_error(read.failure->error), download::display_error(kind)) << text;
+    EXPECT_EQ(read, item) << text;
+    EXPECT_EQ(read.error, item.error) << "the text stays for the readers that know only it";
+  }
+  EXPECT_EQ(seen.size(), std::variant_size_v<E::Variant>) << "every kind";
+
+  // An older list has the text alone; a later version's kind, or a value out of range, is left
+  // out and the text shown.
+  for (const char* failure : {"", R"(, "failure": {"kind": "a later kind"})", R"(, "failure": {"kind": "net", "net": 9})",
+                              R"(, "failure": "status 404")", R"(, "failure": null)"}) {
+    const auto read = store::read_item(tree(item_text(std::string(R"(, "error": "サーバーの応答: 404")") + failure)));
+    ASSERT_TRUE(read.has_value()) << failure << ": " << read.error().text();
+    EXPECT_FALSE(read->failure) << failure;
+    EXPECT_EQ(read->error, "サーバーの応答: 404") << failure;
+  }
+}
+
 TEST(ListJson, ItemDefaultsAndArrayForm) {
   auto item = store::read_item(tree(item_text()));
   ASSERT_TRUE(item.has_value());
@@ -217,7 +274,7 @@ TEST(ListJson, ItemDefaultsAndArrayForm) {
   ASSERT_FALSE(eleven.has_value());
   EXPECT_NE(eleven.error().text().find("invalid length 11"), std::string::npos) << eleven.error().text();
   std::string many = twelve;
-  for (int i = 12; i < 26; ++i) many += i == 18 ? ", []" : (i == 19 || i == 22) ? ", false" : ", null";
+  for (int i = 12; i < 27; ++i) many += i == 18 ? ", []" : (i == 19 || i == 22) ? ", false" : ", null";
   auto over = store::read_item(tree(many + "]"));
   ASSERT_FALSE(over.has_value());
   EXPECT_NE(over.error().text().find("trailing characters"), std::string::npos) << over.error().text();

@@ -132,7 +132,8 @@ std::pair<bool, std::size_t> history_popup(std::string_view history_salt, const 
   if (!open) return {false, 0};
   std::vector<chrome::MenuRow> rows;
   for (const std::string& label : history_rows(entries)) {
-    rows.push_back({chrome::RowKind::item, true, false, label, rows.size(), {}});
+    // Addresses and folders: left to right in every UI.
+    rows.push_back({chrome::RowKind::item, true, false, label, rows.size(), {}, {}, true});
   }
   if (rows.empty()) rows.push_back({chrome::RowKind::item, false, false, text::caption_from_name(placeholder), 0, {}});
   const RectF painted = widgets::mirror_rect(rect);

@@ -145,7 +145,8 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
   const ImGuiIO& io = ImGui::GetIO();
   float offset = static_cast<float>(state.first);
   if (scrolls) {
-    (void)scroll_bar(widgets::state_id("row-list-bar", spec.id), {rows_right, it, ir, ib}, true,
+    // The bar stands at the rows' end: left of them in a mirrored window.
+    (void)scroll_bar(widgets::state_id("row-list-bar", spec.id), widgets::mirror_rect({rows_right, it, ir, ib}), true,
                      static_cast<float>(count), static_cast<float>(per_page), 1, offset, unit);
     if (ImGui::IsMouseHoveringRect(ImVec2(inside.min_x, inside.min_y), ImVec2(inside.max_x, inside.max_y)) &&
         io.MouseWheel != 0) {

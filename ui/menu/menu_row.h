@@ -20,8 +20,11 @@ struct MenuRow {
   std::uint64_t value = 0;  // what choosing the row answers: a command, a list index
   std::vector<MenuRow> children;  // a submenu's rows
   std::string hint{};             // the key hint; empty for none
+  // The label is an address, a path or a file name: it reads left to right in every UI, a
+  // right-to-left one's row showing it from the row's right end.
+  bool left_to_right = false;
 
-  [[nodiscard]] static MenuRow separator() { return MenuRow{RowKind::separator, false, false, {}, 0, {}, {}}; }
+  [[nodiscard]] static MenuRow separator() { return MenuRow{RowKind::separator, false, false, {}, 0, {}, {}, false}; }
 };
 
 }  // namespace chrome

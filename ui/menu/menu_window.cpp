@@ -178,7 +178,8 @@ class LevelWindow : public window::AppFrame {
       // The label 38 from the start, its baseline 14 below the row's top; the access key underlined.
       const float x = L + 38 * s;
       const float baseline = top + 14 * s;
-      const text::Rect painted = tp.paint(list, x, baseline - 1, label, label_colour, link.right_to_left, false);
+      const bool label_rtl = link.right_to_left && !row.left_to_right;
+      const text::Rect painted = tp.paint(list, x, baseline - 1, label, label_colour, label_rtl, false);
       // The key hint right-aligned 24 before the far edge, always in the disabled text colour.
       if (hinted) {
         const float hint_x = R - 24 * s - tp.width(row.hint);
@@ -186,7 +187,7 @@ class LevelWindow : public window::AppFrame {
       }
       if (cues && shown.key) {
         const text::Underline u =
-            text::access_key_underline(tp.measure(), shown.text, *shown.key, painted.left, link.right_to_left);
+            text::access_key_underline(tp.measure(), shown.text, *shown.key, painted.left, label_rtl);
         paint::fill_rect_snapped(p, RectF{u.first, baseline + 2 * s, u.last + 1, baseline + 3 * s}, label_colour);
       }
       // The check mark and the bullet keep their shape and move to the other end in a right-to-left UI.

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ui/paint/full_text.h"
@@ -63,14 +64,21 @@ RectF right_caption_rect(const text::TextMeasure& m, const RectF& slot, std::str
 
 std::size_t wrapped_text(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
                          Colour colour, float right, float line_height, std::string_view language,
-                         bool right_to_left) {
+                         bool right_to_left, text::Rect* painted) {
   const std::string joined = text::join_paragraph_lines(text, language);
   const std::vector<std::string> lines = text::wrap_text(tp.measure(), joined, std::max(1.0f, right - x));
+  // The painter mirrors a line's start inside a mirror span, so a right-to-left line placed at x
+  // already ends at the paragraph's right edge there; only without a span is it placed by its width.
+  const bool from_right = right_to_left && !widgets::in_mirror_span();
+  std::optional<text::Rect> all;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    // A right-to-left paragraph's lines end at its right edge.
-    const float left = right_to_left ? right - tp.width(lines[i]) : x;
-    tp.paint(p.list, left, y + static_cast<float>(i) * line_height, lines[i], colour, right_to_left);
+    const float left = from_right ? right - tp.width(lines[i]) : x;
+    const text::Rect r = tp.paint(p.list, left, y + static_cast<float>(i) * line_height, lines[i], colour, right_to_left);
+    all = all ? text::Rect{std::min(all->left, r.left), std::min(all->top, r.top), std::max(all->right, r.right),
+                           std::max(all->bottom, r.bottom)}
+              : r;
   }
+  if (painted && all) *painted = *all;
   return lines.size();
 }
 

@@ -36,10 +36,12 @@ text::Rect paint_text_aligned(const Painter& p, text::TextPainter& tp, float x, 
 
 // Wraps to max(1, right - x) and paints line i at y + i * line height; a translation (any language
 // but "en") has its hand-placed line breaks inside paragraphs joined first. A right-to-left
-// paragraph has its lines laid out from the right and ending at `right`. Returns the line count.
+// paragraph has its lines laid out from the right and ending at `right` (in a mirror span, at the
+// mirror of `x`, which is the same edge). Returns the line count; `painted`, when given, gets the
+// rectangle the lines were painted in.
 std::size_t wrapped_text(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
                          Colour colour, float right, float line_height, std::string_view language,
-                         bool right_to_left = false);
+                         bool right_to_left = false, text::Rect* painted = nullptr);
 
 // Lays out and paints a sentence with inline fields; each run of text is cut with "..." to 6 pt
 // inside the clip rectangle, and a cut run shows its whole text as a tooltip. Returns where each

@@ -54,7 +54,7 @@ const HistoryLanguage kHistoryLanguages[] = {
     {"en", false, "Address", "Folder", "No addresses yet",
      {"https://example.org/a.iso", "https://example.org/b & c.zip", "ftp://mirror.example.net/pub/d.tar"}, "hello world", {}},
     {"he", true, "כתובת", "תיקייה", "אין עדיין כתובות",
-     {"https://example.org/a.iso", "https://example.org/b & c.zip", "ftp://mirror.example.net/pub/d.tar"}, "שלום עולם",
+     {"https://example.org/דוח%20שנתי.zip", "https://example.org/b & c.zip", "ftp://mirror.example.net/pub/d.tar"}, "שלום עולם",
      {{"&Undo", "&בטל"}, {"Cu&t", "&גזור"}, {"&Copy", "&העתק"}, {"&Paste", "ה&דבק"}, {"&Delete", "&מחק"},
       {"Select &all", "בחר ה&כל"}}},
     {"ja", false, "アドレス", "フォルダー", "まだアドレスはありません",

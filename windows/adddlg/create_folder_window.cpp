@@ -35,7 +35,7 @@ CreateFolderOutcome create_folder_body(dialog::BodyContext& b, CreateFolderDialo
   const auto& palette = theme::current_palette();
   const palette::Colour ink = palette[theme::Role::text];
   dialogs::paint_line(b, 11, 21, i18n::tr("This folder does not exist:"), true);
-  elided_with_tip(b, 39, intl::isolate_first_strong(state.folder_text), ink, "create-folder-path");
+  elided_with_tip(b, 39, intl::isolate_ltr(state.folder_text), ink, "create-folder-path");
   dialogs::paint_line(b, 11, 57, i18n::tr("Do you want to create it?"), true);
   if (state.error) elided_with_tip(b, 75, *state.error, palette[theme::Role::error], "create-folder-error");
   const auto yes = winui::button_caption(b.text, {b.at_x(254), b.at_y(94), b.at_x(327), b.at_y(115)}, "Yes",

@@ -33,7 +33,7 @@ std::optional<std::uint8_t> duplicate_body(dialog::BodyContext& b, std::string_v
   b.text.paint(b.painter.list, b.at_x(11), b.at_y(21), i18n::tr("This address is already in the list of downloads:"),
                ink, b.right_to_left);
   // The address reads left to right inside a right-to-left UI.
-  const std::string shown = intl::isolate_first_strong(address);
+  const std::string shown = intl::isolate_ltr(address);
   const paint::Label label = paint::label_elided(b.painter, b.text, b.at_x(11), b.at_y(39), shown, ink, b.at_x(449), b.right_to_left);
   if (label.cut) {
     paint::hover_full_text(widgets::RectF{label.rect.left, label.rect.top, label.rect.right, label.rect.bottom},

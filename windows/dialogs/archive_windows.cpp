@@ -34,7 +34,7 @@ struct Prompt {
 
 std::optional<std::optional<std::string>> prompt_body(dialog::BodyContext& b, Prompt& p) {
   widgets::MirrorScope span(b.x, b.at_x(kPromptWidth), b.right_to_left);
-  const std::string name = intl::isolate_first_strong(p.name);
+  const std::string name = intl::isolate_ltr(p.name);  // a file name: left to right, its extension at its end
   const std::string line =
       p.wrong ? intl::fill_placeholders(i18n::tr("Wrong password for {name}. Type it again:"), {{"name", name}})
               : intl::fill_placeholders(i18n::tr("{name} is protected by a password:"), {{"name", name}});

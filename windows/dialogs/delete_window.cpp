@@ -59,7 +59,7 @@ std::string delete_question(std::size_t n, std::string_view name, bool single_un
     return std::string(i18n::tr(
         "The selected download is not complete. Are you sure you want to delete\nit from Zaro Download list of downloads?"));
   return intl::fill_placeholders(i18n::tr("Are you sure you want to delete \"{name}\" from Zaro Download list of downloads?"),
-                                 {{"name", intl::isolate_first_strong(name)}});
+                                 {{"name", intl::isolate_ltr(name)}});
 }
 
 void run_delete_window(app::App& app) {

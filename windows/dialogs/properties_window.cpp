@@ -11,6 +11,7 @@
 #include "app/list/list_ops.h"
 #include "app/debrid/debrid_state.h"
 #include "app/list/properties.h"
+#include "app/list/row_texts.h"
 #include "app/torrent/torrent_file_choice.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
@@ -178,7 +179,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
                "last-try");
     if (!w.error) {
       const std::string result = intl::fill_placeholders(i18n::tr("Result: {result}"),
-                                                         {{"result", item.error.value_or(texts.status)}});
+                                                         {{"result", app::failure_text(item).value_or(texts.status)}});
       const auto shown = paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(415), result, text_colour(),
                                                b.at_x(250), paint::full_text_id({"props-result"}));
       record_text(shown.rect, result);

@@ -133,8 +133,11 @@ void proxy_page(options::PageContext& page) {
       "for the downloads intercepted from the browser";
   (void)winui::check_box(b.text, b.at_x(30), b.at_y(100), s.proxy_from_browser, "", true);
   dialogs::name_last_control(i18n::tr(kFromBrowser));
-  const std::size_t lines = dialogs::paint_wrapped_lines(b, 46, 104 + 9, i18n::tr(kFromBrowser), 426);
-  (void)winui::caption_toggle(widgets::mirror_rect(at(b, 46, 99, 426, 99 + 13 * static_cast<float>(lines) + 2)),
+  // Its first line level with the box as a check box's own caption is, both lines inside the page
+  // (whose rules end at 402) and clear of the rule under them.
+  constexpr float kCaptionRight = 400;
+  const std::size_t lines = dialogs::paint_wrapped_lines(b, 46, 100 + 9, i18n::tr(kFromBrowser), kCaptionRight);
+  (void)winui::caption_toggle(widgets::mirror_rect(at(b, 46, 99, kCaptionRight, 99 + 13 * static_cast<float>(lines) + 2)),
                               "proxy-from-browser", s.proxy_from_browser, winui::ToggleSense::caption_of_box);
   paint::etched_separator(b.painter, b.at_x(22), b.at_y(128), b.pt(380));
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/list/row_texts.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "engine/download.h"
@@ -23,7 +24,8 @@ double fraction_done(const store::Item& item) {
 
 std::string window_title(const store::Item& item) {
   const auto percent = static_cast<int>(std::floor(fraction_done(item) * 100));
-  return fmt::format("{}% {}", percent, intl::isolate_first_strong(item.file_name));
+  // The file name reads left to right, its extension at its end, in a right-to-left title too.
+  return fmt::format("{}% {}", percent, intl::isolate_ltr(item.file_name));
 }
 
 std::string status_text(const store::Item& item, const LiveState& live) {
@@ -40,7 +42,7 @@ std::string status_text(const store::Item& item, const LiveState& live) {
     case DownloadStatus::stopped: return std::string(i18n::tr("Paused"));
     case DownloadStatus::complete: return std::string(i18n::tr("Complete"));
     case DownloadStatus::error: {
-      const std::string error = item.error ? *item.error : std::string(i18n::tr("unknown"));
+      const std::string error = app::failure_text(item).value_or(std::string(i18n::tr("unknown")));
       return intl::fill_placeholders(i18n::tr("Error: {error}"), {{"error", error}});
     }
     case DownloadStatus::queued: break;

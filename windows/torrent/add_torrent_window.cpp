@@ -338,14 +338,12 @@ void table_area(dialog::BodyContext& b, torrents::AddTorrentForm& form, std::chr
     centred(b, kCentreY + 2, lines.main, Role::text);
     centred(b, kCentreY + 22, lines.sources, Role::text_muted);
     if (lines.hint) {
-      // Wrapped inside the list, 24 pt from its sides.
-      const std::size_t count =
-          paint::wrapped_text(b.painter, b.text, b.at_x(36), b.at_y(kCentreY + 52), *lines.hint, colour(Role::text_muted),
-                              b.at_x(564), b.pt(16), i18n::catalogue().language_code(i18n::current_language()), b.right_to_left);
-      const float last = 16 * static_cast<float>(std::max<std::size_t>(count, 1) - 1);
-      (void)winui::readable_text(
-          widgets::mirror_rect({b.at_x(36), b.at_y(kCentreY + 40), b.at_x(564), b.at_y(kCentreY + 56 + last)}), "torrent-hint",
-          *lines.hint);
+      // Wrapped inside the list, 24 pt from its sides; its node is where its lines were painted.
+      text::Rect painted{};
+      (void)paint::wrapped_text(b.painter, b.text, b.at_x(36), b.at_y(kCentreY + 52), *lines.hint, colour(Role::text_muted),
+                                b.at_x(564), b.pt(16), i18n::catalogue().language_code(i18n::current_language()),
+                                b.right_to_left, &painted);
+      (void)winui::readable_text({painted.left, painted.top, painted.right, painted.bottom}, "torrent-hint", *lines.hint);
     }
   } else if (form.busy()) {
     busy_indicator(b, kCentreX, kCentreY - 14, 12);

@@ -18,7 +18,9 @@
 #include <fmt/format.h>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -1258,6 +1260,23 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
       EXPECT_FALSE(driver.find_node(*w, NodeRole::list_option, "Mozilla Firefox"));  // below the visible rows
       const auto first = driver.wait_for_node(*w, NodeRole::list_option, "Apple Safari");
       ASSERT_TRUE(first);
+      {
+        // The list's scroll bar stands at the rows' end (left of them in Arabic), clear of the
+        // rows' check boxes, inside the list.
+        const auto list = driver.find_node(*w, NodeRole::table, host.tr("Capture downloads from the following browsers:"));
+        const auto box = driver.find_node(*w, NodeRole::check_box, "Apple Safari");
+        std::optional<UiNode> bar;
+        for (const UiNode& n : driver.nodes(*w))
+          if (n.role == NodeRole::scroll_bar && list && n.rect.y >= list->rect.y && n.rect.y < list->rect.y + list->rect.height)
+            bar = n;
+        ASSERT_TRUE(list && box && bar);
+        const auto right = [](const UiNode& n) { return n.rect.x + n.rect.width; };
+        EXPECT_TRUE(right(*bar) <= box->rect.x || right(*box) <= bar->rect.x)
+            << "bar " << bar->rect.x << "+" << bar->rect.width << ", box " << box->rect.x << "+" << box->rect.width;
+        EXPECT_EQ(bar->rect.x < box->rect.x, std::string_view(language) == "ar");
+        EXPECT_GE(bar->rect.x, list->rect.x);
+        EXPECT_LE(right(*bar), right(*list));
+      }
       ASSERT_TRUE(driver.press(*w, *first));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Apple Safari", [](const UiNode& n) { return n.selected == true; }));
       ASSERT_TRUE(driver.type_text(*w, "moz"));

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/progress/progress_commands.h"
@@ -12,6 +13,7 @@
 #include "platform/launcher_progress.h"
 #include "platform/modem_hang_up.h"
 #include "store/list_records.h"
+#include "ui/fonts/text_shaper.h"
 #include "windows/progress/connection_rows.h"
 #include "windows/progress/limit_rules.h"
 #include "windows/progress/piece_runs.h"
@@ -76,6 +78,32 @@ TEST(LimitRules, DigitsNumbersAndKBytes) {
   for (const auto& r : reads) EXPECT_EQ(progress::read_kbytes(r.text), r.kbytes) << r.text;
   EXPECT_EQ(progress::kbytes_text(512), "1");
   EXPECT_EQ(progress::kbytes_text(25 * 1024 + 1000), "25");
+}
+
+// The window's title in a right-to-left UI: the percentage first (at the right), then the file
+// name read left to right as a whole, its extension at its end; read from the shaped glyphs.
+TEST(StatusTexts, TheTitlesFileNameReadsLeftToRightInARightToLeftLine) {
+  const fonts::TextShaper shaper(fonts::Family::tahoma, 13);
+  ASSERT_TRUE(shaper.usable());
+  for (const std::string_view name : {"تقرير سنوي.zip", "דוח שנתי.zip"}) {
+    SCOPED_TRACE(name);
+    store::Item item;
+    item.file_name = std::string(name);
+    item.size = 1000;
+    item.downloaded = 450;
+    const std::string title = progress::window_title(item);
+    const auto glyphs = shaper.shape(title, true);
+    const auto x_of = [&](std::string_view part) {
+      const auto at = static_cast<std::uint32_t>(title.find(part));
+      for (const fonts::ShapedGlyph& g : glyphs)
+        if (g.cluster == at) return g.x;
+      ADD_FAILURE() << "no glyph for " << part;
+      return 0.0f;
+    };
+    const float first_letter = x_of(name.substr(0, 2)), extension = x_of("zip"), percent = x_of("45");
+    EXPECT_LT(first_letter, extension) << "the name's words, then its extension, left to right";
+    EXPECT_LT(extension, percent) << "the percentage opens the right-to-left line";
+  }
 }
 
 TEST(StatusTexts, StatusAndSizesFromTheRecordAndTheLiveCopy) {

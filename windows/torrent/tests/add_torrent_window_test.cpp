@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fmt/format.h>
@@ -17,6 +18,9 @@
 #include "texts/ui_language.h"
 #include "app/torrent/add_torrent_form.h"
 #include "app/torrent/torrent_file_tree.h"
+#include "app/torrent/torrent_read.h"
+#include "torrent/listing_progress.h"
+#include "ui/window/zoom.h"
 #include "i18n/catalogue.h"
 #include "i18n/placeholders.h"
 #include "testing/framed.h"
@@ -136,6 +140,52 @@ std::optional<UiNode> by_author(UiDriver& driver, const UiWindow& w, std::string
   }, 30s);
   return found;
 }
+
+// A look-up that found no one after half a minute shows its hint under the counts: wrapped inside
+// the list and laid out from the list's reading side, so in Arabic its lines end 24 pt from the
+// list's right edge as in English they start 24 pt from its left (the middle line's centre is the
+// list's).
+class AddTorrentHintSide : public AddTorrentWindowHost, public testing::WithParamInterface<std::string> {};
+
+TEST_P(AddTorrentHintSide, TheHintStartsAtTheListsReadingSide) {
+  const std::string language = GetParam();
+  app::App app;
+  const auto ran = fixture::run_scripted_window([&] { torrentdlg::run_add_torrent_window(app); }, [&](fixture::ScriptedFrame& ui) {
+    Host host{ui, app};
+    UiDriver driver;
+    host.on_ui([&] {
+      auto form = std::make_shared<torrents::AddTorrentForm>();
+      form->address = "magnet:?xt=urn:btih:" + std::string(40, 'c');
+      form->is_magnet = true;
+      form->read_slot = std::make_shared<torrents::ReadSlot>();
+      form->progress = std::make_shared<torrent::ListingRecord>();
+      form->progress->dht = true;
+      form->progress->dht_nodes = 5;
+      form->lookup_started = host.app.clocks.steady() - std::chrono::seconds(40);
+      host.app.torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
+    });
+    const auto w = driver.wait_for_window(host.tr("Add torrent"));
+    ASSERT_TRUE(w);
+    const std::string hint_text = host.tr(
+        "No peers yet. Few people may share this torrent, or a firewall, a VPN or the network may be blocking BitTorrent.");
+    const auto hint = driver.wait_for_node(*w, NodeRole::text, hint_text);
+    const auto middle = driver.wait_for_node(*w, NodeRole::text, host.tr("Looking for peers..."));
+    ASSERT_TRUE(hint && middle);
+    const float centre = static_cast<float>(middle->rect.x) + static_cast<float>(middle->rect.width) / 2;
+    const float scale = host.on_ui([] { return window::points_to_pixels(1); });
+    const float side = (300 - 36) * scale;  // the hint's side from the list's middle
+    const float start = language == "en" ? static_cast<float>(hint->rect.x)
+                                         : static_cast<float>(hint->rect.x + hint->rect.width);
+    EXPECT_NEAR(std::abs(start - centre), side, 2 * scale)
+        << "hint " << hint->rect.x << "+" << hint->rect.width << ", middle " << centre;
+    EXPECT_EQ(start > centre, language != "en");
+    EXPECT_TRUE(fixture::Screenshots(ZD_TORRENT_ARTEFACTS).take(driver, *w, "add-torrent-hint-" + language + ".png"));
+    host.on_ui([&] { host.app.torrent_add_dialog.reset(); });
+  }, fixture::WindowLook{.language = language}, {.position = {100, 80}});
+  ASSERT_TRUE(ran) << ran.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AddTorrentHintSide, testing::Values("en", "ar"));
 
 // After a click on a row the tree takes the keys: Space unticks the row's file (the files the
 // window hands on change), Up moves, Left closes an open folder and Right opens it again, typed
