@@ -12,7 +12,11 @@ def literal(data):
     out, line = [], []
     for b in data:
         c = chr(b)
-        if c in '"\\' or b < 0x20 or b > 0x7e:
+        if c in '"\\':
+            line.append('\\' + c)
+        elif c == '\n':
+            line.append('\\n')
+        elif b < 0x20 or b > 0x7e:
             line.append('\\%03o' % b)
         else:
             line.append(c)
