@@ -1,6 +1,7 @@
 #include "torrent/block_list.h"
 
 #include "core/utf8.h"
+#include "core/decimal_number.h"
 #include "torrent/internal/unicode_trim.h"
 
 #include <arpa/inet.h>
@@ -41,15 +42,9 @@ std::optional<std::string> gunzip(std::string_view bytes) {
 
 // An unsigned 32-bit decimal, one optional leading "+".
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  const auto value = decimal::read_unsigned(text, 0xFFFFFFFFu);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 struct Range {
