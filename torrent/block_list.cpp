@@ -2,7 +2,7 @@
 
 #include "core/utf8.h"
 #include "core/decimal_number.h"
-#include "torrent/internal/unicode_trim.h"
+#include "core/white_space.h"
 
 #include <arpa/inet.h>
 #include <zlib.h>
@@ -64,7 +64,7 @@ std::optional<Range> read_line(std::string_view line) {
   if (const auto comma = line.find(','); comma != std::string_view::npos) {
     if (auto range = parse_range(line.substr(0, comma))) {
       const auto rest = line.substr(comma + 1);
-      const auto level = internal::trim_unicode(rest.substr(0, rest.find(',')));
+      const auto level = white_space::trim(rest.substr(0, rest.find(',')));
       if (const auto number = parse_u32(level); number && *number > 127) return std::nullopt;
       return range;
     }
@@ -78,7 +78,7 @@ std::optional<Range> read_line(std::string_view line) {
 }  // namespace
 
 std::optional<BlockAddress> parse_block_address(std::string_view text) {
-  text = internal::trim_unicode(text);
+  text = white_space::trim(text);
   BlockAddress out;
   if (text.find(':') != std::string_view::npos) {
     const std::string copy(text);
@@ -120,7 +120,7 @@ std::optional<BlockList> read_block_list(std::string_view bytes) {
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = internal::trim_unicode(line);
+    line = white_space::trim(line);
     if (line.empty() || line.starts_with('#') || line.starts_with("//")) continue;
     const auto range = read_line(line);
     if (!range || range->start.v6 != range->end.v6 || range->end < range->start) {
