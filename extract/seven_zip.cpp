@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "core/lower_case.h"
 #include "core/log.h"
 #include "core/unique_fd.h"
 #include "extract/internal/name_text.h"
@@ -192,7 +193,7 @@ std::vector<std::string> command_line(const fs::path& bubblewrap, const fs::path
 }
 
 ExtractError classify_failure(std::string_view error_output, bool password_given) {
-  const std::string text = detail::lower_name(detail::repair_utf8(error_output));
+  const std::string text = utf8::to_lower(detail::repair_utf8(error_output));
   if (text.find("wrong password") != std::string::npos || text.find("encrypted") != std::string::npos) {
     return error_of(password_given ? ErrorKind::wrong_password : ErrorKind::needs_password);
   }
