@@ -1,6 +1,7 @@
 #pragma once
 // Placing a dialog body's parts in the dialog's points: a rectangle, a push button and a one-line
-// text cut with its tooltip. UI thread, inside the dialog window's frame.
+// text cut with its tooltip. UI thread, inside the dialog window's frame. A body calls them unqualified:
+// they take its BodyContext, so the lookup finds them here.
 #include <string_view>
 
 #include "ui/controls/button.h"

@@ -29,7 +29,6 @@
 namespace batch {
 namespace {
 
-using dialog::rect_at;
 using theme::Role;
 using widgets::RectF;
 

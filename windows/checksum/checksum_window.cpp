@@ -29,7 +29,6 @@
 namespace checksum {
 namespace {
 
-using dialog::rect_at;
 using theme::Role;
 using widgets::RectF;
 using Kind = CheckState::Kind;

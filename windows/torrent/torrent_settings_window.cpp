@@ -20,7 +20,6 @@
 namespace torrentdlg {
 namespace {
 
-using dialog::rect_at;
 using torrents::NumberBox;
 using widgets::RectF;
 

@@ -31,9 +31,6 @@
 namespace gallerydlg {
 namespace {
 
-using dialog::rect_at;
-using dialog::push;
-using dialog::text_line;
 using theme::Role;
 using widgets::RectF;
 using winui::ButtonKind;

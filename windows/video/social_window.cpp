@@ -41,7 +41,6 @@
 namespace social {
 namespace {
 
-using dialog::rect_at;
 using theme::Role;
 using widgets::RectF;
 using winui::ButtonKind;

@@ -46,9 +46,6 @@
 namespace videodlg {
 namespace {
 
-using dialog::rect_at;
-using dialog::push;
-using dialog::text_line;
 using theme::Role;
 using widgets::RectF;
 using winui::ButtonKind;
