@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include "core/utf8.h"
+#include "core/decimal_number.h"
 #include "cli/automation_commands.h"
 #include "cli/parser.h"
 #include "cli/value_parsers.h"
@@ -25,15 +26,9 @@ namespace cli {
 namespace {
 
 std::optional<std::uint32_t> parse_pid(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  const auto value = decimal::read_unsigned(text, 0xFFFFFFFFu);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 }  // namespace

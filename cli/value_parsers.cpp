@@ -1,5 +1,6 @@
 #include "cli/value_parsers.h"
 #include "core/ascii.h"
+#include "core/decimal_number.h"
 
 #include "engine/net/dns_providers.h"
 #include "engine/files/verify.h"
@@ -25,17 +26,12 @@ bool is_tchar(unsigned char c) {
 
 // The digits after an optional sign; true when `negative`.
 std::expected<std::uint64_t, std::string> parse_magnitude(std::string_view digits) {
-  if (digits.empty()) return std::unexpected(std::string(kInvalidDigit));
-  std::uint64_t value = 0;
-  bool overflow = false;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::unexpected(std::string(kInvalidDigit));
-    const auto d = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - d) / 10) overflow = true;
-    if (!overflow) value = value * 10 + d;
-  }
-  if (overflow) return std::unexpected(std::string(kTooLarge));
-  return value;
+  if (const auto value = decimal::read_unsigned(digits, std::numeric_limits<std::uint64_t>::max(), decimal::Plus::refused))
+    return *value;
+  // Digits only, but more than 64 bits hold.
+  if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
+    return std::unexpected(std::string(kTooLarge));
+  return std::unexpected(std::string(kInvalidDigit));
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 namespace debug_text {
 
-std::string quoted(std::string_view text) {
+std::string quoted(std::string_view text, Escapes escapes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
+      out += c;
+    } else if (escapes == Escapes::quote_and_backslash) {
       out += c;
     } else if (c == '\n') {
       out += "\\n";

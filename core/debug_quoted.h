@@ -7,6 +7,11 @@
 
 namespace debug_text {
 
-[[nodiscard]] std::string quoted(std::string_view text);
+enum class Escapes {
+  all,                  // ", \ and the control characters
+  quote_and_backslash,  // only " and \; every other byte as it is
+};
+
+[[nodiscard]] std::string quoted(std::string_view text, Escapes escapes = Escapes::all);
 
 }  // namespace debug_text

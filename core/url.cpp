@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 // libcurl's URL API does the splitting, host checks, IPv4 number forms, port parsing, dot
 // segments and relative resolution. Before it, prepare() does what curl does not do the WHATWG
@@ -371,6 +372,29 @@ std::string percent_decode(std::string_view s) {
     } else {
       out += s[i];
     }
+  }
+  return out;
+}
+
+std::string percent_encode(std::string_view text, std::string_view kept) {
+  if (text.empty()) return {};  // a length of 0 would have curl measure the text itself
+  const std::unique_ptr<char, decltype(&curl_free)> escaped(
+      curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size())), &curl_free);
+  if (!escaped) throw std::bad_alloc();
+  const std::string_view in = escaped.get();
+  if (kept.empty()) return std::string(in);
+  std::string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '%' && i + 2 < in.size()) {
+      const char byte = static_cast<char>(ascii::hex_value(in[i + 1]) * 16 + ascii::hex_value(in[i + 2]));
+      if (kept.find(byte) != std::string_view::npos) {
+        out += byte;
+        i += 2;
+        continue;
+      }
+    }
+    out += in[i];
   }
   return out;
 }

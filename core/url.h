@@ -85,6 +85,9 @@ class Url {
 // "%XX" (two hexadecimal digits) becomes that byte; any other '%' stays as it is. The result may
 // hold any bytes.
 [[nodiscard]] std::string percent_decode(std::string_view text);
+// Every byte but the unreserved characters (ASCII letters, digits and "-._~") and those of `kept`
+// as "%XX" (upper-case hexadecimal digits), libcurl's escaping.
+[[nodiscard]] std::string percent_encode(std::string_view text, std::string_view kept = {});
 
 // The scheme a reference begins with ("file" for "file:///x", in lower case, no ':'); none for a
 // relative reference ("/a", "../b", "//host/c").

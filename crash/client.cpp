@@ -1,6 +1,7 @@
 #include "crash/client.h"
 
 #include "core/log.h"
+#include "core/decimal_number.h"
 #include "crash/internal/wire.h"
 #include "crash/socket_path.h"
 
@@ -36,14 +37,9 @@ std::optional<std::string> value_after(std::span<const std::string> args, std::s
 }
 
 std::optional<std::uint32_t> parse_pid(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  const auto value = decimal::read_unsigned(text, 0xFFFFFFFFu);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 // A connected socket, or the error of the attempt.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/lower_case.h"
 #include "core/unique_fd.h"
 #include "extract/internal/name_text.h"
 #include "extract/volumes.h"
@@ -32,7 +33,7 @@ bool has(const std::string& bytes, std::size_t offset, std::string_view magic) {
 
 bool is_archive_name(std::string_view name) {
   if (volumes::parse_volume_name(name)) return true;
-  const std::string lower = detail::lower_name(name);
+  const std::string lower = utf8::to_lower(name);
   for (const std::string_view suffix : kArchiveSuffixes) {
     if (lower.size() > suffix.size() && ends_with(lower, suffix)) return true;
   }
@@ -58,7 +59,7 @@ Result<std::optional<ArchiveKind>> detect_kind(const std::filesystem::path& path
   if (has(head, 0, "PK\x03\x04"sv) || has(head, 0, "PK\x05\x06"sv)) return ArchiveKind::zip;
   if (has(head, 0, "7z\xBC\xAF\x27\x1C"sv)) return ArchiveKind::seven_zip;
   if (has(head, 0, "Rar!\x1A\x07"sv)) return ArchiveKind::rar;
-  const std::string lower = detail::lower_name(path.filename().string());
+  const std::string lower = utf8::to_lower(path.filename().string());
   if (has(head, 0, "\x1F\x8B"sv)) {
     return ends_with(lower, ".tar.gz") || ends_with(lower, ".tgz") ? ArchiveKind::tar_gz : ArchiveKind::gz;
   }
@@ -72,7 +73,7 @@ Result<std::optional<ArchiveKind>> detect_kind(const std::filesystem::path& path
 std::string folder_name(const std::filesystem::path& archive) {
   const std::string name = detail::repair_utf8(archive.filename().string());
   if (const auto volume = volumes::parse_volume_name(name)) return volume->base;
-  const std::string lower = detail::lower_name(name);
+  const std::string lower = utf8::to_lower(name);
   for (const std::string_view suffix : kFolderSuffixes) {
     if (lower.size() > suffix.size() && ends_with(lower, suffix)) return detail::drop_last_chars(name, suffix.size());
   }

@@ -15,11 +15,13 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "core/lower_case.h"
 #include "core/log.h"
 #include "core/unique_fd.h"
 #include "extract/internal/name_text.h"
 #include "extract/safe_writer.h"
 #include "extract/tree_walk.h"
+#include "platform/exec_status.h"
 
 namespace extract::external {
 namespace {
@@ -60,16 +62,15 @@ struct Child {
 
 Result<Child> start(const std::vector<std::string>& args) {
   // Input over a socket pair, so a password sent to a child that already ended can't raise SIGPIPE.
-  int in[2], err[2], exec_status[2];
+  int in[2], err[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
     return std::unexpected(io_errno(errno, "starting 7-Zip"));
   }
   posix::UniqueFd in_read(in[0]), in_write(in[1]);
   if (::pipe2(err, O_CLOEXEC) != 0) return std::unexpected(io_errno(errno, "starting 7-Zip"));
   posix::UniqueFd err_read(err[0]), err_write(err[1]);
-  // Closed by a successful exec; carries exec's errno otherwise.
-  if (::pipe2(exec_status, O_CLOEXEC) != 0) return std::unexpected(io_errno(errno, "starting 7-Zip"));
-  posix::UniqueFd status_read(exec_status[0]), status_write(exec_status[1]);
+  auto exec_status = platform::open_exec_status();
+  if (!exec_status) return std::unexpected(io_errno(exec_status.error(), "starting 7-Zip"));
   posix::UniqueFd null_fd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!null_fd) return std::unexpected(io_errno(errno, "opening /dev/null"));
   std::vector<char*> argv;
@@ -88,21 +89,11 @@ Result<Child> start(const std::vector<std::string>& args) {
     ::dup2(null_fd.get(), 1);
     ::dup2(err_write.get(), 2);
     ::execv(argv[0], argv.data());
-    const int error = errno;
-    [[maybe_unused]] const ssize_t w = ::write(status_write.get(), &error, sizeof error);
+    platform::report_exec_error(exec_status->write.get(), errno);
     ::_exit(127);
   }
-  status_write.reset();
-  int exec_error = 0;
-  ssize_t got = 0;
-  do {
-    got = ::read(status_read.get(), &exec_error, sizeof exec_error);
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(sizeof exec_error)) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return std::unexpected(io_errno(exec_error, "starting " + args.front()));
-  }
+  if (const auto exec_error = platform::wait_for_exec(*exec_status, pid))
+    return std::unexpected(io_errno(*exec_error, "starting " + args.front()));
   return Child{pid, std::move(in_write), std::move(err_read)};
 }
 
@@ -192,7 +183,7 @@ std::vector<std::string> command_line(const fs::path& bubblewrap, const fs::path
 }
 
 ExtractError classify_failure(std::string_view error_output, bool password_given) {
-  const std::string text = detail::lower_name(detail::repair_utf8(error_output));
+  const std::string text = utf8::to_lower(detail::repair_utf8(error_output));
   if (text.find("wrong password") != std::string::npos || text.find("encrypted") != std::string::npos) {
     return error_of(password_given ? ErrorKind::wrong_password : ErrorKind::needs_password);
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "core/lower_case.h"
 #include "extract/internal/name_text.h"
 
 namespace extract::volumes {
@@ -43,7 +44,7 @@ std::string base_before(std::string_view name, std::string_view lower, std::size
 }  // namespace
 
 std::optional<Volume> parse_volume_name(std::string_view name) {
-  const std::string lower = detail::lower_name(name);
+  const std::string lower = utf8::to_lower(name);
   const std::string_view l = lower;
   if (ends_with(l, ".rar")) {
     const std::string_view stem = l.substr(0, l.size() - 4);
@@ -70,7 +71,7 @@ std::optional<Volume> parse_volume_name(std::string_view name) {
 }
 
 bool same_set(const Volume& a, const Volume& b) {
-  return a.style == b.style && detail::lower_name(a.base) == detail::lower_name(b.base);
+  return a.style == b.style && utf8::to_lower(a.base) == utf8::to_lower(b.base);
 }
 
 std::vector<fs::path> volume_paths(const fs::path& first) {

@@ -7,8 +7,8 @@
 // arguments (and that one the full program where it must), with GnuTLS's start when loaded turned
 // off as the launcher does (cli/gnutls_start.h).
 
-#include "app/startup/become_program.h"
-#include "app/startup/front_hand_off.h"
+#include "startup/become_program.h"
+#include "startup/front_hand_off.h"
 #include "cli/gnutls_start.h"
 #include "cli/program_help.h"
 

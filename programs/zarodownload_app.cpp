@@ -7,7 +7,7 @@
 #include "app/debrid/cli_unlocker.h"
 #include "app/headless/run.h"
 #include "settings/forget_sign_ins.h"
-#include "app/startup/windowed_start.h"
+#include "startup/windowed_start.h"
 #include "cli/engine_downloads.h"
 #include "cli/full/full_commands.h"
 #include "cli/run.h"

@@ -6,7 +6,7 @@
 // go through a debrid account) becomes the full program, `zarodownload-app` beside this one, in
 // this same process with the same arguments; the torrent commands become `zarodownload-torrent`.
 
-#include "app/startup/become_program.h"
+#include "startup/become_program.h"
 #include "cli/engine_downloads.h"
 #include "cli/gnutls_start.h"
 #include "cli/program_help.h"

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "core/json_read.h"
+#include "core/json_text.h"
 #include "core/json_value.h"
 #include "core/log.h"
 #include "core/utf8.h"
@@ -25,28 +26,6 @@ namespace {
 const logging::Logger& devices_log() {
   static const auto logger = logging::get("vorq_remote::devices");
   return logger;
-}
-
-std::string json_string(std::string_view s) {
-  std::string out = "\"";
-  for (const unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
 }
 
 json::read::Read<Device> read_device(const json::Value& v) {
@@ -183,9 +162,9 @@ std::string devices_text(const std::vector<Device>& devices) {
   std::string out = "[\n";
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const auto& d = devices[i];
-    out += "  {\n    \"id\": " + json_string(d.id) + ",\n    \"name\": " + json_string(d.name) +
+    out += "  {\n    \"id\": " + json::quoted(d.id) + ",\n    \"name\": " + json::quoted(d.name) +
            ",\n    \"added\": " + std::to_string(d.added) + ",\n    \"seen\": " + std::to_string(d.seen) +
-           ",\n    \"hash\": " + json_string(d.hash) + "\n  }";
+           ",\n    \"hash\": " + json::quoted(d.hash) + "\n  }";
     out += i + 1 < devices.size() ? ",\n" : "\n";
   }
   return out + "]";

@@ -104,10 +104,10 @@ nlohmann::json ProgramTest::saved_list_when(const std::function<bool(const nlohm
 }
 
 bool ProgramTest::screenshot(const UiWindow& window, const std::filesystem::path& png) {
-  const std::uint64_t seen = frames_of(driver(), window);
+  const std::uint64_t seen = driver().frames_of(window);
   if (!driver().send_key(window, "Left Shift") ||
-      !wait_until([&] { return frames_of(driver(), window) >= seen + 2; })) {
-    ADD_FAILURE() << window.title << " drew " << frames_of(driver(), window) - seen << " frames after a key";
+      !wait_until([&] { return driver().frames_of(window) >= seen + 2; })) {
+    ADD_FAILURE() << window.title << " drew " << driver().frames_of(window) - seen << " frames after a key";
     return false;
   }
   std::error_code ec;

@@ -146,6 +146,18 @@ std::expected<UiDriver, std::string> UiDriver::connect(const std::filesystem::pa
 
 std::vector<UiWindow> UiDriver::windows() { return link_->windows(); }
 
+std::uint64_t UiDriver::frames_of(std::string_view title) {
+  for (const UiWindow& w : windows())
+    if (w.title == title) return w.frames;
+  return 0;
+}
+
+std::uint64_t UiDriver::frames_of(const UiWindow& window) {
+  for (const UiWindow& w : windows())
+    if (w.key == window.key) return w.frames;
+  return 0;
+}
+
 std::optional<UiWindow> UiDriver::wait_for_window(std::string_view title, std::chrono::milliseconds wait) {
   // Titles reach the window manager, and so the window list, without their direction isolates.
   const std::string wanted = intl::without_isolates(title);

@@ -39,6 +39,10 @@ class UiDriver {
   UiDriver& operator=(UiDriver&&) noexcept;
 
   [[nodiscard]] std::vector<UiWindow> windows();
+  // The frames a window has drawn so far (0 when it is not open): the first of that title, or that
+  // window itself (whose title may change, as a progress window's does).
+  [[nodiscard]] std::uint64_t frames_of(std::string_view title);
+  [[nodiscard]] std::uint64_t frames_of(const UiWindow& window);
   // The first window whose title is `title`, once there is one that drew a frame.
   [[nodiscard]] std::optional<UiWindow> wait_for_window(std::string_view title, std::chrono::milliseconds wait = kWait);
 

@@ -328,18 +328,6 @@ std::optional<UiNode> wait_for_node_starting(UiDriver& driver, const UiWindow& w
   return ::testing::AssertionSuccess();
 }
 
-std::uint64_t frames_of(UiDriver& driver, std::string_view title) {
-  for (const UiWindow& w : driver.windows())
-    if (w.title == title) return w.frames;
-  return 0;
-}
-
-std::uint64_t frames_of(UiDriver& driver, const UiWindow& window) {
-  for (const UiWindow& w : driver.windows())
-    if (w.key == window.key) return w.frames;
-  return 0;
-}
-
 bool window_gone(UiDriver& driver, std::string_view title, std::chrono::milliseconds deadline) {
   return wait_until(
       [&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); },
@@ -369,8 +357,8 @@ bool shows_text(UiDriver& driver, const UiWindow& window, std::string_view text)
 Screenshots::Screenshots(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 bool Screenshots::take(UiDriver& driver, const UiWindow& window, std::string_view file_name) {
-  const std::uint64_t seen = frames_of(driver, window);
-  (void)wait_until([&] { return frames_of(driver, window) >= seen + 2; });
+  const std::uint64_t seen = driver.frames_of(window);
+  (void)wait_until([&] { return driver.frames_of(window) >= seen + 2; });
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   return driver.screenshot(window, folder_ / std::string(file_name));

@@ -239,10 +239,6 @@ struct LookAt {
 };
 void look_at(const LookAt& test, const WindowLook& look);
 
-// The frames a window has drawn so far (0 when it is not open): the first of that title, or that
-// window itself (whose title may change, as a progress window's does).
-[[nodiscard]] std::uint64_t frames_of(UiDriver& driver, std::string_view title);
-[[nodiscard]] std::uint64_t frames_of(UiDriver& driver, const UiWindow& window);
 // Whether the window of that title closed within the wait.
 [[nodiscard]] bool window_gone(UiDriver& driver, std::string_view title,
                                std::chrono::milliseconds deadline = UiDriver::kWait);

@@ -1,7 +1,8 @@
 #include "torrent/block_list.h"
 
 #include "core/utf8.h"
-#include "torrent/internal/unicode_trim.h"
+#include "core/decimal_number.h"
+#include "core/white_space.h"
 
 #include <arpa/inet.h>
 #include <zlib.h>
@@ -41,15 +42,9 @@ std::optional<std::string> gunzip(std::string_view bytes) {
 
 // An unsigned 32-bit decimal, one optional leading "+".
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  const auto value = decimal::read_unsigned(text, 0xFFFFFFFFu);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 struct Range {
@@ -69,7 +64,7 @@ std::optional<Range> read_line(std::string_view line) {
   if (const auto comma = line.find(','); comma != std::string_view::npos) {
     if (auto range = parse_range(line.substr(0, comma))) {
       const auto rest = line.substr(comma + 1);
-      const auto level = internal::trim_unicode(rest.substr(0, rest.find(',')));
+      const auto level = white_space::trim(rest.substr(0, rest.find(',')));
       if (const auto number = parse_u32(level); number && *number > 127) return std::nullopt;
       return range;
     }
@@ -83,7 +78,7 @@ std::optional<Range> read_line(std::string_view line) {
 }  // namespace
 
 std::optional<BlockAddress> parse_block_address(std::string_view text) {
-  text = internal::trim_unicode(text);
+  text = white_space::trim(text);
   BlockAddress out;
   if (text.find(':') != std::string_view::npos) {
     const std::string copy(text);
@@ -125,7 +120,7 @@ std::optional<BlockList> read_block_list(std::string_view bytes) {
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = internal::trim_unicode(line);
+    line = white_space::trim(line);
     if (line.empty() || line.starts_with('#') || line.starts_with("//")) continue;
     const auto range = read_line(line);
     if (!range || range->start.v6 != range->end.v6 || range->end < range->start) {

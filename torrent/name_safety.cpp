@@ -1,4 +1,5 @@
 #include "torrent/name_safety.h"
+#include "core/utf8.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -24,17 +25,6 @@ constexpr std::string_view kTooLong = "a name longer than 255 bytes";
 
 // The longest name a Linux file system takes for one path component, in bytes.
 constexpr std::size_t kMaxNameBytes = 255;
-
-bool is_valid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // The code points of a UTF-8 text; a broken sequence counts as U+FFFD.
 std::u32string code_points(std::string_view text) {
@@ -85,7 +75,7 @@ std::string lower_case(std::string_view text) {
 std::optional<std::string_view> unsafe_name_reason(std::string_view component, bool windows_rules) {
   if (component.empty() || component == "." || component == "..") return kEmptyName;
   // A name the engine cannot take as it stands would be renamed or fail at the first write.
-  if (!is_valid_utf8(component)) return kNotText;
+  if (!utf8::valid(component)) return kNotText;
   if (component.size() > kMaxNameBytes) return kTooLong;
   const std::u32string chars = code_points(component);
   for (const char32_t c : chars) {

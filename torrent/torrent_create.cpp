@@ -1,5 +1,7 @@
 #include "torrent/torrent_create.h"
 
+#include "core/debug_quoted.h"
+
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/entry.hpp>
 #include <libtorrent/hasher.hpp>
@@ -16,12 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& path) {
-  std::string out = "\"";
-  for (const char c : path.string()) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+  return debug_text::quoted(path.string(), debug_text::Escapes::quote_and_backslash);
 }
 
 std::string system_message() { return std::error_code(errno, std::generic_category()).message(); }

@@ -1,6 +1,6 @@
 #include "torrent/torrent_source.h"
 
-#include "torrent/internal/unicode_trim.h"
+#include "core/white_space.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,7 +51,7 @@ std::string normal_parameter(std::string_view part) {
 }  // namespace
 
 std::optional<TorrentSource> magnet_from_text(std::string_view text) {
-  const std::string_view trimmed = internal::trim_unicode(text);
+  const std::string_view trimmed = white_space::trim(text);
   constexpr std::string_view kScheme = "magnet:?";
   if (!starts_without_case(trimmed, kScheme)) return std::nullopt;
   // The engine reads only a lower-case scheme and lower-case keys; QR codes often carry capitals.

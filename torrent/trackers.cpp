@@ -4,7 +4,7 @@
 #include "core/url.h"
 #include "core/utf8.h"
 #include "torrent/bencode_entries.h"
-#include "torrent/internal/unicode_trim.h"
+#include "core/white_space.h"
 
 #include <arpa/inet.h>
 
@@ -85,7 +85,7 @@ std::optional<TrackerRefusal> host_refusal(std::string_view text, bool udp_allow
 
 bool has_public_host(std::string_view text, bool udp_allowed) { return !host_refusal(text, udp_allowed); }
 
-std::string text_of(std::string_view tracker) { return std::string(torrent::internal::trim_unicode(utf8::lossy(tracker))); }
+std::string text_of(std::string_view tracker) { return std::string(white_space::trim(utf8::lossy(tracker))); }
 
 }  // namespace
 
@@ -98,7 +98,7 @@ bool is_public_address(std::string_view address) {
 }
 
 std::optional<TrackerRefusal> tracker_refusal(std::string_view tracker, bool proxy_in_use) {
-  return host_refusal(torrent::internal::trim_unicode(tracker), !proxy_in_use);
+  return host_refusal(white_space::trim(tracker), !proxy_in_use);
 }
 
 bool is_usable_tracker(std::string_view tracker, bool proxy_in_use) { return !tracker_refusal(tracker, proxy_in_use); }
@@ -117,7 +117,7 @@ std::vector<LeftOutTracker> left_out_trackers(const std::vector<std::string>& tr
 }
 
 bool is_usable_web_seed(std::string_view address) {
-  const auto trimmed = torrent::internal::trim_unicode(address);
+  const auto trimmed = white_space::trim(address);
   const auto colon = trimmed.find(':');
   if (colon == std::string_view::npos || ascii::iequals(trimmed.substr(0, colon), "udp")) return false;
   return has_public_host(trimmed, false);
@@ -189,7 +189,7 @@ std::string filter_magnet_trackers(std::string_view magnet, bool proxy_in_use) {
     const auto key = part.substr(0, std::min(equals, part.size()));
     auto* kept = ascii::iequals(key, "tr") ? &trackers : ascii::iequals(key, "ws") ? &seeds : nullptr;
     if (kept == nullptr || equals == std::string_view::npos) return true;
-    std::string value(torrent::internal::trim_unicode(decode_form_value(part.substr(equals + 1))));
+    std::string value(white_space::trim(decode_form_value(part.substr(equals + 1))));
     if (kept->size() >= kMaxTrackers && !kept->contains(value)) return false;
     return kept->insert(std::move(value)).second;
   };
@@ -262,7 +262,7 @@ std::vector<std::string> magnet_values(std::string_view magnet, std::string_view
 std::vector<std::string> magnet_trackers(std::string_view magnet) {
   std::vector<std::string> out;
   for (const auto& value : magnet_values(magnet, "tr")) {
-    std::string text(torrent::internal::trim_unicode(value));
+    std::string text(white_space::trim(value));
     if (!text.empty() && std::find(out.begin(), out.end(), text) == out.end()) out.push_back(std::move(text));
   }
   return out;
@@ -274,7 +274,7 @@ std::optional<std::string> add_trackers(std::string_view bytes, const std::vecto
   const auto existing = torrent_trackers(bytes);
   std::vector<std::string> fresh;
   for (const auto& text : given) {
-    std::string tracker(torrent::internal::trim_unicode(text));
+    std::string tracker(white_space::trim(text));
     if (tracker.empty() || std::find(existing.begin(), existing.end(), tracker) != existing.end() ||
         std::find(fresh.begin(), fresh.end(), tracker) != fresh.end()) {
       continue;

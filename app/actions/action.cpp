@@ -1,5 +1,7 @@
 #include "app/actions/action.h"
 
+#include "core/debug_quoted.h"
+
 #include <array>
 
 #include <fmt/format.h>
@@ -32,16 +34,6 @@ std::string category_text(const settings::Category& category) {
   return fmt::format("Custom({})", std::get<settings::CustomCategoryId>(category).id);
 }
 
-// Texts as a debug form quotes them: backslash and double quote escaped.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
 }  // namespace
 
 std::string_view renderer_name(settings::Api api) {
@@ -61,7 +53,7 @@ std::string action_text(const Action& action) {
   using K = ActionKind;
   switch (action.kind) {
     case K::HelpPage:
-    case K::Theme: return fmt::format("{}({})", name, debug_quoted(action.text));
+    case K::Theme: return fmt::format("{}({})", name, debug_text::quoted(action.text, debug_text::Escapes::quote_and_backslash));
     case K::StartQueue:
     case K::StopQueue:
     case K::EditQueue:
@@ -80,7 +72,7 @@ std::string action_text(const Action& action) {
     case K::Import: return fmt::format("{} {{ vu2: {} }}", name, action.flag);
     case K::DrawWith: return fmt::format("{}({})", name, renderer_name(action.renderer));
     case K::Language:
-      return action.language ? fmt::format("{}(Some({}))", name, debug_quoted(*action.language))
+      return action.language ? fmt::format("{}(Some({}))", name, debug_text::quoted(*action.language, debug_text::Escapes::quote_and_backslash))
                              : fmt::format("{}(None)", name);
     case K::Arrange:
       return action.column ? fmt::format("{}(Some({}))", name, *action.column) : fmt::format("{}(None)", name);

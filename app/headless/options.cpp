@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/utf8.h"
+#include "core/decimal_number.h"
 
 namespace headless {
 
@@ -41,17 +42,9 @@ std::optional<std::string> option_value(const std::vector<std::string>& args, st
 }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
-  text = trim(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > 65535) return std::nullopt;
-  }
-  if (value == 0 || value > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(value);
+  const auto value = decimal::read_unsigned(trim(text), 65535);
+  if (!value || *value == 0) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
 }
 
 }  // namespace headless

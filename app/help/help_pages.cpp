@@ -1,5 +1,7 @@
 #include "app/help/help_pages.h"
 
+#include "core/url.h"
+
 #include <array>
 #include <system_error>
 
@@ -29,20 +31,7 @@ std::string_view listed(std::string_view code) {
 
 // "file://" and the absolute path with every byte outside the path characters as %XX.
 std::string file_address(const fs::path& file) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (const unsigned char c : file.string()) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       std::string_view("/-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return "file://" + url::percent_encode(file.string(), "/!$&'()*+,;=:@");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/limits/speed_settings.h"
 
+#include "core/decimal_number.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -19,12 +21,9 @@ SpeedSettings new_speed_settings(const settings::Settings& settings) {
 }
 
 std::uint64_t limit_from_text(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  // from_chars takes no sign of its own here, but would stop at the first other character.
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value == 0) return 1;
-  return std::min(value, kLargestLimit);
+  const auto value = decimal::read_unsigned(text);
+  if (!value || *value == 0) return 1;
+  return std::min(*value, kLargestLimit);
 }
 
 void apply_speed_settings(App& app, const SpeedSettings& confirmed) {

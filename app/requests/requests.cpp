@@ -14,6 +14,7 @@
 #include "app/remote/pair_answer.h"
 #include "app/remote/remote_service.h"
 #include "app/saving/list_saving.h"
+#include "core/debug_quoted.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "engine/files/disk.h"
@@ -54,16 +55,6 @@ std::string_view status_name(store::DownloadStatus status) {
 std::string category_key(const settings::Category& category) {
   const auto entries = model::category_entries({category});
   return entries.empty() ? std::string() : entries.front().first;
-}
-
-// A debug-string rendering: the text in double quotes with quotes and backslashes escaped.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 // The address as the list answer shows it: a user name and password in it are never handed out.
@@ -227,7 +218,7 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
 
   if (!request.action) {
     if (request.query == "list") return list_answer(app, from_remote);
-    return error_answer("unknown query " + (request.query ? "Some(" + debug_quoted(*request.query) + ")" : std::string("None")),
+    return error_answer("unknown query " + (request.query ? "Some(" + debug_text::quoted(*request.query, debug_text::Escapes::quote_and_backslash) + ")" : std::string("None")),
                         std::nullopt);
   }
   const auto& action = *request.action;

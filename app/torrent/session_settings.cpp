@@ -1,6 +1,7 @@
 #include "app/torrent/session_settings.h"
 
 #include "core/ascii.h"
+#include "core/decimal_number.h"
 #include "core/white_space.h"
 
 namespace torrents {
@@ -11,14 +12,10 @@ namespace {
 std::optional<unsigned> proxy_port_number(std::string_view text) {
   text = ascii::trim(text);
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  unsigned port = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    port = port * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (port > 65535) return std::nullopt;
-  return port;
+  if (text.size() > 5) return std::nullopt;
+  const auto port = decimal::read_unsigned(text, 65535, decimal::Plus::refused);
+  if (!port) return std::nullopt;
+  return static_cast<unsigned>(*port);
 }
 
 }  // namespace

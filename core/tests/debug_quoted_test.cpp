@@ -24,4 +24,16 @@ TEST(DebugQuoted, EscapesQuotesBackslashesAndControls) {
   for (const auto& c : cases) EXPECT_EQ(debug_text::quoted(c.text), c.want) << c.want;
 }
 
+TEST(DebugQuoted, QuoteAndBackslashOnlyKeepsControls) {
+  const struct {
+    std::string_view text, want;
+  } cases[] = {
+      {"", R"("")"},
+      {R"(say "hi" C:\dir)", R"("say \"hi\" C:\\dir")"},
+      {std::string_view("a\nb\t\x01\x7f", 6), std::string_view("\"a\nb\t\x01\x7f\"", 8)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(debug_text::quoted(c.text, debug_text::Escapes::quote_and_backslash), c.want) << c.want;
+}
+
 }  // namespace

@@ -30,4 +30,17 @@ TEST(LowerCase, MalformedBytesBecomeReplacementCharactersFirst) {
   EXPECT_EQ(utf8::to_lower("\xc3\x80\xc3"), "\xc3\xa0\xef\xbf\xbd");
 }
 
+TEST(UpperCase, MapsWithUnicodesFullRulesLanguageNeutral) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"mp4", "MP4"},
+      {"", ""},
+      {"\xc3\xa0\xc3\xa9\xc3\xae", "\xc3\x80\xc3\x89\xc3\x8e"},  // àéî -> ÀÉÎ
+      {"i", "I"},                                            // no Turkish dotted capital
+      {"stra\xc3\x9f" "e", "STRASSE"},                         // ß -> SS, the full rule
+      {"\xef\xac\x81", "FI"},                                 // the fi ligature
+      {"A\xff", "A\xef\xbf\xbd"},                            // malformed bytes become U+FFFD first
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(utf8::to_upper(text), want) << text;
+}
+
 }  // namespace

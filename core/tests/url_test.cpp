@@ -278,3 +278,17 @@ TEST(UrlMagnet, HeldOnlyWhenAsked) {
 
 }  // namespace
 
+
+TEST(UrlPercentEncode, UnreservedAndKeptStay) {
+  const struct {
+    std::string_view text, kept, want;
+  } cases[] = {
+      {"", "", ""},
+      {"AZaz09-._~", "", "AZaz09-._~"},
+      {"a b/c%d+e", "", "a%20b%2Fc%25d%2Be"},
+      {"user@host:pw", "", "user%40host%3Apw"},
+      {"/home/r\xC3\xA9 s/a+b;c=d:e@f!$&'()*,", "/-._~!$&'()*+,;=:@", "/home/r%C3%A9%20s/a+b;c=d:e@f!$&'()*,"},
+      {std::string_view("\0\x7f#?", 4), "#", "%00%7F#%3F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(url::percent_encode(c.text, c.kept), c.want) << c.text;
+}

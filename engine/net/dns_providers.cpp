@@ -1,5 +1,6 @@
 #include "engine/net/dns_providers.h"
 #include "core/ascii.h"
+#include "core/decimal_number.h"
 
 #include "engine/net/internal/net_text.h"
 
@@ -26,14 +27,10 @@ constexpr const char* kLocalSuffixes[] = {"localhost", "local", "lan", "home.arp
 using net_text::parse_ip;
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  unsigned value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(value);
+  if (text.size() > 5) return std::nullopt;
+  const auto value = decimal::read_unsigned(text, 65535, decimal::Plus::refused);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
 }
 
 // "1.2.3.4:53" or "[v6%zone]:53".

@@ -1,6 +1,7 @@
 #include "engine/sites/gdrive.h"
 
 #include "core/ascii.h"
+#include "core/form_text.h"
 #include "engine/sites/html.h"
 #include "engine/http/http_header.h"
 #include "engine/files/internal/unicode.h"
@@ -42,25 +43,6 @@ std::string form_decode(std::string_view s) {
       i += 2;
     } else {
       out += s[i];
-    }
-  }
-  return out;
-}
-
-std::string form_encode(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '*' || c == '-' ||
-        c == '.' || c == '_') {
-      out += c;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
     }
   }
   return out;
@@ -119,7 +101,7 @@ std::optional<url::Url> rebuild_address(const url::Url& address, std::string_vie
   text += path;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     text += i == 0 ? '?' : '&';
-    text += form_encode(pairs[i].first) + '=' + form_encode(pairs[i].second);
+    text += form::encode_text(pairs[i].first) + '=' + form::encode_text(pairs[i].second);
   }
   auto parsed = url::Url::parse(text);
   if (!parsed) return std::nullopt;
@@ -267,7 +249,7 @@ std::optional<url::Url> read_form(const url::Url& page_address, std::string_view
   const url::Url bare = strip_query_and_fragment(base);
   std::string text = bare.href();
   for (std::size_t i = 0; i < pairs.size(); ++i)
-    text += (i == 0 ? "?" : "&") + form_encode(pairs[i].first) + '=' + form_encode(pairs[i].second);
+    text += (i == 0 ? "?" : "&") + form::encode_text(pairs[i].first) + '=' + form::encode_text(pairs[i].second);
   auto result = url::Url::parse(text);
   if (!result) return std::nullopt;
   if (bare.href() != strip_query_and_fragment(page_address).href()) return *result;

@@ -2,6 +2,7 @@
 
 #include "core/utf8.h"
 #include "core/ascii.h"
+#include "core/decimal_number.h"
 #include "engine/sites/gdrive.h"
 #include "engine/http/http_date.h"
 #include "engine/http/http_header.h"
@@ -17,16 +18,7 @@ namespace {
 
 // An unsigned decimal that fits 64 bits, one leading '+' allowed.
 std::optional<std::uint64_t> read_u64(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto d = static_cast<std::uint64_t>(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
+  return decimal::read_unsigned(text);
 }
 
 std::string_view name_part(std::string_view cookie) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/utf8.h"
 #include "extract/internal/name_text.h"
 
 namespace extract::detail {
@@ -153,7 +154,7 @@ std::string entry_name(struct archive_entry* entry, bool fallback_cp437) {
   if (raw == nullptr) raw = archive_entry_pathname_utf8(entry);
   if (raw == nullptr) return std::string();
   const std::string_view bytes(raw);
-  if (is_valid_utf8(bytes)) return std::string(bytes);
+  if (utf8::valid(bytes)) return std::string(bytes);
   return fallback_cp437 ? from_cp437(bytes) : repair_utf8(bytes);
 }
 

@@ -1,6 +1,5 @@
 #include "extract/internal/name_text.h"
 
-#include <unicode/locid.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -11,22 +10,6 @@
 #include "core/utf8.h"
 
 namespace extract::detail {
-namespace {
-
-icu::UnicodeString to_unicode(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-}
-
-}  // namespace
-
-std::string lower_name(std::string_view name) {
-  icu::UnicodeString s = to_unicode(name);
-  s.toLower(icu::Locale::getRoot());
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
-
 std::size_t count_chars(std::string_view text) {
   std::size_t n = 0;
   for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -43,20 +26,8 @@ std::string drop_last_chars(std::string_view name, std::size_t chars) {
   return chars > 0 ? std::string() : std::string(name.substr(0, end));
 }
 
-bool is_valid_utf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 std::string repair_utf8(std::string_view text) {
-  if (is_valid_utf8(text)) return std::string(text);
+  if (utf8::valid(text)) return std::string(text);
   std::string out;
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(text.size());

@@ -1,5 +1,7 @@
 #include "tools/process/network_route.h"
 
+#include "core/url.h"
+
 #include "engine/net/proxy_script.h"
 #include "engine/net/system_proxy.h"
 
@@ -159,21 +161,7 @@ std::expected<std::vector<std::string>, ToolError> network_args(Command& command
           auto proxy = url::Url::parse(setting.url);
           if (!proxy) return {};
           // scheme://user:password@host:port, the login percent-encoded.
-          const auto encode = [](std::string_view text) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            std::string out;
-            for (const unsigned char c : text) {
-              if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                  c == '_' || c == '~') {
-                out += static_cast<char>(c);
-              } else {
-                out += '%';
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-              }
-            }
-            return out;
-          };
+          const auto encode = [](std::string_view text) { return url::percent_encode(text); };
           std::string with_login = std::string(proxy->scheme()) + "://" + encode(setting.login->user) + ":" +
                                    encode(setting.login->password) + "@" + std::string(proxy->host());
           if (proxy->port()) with_login += ":" + std::to_string(*proxy->port());

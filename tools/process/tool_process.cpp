@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/utf8.h"
+#include "platform/exec_status.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -133,8 +134,7 @@ struct KeeperPlan {
   const pid_t keeper = ::getpid();
   const pid_t tool = ::fork();
   if (tool < 0) {
-    const int error = errno;
-    [[maybe_unused]] const ssize_t w = ::write(plan.exec_status, &error, sizeof error);
+    platform::report_exec_error(plan.exec_status, errno);
     ::_exit(127);
   }
   if (tool == 0) {
@@ -146,8 +146,7 @@ struct KeeperPlan {
     // Everything else this process had open closes on exec, the status pipe with it.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     ::execve(plan.program, plan.argv, plan.envp);
-    const int error = errno;
-    [[maybe_unused]] const ssize_t w = ::write(plan.exec_status, &error, sizeof error);
+    platform::report_exec_error(plan.exec_status, errno);
     ::_exit(127);
   }
   ::dup2(plan.devnull, 0);
@@ -226,13 +225,12 @@ std::string failure_message(const std::vector<std::string>& last_lines, const st
 std::expected<std::unique_ptr<ToolProcess>, ToolError> ToolProcess::spawn(const Command& command, std::string tool) {
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
-  int status[2] = {-1, -1};
   if (::pipe2(out, O_CLOEXEC) != 0) return std::unexpected(ToolError::start(tool, last_error()));
   posix::UniqueFd out_read(out[0]), out_write(out[1]);
   if (::pipe2(err, O_CLOEXEC) != 0) return std::unexpected(ToolError::start(tool, last_error()));
   posix::UniqueFd err_read(err[0]), err_write(err[1]);
-  if (::pipe2(status, O_CLOEXEC) != 0) return std::unexpected(ToolError::start(tool, last_error()));
-  posix::UniqueFd status_read(status[0]), status_write(status[1]);
+  auto exec_status = platform::open_exec_status();
+  if (!exec_status) return std::unexpected(ToolError::start(tool, std::error_code(exec_status.error(), std::system_category())));
   posix::UniqueFd devnull(::open("/dev/null", O_RDWR | O_CLOEXEC));
   if (!devnull) return std::unexpected(ToolError::start(tool, last_error()));
   // Where pidfds are missing the keeper only waits for the tool.
@@ -249,7 +247,7 @@ std::expected<std::unique_ptr<ToolProcess>, ToolError> ToolProcess::spawn(const 
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
   const KeeperPlan plan{argv_text[0].c_str(), argv.data(), envp.data(), devnull.get(),
-                        out_write.get(),      err_write.get(), status_write.get(), owner ? owner.get() : -1};
+                        out_write.get(),      err_write.get(), exec_status->write.get(), owner ? owner.get() : -1};
 
   const pid_t pid = ::fork();
   if (pid < 0) return std::unexpected(ToolError::start(tool, last_error()));
@@ -258,17 +256,8 @@ std::expected<std::unique_ptr<ToolProcess>, ToolError> ToolProcess::spawn(const 
   ::setpgid(pid, pid);
   out_write.reset();
   err_write.reset();
-  status_write.reset();
-  int exec_error = 0;
-  ssize_t got = 0;
-  do {
-    got = ::read(status_read.get(), &exec_error, sizeof exec_error);
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(sizeof exec_error)) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return std::unexpected(ToolError::start(tool, std::error_code(exec_error, std::system_category())));
-  }
+  if (const auto exec_error = platform::wait_for_exec(*exec_status, pid))
+    return std::unexpected(ToolError::start(tool, std::error_code(*exec_error, std::system_category())));
 
   std::unique_ptr<ToolProcess> process(new ToolProcess());
   process->pid_ = pid;

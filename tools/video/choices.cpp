@@ -1,7 +1,7 @@
 #include "tools/video/choices.h"
 
 #include "core/ascii.h"
-#include "tools/internal/unicode_case.h"
+#include "core/lower_case.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +80,7 @@ std::vector<FormatChoice> format_choices(const VideoInfo& info, bool has_ffmpeg)
       row.ext = chosen->ext;
       row.size = chosen->size;
     }
-    row.label = fmt::format("{}p{} {}", height, fps, tools_text::to_upper(row.ext));
+    row.label = fmt::format("{}p{} {}", height, fps, utf8::to_upper(row.ext));
     rows.push_back(std::move(row));
   }
 
@@ -93,14 +93,14 @@ std::vector<FormatChoice> format_choices(const VideoInfo& info, bool has_ffmpeg)
   });
   std::set<std::string> labels;
   for (const auto* f : unknown) {
-    std::string label = tools_text::to_upper(f->ext);
+    std::string label = utf8::to_upper(f->ext);
     if (unknown.size() >= 2 && f->tbr) label += " " + whole(*f->tbr) + " kbps";
     if (!labels.insert(label).second) continue;
     rows.push_back({f->size, label, f->format_id, f->ext});
   }
 
   if (best_sound) {
-    rows.push_back({best_sound->size, "Audio only original " + tools_text::to_upper(best_sound->ext), "ba",
+    rows.push_back({best_sound->size, "Audio only original " + utf8::to_upper(best_sound->ext), "ba",
                     best_sound->ext});
   }
 

@@ -1,38 +1,15 @@
 #include "tools/video/job_status.h"
 
-#include <fmt/format.h>
+#include "core/debug_quoted.h"
 
 namespace video {
-namespace {
-
-std::string quote_text(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 bool is_running(const JobState& state) { return std::holds_alternative<Running>(state); }
 bool is_stopped(const JobState& state) { return std::holds_alternative<Stopped>(state); }
 
 std::string debug_text(const JobState& state) {
-  if (const auto* done = std::get_if<Done>(&state)) return "Done(" + quote_text(done->path.string()) + ")";
-  if (const auto* failed = std::get_if<Failed>(&state)) return "Failed(" + quote_text(failed->message) + ")";
+  if (const auto* done = std::get_if<Done>(&state)) return "Done(" + debug_text::quoted(done->path.string()) + ")";
+  if (const auto* failed = std::get_if<Failed>(&state)) return "Failed(" + debug_text::quoted(failed->message) + ")";
   return is_running(state) ? "Running" : "Stopped";
 }
 

@@ -3,7 +3,7 @@
 #include "core/ascii.h"
 #include "core/url.h"
 #include "core/utf8.h"
-#include "tools/internal/unicode_case.h"
+#include "core/lower_case.h"
 
 #include <algorithm>
 #include <chrono>
@@ -101,7 +101,7 @@ std::vector<SubtitleTrack> track_languages(const std::optional<LanguageMap>& map
     out.push_back({code, std::move(name)});
   }
   std::vector<std::pair<std::string, SubtitleTrack>> keyed;
-  for (auto& t : out) keyed.emplace_back(tools_text::to_lower(t.name), std::move(t));
+  for (auto& t : out) keyed.emplace_back(utf8::to_lower(t.name), std::move(t));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   out.clear();
   for (auto& [key, t] : keyed) out.push_back(std::move(t));

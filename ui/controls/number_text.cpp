@@ -1,5 +1,7 @@
 #include "ui/controls/number_text.h"
 
+#include "core/decimal_number.h"
+
 #include <algorithm>
 #include <cassert>
 #include <limits>
@@ -31,16 +33,7 @@ std::string digits_only(std::string_view text, std::int64_t max) {
 }
 
 std::optional<std::uint64_t> unsigned_value(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto d = static_cast<std::uint64_t>(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
+  return decimal::read_unsigned(text);
 }
 
 std::int64_t parse_clamped_number(std::string_view text, std::int64_t min, std::int64_t max) {

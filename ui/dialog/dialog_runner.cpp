@@ -21,6 +21,7 @@
 #include "ui/widgets/popup_frame.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/keep_on_monitor.h"
+#include "ui/window/whole_surface.h"
 #include "ui/window/window_kind.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -146,19 +147,13 @@ class DialogWindow : public window::AppFrame {
     // With a drop-down list of the dialog open, its keys go to the list, not to the body.
     widgets::hold_keys_for_popup(widgets::ui_state(), widgets::current_input(), widgets::pass_number());
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("##dialog", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
-    ImGui::PopStyleVar(2);
+    window::begin_whole_surface("##dialog", ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse,
+                                window::SurfaceStyle::begin_only);
     std::optional<window::CaptionButton> pressed;
     std::any got =
         dialog_frame(s.request, io.DisplaySize.x, io.DisplaySize.y, window::zoom_factor(), s.body, &pressed);
     widgets::keep_some_focus(ImGui::GetCurrentContext());
-    ImGui::End();
+    window::end_whole_surface(window::SurfaceStyle::begin_only);
     // The caption's Close is the window manager's close; Minimize minimises.
     if (pressed == window::CaptionButton::close) s.close_asked = true;
     if (pressed == window::CaptionButton::minimise) window::command_window(s.window, window::WindowCommand::minimise);

@@ -20,6 +20,7 @@
 #include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
+#include "ui/window/whole_surface.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
@@ -61,13 +62,7 @@ class LevelWindow : public window::AppFrame {
     ImGuiIO& io = ImGui::GetIO();
     const float s = window::zoom_factor();
     const float width = io.DisplaySize.x, height = io.DisplaySize.y;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("level", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    window::begin_whole_surface("level", ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImDrawList* list = window->DrawList;
     const paint::Painter p{list, io.DisplayFramebufferScale.x};
@@ -235,8 +230,7 @@ class LevelWindow : public window::AppFrame {
     }
     // The border a native menu window would have.
     list->AddRect(ImVec2(0.5f, 0.5f), ImVec2(width - 0.5f, height - 0.5f), rgba(pal[Role::menu_border]), 0, ImDrawFlags_None, 1);
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    window::end_whole_surface();
     // What the owner acts on comes in its next frame.
     if (link.chosen || link.pointer_row || link.open_request || link.close_submenu || !link.keys.empty()) {
       window::repaint_after(std::chrono::milliseconds(0));

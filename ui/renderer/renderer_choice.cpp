@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/ascii.h"
+#include "core/debug_quoted.h"
 #include "core/log.h"
 #include "core/utf8.h"
 
@@ -24,27 +25,6 @@ RendererCode parse_plain_name(std::string_view lower) {
     if (lower == n) return kSoftware;
   }
   return kUnknown;
-}
-
-// The name as a quoted string with escapes, for the log.
-std::string escaped_name(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", c);
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -138,7 +118,7 @@ RendererChoice choose_renderers(const ChoiceInputs& in) {
       c.reason = RendererReason::testing_override;
       return c;
     }
-    choice_log().warn("unknown renderer {} (here: opengl, direct3d, software): not used", escaped_name(*in.override_name));
+    choice_log().warn("unknown renderer {} (here: opengl, direct3d, software): not used", debug_text::quoted(*in.override_name));
   }
   RendererChoice c;
   using S = RendererSetting;

@@ -1,5 +1,6 @@
 #pragma once
-// The seven built-in presets as theme texts in TOML, in menu order after the classic theme.
+// The seven built-in presets as theme texts in TOML, in menu order after the classic theme: the files
+// of ui/theme/presets/, compiled in (ui/theme/presets/embed.py).
 #include <span>
 #include <string_view>
 

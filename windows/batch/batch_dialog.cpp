@@ -15,6 +15,7 @@
 #include "ui/controls/edit_focus.h"
 #include "ui/controls/number_box.h"
 #include "ui/controls/readonly_field.h"
+#include "ui/dialog/body_helpers.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/paint/text_painters.h"
@@ -39,10 +40,6 @@ constexpr std::string_view kIntroduction =
 constexpr std::string_view kExample = "http://www.example.com/pictures/img*.jpg";
 
 palette::Colour ink() { return theme::current_palette()[Role::text]; }
-
-RectF rect_at(const dialog::BodyContext& b, float left, float top, float right, float bottom) {
-  return {b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)};
-}
 
 void label(dialog::BodyContext& b, float x, float y, std::string_view english) {
   b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), i18n::tr(english), ink(), b.right_to_left);

@@ -17,6 +17,7 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"
 #include "ui/controls/readonly_field.h"
+#include "ui/dialog/body_helpers.h"
 #include "ui/paint/full_text.h"
 #include "ui/text/caption.h"
 #include "ui/theme/current_theme.h"
@@ -31,10 +32,6 @@ namespace {
 using theme::Role;
 using widgets::RectF;
 using Kind = CheckState::Kind;
-
-RectF rect_at(const dialog::BodyContext& b, float left, float top, float right, float bottom) {
-  return {b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)};
-}
 
 std::string with_algorithm(std::string_view english, const verify::Hash& hash) {
   return intl::fill_placeholders(i18n::tr(english), {{"algorithm", std::string(verify::display_name(hash.algo))}});

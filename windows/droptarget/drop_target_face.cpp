@@ -16,6 +16,7 @@
 #include "ui/text/ui_translation.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/window/whole_surface.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 #include "windows/droptarget/x11_handles.h"
@@ -54,13 +55,7 @@ void FaceBody::ui_update() {
   FaceLink& link = *link_;
   ImGuiIO& io = ImGui::GetIO();
   const float s = window::zoom_factor();
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(io.DisplaySize);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin("drop-target", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  window::begin_whole_surface("drop-target", ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImDrawList* list = ImGui::GetWindowDrawList();
   const paint::Painter p{list, io.DisplayFramebufferScale.x};
   const theme::ThemePalette& pal = theme::current_palette();
@@ -128,8 +123,7 @@ void FaceBody::ui_update() {
   }
   follow_move(hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
   run_menu();
-  ImGui::End();
-  ImGui::PopStyleVar(2);
+  window::end_whole_surface();
   note_position();
   if (!link.events.empty()) window::repaint_after(std::chrono::milliseconds(0));
 }

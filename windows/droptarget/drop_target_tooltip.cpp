@@ -14,6 +14,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/window/whole_surface.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
@@ -35,13 +36,7 @@ class TooltipBody : public window::AppFrame {
   void ui_update() override {
     ImGuiIO& io = ImGui::GetIO();
     const float s = window::zoom_factor();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("drop-target-tooltip", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
+    window::begin_whole_surface("drop-target-tooltip", ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const paint::Painter p{list, io.DisplayFramebufferScale.x};
     const theme::ThemePalette& pal = theme::current_palette();
@@ -62,8 +57,7 @@ class TooltipBody : public window::AppFrame {
     ImGui::SetCursorScreenPos(ImVec2(0, 0));
     ImGui::Dummy(io.DisplaySize);
     winui::widget_info_label(widgets::NodeRole::text, text_, true);
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    window::end_whole_surface();
   }
 
  private:

@@ -29,6 +29,7 @@
 #include "ui/widgets/mirror.h"
 #include "ui/window/caption_bar.h"
 #include "ui/window/keep_on_monitor.h"
+#include "ui/window/whole_surface.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
@@ -362,15 +363,9 @@ void MainFrame::draw_chrome() {
     shaper_pixels_ = pixels;
   }
   const ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(io.DisplaySize);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   // No background of its own: the frame starts cleared to the window colour, and on a CPU
   // rasteriser a fill over the whole window again cost as much as all the chrome drawn on it.
-  ImGui::Begin("main", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
+  window::begin_whole_surface("main", ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
   const ChromeLayout layout = main_layout();
   draw_caption();
   {
@@ -396,8 +391,7 @@ void MainFrame::draw_chrome() {
       chosen_.choose(std::move(*action));
     }
   }
-  ImGui::End();
-  ImGui::PopStyleVar(2);
+  window::end_whole_surface();
   chosen_.perform(*app_, action_window_);
 }
 

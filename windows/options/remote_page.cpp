@@ -22,6 +22,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
+#include "windows/optparts/adapter_list.h"
 #include "windows/optparts/list_table.h"
 #include "windows/options/remote_page.h"
 #include "windows/optparts/page_parts.h"
@@ -33,18 +34,6 @@ namespace {
 using theme::Role;
 
 constexpr std::string_view kDevicesTable = "opt-remote-devices";
-
-// The adapters, listed again at most every two seconds while the page shows.
-const std::vector<net::AdapterInfo>& adapters() {
-  static std::vector<net::AdapterInfo> listed;
-  static std::optional<std::chrono::steady_clock::time_point> read_at;
-  const auto now = std::chrono::steady_clock::now();
-  if (!read_at || now - *read_at >= std::chrono::seconds(2)) {
-    listed = net::list_adapters();
-    read_at = now;
-  }
-  return listed;
-}
 
 remote::RemoteServer* service_of(const app::App& app) { return app.remote ? app.remote->service.get() : nullptr; }
 
@@ -80,7 +69,7 @@ void remote_page(PageContext& page) {
   const std::string_view listen_caption = i18n::tr("Listen on:");
   dialogs::record_text(b.text.paint(b.painter.list, b.at_x(21), b.at_y(131), listen_caption, caption, b.right_to_left),
                        listen_caption);
-  const std::vector<ListenChoice> choices = listen_choices(adapters(), s.remote_listen);
+  const std::vector<ListenChoice> choices = listen_choices(listed_adapters(), s.remote_listen);
   std::vector<std::string> shown;
   for (const ListenChoice& c : choices) shown.push_back(c.shown);
   const std::string wanted(ascii::trim(s.remote_listen));

@@ -23,6 +23,7 @@
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/optpages/system_proxy_fields.h"
+#include "windows/optparts/adapter_list.h"
 #include "windows/optparts/page_parts.h"
 
 namespace optpages {
@@ -32,18 +33,6 @@ using widgets::RectF;
 
 RectF at(dialog::BodyContext& b, float x0, float y0, float x1, float y1) {
   return {b.at_x(x0), b.at_y(y0), b.at_x(x1), b.at_y(y1)};
-}
-
-// The adapters, listed again at most every two seconds while the page shows.
-const std::vector<net::AdapterInfo>& adapters() {
-  static std::vector<net::AdapterInfo> listed;
-  static std::optional<std::chrono::steady_clock::time_point> read_at;
-  const auto now = std::chrono::steady_clock::now();
-  if (!read_at || now - *read_at >= std::chrono::seconds(2)) {
-    listed = net::list_adapters();
-    read_at = now;
-  }
-  return listed;
 }
 
 std::string ascii_lower(std::string_view text) {
@@ -56,7 +45,7 @@ std::string ascii_lower(std::string_view text) {
 void adapter_section(dialog::BodyContext& b, settings::Settings& s) {
   paint::etched_separator(b.painter, b.at_x(21), b.at_y(372), b.pt(381));
   options::page_text(b, 27, 395, "Network adapter:");
-  const std::vector<net::AdapterInfo> list = adapters();
+  const std::vector<net::AdapterInfo> list = options::listed_adapters();
   std::vector<std::string> names{""}, labels{std::string(i18n::tr("Any (the system chooses)"))};
   for (const net::AdapterInfo& a : list) {
     names.push_back(a.name);

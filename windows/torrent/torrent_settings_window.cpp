@@ -8,6 +8,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/edit_box.h"
+#include "ui/dialog/body_helpers.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -24,10 +25,6 @@ using widgets::RectF;
 
 constexpr float kSettingsWidth = 470, kSettingsHeight = 492;
 constexpr float kCaptionRight = 326;  // the limit check boxes' captions end before their boxes
-
-RectF rect_at(const dialog::BodyContext& b, float left, float top, float right, float bottom) {
-  return {b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)};
-}
 
 palette::Colour role(theme::Role r) { return theme::current_palette()[r]; }
 

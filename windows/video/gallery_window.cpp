@@ -14,6 +14,7 @@
 #include "ui/controls/context_menus.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"
+#include "ui/dialog/body_helpers.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
@@ -40,26 +41,9 @@ constexpr float kWidth = 500, kHeight = 214, kRight = 489, kRightEdge = 497;
 
 palette::Colour colour(Role role) { return theme::current_palette()[role]; }
 
-RectF rect_at(const dialog::BodyContext& b, float left, float top, float right, float bottom) {
-  return {b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)};
-}
-
 float button_width(const dialog::BodyContext& b, std::string_view english, float minimum, float maximum) {
   const float caption = b.text.width(winui::shown_caption(i18n::tr(english)).text) / b.scale;
   return videodlg::caption_button_width(caption, minimum, maximum);
-}
-
-winui::ButtonResponse push(dialog::BodyContext& b, float left, float top, float width, std::string_view english,
-                           ButtonKind kind) {
-  return winui::button(b.text, rect_at(b, left, top, left + width, top + 21), i18n::tr(english), kind, b.scale);
-}
-
-// A line from x to `right`, cut with its whole text as tooltip; also a readable node under `key`.
-void text_line(dialog::BodyContext& b, float x, float y, std::string_view text, Role role, float right,
-               std::string_view key) {
-  const paint::Label l = paint::label_with_tip(b.painter, b.text, b.at_x(x), b.at_y(y), text, colour(role),
-                                               b.at_x(right), paint::full_text_id({key}));
-  (void)winui::readable_text({l.rect.left, l.rect.top, l.rect.right, l.rect.bottom}, key, text);
 }
 
 // A box whose text stays at the left in every language (addresses and paths read that way).

@@ -23,6 +23,7 @@
 #include "ui/controls/context_menus.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"
+#include "ui/dialog/body_helpers.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/image_loader.h"
 #include "ui/text/style_shapers.h"
@@ -50,10 +51,6 @@ constexpr std::size_t kRowsShown = 9;
 constexpr float kTitlePoints = 15;  // the video's title stands out above its details
 
 palette::Colour colour(Role role) { return theme::current_palette()[role]; }
-
-RectF rect_at(const dialog::BodyContext& b, float left, float top, float right, float bottom) {
-  return {b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)};
-}
 
 // A filled or outlined rounded rectangle, mirrored in a right-to-left span.
 void box(dialog::BodyContext& b, const RectF& r, palette::Colour c, float rounding, std::optional<float> stroke = {}) {

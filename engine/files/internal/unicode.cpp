@@ -75,18 +75,6 @@ std::u32string decode_lossy(std::string_view s) {
   return out;
 }
 
-std::optional<std::u32string> decode_strict(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const Decoded d = decode_at(s, i);
-    if (!d.valid) return std::nullopt;
-    out += d.cp;
-    i += d.length;
-  }
-  return out;
-}
-
 std::size_t utf8_length(char32_t cp) {
   if (cp < 0x80) return 1;
   if (cp < 0x800) return 2;

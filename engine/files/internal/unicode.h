@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 text helpers for names, pages and checksums: decoding with the replacement character,
-// UTF-16 lengths (the unit of the Windows path limit), and Unicode white space.
+// UTF-16 lengths (the unit of the Windows path limit), and Unicode white space. Whether a text is
+// UTF-8 at all is core's utf8::valid.
 
 #include <cstddef>
 #include <optional>
@@ -22,7 +23,6 @@ struct Decoded {
 // Every invalid sequence becomes one U+FFFD.
 [[nodiscard]] std::string lossy(std::string_view s);
 [[nodiscard]] std::u32string decode_lossy(std::string_view s);
-[[nodiscard]] std::optional<std::u32string> decode_strict(std::string_view s);
 void append_utf8(std::string& out, char32_t cp);
 [[nodiscard]] std::string encode(std::u32string_view s);
 [[nodiscard]] std::size_t utf8_length(char32_t cp);

@@ -122,8 +122,8 @@ class BatchWindow : public fixture::ScriptedWindowTest<app::App, testing::TestWi
   }
   // Two frames of the window drawn from now: a request sent before has been taken by then.
   static bool two_frames(UiDriver& driver, const UiWindow& w) {
-    const std::uint64_t seen = fixture::frames_of(driver, w.title);
-    return fixture::wait_until([&] { return fixture::frames_of(driver, w.title) >= seen + 2; });
+    const std::uint64_t seen = driver.frames_of(w.title);
+    return fixture::wait_until([&] { return driver.frames_of(w.title) >= seen + 2; });
   }
   // A screenshot a couple of frames after the nodes read, so that what they say is on the screen.
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {

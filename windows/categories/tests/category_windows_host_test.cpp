@@ -130,11 +130,7 @@ class CategoryHost : public zdtest::XWindowTest<> {
   // A screenshot two frames after the one the driver's nodes came from, so that what it drew has
   // reached the screen.
   static bool shot(UiDriver& d, const UiWindow& w, const fs::path& png) {
-    const auto frames = [&] {
-      for (const UiWindow& o : d.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
+    const auto frames = [&] { return d.frames_of(w.title); };
     const std::uint64_t seen = frames();
     fixture::wait_until([&] { return frames() >= seen + 2; }, 20s);
     return d.screenshot(w, png);

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "i18n/catalogue.h"
+#include "testing/font_frame.h"
 #include "testing/ui_driver.h"
 #include "ui/fonts/font_install.h"
 #include "ui/fonts/text_shaper.h"
@@ -69,20 +70,10 @@ chrome::CategoryTreeRow row(std::string label, unsigned level, chrome::Expander 
 }
 
 // The tree over a few rows; a toggle answered by the tree flips the first row's branch.
-class TreeWindow : public window::AppFrame {
+class TreeWindow : public fixture::FontFrame {
  public:
-  TreeWindow(const std::atomic<bool>& done, std::string language) : done_(done), language_(std::move(language)) {}
-  void before_frame() override {
-    if (fonts_) return;
-    fonts_ = fonts::install_fonts(language_, false, 12, 12);
-    fonts::wait_for_fonts();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    if (!painter_) {
-      shaper_ = std::make_unique<fonts::TextShaper>(fonts::Family::ui, 12);
-      painter_ = std::make_unique<text::TextPainter>(*shaper_);
-    }
+  TreeWindow(const std::atomic<bool>& done, std::string language) : FontFrame(std::move(language)), done_(done) {}
+  void draw() override {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("tree", nullptr, ImGuiWindowFlags_NoDecoration);
@@ -94,7 +85,7 @@ class TreeWindow : public window::AppFrame {
     rows.push_back(row("Finished", 0, chrome::Expander::collapsed, 3));
     rows.push_back(row("Queues", 0, chrome::Expander::collapsed, std::nullopt));
     rows.back().emblem = "zaro_cat_tick";
-    const auto r = chrome::categories_tree(*painter_, {1, kTreeWidth, rtl}, {0, -90, 330, 6 + 170}, rows, true);
+    const auto r = chrome::categories_tree(painter(), {1, kTreeWidth, rtl}, {0, -90, 330, 6 + 170}, rows, true);
     if (r.kind == chrome::CategoryPanelResult::Kind::toggle && r.row == 0) open_ = !open_;
     ImGui::End();
     if (done_) window::request_close();
@@ -103,11 +94,7 @@ class TreeWindow : public window::AppFrame {
 
  private:
   const std::atomic<bool>& done_;
-  std::string language_;
-  bool fonts_ = false;
   bool open_ = true;
-  std::unique_ptr<fonts::TextShaper> shaper_;
-  std::unique_ptr<text::TextPainter> painter_;
 };
 
 class CategoriesTreeWindow : public zdtest::XWindowTest<> {

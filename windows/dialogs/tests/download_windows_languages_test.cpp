@@ -346,11 +346,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, "--sync", std::to_string(cx), std::to_string(cy)});
           run_tool({"/usr/bin/xdotool", "mousedown", "1"});
           // The press is seen in a frame of its own before the pointer moves on.
-          const auto frames = [&] {
-            for (const UiWindow& o : driver.windows())
-              if (o.title == w->title) return o.frames;
-            return std::uint64_t{0};
-          };
+          const auto frames = [&] { return driver.frames_of(w->title); };
           const std::uint64_t pressed_at = frames();
           EXPECT_TRUE(wait_until([&] { return frames() >= pressed_at + 3; }));
           run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, std::to_string(cx + 9), std::to_string(cy + 2)});

@@ -166,8 +166,8 @@ class MessageWindows : public zdtest::XWindowTest<> {
   void shot(std::string_view title, const std::string& name) {
     // A frame or two after the one the test saw, so that what it drew has reached the screen.
     UiDriver driver;
-    const std::uint64_t seen = fixture::frames_of(driver, title);
-    wait_for([&] { return fixture::frames_of(driver, title) >= seen + 2; });
+    const std::uint64_t seen = driver.frames_of(title);
+    wait_for([&] { return driver.frames_of(title) >= seen + 2; });
     const unsigned long x = x11_of(title);
     if (x == 0) return;
     run_tool({"/usr/bin/import", "-window", std::to_string(x), artefact(name).string()});

@@ -78,11 +78,7 @@ class FeedsProgram : public fixture::ProgramTest {
     return set(w, "Feed address", address) && press(w, NodeRole::button, "Add feed");
   }
   bool shot(const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver().windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
+    const auto frames = [&] { return driver().frames_of(w.title); };
     // The window draws what the last step changed and then, idle, nothing more: the picture is
     // taken after three more frames, or once half a second went by without one.
     const std::uint64_t seen = frames();

@@ -17,6 +17,7 @@
 #include "app/list/running_text.h"
 #include "texts/ui_language.h"
 #include "i18n/catalogue.h"
+#include "testing/font_frame.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
 #include "ui/fonts/font_install.h"
@@ -63,27 +64,17 @@ const fixture::SampleLanguages kStripSamples({{"ar", kStripArabic}, {"ja", kStri
 void use_language(const char* code) { i18n::set_language(i18n::catalogue().find_language(code).index); }
 
 // The strip along the window's bottom, mirrored in a right-to-left language.
-class StripWindow : public window::AppFrame {
+class StripWindow : public fixture::FontFrame {
  public:
   StripWindow(const std::atomic<bool>& done, std::string language, mainwin::StripTexts texts)
-      : done_(done), language_(std::move(language)), texts_(std::move(texts)) {}
-  void before_frame() override {
-    if (fonts_) return;
-    fonts_ = fonts::install_fonts(language_, false, 12, 12);
-    fonts::wait_for_fonts();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    if (!painter_) {
-      shaper_ = std::make_unique<fonts::TextShaper>(fonts::Family::ui, 12);
-      painter_ = std::make_unique<text::TextPainter>(*shaper_);
-    }
+      : FontFrame(std::move(language)), done_(done), texts_(std::move(texts)) {}
+  void draw() override {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("strip", nullptr, ImGuiWindowFlags_NoDecoration);
     {
       const widgets::MirrorScope mirror(0, kWidth, i18n::catalogue().is_rtl(i18n::current_language()));
-      mainwin::draw_status_strip(texts_, *painter_, *shaper_, {0, kHeight - 22, kWidth, kHeight});
+      mainwin::draw_status_strip(texts_, painter(), shaper(), {0, kHeight - 22, kWidth, kHeight});
     }
     ImGui::End();
     if (done_) window::request_close();
@@ -91,11 +82,7 @@ class StripWindow : public window::AppFrame {
 
  private:
   const std::atomic<bool>& done_;
-  std::string language_;
   mainwin::StripTexts texts_;
-  bool fonts_ = false;
-  std::unique_ptr<fonts::TextShaper> shaper_;
-  std::unique_ptr<text::TextPainter> painter_;
 };
 
 class StatusStripWindow : public zdtest::XWindowTest<> {

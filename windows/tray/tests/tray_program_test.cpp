@@ -148,11 +148,7 @@ TEST_F(TrayProgram, HidingTheWindowWithAMenuOpenClosesTheMenu) {
   ASSERT_TRUE(bus.activate(*item));
   EXPECT_TRUE(wait_until([&] { return mapped(window.x11_window); }, 20s)) << "a left click shows the window\n" << log();
   // A menu that came back with the window would be open once the window has drawn a few frames.
-  const auto frames = [&] {
-    for (const UiWindow& w : driver().windows())
-      if (w.title == kTitle) return w.frames;
-    return std::uint64_t{0};
-  };
+  const auto frames = [&] { return driver().frames_of(kTitle); };
   const std::uint64_t seen = frames();
   hand.move_to(window.x + int(tasks->rect.x + tasks->rect.width / 2), window.y + int(tasks->rect.y + tasks->rect.height) + 40);
   hand.move_to_node(window, *tasks);

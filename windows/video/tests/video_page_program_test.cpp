@@ -144,11 +144,7 @@ class VideoPageProgram : public fixture::ProgramTest {
   }
   // A screenshot two frames after the nodes were read, so that what they say has reached the screen.
   bool shot(const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver().windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
+    const auto frames = [&] { return driver().frames_of(w.title); };
     const std::uint64_t seen = frames();
     (void)wait_until([&] { return frames() >= seen + 2; }, 10s);
     fs::create_directories(ZD_VIDEO_ARTEFACTS);

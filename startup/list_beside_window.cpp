@@ -1,4 +1,4 @@
-#include "app/startup/list_beside_window.h"
+#include "startup/list_beside_window.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/startup/panic_hook.h"
+#include "startup/panic_hook.h"
 
 #include <execinfo.h>
 #include <fcntl.h>

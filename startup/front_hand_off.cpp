@@ -1,7 +1,7 @@
-#include "app/startup/front_hand_off.h"
+#include "startup/front_hand_off.h"
 
-#include "app/startup/data_option.h"
-#include "app/startup/windowed_request.h"
+#include "startup/data_option.h"
+#include "startup/windowed_request.h"
 #include "ipc/channel_client.h"
 #include "ipc/data_folder.h"
 

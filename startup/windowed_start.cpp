@@ -1,4 +1,4 @@
-#include "app/startup/windowed_start.h"
+#include "startup/windowed_start.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,10 +13,10 @@
 
 #include "app/headless/interrupts.h"
 #include "app/app_runtime.h"
-#include "app/startup/data_option.h"
-#include "app/startup/list_beside_window.h"
-#include "app/startup/panic_hook.h"
-#include "app/startup/windowed_request.h"
+#include "startup/data_option.h"
+#include "startup/list_beside_window.h"
+#include "startup/panic_hook.h"
+#include "startup/windowed_request.h"
 #include "app/updates/apply_update.h"
 #include "core/log.h"
 #include "core/runtime.h"
@@ -42,7 +42,7 @@
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
 
-// Recorded at configure time (app/startup/CMakeLists.txt).
+// Recorded at configure time (startup/CMakeLists.txt).
 #ifndef ZD_BUILD_LABEL
 #define ZD_BUILD_LABEL "unknown"
 #endif

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/startup/list_beside_window.h"
+#include "startup/list_beside_window.h"
 #include "engine/files/state.h"
 #include "settings/keychain.h"
 #include "store/list_json.h"

@@ -1,4 +1,4 @@
-#include "app/startup/data_option.h"
+#include "startup/data_option.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "app/startup/become_program.h"
+#include "startup/become_program.h"
 
 #include <unistd.h>
 

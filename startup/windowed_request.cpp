@@ -1,4 +1,4 @@
-#include "app/startup/windowed_request.h"
+#include "startup/windowed_request.h"
 
 #include "core/ascii.h"
 
