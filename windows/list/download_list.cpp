@@ -47,10 +47,11 @@ ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
     view.widths[column] = std::max(view.widths[column], std::ceil(widest + margin));
   };
   // Bytes in each plural form a language may give them; 999.99 MB; 99.99%.
-  const std::string bytes[] = {i18n::format_size(1000), i18n::format_size(1021), i18n::format_size(1022),
-                               i18n::format_size(1023)};
-  const std::string size = i18n::format_size(1'048'565'514), share = i18n::format_percent(0.9999, 2);
-  widen(2, 10, {size, bytes[0], bytes[1], bytes[2], bytes[3]});
+  const std::string sizes[] = {i18n::format_size_spaced(1000), i18n::format_size_spaced(1021),
+                               i18n::format_size_spaced(1022), i18n::format_size_spaced(1023),
+                               i18n::format_size_spaced(1'048'565'514)};
+  const std::string share = i18n::format_percent(0.9999, 2);
+  widen(2, 10, {sizes[0], sizes[1], sizes[2], sizes[3], sizes[4]});
   widen(3, 10, {share, i18n::tr("Stopped"), i18n::tr("Waiting"), i18n::tr("Complete"), i18n::tr("Error")});
   widen(9, 21, {i18n::tr("Torrent"), i18n::tr("Web")});
   return view;
