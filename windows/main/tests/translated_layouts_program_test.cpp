@@ -1,7 +1,7 @@
 // The real program in English and each shipped language on a private X server: the main window with
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
 // question, every Options page, the Scheduler, Find, the question before deleting a download, its
-// Properties, its progress window) show every text whole and, translated, no English text that
+// Properties, its progress window, Download complete) show every text whole and, translated, no English text that
 // the language's catalogue translates (a text the program forgot to look up). A
 // text is cut when a control shows less than its whole caption (the shown text ends in "…" where
 // the caption does not), it overflows when its rectangle leaves its window, and the program's
@@ -24,6 +24,8 @@
 #include "i18n/number_format.h"
 #include "testing/child_process.h"
 #include "testing/list_file.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
 #include "testing/program_test.h"
 #include "testing/shipped_languages.h"
 #include "testing/window_test.h"
@@ -401,6 +403,16 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
     const auto progress = new_window(before);
     ASSERT_TRUE(progress) << "the progress window did not open\n" << log();
     check(*progress, "progress");
+  }
+  {
+    // A download that ends: the Download complete window.
+    fixture::NginxServer nginx;
+    fixture::write_pattern_file(nginx.root() / "report.bin", 70'000);
+    const auto before = keys();
+    ASSERT_EQ(run_second({"-d", nginx.url("/report.bin")}, environment()), 0) << second_log();
+    const auto complete = new_window(before);
+    ASSERT_TRUE(complete) << "Download complete did not open\n" << log();
+    check(*complete, "complete");
   }
   const std::string lines = audit_faults();
   EXPECT_TRUE(lines.empty()) << "texts painted outside their place or over each other:\n" << lines;
