@@ -7,8 +7,8 @@
 // the caption does not), it overflows when its rectangle leaves its window, and the program's
 // text-fit audit names every painted text that leaves its clip, overlaps another or lies over an
 // icon; a count ("(200)") is painted whole inside its row, and in a language whose digits are not
-// Latin no window shows a Latin digit outside an address or path. Screenshots in German, Russian,
-// Arabic and Japanese go to the artefacts.
+// Latin no window shows a Latin digit outside an address, a path, a name in Latin letters or what
+// the user types. Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +87,28 @@ bool writes_other_digits(const std::string& tag) {
   const std::string number =
       intl::format_fixed(intl::number_format_for_locale({tag}), intl::DecimalValue::from_integer(1234567890));
   return std::ranges::none_of(number, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `text` has a Latin digit outside a Latin run: a digit whose nearest letter on either side
+// (past digits, spaces and ASCII punctuation) is a Latin one belongs to a name ("7-Zip", "Manifest
+// 2", ".part1.rar").
+bool latin_digit_outside_latin_runs(std::string_view text) {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto passes_over = [&](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x80 && !std::isalpha(u);  // digits, spaces and punctuation
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_digit(text[i])) continue;
+    std::size_t left = i, right = i;
+    while (left > 0 && passes_over(text[left - 1])) --left;
+    while (right < text.size() && passes_over(text[right])) ++right;
+    const bool latin_left = left > 0 && std::isalpha(static_cast<unsigned char>(text[left - 1]));
+    const bool latin_right = right < text.size() && std::isalpha(static_cast<unsigned char>(text[right]));
+    if (!latin_left && !latin_right) return true;
+    i = right;
+  }
+  return false;
 }
 
 // Whether a painted text is a count: "(200)" in any digits.
@@ -239,9 +261,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
   }
 
   // Records the faults of the window as it is now, and its screenshot in the kept languages.
-  // `digits`: the window writes every number of its own in the language's digits (the Options and
-  // Scheduler pages' number boxes, sample times and dates are still written in Latin digits).
-  void check(const UiWindow& w, const std::string& what, bool digits = true) {
+  void check(const UiWindow& w, const std::string& what) {
     const UiWindow now = settled(w);
     const std::vector<UiNode> nodes = driver().nodes(now);
     for (const UiNode& n : nodes)
@@ -252,11 +272,11 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
         if (!shown.empty() && std::ranges::find(english_, shown) != english_.end())
           faults.push_back(fmt::format("English: \"{}\"", shown));
       }
-      // One digit system in a window: the language's, but in what the user typed, addresses and paths.
+      // One digit system in a window: the language's, but in what the user types (edit and number
+      // boxes), addresses, paths and names written in Latin letters.
       const std::string shown = without_left_to_right_runs(n.text.empty() ? n.name : n.text);
-      if (digits && other_digits_ && n.role != NodeRole::edit && !shown.starts_with('/') &&
-          shown.find("://") == std::string::npos &&
-          std::ranges::any_of(shown, [](char c) { return c >= '0' && c <= '9'; })) {
+      if (other_digits_ && n.role != NodeRole::edit && n.role != NodeRole::spin_box && !shown.starts_with('/') &&
+          shown.find("://") == std::string::npos && latin_digit_outside_latin_runs(shown)) {
         faults.push_back(fmt::format("Latin digits: \"{}\"", shown));
       }
     }
@@ -274,8 +294,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
 
   // Opens a dialog by pressing the main window's node `author` (or, for "key:<chord>", by that key
   // in the main window), checks it (and each of its tabs), and closes it with Escape.
-  void check_dialog(const UiWindow& main, std::string_view author, const std::string& what, bool tabs = false,
-                    bool digits = true) {
+  void check_dialog(const UiWindow& main, std::string_view author, const std::string& what, bool tabs = false) {
     const auto old = keys();
     if (author.starts_with("key:")) {
       ASSERT_TRUE(driver().send_key(main, author.substr(4)));
@@ -286,7 +305,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
     }
     const auto dialog = new_window(old);
     ASSERT_TRUE(dialog) << what << " did not open\n" << log();
-    check(*dialog, what, digits);
+    check(*dialog, what);
     if (tabs) {
       std::vector<UiNode> tab_nodes;
       for (const UiNode& n : driver().nodes(*dialog))
@@ -299,7 +318,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
           if (n.role == NodeRole::tab && n.name == tab_nodes[i].name) tab = n;
         if (!tab) continue;
         ASSERT_TRUE(driver().press(*dialog, *tab));
-        check(*dialog, fmt::format("{}-{}", what, i + 1), digits);
+        check(*dialog, fmt::format("{}-{}", what, i + 1));
       }
     }
     ASSERT_TRUE(driver().send_key(*dialog, "Escape"));
@@ -383,8 +402,8 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
     for (const UiWindow& w : driver().windows())
       if (w.key == add->key) (void)driver().send_key(w, "Escape");
   }
-  check_dialog(*main, "tb7", "options", true, false);
-  check_dialog(*main, "tb8", "scheduler", true, false);
+  check_dialog(*main, "tb7", "options", true);
+  check_dialog(*main, "tb8", "scheduler", true);
   check_dialog(*main, "key:Ctrl+F", "find");
   // The download selected: the question before deleting it.
   std::optional<UiNode> row;
