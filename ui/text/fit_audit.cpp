@@ -103,6 +103,16 @@ void FitAudit::check(std::string_view language, std::string_view text, TextBox b
   impl_->file.flush();
 }
 
+void FitAudit::check_direction(std::string_view language, std::string_view text) {
+  if (!impl_) return;
+  std::lock_guard lock(impl_->mutex);
+  std::string line = fmt::format("{}\tleft to right\t{}", language, one_line(text));
+  if (impl_->overlap_lines.insert(line).second) {
+    impl_->file << line << '\n';
+    impl_->file.flush();
+  }
+}
+
 void FitAudit::check_picture(std::string_view language, std::string_view picture, TextBox box, TextBox clip,
                              std::uint64_t viewport, std::uint64_t frame) {
   if (!impl_) return;

@@ -5,8 +5,8 @@
 // the language's catalogue translates (a text the program forgot to look up). A
 // text is cut when a control shows less than its whole caption (the shown text ends in "…" where
 // the caption does not), it overflows when its rectangle leaves its window, and the program's
-// text-fit audit names every painted text that leaves its clip, overlaps another or lies over an
-// icon; a count ("(200)") is painted whole inside its row, and in a language whose digits are not
+// text-fit audit names every painted text that leaves its clip, overlaps another, lies over an
+// icon or, in a right-to-left language, reads right to left but is laid out left to right; a count ("(200)") is painted whole inside its row, and in a language whose digits are not
 // Latin no window shows a Latin digit outside an address, a path, a name in Latin letters or what
 // the user types. Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
 #include <gtest/gtest.h>
@@ -343,7 +343,8 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
       // A count is painted whole inside its row whatever the row's room; texts never lie over each
       // other or over an icon.
       const bool kept = line.find("\toverlap\t") != std::string::npos ||
-                        line.find("\tover a picture\t") != std::string::npos || count_text(painted);
+                        line.find("\tover a picture\t") != std::string::npos ||
+                        line.find("\tleft to right\t") != std::string::npos || count_text(painted);
       if (!kept && in_scrolled) continue;
       out += line + "\n";
     }
