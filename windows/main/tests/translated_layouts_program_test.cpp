@@ -1,14 +1,15 @@
 // The real program in English and each shipped language on a private X server: the main window with
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
 // question, every Options page, the Scheduler, Find, the question before deleting a download, its
-// Properties, its progress window, Download complete) show every text whole and, translated, no English text that
-// the language's catalogue translates (a text the program forgot to look up). A
-// text is cut when a control shows less than its whole caption (the shown text ends in "…" where
-// the caption does not), it overflows when its rectangle leaves its window, and the program's
-// text-fit audit names every painted text that leaves its clip, overlaps another, lies over an
-// icon or, in a right-to-left language, reads right to left but is laid out left to right; a count ("(200)") is painted whole inside its row, and in a language whose digits are not
-// Latin no window shows a Latin digit outside an address, a path, a name in Latin letters or what
-// the user types. Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
+// Properties, its progress window, Download complete) show every text whole and, translated, no
+// English text that the language's catalogue translates (a text the program forgot to look up).
+// A text is cut when a control shows less than its whole caption (the shown text ends in "…"
+// where the caption does not), it overflows when its rectangle leaves its window, and the
+// program's text-fit audit names every painted text that leaves its clip, overlaps another, lies
+// over an icon or, in a right-to-left language, reads right to left but is laid out left to
+// right; a count ("(200)") is painted whole inside its row, and in a language whose digits are
+// not Latin no window shows a Latin digit outside an address, a path, a name in Latin letters or
+// what the user types. Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
