@@ -55,6 +55,16 @@ struct FitAudit::Impl {
   std::set<std::string> reported_clip;
   std::set<std::string> overlap_lines;
   std::map<std::uint64_t, std::pair<std::uint64_t, std::vector<Painted>>> frames;
+
+  // What a window painted so far in `frame` (its earlier frame's paint forgotten).
+  std::vector<Painted>& painted_in(std::uint64_t viewport, std::uint64_t frame) {
+    auto& [seen_frame, painted] = frames[viewport];
+    if (seen_frame != frame) {
+      seen_frame = frame;
+      painted.clear();
+    }
+    return painted;
+  }
 };
 
 FitAudit::FitAudit(std::optional<std::filesystem::path> path) : impl_(nullptr) {
@@ -80,11 +90,7 @@ void FitAudit::check(std::string_view language, std::string_view text, TextBox b
                                one_line(text));
   }
   const TextBox v = fit_visible_part(b, clip);
-  auto& [seen_frame, painted] = impl_->frames[viewport];
-  if (seen_frame != frame) {
-    seen_frame = frame;
-    painted.clear();
-  }
+  std::vector<Painted>& painted = impl_->painted_in(viewport, frame);
   if (v.right - v.left <= 0 || v.bottom - v.top <= 0) return;
   for (const Painted& p : painted) {
     if (p.picture) {
@@ -118,11 +124,7 @@ void FitAudit::check_picture(std::string_view language, std::string_view picture
   if (!impl_) return;
   std::lock_guard lock(impl_->mutex);
   const TextBox v = fit_visible_part(box, clip);
-  auto& [seen_frame, painted] = impl_->frames[viewport];
-  if (seen_frame != frame) {
-    seen_frame = frame;
-    painted.clear();
-  }
+  std::vector<Painted>& painted = impl_->painted_in(viewport, frame);
   if (v.right - v.left <= 0 || v.bottom - v.top <= 0) return;
   for (const Painted& p : painted) {
     if (p.picture || !fit_overlapping(p.visible, v)) continue;
