@@ -8,6 +8,7 @@
 #include "i18n/catalogue.h"
 #include "process/process_values.h"
 #include "testing/poll_pause.h"
+#include "texts/program_catalogue.h"
 #include "texts/ui_language.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
@@ -154,15 +155,7 @@ bool SampleLanguages::read_by(std::string_view file) const {
 }
 
 std::string shipped_translation(std::string_view language, std::string_view english, std::string_view context) {
-  static const intl::Catalogue* const shipped = [] {
-    std::vector<intl::CatalogueSource> sources;
-    std::vector<std::string> offered;
-    for (const process::LanguageFile& file : process::language_files()) {
-      sources.push_back({std::string(file.code), {}, file.text});
-      offered.emplace_back(file.code);
-    }
-    return intl::Catalogue::build(std::move(sources), offered).catalogue.release();  // kept for the process
-  }();
+  const intl::Catalogue* const shipped = &i18n::program_catalogue();
   const intl::LanguageIndex index = shipped->find_language(language).index;
   return std::string(context.empty() ? shipped->translate(index, english)
                                      : shipped->translate_in_context(index, context, english));

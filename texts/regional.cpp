@@ -16,6 +16,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "i18n/locale_names.h"
 #include "i18n/placeholders.h"
@@ -154,18 +155,19 @@ Choice current() {
 
 std::string format_date(const Choice& choice, const Date& date) {
   const std::string year = std::to_string(date.year);
+  std::string text;
   switch (choice.order) {
-    case DateOrder::mdy: return two_digits(date.month) + "/" + two_digits(date.day) + "/" + year;
-    case DateOrder::ymd: return year + "-" + two_digits(date.month) + "-" + two_digits(date.day);
-    case DateOrder::dmy: break;
+    case DateOrder::mdy: text = two_digits(date.month) + "/" + two_digits(date.day) + "/" + year; break;
+    case DateOrder::ymd: text = year + "-" + two_digits(date.month) + "-" + two_digits(date.day); break;
+    case DateOrder::dmy: text = two_digits(date.day) + "/" + two_digits(date.month) + "/" + year; break;
   }
-  return two_digits(date.day) + "/" + two_digits(date.month) + "/" + year;
+  return i18n::in_language_digits(text);
 }
 
 std::string format_time(unsigned hours, unsigned minutes, unsigned seconds, bool clock24) {
-  if (clock24) return two_digits(hours) + ":" + two_digits(minutes) + ":" + two_digits(seconds);
+  if (clock24) return i18n::in_language_digits(two_digits(hours) + ":" + two_digits(minutes) + ":" + two_digits(seconds));
   const unsigned h = hours % 12 == 0 ? 12 : hours % 12;
-  return std::to_string(h) + ":" + two_digits(minutes) + ":" + two_digits(seconds) + " " +
+  return i18n::in_language_digits(std::to_string(h) + ":" + two_digits(minutes) + ":" + two_digits(seconds)) + " " +
          std::string(i18n::tr(hours < 12 ? "AM" : "PM"));
 }
 

@@ -39,7 +39,8 @@ void apply(const Choice& stored);
 // The applied choice, or a fresh system choice while nothing was applied.
 [[nodiscard]] Choice current();
 
-// 05/03/2025, 03/05/2025 or 2025-03-05; never month names.
+// 05/03/2025, 03/05/2025 or 2025-03-05; never month names. Dates and times are written in the UI
+// language's digits.
 [[nodiscard]] std::string format_date(const Choice& choice, const Date& date);
 // 17:04:09, or 5:04:09 PM with the translated AM/PM.
 [[nodiscard]] std::string format_time(unsigned hours, unsigned minutes, unsigned seconds, bool clock24);

@@ -8,6 +8,7 @@
 #include "process/process_values.h"
 #include "i18n/locale_names.h"
 #include "i18n/system_locale.h"
+#include "texts/program_catalogue.h"
 
 namespace i18n {
 namespace {
@@ -55,8 +56,10 @@ Slot& slot() {
 
 intl::Catalogue& catalogue() {
   if (intl::Catalogue* replacement = test_catalogue().load(std::memory_order_acquire)) return *replacement;
-  return *catalogue_cell().get(build_program_catalogue);
+  return program_catalogue();
 }
+
+intl::Catalogue& program_catalogue() { return *catalogue_cell().get(build_program_catalogue); }
 
 bool install_catalogue(std::unique_ptr<intl::Catalogue> replacement) {
   return !catalogue_cell().set(std::move(replacement)).has_value();

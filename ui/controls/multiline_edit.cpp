@@ -115,6 +115,7 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
   const ImRect bb(ImVec2(painted.min_x, painted.min_y), ImVec2(painted.max_x, painted.max_y));
   ImGui::ItemSize(bb);
   widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_Disabled, true);
+  const ImGuiLastItemData box_item = g.LastItemData;  // given back at the end, after the bar's
   const bool tabbed = enabled && ((g.LastItemData.StatusFlags & ImGuiItemStatusFlags_FocusedByTabbing) != 0 ||
                                   g.NavActivateInputId == id);
   const bool hovered = ImGui::ItemHoverable(bb, id);
@@ -264,6 +265,8 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
 
   // 12. The focus mark.
   if (focused) frame_focus(p, rect);
+  // The box is the last item for its caller (a name or label given after it), not its scroll bar.
+  g.LastItemData = box_item;
   return out;
 }
 

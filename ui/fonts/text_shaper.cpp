@@ -295,12 +295,10 @@ LineLayout TextShaper::line(std::string_view text, bool right_to_left) const {
   LineLayout layout;
   const std::vector<ShapedGlyph>& glyphs = shaped(text, right_to_left);
   if (!usable()) return layout;
+  // The block's height and baseline are the UI face's, whatever fallback faces draw some of its
+  // glyphs: lines of every script stand at one pitch, with one baseline in their blocks.
   const FT_Face main = impl_->faces[0].ft;
-  float ascent = main->size->metrics.ascender / 64.0f, descent = -main->size->metrics.descender / 64.0f;
-  for (const Face& f : impl_->faces) {
-    ascent = std::max(ascent, f.ft->size->metrics.ascender / 64.0f);
-    descent = std::max(descent, -f.ft->size->metrics.descender / 64.0f);
-  }
+  const float ascent = main->size->metrics.ascender / 64.0f, descent = -main->size->metrics.descender / 64.0f;
   float right = 0;
   for (const auto& g : glyphs) {
     right = std::max(right, g.x + g.advance);
@@ -332,13 +330,20 @@ LineBitmap TextShaper::rasterise(std::string_view text, bool right_to_left) cons
   LineBitmap bitmap;
   const LineLayout layout = line(text, right_to_left);
   if (!usable()) return bitmap;
+  // The block grows to hold a fallback face's glyph taller than the UI face.
+  int above = 0, below = layout.height;
+  for (const LineGlyph& g : layout.glyphs) {
+    const GlyphImage& image = glyph_image(g.key);
+    above = std::min(above, g.y - image.top);
+    below = std::max(below, g.y - image.top + image.height);
+  }
   bitmap.width = layout.width;
-  bitmap.height = layout.height;
-  bitmap.baseline = layout.baseline;
+  bitmap.height = below - above;
+  bitmap.baseline = layout.baseline - static_cast<float>(above);
   bitmap.alpha.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
   for (const LineGlyph& g : layout.glyphs) {
     const GlyphImage& image = glyph_image(g.key);
-    const int left = g.x + image.left, top = g.y - image.top;
+    const int left = g.x + image.left, top = g.y - image.top - above;
     for (int row = 0; row < image.height; ++row) {
       const int y = top + row;
       if (y < 0 || y >= bitmap.height) continue;

@@ -47,6 +47,31 @@ TEST(Fonts, ShapesScriptsWithFallbacks) {
   EXPECT_EQ(mixed.back().character, U'\u0627');
 }
 
+// A line's block is as tall as the UI face needs, with its baseline where the UI face puts it,
+// whatever fallback faces the shaper loaded for other texts before, and whatever faces the line
+// itself draws with: an English window is laid out alike before and after a Japanese one.
+TEST(Fonts, ALineStandsAtTheUiFacesHeightWhateverFacesWereLoaded) {
+  for (const std::string_view other : {"日本語のキャプション", "עברית", "العربية", "हिन्दी"}) {
+    SCOPED_TRACE(std::string(other));
+    const TextShaper shaper(fonts::Family::ui, 13);
+    const fonts::LineLayout before = shaper.line("Ag");
+    const fonts::LineLayout script = shaper.line(other);
+    EXPECT_GE(shaper.face_files().size(), 2u) << "a fallback face for the script";
+    const fonts::LineLayout after = shaper.line("Ag");
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_EQ(after.baseline, before.baseline);
+    EXPECT_EQ(script.height, before.height);
+    EXPECT_EQ(script.baseline, before.baseline);
+    // The line's picture holds the whole of each glyph, a taller fallback glyph too.
+    const fonts::LineBitmap bitmap = shaper.rasterise(other);
+    for (const fonts::LineGlyph& g : script.glyphs) {
+      const fonts::GlyphImage& image = shaper.glyph_image(g.key);
+      EXPECT_GE(bitmap.baseline - static_cast<float>(image.top), 0.0f);
+      EXPECT_LE(bitmap.baseline - static_cast<float>(image.top - image.height), static_cast<float>(bitmap.height));
+    }
+  }
+}
+
 TEST(Fonts, RulesWithRealWidths) {
   TextShaper shaper(fonts::Family::tahoma, 12);
   const std::string cut = text::elide_to_width(shaper, "A rather long file name for a small column.zip", 80);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,13 +25,16 @@ class MultilineWindow : public zdtest::ControlWindowTest {
 
   void body(const zdtest::ControlLanguage& l) {
     zdtest::ControlWindow::caption(10, 16, fmt::format("{}:", l.trackers));
-    winui::multiline_edit({10, 24, 300, 124}, text_, "add-trackers", true);
+    const winui::EditResponse box = winui::multiline_edit({10, 24, 300, 124}, text_, "add-trackers", true);
+    // What the caller names or labels after the box is the box, also while its bar shows.
+    if (ImGui::GetCurrentContext()->LastItemData.ID != box.id) ++not_last_;
     // The dialog's default button would answer an Enter the box left in the input.
     if (widgets::enter_pressed(widgets::current_input())) ++defaults_;
   }
 
   std::string text_;
   int defaults_ = 0;
+  int not_last_ = 0;  // frames whose last item was not the box
 };
 
 TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
@@ -76,6 +80,7 @@ TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
         const auto bar = driver.wait_for_node(w, NodeRole::scroll_bar, "vertical",
                                               [](const UiNode& n) { return !n.value.empty() && n.value != "0"; });
         EXPECT_TRUE(bar) << "no scroll bar, or its offset stayed at 0 while the caret went to the end";
+        EXPECT_EQ(window_.on_ui([&] { return not_last_; }), 0) << "the box's scroll bar was the last item after it";
         // The wheel turned away from the user over the box scrolls it back by whole lines.
         if (bar) {
           const float before = std::stof(bar->value);

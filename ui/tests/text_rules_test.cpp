@@ -179,6 +179,28 @@ TEST(FitAuditFile, ClipAndOverlapLinesOnce) {
   std::filesystem::remove_all(dir);
 }
 
+// A text over an icon is named whichever of the two was painted first; a text beside it, an icon
+// over another, an icon of another window or of an earlier frame, or one clipped away, is not.
+TEST(FitAuditFile, ATextOverAPictureIsNamed) {
+  const auto dir = fixture::make_temp_folder("ui-audit-pictures");
+  {
+    FitAudit audit(dir / "audit.txt");
+    ASSERT_TRUE(audit.on());
+    const text::TextBox all{0, 0, 500, 500};
+    audit.check_picture("ru", "page-icon", {20, 40, 52, 72}, all, 1, 1);
+    audit.check("ru", "Входы", {30, 50, 90, 64}, all, 0, 1, 1);          // over the icon, painted after it
+    audit.check("ru", "Рядом", {95, 50, 150, 64}, all, 0, 1, 1);         // beside it
+    audit.check_picture("ru", "second-icon", {30, 40, 62, 72}, all, 1, 1);  // over an icon, under "Входы"
+    audit.check("ru", "Другое окно", {20, 50, 90, 64}, all, 0, 2, 1);   // another window
+    audit.check_picture("ru", "clipped", {200, 40, 232, 72}, {0, 0, 150, 500}, 1, 1);
+    audit.check("ru", "Под срезом", {200, 50, 260, 64}, all, 0, 1, 1);
+    audit.check("ru", "Позже", {20, 50, 90, 64}, all, 0, 1, 2);          // the next frame: the icons are gone
+  }
+  EXPECT_EQ(fixture::read_text_file(dir / "audit.txt"),
+            "ru\tover a picture\tpage-icon | Входы\nru\tover a picture\tsecond-icon | Входы\n");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 #include "ui/text/sentence.h"

@@ -30,7 +30,22 @@ struct Painted {
   int layer;
   TextBox visible;
   std::string text;
+  bool picture = false;
 };
+
+// Whether two visible boxes overlap by more than a sliver: over 2 pixels across and over half the
+// lower one's height.
+bool fit_overlapping(const TextBox& a, const TextBox& b) {
+  const float dx = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const float dy = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  const float lower = std::min(a.bottom - a.top, b.bottom - b.top);
+  return dx > 2 && dy > lower / 2;
+}
+
+TextBox fit_visible_part(const TextBox& b, const TextBox& clip) {
+  return {std::max(b.left, clip.left), std::max(b.top, clip.top), std::min(b.right, clip.right),
+          std::min(b.bottom, clip.bottom)};
+}
 
 }  // namespace
 
@@ -40,6 +55,16 @@ struct FitAudit::Impl {
   std::set<std::string> reported_clip;
   std::set<std::string> overlap_lines;
   std::map<std::uint64_t, std::pair<std::uint64_t, std::vector<Painted>>> frames;
+
+  // What a window painted so far in `frame` (its earlier frame's paint forgotten).
+  std::vector<Painted>& painted_in(std::uint64_t viewport, std::uint64_t frame) {
+    auto& [seen_frame, painted] = frames[viewport];
+    if (seen_frame != frame) {
+      seen_frame = frame;
+      painted.clear();
+    }
+    return painted;
+  }
 };
 
 FitAudit::FitAudit(std::optional<std::filesystem::path> path) : impl_(nullptr) {
@@ -64,25 +89,49 @@ void FitAudit::check(std::string_view language, std::string_view text, TextBox b
     impl_->file << fmt::format("{}\t{}..{} in {}..{}\t{}\n", language, b.left, b.right, clip.left, clip.right,
                                one_line(text));
   }
-  const TextBox v{std::max(b.left, clip.left), std::max(b.top, clip.top), std::min(b.right, clip.right),
-                  std::min(b.bottom, clip.bottom)};
-  auto& [seen_frame, painted] = impl_->frames[viewport];
-  if (seen_frame != frame) {
-    seen_frame = frame;
-    painted.clear();
-  }
+  const TextBox v = fit_visible_part(b, clip);
+  std::vector<Painted>& painted = impl_->painted_in(viewport, frame);
   if (v.right - v.left <= 0 || v.bottom - v.top <= 0) return;
   for (const Painted& p : painted) {
+    if (p.picture) {
+      if (!fit_overlapping(p.visible, v)) continue;
+      std::string line = fmt::format("{}\tover a picture\t{} | {}", language, p.text, one_line(text));
+      if (impl_->overlap_lines.insert(line).second) impl_->file << line << '\n';
+      continue;
+    }
     if (p.layer != layer || p.text == text) continue;
-    const float dx = std::min(p.visible.right, v.right) - std::max(p.visible.left, v.left);
-    const float dy = std::min(p.visible.bottom, v.bottom) - std::max(p.visible.top, v.top);
-    const float lower = std::min(p.visible.bottom - p.visible.top, v.bottom - v.top);
-    if (dx > 2 && dy > lower / 2) {
+    if (fit_overlapping(p.visible, v)) {
       std::string line = fmt::format("{}\toverlap\t{} | {}", language, one_line(p.text), one_line(text));
       if (impl_->overlap_lines.insert(line).second) impl_->file << line << '\n';
     }
   }
   painted.push_back({layer, v, std::string(text)});
+  impl_->file.flush();
+}
+
+void FitAudit::check_direction(std::string_view language, std::string_view text) {
+  if (!impl_) return;
+  std::lock_guard lock(impl_->mutex);
+  std::string line = fmt::format("{}\tleft to right\t{}", language, one_line(text));
+  if (impl_->overlap_lines.insert(line).second) {
+    impl_->file << line << '\n';
+    impl_->file.flush();
+  }
+}
+
+void FitAudit::check_picture(std::string_view language, std::string_view picture, TextBox box, TextBox clip,
+                             std::uint64_t viewport, std::uint64_t frame) {
+  if (!impl_) return;
+  std::lock_guard lock(impl_->mutex);
+  const TextBox v = fit_visible_part(box, clip);
+  std::vector<Painted>& painted = impl_->painted_in(viewport, frame);
+  if (v.right - v.left <= 0 || v.bottom - v.top <= 0) return;
+  for (const Painted& p : painted) {
+    if (p.picture || !fit_overlapping(p.visible, v)) continue;
+    std::string line = fmt::format("{}\tover a picture\t{} | {}", language, picture, one_line(p.text));
+    if (impl_->overlap_lines.insert(line).second) impl_->file << line << '\n';
+  }
+  painted.push_back({0, v, std::string(picture), true});
   impl_->file.flush();
 }
 

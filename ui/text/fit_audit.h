@@ -1,6 +1,6 @@
 #pragma once
 // The text-fit audit: with VORQ_FIT_AUDIT naming a file, every painted text that leaves its clip
-// rectangle, or overlaps another text of the same frame and layer, is written there once. For
+// rectangle, or overlaps another text of the same frame and layer or a picture, is written there once. For
 // finding translations that don't fit. Any thread; writes are serialised.
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +26,13 @@ class FitAudit {
   // One painted text: its block, its clip rectangle, the layer, the window and its frame number.
   void check(std::string_view language, std::string_view text, TextBox block, TextBox clip, int layer,
              std::uint64_t viewport, std::uint64_t frame);
+  // A text whose first strong letter is right-to-left, laid out as a left-to-right paragraph in a
+  // right-to-left window: written once as "<language>\tleft to right\t<text>".
+  void check_direction(std::string_view language, std::string_view text);
+  // One painted picture (an icon): a text of the same frame and window over it is written as
+  // "<language>\tover a picture\t<picture> | <text>".
+  void check_picture(std::string_view language, std::string_view picture, TextBox box, TextBox clip,
+                     std::uint64_t viewport, std::uint64_t frame);
 
  private:
   struct Impl;

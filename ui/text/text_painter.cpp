@@ -6,6 +6,8 @@
 
 #include "core/ascii.h"
 #include "ui/text/fit_audit.h"
+#include "ui/text/paragraph_direction.h"
+#include "ui/text/ui_direction.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/ui_state.h"
@@ -14,6 +16,12 @@ namespace text {
 
 Rect TextPainter::paint(ImDrawList* list, float x, float y, std::string_view text, palette::Colour colour,
                         bool right_to_left, bool record) {
+  // The audit names a right-to-left text of a right-to-left UI that is laid out as a left-to-right
+  // paragraph (its runs in the wrong order).
+  if (list && fit_audit().on() && !right_to_left && !right_to_left_ && ui_right_to_left() &&
+      first_strong_right_to_left(text) == true) {
+    fit_audit().check_direction(audit_language(), text);
+  }
   const fonts::LineLayout l = shaper_.line(text, right_to_left || right_to_left_);
   const float logical = std::round(x);
   const float painted_x = widgets::mirror_interval(logical, l.advance).first;

@@ -1,5 +1,7 @@
 #include "ui/text/ui_translation.h"
 
+#include "ui/text/ui_direction.h"
+
 namespace text {
 namespace {
 
@@ -22,6 +24,11 @@ void set_ui_language(const intl::Catalogue* catalogue, intl::LanguageIndex langu
 std::string_view translate(std::string_view english) {
   const UiLanguage& l = current();
   return l.catalogue ? l.catalogue->translate(l.language, english) : english;
+}
+
+bool ui_right_to_left() {
+  const UiLanguage& l = current();
+  return l.catalogue != nullptr && l.catalogue->is_rtl(l.language);
 }
 
 }  // namespace text

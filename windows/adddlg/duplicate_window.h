@@ -12,9 +12,9 @@
 namespace adddlg {
 
 // none while open; 0 when cancelled; else the chosen answer (1, 2 or 3), which `chosen` holds
-// frame by frame.
+// frame by frame. `width`: the window's, in points.
 [[nodiscard]] std::optional<std::uint8_t> duplicate_body(dialog::BodyContext& b, std::string_view address,
-                                                         std::uint8_t& chosen);
+                                                         std::uint8_t& chosen, float width);
 
 // The dialog pass's step: the question on screen (else the oldest waiting one), and its answer
 // carried out.

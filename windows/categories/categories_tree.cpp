@@ -213,7 +213,10 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
     const float lx = label_left(xs, row.level), ix = icon_left(xs, row.level);
     // A label longer than its room is cut with an ellipsis (the whole of it in a tooltip), so that
     // a mirrored tree does not lose its first letters at the far edge; scrolling gives it more room.
-    const float room = label_room(a, lx);
+    // A count keeps its room after the label: the name gives way, the number is read whole.
+    const std::string count = row.count ? count_label(*row.count) : std::string();
+    const float count_room = row.count ? tp.width(count) / s + 5 : 0;
+    const float room = std::max(0.0f, label_room(a, lx) - count_room);
     const bool cut = tp.width(name) / s > room;
     const std::string shown = cut ? text::elide_to_width(tp.measure(), name, room * s) : name;
     const float tw = tp.width(shown) / s;
@@ -230,7 +233,7 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
       paint::focus_rect(c.p, c.placed(lx - 3, y, lx + tw + 3, y + 16), theme::current_theme().sizes[theme::Size::radius] * s,
                         widgets::update_keyboard_in_use(window->RootWindow->ID));
     }
-    if (row.count) label(c, tp, lx + tw + 5, y + 11, count_label(*row.count), pal[Role::text_muted]);
+    if (row.count) label(c, tp, lx + tw + 5, y + 11, count, pal[Role::text_muted]);
 
     // The row's area, its node and what was asked of it.
     const ImGuiID id = window->GetID(static_cast<int>(k));

@@ -11,6 +11,8 @@
 #include "app/list/column_defaults.h"
 #include "app/list/list_ops.h"
 #include "core/lower_case.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/frame_input.h"
@@ -34,27 +36,51 @@ constexpr float kBar = 17;
 
 void repaint_soon() { window::repaint_after(std::chrono::milliseconds(0)); }
 
+// The columns of a list whose layout was never changed, each wide enough for what the UI language
+// writes in it: the states, sizes in bytes and of hundreds of megabytes, the source badges (their
+// text 20 points narrower than the column).
+ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
+  ListView view = default_columns();
+  const auto widen = [&](std::size_t column, float margin, std::initializer_list<std::string_view> texts) {
+    float widest = 0;
+    for (const std::string_view t : texts) widest = std::max(widest, tp.width(t) / zoom);
+    view.widths[column] = std::max(view.widths[column], std::ceil(widest + margin));
+  };
+  // Bytes in each plural form a language may give them; 999.99 MB; 99.99%.
+  const std::string sizes[] = {i18n::format_size_spaced(1000), i18n::format_size_spaced(1021),
+                               i18n::format_size_spaced(1022), i18n::format_size_spaced(1023),
+                               i18n::format_size_spaced(1'048'565'514)};
+  const std::string share = i18n::format_percent(0.9999, 2);
+  widen(2, 10, {sizes[0], sizes[1], sizes[2], sizes[3], sizes[4]});
+  widen(3, 10, {share, i18n::tr("Stopped"), i18n::tr("Waiting"), i18n::tr("Complete"), i18n::tr("Error")});
+  widen(9, 21, {i18n::tr("Torrent"), i18n::tr("Web")});
+  return view;
+}
+
 // The App's stored layout taken into the live view when it changed outside the list (a column
-// command, the first frame); the scroll stays.
-void take_layout(app::App& app, ListState& st) {
-  if (st.layout_taken && st.taken == app.columns) return;
+// command, the first frame); the scroll stays. Without a stored layout the view follows the
+// defaults of the UI language of the moment.
+void take_layout(app::App& app, ListState& st, const ListView& defaults) {
+  if (st.layout_taken && st.taken == app.columns && (app.columns || st.view.widths == defaults.widths)) return;
   const float scroll_x = st.view.scroll_x;
   // Reset columns also scrolls back to the start.
-  const store::Layout defaults = app::default_column_layout();
-  const bool reset = st.layout_taken && app.columns && app.columns->order == defaults.order &&
-                     app.columns->widths == defaults.widths && app.columns->visible == defaults.visible;
-  st.view = default_columns();
+  const store::Layout reset_to = app::default_column_layout();
+  const bool reset = st.layout_taken && app.columns && app.columns->order == reset_to.order &&
+                     app.columns->widths == reset_to.widths && app.columns->visible == reset_to.visible;
+  st.view = defaults;
   apply_layout(st.view, app.columns);
+  // Reset gives the widths the UI language needs; the list stores them as its own.
+  if (reset) st.view.widths = defaults.widths;
   st.view.scroll_x = reset ? 0 : scroll_x;
   st.taken = app.columns;
   st.layout_taken = true;
 }
 
 // The live view written back when the list changed it (widths, order, sort).
-void give_layout(app::App& app, ListState& st) {
+void give_layout(app::App& app, ListState& st, const ListView& defaults) {
   const store::Layout now = current_layout(st.view);
   if (app.columns && *app.columns == now) return;
-  if (!app.columns && now == current_layout(default_columns())) return;
+  if (!app.columns && now == current_layout(defaults)) return;
   app.columns = now;
   st.taken = app.columns;
   app.dirty = true;
@@ -198,7 +224,8 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
                    bool right_to_left, app::ChosenAction& chosen) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return;
-  take_layout(app, st);
+  const ListView defaults = fitted_defaults(tp, zoom);
+  take_layout(app, st, defaults);
   // The texts kept for rows given nodes belong to downloads, not places: a new order keeps them.
   if (st.rows.refresh(app) && st.rows.entries_changed()) st.node_texts.clear();
   if (app.scroll_to_row) {
@@ -276,7 +303,7 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   filter_popup(pass);
   column_ghost(pass);
   apply_output(pass, chosen);
-  give_layout(app, st);
+  give_layout(app, st, defaults);
 }
 
 }  // namespace list

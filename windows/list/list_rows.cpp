@@ -88,11 +88,17 @@ void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, widgets::NodeId row_i
     cell.id = ImHashData(&column, sizeof column, row_id);
     cell.parent = row_id;
     cell.role = widgets::NodeRole::cell;
-    cell.text = readings[k];
-    cell.name = std::move(readings[k]);
-    cell.author_id = cell_author_id(span.column);
     const float left = std::clamp(span.left, pass.left, pass.view_right);
     const widgets::RectF at = pass.placed(left, top, std::max(left, std::min(span.right + 1, pass.view_right)), bottom);
+    // The text as the cell shows it, cut to its column's room as painted (the badge of the source
+    // 20 points narrower than its column, the file name after its icon).
+    cell.text = readings[k];
+    if (column != 1 && at.max_x > at.min_x && !cell.text.empty()) {
+      const float margin = column == 9 ? 20 : column == 0 ? 25 : 9;
+      cell.text = pass.fitted(cell.text, std::max(0.0f, span.right - span.left - margin)).first;
+    }
+    cell.name = std::move(readings[k]);
+    cell.author_id = cell_author_id(span.column);
     cell.rect = {at.min_x, at.min_y, at.max_x - at.min_x, at.max_y - at.min_y};
     nodes.record(std::move(cell));
   }

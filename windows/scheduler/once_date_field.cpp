@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "texts/language_digits.h"
 #include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -30,7 +31,11 @@ constexpr float kTop = 141, kBottom = 165, kCalWidth = 208, kCalHeight = 184, kC
 // Left-to-right text kept whole inside right-to-left text.
 std::string ltr(std::string_view s) { return "\u2066" + std::string(s) + "\u2069"; }
 
-std::string year_text(std::int32_t y) { return y < 0 ? fmt::format("-{}", -static_cast<std::int64_t>(y)) : fmt::format("{}", y); }
+// A year, a day: in the UI language's digits.
+std::string year_text(std::int32_t y) {
+  return i18n::in_language_digits(y < 0 ? fmt::format("-{}", -static_cast<std::int64_t>(y)) : fmt::format("{}", y));
+}
+std::string day_text(unsigned day) { return i18n::in_language_digits(fmt::format("{}", day)); }
 
 widgets::RectF cal_rect(const dialog::BodyContext& b, float left) {
   return {b.at_x(left), b.at_y(kBottom + 1), b.at_x(left + kCalWidth), b.at_y(kBottom + 1 + kCalHeight)};
@@ -49,7 +54,7 @@ void close_calendar(DateFieldState& state) { state.open = false; }
 DateSegments date_segments(const store::Day& d) {
   const std::string weekday(i18n::tr(kWeekdays[weekday_of(d)]));
   const std::string month(i18n::tr(kMonths[std::clamp(d.month, 1u, 12u) - 1]));
-  const std::string day = fmt::format("{}", d.day), year = year_text(d.year);
+  const std::string day = day_text(d.day), year = year_text(d.year);
   DateSegments s;
   switch (regional::current().order) {
     case settings::DateOrder::dmy:
@@ -151,7 +156,7 @@ void calendar_drop_down(dialog::BodyContext& b, float left, float right, store::
     else if (sensed.hovered) paint::fill_rect_snapped(fg, inset, colours[sensed.held ? theme::Role::row_pressed : theme::Role::subtle_hot]);
     if (!selected && cell == today) fg.list->AddRect({inset.min_x, inset.min_y}, {inset.max_x, inset.max_y}, colours[theme::Role::selection].value, 3);
     if (!selected && cell == state.cursor) paint::focus_rect(fg, m, 0, true);
-    const std::string number = fmt::format("{}", cell.day);
+    const std::string number = day_text(cell.day);
     const float w = b.text.width(number);
     const theme::Role role = selected ? theme::Role::selection_text
                              : cell.month != state.month.month ? theme::Role::text_muted

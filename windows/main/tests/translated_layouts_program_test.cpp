@@ -1,14 +1,19 @@
-// The real program in English and each shipped language on a private X server: the main window and the
-// dialog families it opens (Add URL, every Options page, the Scheduler, Find, the question before
-// deleting a download, its Properties) show every text whole and, translated, no English text that
-// the language's catalogue translates (a text the program forgot to look up). A
-// text is cut when a control shows less than its whole caption (the shown text ends in "…" where
-// the caption does not), it overflows when its rectangle leaves its window, and the program's
-// text-fit audit names every painted text that leaves its clip or overlaps another. Screenshots
-// in German, Russian, Arabic and Japanese go to the artefacts.
+// The real program in English and each shipped language on a private X server: the main window with
+// the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
+// question, every Options page, the Scheduler, Find, the question before deleting a download, its
+// Properties, its progress window, Download complete) show every text whole and, translated, no
+// English text that the language's catalogue translates (a text the program forgot to look up).
+// A text is cut when a control shows less than its whole caption (the shown text ends in "…"
+// where the caption does not), it overflows when its rectangle leaves its window, and the
+// program's text-fit audit names every painted text that leaves its clip, overlaps another, lies
+// over an icon or, in a right-to-left language, reads right to left but is laid out left to
+// right; a count ("(200)") is painted whole inside its row, and in a language whose digits are
+// not Latin no window shows a Latin digit outside an address, a path, a name in Latin letters or
+// what the user types. Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -17,8 +22,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "i18n/number_format.h"
 #include "testing/child_process.h"
 #include "testing/list_file.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
 #include "testing/program_test.h"
 #include "testing/shipped_languages.h"
 #include "testing/window_test.h"
@@ -54,6 +62,59 @@ std::string without_isolates(std::string text) {
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, mark.size());
   }
   return text;
+}
+
+// A text without the parts isolated left to right (addresses, paths, file names inside a line) or
+// isolated in their own direction and starting in Latin letters (a server's own message).
+std::string without_left_to_right_runs(std::string text) {
+  const std::string_view close = "\u2069";
+  for (const std::string_view open : {"\u2066", "\u2068"}) {
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+      const std::size_t end = text.find(close, at);
+      const std::size_t inside = at + open.size();
+      const bool latin = inside < text.size() && std::isalpha(static_cast<unsigned char>(text[inside]));
+      if (open == "\u2068" && !latin) {
+        at = inside;
+        continue;
+      }
+      text.erase(at, end == std::string::npos ? std::string::npos : end + close.size() - at);
+    }
+  }
+  return text;
+}
+
+// Whether the language writes its numbers in digits other than Latin ones.
+bool writes_other_digits(const std::string& tag) {
+  const std::string number =
+      intl::format_fixed(intl::number_format_for_locale({tag}), intl::DecimalValue::from_integer(1234567890));
+  return std::ranges::none_of(number, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `text` has a Latin digit outside a Latin run: a digit whose nearest letter on either side
+// (past digits, spaces and ASCII punctuation) is a Latin one belongs to a name ("7-Zip", "Manifest
+// 2", ".part1.rar").
+bool latin_digit_outside_latin_runs(std::string_view text) {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto passes_over = [&](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x80 && !std::isalpha(u);  // digits, spaces and punctuation
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_digit(text[i])) continue;
+    std::size_t left = i, right = i;
+    while (left > 0 && passes_over(text[left - 1])) --left;
+    while (right < text.size() && passes_over(text[right])) ++right;
+    const bool latin_left = left > 0 && std::isalpha(static_cast<unsigned char>(text[left - 1]));
+    const bool latin_right = right < text.size() && std::isalpha(static_cast<unsigned char>(text[right]));
+    if (!latin_left && !latin_right) return true;
+    i = right;
+  }
+  return false;
+}
+
+// Whether a painted text is a count: "(200)" in any digits.
+bool count_text(std::string_view text) {
+  return text.size() > 2 && text.starts_with('(') && text.ends_with(')') && text.find(' ') == std::string_view::npos;
 }
 
 // Whether `shown` is the start of `whole` cut with "…" or "...".
@@ -125,15 +186,29 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
   // The program in `tag`, its language chosen already, over one stopped download (for the windows
   // about a download).
   void start(const std::string& tag) {
-    write_list({{"language", tag}}, Json::array({fixture::stored_download({.id = 1,
-                                                                           .url = "http://127.0.0.1:9/one.bin",
-                                                                           .dest = home_ / "Downloads" / "one.bin",
-                                                                           .size = 1000})}));
-    const auto error = program_.start({ZD_PROGRAM, dir_, home_,
-                                       {"LANGUAGE=" + tag, "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
-                                        "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json",
-                                        "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string()}});
+    Json items = Json::array({fixture::stored_download({.id = 1,
+                                                        .url = "http://127.0.0.1:9/one.bin",
+                                                        .dest = home_ / "Downloads" / "one.bin",
+                                                        .size = 1000})});
+    // Enough more for three-digit counts in the tree; finished ones of tens of megabytes.
+    for (std::uint64_t id = 2; id <= 200; ++id) {
+      // Named in letters: a file name is the user's, written in whatever digits it has.
+      const std::string name = fmt::format("part-{}{}.bin", static_cast<char>('a' + id / 26), static_cast<char>('a' + id % 26));
+      const std::int64_t size = 60'000'000 + static_cast<std::int64_t>(id) * 1'000'003;
+      items.push_back(fixture::stored_download({.id = id,
+                                                .url = "http://127.0.0.1:9/" + name,
+                                                .dest = home_ / "Downloads" / name,
+                                                .size = size,
+                                                .downloaded = id % 2 == 0 ? size : 0,
+                                                .status = id % 2 == 0 ? "Complete" : "Stopped"}));
+    }
+    write_list({{"language", tag}}, items);
+    const auto error = program_.start({ZD_PROGRAM, dir_, home_, environment()});
     ASSERT_FALSE(error) << *error;
+  }
+  std::vector<std::string> environment() const {
+    return {"LANGUAGE=" + GetParam(), "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
+            "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json", "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string()};
   }
 
   std::optional<UiWindow> main_window() {
@@ -198,6 +273,13 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
         if (!shown.empty() && std::ranges::find(english_, shown) != english_.end())
           faults.push_back(fmt::format("English: \"{}\"", shown));
       }
+      // One digit system in a window: the language's, but in what the user types (edit and number
+      // boxes), addresses, paths and names written in Latin letters.
+      const std::string shown = without_left_to_right_runs(n.text.empty() ? n.name : n.text);
+      if (other_digits_ && n.role != NodeRole::edit && n.role != NodeRole::spin_box && !shown.starts_with('/') &&
+          shown.find("://") == std::string::npos && latin_digit_outside_latin_runs(shown)) {
+        faults.push_back(fmt::format("Latin digits: \"{}\"", shown));
+      }
     }
     for (const std::string& fault : faults) {
       // Each once: the tabs of a dialog are on each of its pages.
@@ -259,13 +341,19 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
       const bool in_scrolled = std::ranges::any_of(scrolled_, [&](const std::string& s) {
         return without_isolates(s).find(painted) != std::string::npos;
       });
-      if (line.find("\toverlap\t") == std::string::npos && in_scrolled) continue;
+      // A count is painted whole inside its row whatever the row's room; texts never lie over each
+      // other or over an icon.
+      const bool kept = line.find("\toverlap\t") != std::string::npos ||
+                        line.find("\tover a picture\t") != std::string::npos ||
+                        line.find("\tleft to right\t") != std::string::npos || count_text(painted);
+      if (!kept && in_scrolled) continue;
       out += line + "\n";
     }
     return out;
   }
 
   std::vector<std::string> english_;  // the English texts the language shows otherwise
+  bool other_digits_ = false;  // the language's digits are not Latin ones
   std::vector<std::string> scrolled_;  // the names and texts of the scrolled lists' parts seen
   std::vector<std::string> reported_;  // the faults reported so far
 };
@@ -273,6 +361,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
 TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   const std::string tag = GetParam();
   if (tag != "en") english_ = translated_away(tag);
+  other_digits_ = writes_other_digits(tag);
   start(tag);
   if (HasFatalFailure()) return;
   const auto main = main_window();
@@ -296,6 +385,25 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
       return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == info->key; });
     })) << "the file information window did not close";
   }
+  {
+    // The address of a download in the list: the question about the duplicate.
+    const auto before = keys();
+    ASSERT_TRUE(driver().press(*main, *node_by_author(*main, "tb0")));
+    const auto add = new_window(before);
+    ASSERT_TRUE(add) << "add-url did not open\n" << log();
+    ASSERT_TRUE(driver().type_text(*add, "http://127.0.0.1:9/one.bin"));
+    const auto asked = keys();
+    ASSERT_TRUE(driver().send_key(*add, "Return"));
+    const auto question = new_window(asked);
+    ASSERT_TRUE(question) << "the duplicate question did not open\n" << log();
+    check(*question, "duplicate");
+    ASSERT_TRUE(driver().send_key(*question, "Escape"));
+    EXPECT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == question->key; });
+    })) << "the duplicate question did not close";
+    for (const UiWindow& w : driver().windows())
+      if (w.key == add->key) (void)driver().send_key(w, "Escape");
+  }
   check_dialog(*main, "tb7", "options", true);
   check_dialog(*main, "tb8", "scheduler", true);
   check_dialog(*main, "key:Ctrl+F", "find");
@@ -309,6 +417,24 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   ASSERT_TRUE(driver().press(*main, *row));
   check_dialog(*main, "key:Delete", "delete");
   check_dialog(*main, "key:Alt+Return", "properties");
+  {
+    // A download's progress window, asked for by a second start as a browser's hand-off does.
+    const auto before = keys();
+    ASSERT_EQ(run_second({"-show", "progress"}, environment()), 0) << second_log();
+    const auto progress = new_window(before);
+    ASSERT_TRUE(progress) << "the progress window did not open\n" << log();
+    check(*progress, "progress");
+  }
+  {
+    // A download that ends: the Download complete window.
+    fixture::NginxServer nginx;
+    fixture::write_pattern_file(nginx.root() / "report.bin", 70'000);
+    const auto before = keys();
+    ASSERT_EQ(run_second({"-d", nginx.url("/report.bin")}, environment()), 0) << second_log();
+    const auto complete = new_window(before);
+    ASSERT_TRUE(complete) << "Download complete did not open\n" << log();
+    check(*complete, "complete");
+  }
   const std::string lines = audit_faults();
   EXPECT_TRUE(lines.empty()) << "texts painted outside their place or over each other:\n" << lines;
 }

@@ -338,9 +338,19 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         const auto w = driver.wait_for_window(host.tr("Scheduler"));
         ASSERT_TRUE(w);
         const std::string weekday = host.tr("Thursday"), month = host.tr("December");
-        const std::string want = region.order == settings::DateOrder::mdy   ? fmt::format("{}, {} 24, 2026", weekday, month)
-                                 : region.order == settings::DateOrder::dmy ? fmt::format("{}, 24 {} 2026", weekday, month)
-                                                                            : fmt::format("2026 {} 24, {}", month, weekday);
+        // The day and the year in the language's digits: Arabic-Indic ones in Arabic.
+        const bool arabic = std::string_view(region.language) == "ar";
+        const auto digits = [&](std::string_view latin) {
+          static constexpr std::string_view kArabic[] = {"٠", "١", "٢", "٣", "٤", "٥", "٦", "٧", "٨", "٩"};
+          std::string out;
+          for (const char c : latin) out += arabic ? std::string(kArabic[c - '0']) : std::string(1, c);
+          return out;
+        };
+        const std::string day = digits("24"), year = digits("2026");
+        const std::string want =
+            region.order == settings::DateOrder::mdy   ? fmt::format("{}, {} {}, {}", weekday, month, day, year)
+            : region.order == settings::DateOrder::dmy ? fmt::format("{}, {} {} {}", weekday, day, month, year)
+                                                       : fmt::format("{} {} {}, {}", year, month, day, weekday);
         const auto field = driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"),
                                                 [&](const UiNode& n) { return n.value == want && n.enabled; });
         ASSERT_TRUE(field) << want;
@@ -356,13 +366,13 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         EXPECT_EQ(first->rect.x > second->rect.x, rtl) << "the week runs from the reading side";
         const auto today = by_author(driver, *w, "cal-today");
         ASSERT_TRUE(today);
-        EXPECT_NE(today->name.find("2026"), std::string::npos) << today->name;
+        EXPECT_NE(today->name.find(year), std::string::npos) << today->name;
         ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-calendar-{}.png", tag)));
         const auto pick = by_author(driver, *w, "cal-day-2026-12-31");
         ASSERT_TRUE(pick);
         ASSERT_TRUE(driver.press(*w, *pick));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"), [](const UiNode& n) {
-          return n.expanded == false && n.value.find("31") != std::string::npos;
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"), [&](const UiNode& n) {
+          return n.expanded == false && n.value.find(digits("31")) != std::string::npos;
         }));
         if (std::string_view(region.language) == "en") {
           // By hand: the drop button opens the calendar, a click elsewhere on the field leaves it
