@@ -196,89 +196,86 @@ TEST_F(DownloadLimits, StateFileNeverCountsBytesMissingFromThePartFile) {
   EXPECT_GT(last_claimed, 0u);
 }
 
-// One request as nginx logged it: the connection's serial number, when the request began and
-// ended (seconds), and its path.
-struct Served {
-  std::uint64_t connection = 0;
-  double began = 0, ended = 0;
-  std::string path;
+// The connections nginx served the requests under `folder` on (their serial numbers), and the
+// most requests one of them served.
+struct ServedOn {
+  std::set<std::uint64_t> connections;
+  std::uint64_t most_requests = 0;
+  std::size_t requests = 0;
 };
 
-std::vector<Served> served_under(const std::filesystem::path& log, std::string_view folder) {
-  std::vector<Served> out;
+ServedOn served_under(const std::filesystem::path& log, std::string_view folder) {
+  ServedOn out;
   std::ifstream in(log);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
-    Served s;
-    double took = 0;
-    fields >> s.connection >> s.ended >> took >> s.path;
-    // $msec and $request_time are whole milliseconds: a request that followed another on the
-    // moment it ended may seem to begin up to one before.
-    s.began = s.ended - took + 0.001;
-    if (fields && s.path.starts_with(folder)) out.push_back(std::move(s));
+    std::uint64_t connection = 0, requests = 0;
+    std::string path;
+    fields >> connection >> requests >> path;
+    if (!fields || !path.starts_with(folder)) continue;
+    out.connections.insert(connection);
+    out.most_requests = std::max(out.most_requests, requests);
+    ++out.requests;
   }
   return out;
 }
 
-// The most requests nginx was serving at one moment.
-std::size_t most_at_once(const std::vector<Served>& requests) {
-  std::vector<std::pair<double, int>> moments;  // ends sort before beginnings at one moment
-  for (const auto& r : requests) {
-    moments.emplace_back(r.began, 1);
-    moments.emplace_back(r.ended, -1);
-  }
-  std::sort(moments.begin(), moments.end());
-  std::size_t now = 0, most = 0;
-  for (const auto& [at, change] : moments) {
-    now = change > 0 ? now + 1 : now - 1;
-    most = std::max(most, now);
-  }
-  return most;
-}
-
-// Ten downloads started together share the budget: never more connections at once than it
-// holds, a waiting download shows its connection connecting, and the downloads after the first
-// ones take the connections those left open instead of opening new ones.
+// Ten downloads started together share the budget: the ones behind wait their turn, showing
+// their connection connecting, and take the connections the ones before left open instead of
+// opening new ones. With a budget of one, a slow download holds the turn until it is cancelled.
 TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
   const auto log = dir.path() / "served.log";
-  fixture::NginxServer nginx({.server_extra = "access_log " + log.string() + " served; limit_rate 2m;",
-                              .http_extra = "log_format served '$connection $msec $request_time $uri';"});
+  fixture::NginxServer nginx({.server_extra = "access_log " + log.string() + " served;\n"
+                                              "location = /slow.bin { limit_rate 1m; }",
+                              .http_extra = "log_format served '$connection $connection_requests $uri';"});
+  fixture::write_pattern_file(nginx.root() / "slow.bin", 8 * kMiB);
   constexpr int kDownloads = 10;
   constexpr std::uint64_t kSize = 200'000;
   for (const std::size_t budget_size : {std::size_t{1}, std::size_t{3}}) {
     SCOPED_TRACE("budget " + std::to_string(budget_size));
-    const std::string folder = "/b" + std::to_string(budget_size) + "/";
-    std::filesystem::create_directories(nginx.root() / folder.substr(1));
-    const auto out = dir.path() / folder.substr(1);
+    const std::string folder = "b" + std::to_string(budget_size);
+    std::filesystem::create_directories(nginx.root() / folder);
+    const auto out = dir.path() / folder;
     std::filesystem::create_directories(out);
+    auto address = [&](int i) { return nginx.url("/" + folder + "/f" + std::to_string(i) + ".bin"); };
     for (int i = 0; i < kDownloads; ++i)
-      fixture::write_pattern_file(nginx.root() / folder.substr(1) / ("f" + std::to_string(i) + ".bin"), kSize);
+      fixture::write_pattern_file(nginx.root() / folder / ("f" + std::to_string(i) + ".bin"), kSize);
     auto budget = std::make_shared<download::ConnectionBudget>(budget_size);
     auto options = engine_test::test_options(4);
     options.connection_budget = budget;
-    std::vector<download::DownloadHandle> handles;
-    for (int i = 0; i < kDownloads; ++i)
-      handles.push_back(download::start(runtime, request_for(nginx.url(folder + "f" + std::to_string(i) + ".bin"), out),
-                                        options));
 
-    // The last one waits behind the others: connecting, nothing received yet.
-    ASSERT_TRUE(engine_test::wait_until([&] { return !download::snapshot(handles.back()).connections.empty(); }));
-    const auto waiting = download::snapshot(handles.back());
-    EXPECT_TRUE(std::holds_alternative<download::ConnectionState::Connecting>(waiting.connections[0].state.value));
-    EXPECT_EQ(waiting.downloaded, 0u);
+    std::optional<download::DownloadHandle> slow;
+    if (budget_size == 1) {
+      slow = download::start(runtime, request_for(nginx.url("/slow.bin"), dir.path()), options);
+      ASSERT_TRUE(engine_test::wait_until([&] { return budget->in_use() == 1; }));
+    }
+    std::vector<download::DownloadHandle> handles;
+    for (int i = 0; i < kDownloads; ++i) handles.push_back(download::start(runtime, request_for(address(i), out), options));
+    if (slow) {
+      // Behind the slow one, every other waits: connecting, nothing received.
+      ASSERT_TRUE(engine_test::wait_until([&] {
+        return std::ranges::all_of(handles, [](const auto& h) { return !download::snapshot(h).connections.empty(); });
+      }));
+      for (const auto& handle : handles) {
+        const auto waiting = download::snapshot(handle);
+        EXPECT_TRUE(std::holds_alternative<download::ConnectionState::Connecting>(waiting.connections[0].state.value));
+        EXPECT_EQ(waiting.downloaded, 0u);
+      }
+      download::cancel(*slow);
+      EXPECT_FALSE(download::join_blocking(*slow).has_value());
+    }
 
     for (auto& handle : handles) ASSERT_TRUE(download::join_blocking(handle).has_value());
     for (int i = 0; i < kDownloads; ++i)
       EXPECT_EQ(std::filesystem::file_size(out / ("f" + std::to_string(i) + ".bin")), kSize);
     EXPECT_EQ(budget->in_use(), 0u);
 
-    const auto requests = served_under(log, folder);
-    ASSERT_GE(requests.size(), std::size_t{kDownloads});
-    EXPECT_LE(most_at_once(requests), budget_size);
-    std::set<std::uint64_t> connections;
-    for (const auto& r : requests) connections.insert(r.connection);
-    EXPECT_LE(connections.size(), budget_size);
+    // Never more connections than the budget holds, each carrying request after request.
+    const auto served = served_under(log, "/" + folder + "/");
+    EXPECT_GE(served.requests, std::size_t{kDownloads});
+    EXPECT_LE(served.connections.size(), budget_size);
+    EXPECT_GE(served.most_requests, std::uint64_t{kDownloads} / budget_size);
   }
 }
 
