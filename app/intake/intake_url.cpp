@@ -23,8 +23,10 @@ RequestSetup intake_url(const App& app, const url::Url& address, const std::opti
                                .budget = app.connection_budget};
   RequestSetup setup = request_setup(context, address, login, hand_off);
   // A download set to more connections than the budget holds still gets them all when it runs alone.
-  if (app.connection_budget && app.connection_budget->connections() < setup.options.connections)
-    app.connection_budget->set_connections(setup.options.connections);
+  if (app.connection_budget) {
+    const auto needed = download::ConnectionBudget::holding(setup.options.connections);
+    if (app.connection_budget->connections() < needed) app.connection_budget->set_connections(needed);
+  }
   return setup;
 }
 

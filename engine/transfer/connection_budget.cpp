@@ -51,7 +51,9 @@ asio::awaitable<std::optional<ConnectionBudget::Turn>> ConnectionBudget::wait_tu
 
 std::optional<ConnectionBudget::Turn> ConnectionBudget::spare_turn() {
   const std::lock_guard lock(mu_);
-  if (!queue_.empty() || used_ >= limit_) return std::nullopt;
+  // A quarter is kept for first connections: a download started behind big ones that took every
+  // connection they could would otherwise wait for one of them to end.
+  if (!queue_.empty() || used_ + limit_ / 4 >= limit_) return std::nullopt;
   ++used_;
   return Turn(shared_from_this());
 }
@@ -102,6 +104,13 @@ std::size_t ConnectionBudget::connections() const {
 std::size_t ConnectionBudget::in_use() const {
   const std::lock_guard lock(mu_);
   return used_;
+}
+
+std::size_t ConnectionBudget::holding(std::size_t connections) {
+  // The least n with n - n / 4 >= connections.
+  std::size_t n = connections + connections / 3;
+  while (n - n / 4 < connections) ++n;
+  return n;
 }
 
 std::size_t ConnectionBudget::waiting() const {

@@ -55,7 +55,8 @@ class ConnectionBudget : public std::enable_shared_from_this<ConnectionBudget> {
 
   // Waits for a turn behind those who asked before; nullopt when the token fires first.
   asio::awaitable<std::optional<Turn>> wait_turn(rt::CancelToken token);
-  // A turn now, when one is free and nobody waits for one.
+  // A turn now, when nobody waits for one and a quarter of the budget stays free for first
+  // connections.
   [[nodiscard]] std::optional<Turn> spare_turn();
 
   // Changes the number of connections at once; turns already held are kept.
@@ -63,6 +64,8 @@ class ConnectionBudget : public std::enable_shared_from_this<ConnectionBudget> {
   [[nodiscard]] std::size_t connections() const;
   [[nodiscard]] std::size_t in_use() const;
   [[nodiscard]] std::size_t waiting() const;
+  // The budget in which one download may open `connections` (its first and the spare ones).
+  [[nodiscard]] static std::size_t holding(std::size_t connections);
 
  private:
   struct Waiter {
