@@ -224,6 +224,7 @@ ServedOn served_under(const std::filesystem::path& log, std::string_view folder)
 // Ten downloads started together share the budget: the ones behind wait their turn, showing
 // their connection connecting, and take the connections the ones before left open instead of
 // opening new ones. With a budget of one, a slow download holds the turn until it is cancelled.
+// The extra connections of a big download leave a quarter of the budget for the ones after it.
 TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
   const auto log = dir.path() / "served.log";
   fixture::NginxServer nginx({.server_extra = "access_log " + log.string() + " served;\n"
@@ -277,6 +278,20 @@ TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
     EXPECT_LE(served.connections.size(), budget_size);
     EXPECT_GE(served.most_requests, std::uint64_t{kDownloads} / budget_size);
   }
+
+  // A big download takes no more than three quarters of the budget: one started behind it gets
+  // its connection at once and is done while the big one still runs.
+  auto budget = std::make_shared<download::ConnectionBudget>(4);
+  auto options = engine_test::test_options(4);
+  options.connection_budget = budget;
+  auto big = download::start(runtime, request_for(nginx.url("/slow.bin"), dir.path() / "b1"), options);
+  ASSERT_TRUE(engine_test::wait_until([&] { return download::snapshot(big).connections.size() >= 3; }));
+  EXPECT_EQ(budget->in_use(), 3u);
+  auto small = download::start(runtime, request_for(nginx.url("/b1/f0.bin"), dir.path() / "b3"), options);
+  EXPECT_TRUE(download::join_blocking(small).has_value());
+  EXPECT_EQ(download::snapshot(big).stage, download::DownloadStage::Downloading);
+  download::cancel(big);
+  EXPECT_FALSE(download::join_blocking(big).has_value());
 }
 
 }  // namespace
