@@ -223,7 +223,8 @@ ServedOn served_under(const std::filesystem::path& log, std::string_view folder)
 
 // Ten downloads started together share the budget: the ones behind wait their turn, showing
 // their connection connecting, and take the connections the ones before left open instead of
-// opening new ones. With a budget of one, a slow download holds the turn until it is cancelled.
+// opening new ones. With a budget of one, a slow download holds the turn until it is cancelled,
+// and one of those waiting behind it is stopped in the line.
 // The extra connections of a big download leave a quarter of the budget for the ones after it.
 TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
   const auto log = dir.path() / "served.log";
@@ -233,6 +234,7 @@ TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
   fixture::write_pattern_file(nginx.root() / "slow.bin", 8 * kMiB);
   constexpr int kDownloads = 10;
   constexpr std::uint64_t kSize = 200'000;
+  constexpr int kStopped = 5;
   for (const std::size_t budget_size : {std::size_t{1}, std::size_t{3}}) {
     SCOPED_TRACE("budget " + std::to_string(budget_size));
     const std::string folder = "b" + std::to_string(budget_size);
@@ -263,20 +265,25 @@ TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
         EXPECT_TRUE(std::holds_alternative<download::ConnectionState::Connecting>(waiting.connections[0].state.value));
         EXPECT_EQ(waiting.downloaded, 0u);
       }
+      // One stopped while it waits leaves the line; the others keep their places.
+      download::cancel(handles[kStopped]);
+      EXPECT_FALSE(download::join_blocking(handles[kStopped]).has_value());
       download::cancel(*slow);
       EXPECT_FALSE(download::join_blocking(*slow).has_value());
     }
 
-    for (auto& handle : handles) ASSERT_TRUE(download::join_blocking(handle).has_value());
-    for (int i = 0; i < kDownloads; ++i)
+    for (int i = 0; i < kDownloads; ++i) {
+      if (slow && i == kStopped) continue;
+      ASSERT_TRUE(download::join_blocking(handles[i]).has_value());
       EXPECT_EQ(std::filesystem::file_size(out / ("f" + std::to_string(i) + ".bin")), kSize);
+    }
     EXPECT_EQ(budget->in_use(), 0u);
 
     // Never more connections than the budget holds, each carrying request after request.
     const auto served = served_under(log, "/" + folder + "/");
-    EXPECT_GE(served.requests, std::size_t{kDownloads});
+    EXPECT_GE(served.requests, std::size_t{kDownloads - 1});
     EXPECT_LE(served.connections.size(), budget_size);
-    EXPECT_GE(served.most_requests, std::uint64_t{kDownloads} / budget_size);
+    EXPECT_GE(served.most_requests, std::uint64_t{kDownloads - 1} / budget_size);
   }
 
   // A big download takes no more than three quarters of the budget: one started behind it gets

@@ -31,22 +31,36 @@ asio::awaitable<std::optional<ConnectionBudget::Turn>> ConnectionBudget::wait_tu
     }
     queue_.push_back(waiter);
   }
+  // Leaves the line however the wait ends, a waiting task dropped with its runtime included: a
+  // turn handed to it meanwhile becomes the returned one, or goes on to the next in line.
+  struct Leaving {
+    ConnectionBudget& budget;
+    std::shared_ptr<Waiter> waiter;
+    std::optional<Turn> turn{};
+    ~Leaving() {
+      if (!turn) turn = budget.leave_line(waiter);
+    }
+  } leaving{*this, waiter};
   auto woke = co_await rt::until_cancelled(token, waiter->given.wait());
-  bool handed = false;
+  leaving.turn = leave_line(waiter);
+  if (woke && leaving.turn->held()) co_return std::move(*leaving.turn);
+  // Given just as the download was cancelled: the turn goes on to the next one.
+  if (leaving.turn->held()) leaving.turn->give_back(leaving.turn->take_left());
+  co_return std::nullopt;
+}
+
+ConnectionBudget::Turn ConnectionBudget::leave_line(const std::shared_ptr<Waiter>& waiter) {
   std::shared_ptr<void> left;
   {
     const std::lock_guard lock(mu_);
-    handed = waiter->handed;
+    if (!waiter->handed) {
+      std::erase(queue_, waiter);
+      return Turn();
+    }
+    waiter->handed = false;
     left = std::move(waiter->left);
-    if (!handed) std::erase(queue_, waiter);
   }
-  if (handed) {
-    Turn turn(shared_from_this(), std::move(left));
-    if (woke) co_return turn;
-    // Given just as the download was cancelled: the turn goes on to the next one.
-    turn.give_back(turn.take_left());
-  }
-  co_return std::nullopt;
+  return Turn(shared_from_this(), std::move(left));
 }
 
 std::optional<ConnectionBudget::Turn> ConnectionBudget::spare_turn() {

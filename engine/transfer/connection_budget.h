@@ -74,6 +74,8 @@ class ConnectionBudget : public std::enable_shared_from_this<ConnectionBudget> {
     std::shared_ptr<void> left;  // under the budget's lock
   };
   void release(std::shared_ptr<void> leave);
+  // Out of the line: the turn handed to the waiter, if one was (its `handed` is then cleared).
+  Turn leave_line(const std::shared_ptr<Waiter>& waiter);
   // Hands free turns to the waiters at the front (the first of them gets `leave`); the ones to wake.
   std::deque<std::shared_ptr<Waiter>> hand_out(std::shared_ptr<void>& leave);
   static void wake(std::deque<std::shared_ptr<Waiter>> woken);
