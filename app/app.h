@@ -64,6 +64,9 @@ class Limiter;
 namespace hosts {
 class HostsTable;
 }
+namespace download {
+class ConnectionBudget;
+}
 namespace net {
 class AdapterChoice;
 }
@@ -460,6 +463,8 @@ struct App {
   store::SaveFailureNotices save_notices{};
   std::shared_ptr<limiter::Limiter> engine_limiter;
   std::shared_ptr<hosts::HostsTable> hosts_table;
+  // The connections all downloads hold at once: started downloads beyond it wait their turn.
+  std::shared_ptr<download::ConnectionBudget> connection_budget;
   std::shared_ptr<FreeSpaceSlot> free_space;  // made by App()
   std::shared_ptr<IdleSlot> user_idle;        // made by App()
   Clocks clocks{};

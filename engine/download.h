@@ -39,6 +39,8 @@ class HostsTable;
 
 namespace download {
 
+class ConnectionBudget;  // engine/transfer/connection_budget.h
+
 struct TargetFolder {
   std::filesystem::path path;  // the engine names the file from the answer and the address
 };
@@ -120,6 +122,8 @@ struct DownloadOptions {
   std::shared_ptr<Unlocker> unlocker;
   std::shared_ptr<limiter::Limiter> global_limiter;
   std::shared_ptr<hosts::HostsTable> hosts_table;  // learned per-host connection limits
+  // The connections this download shares with the others; none: it opens what it needs.
+  std::shared_ptr<ConnectionBudget> connection_budget;
   std::shared_ptr<const std::string> post_body;
   std::shared_ptr<std::function<void(const std::filesystem::path&)>> part_file_hook{};
   std::uint32_t connections = 8;

@@ -1,6 +1,7 @@
 #include "app/intake/intake_url.h"
 
 #include "engine/net/adapters.h"
+#include "engine/transfer/connection_budget.h"
 
 namespace app {
 namespace {
@@ -18,8 +19,15 @@ RequestSetup intake_url(const App& app, const url::Url& address, const std::opti
   const RequestContext context{.settings = &app.settings,
                                .adapter = chosen_adapter(app),
                                .limiter = app.engine_limiter,
-                               .hosts = app.hosts_table};
-  return request_setup(context, address, login, hand_off);
+                               .hosts = app.hosts_table,
+                               .budget = app.connection_budget};
+  RequestSetup setup = request_setup(context, address, login, hand_off);
+  // A download set to more connections than the budget holds still gets them all when it runs alone.
+  if (app.connection_budget) {
+    const auto needed = download::ConnectionBudget::holding(setup.options.connections);
+    if (app.connection_budget->connections() < needed) app.connection_budget->set_connections(needed);
+  }
+  return setup;
 }
 
 RequestSetup intake_url_for(const App& app, const ListEntry& entry) {

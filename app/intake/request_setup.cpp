@@ -83,6 +83,7 @@ RequestSetup request_setup(const RequestContext& context, const url::Url& addres
   setup.options.ftp_passive = s.ftp_passive;
   setup.options.global_limiter = context.limiter;
   setup.options.hosts_table = context.hosts;
+  setup.options.connection_budget = context.budget;
   return setup;
 }
 

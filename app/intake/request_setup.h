@@ -21,6 +21,7 @@ struct RequestContext {
   net::AdapterChoice adapter{};  // the adapter choice the logic step saw last
   std::shared_ptr<limiter::Limiter> limiter{};
   std::shared_ptr<hosts::HostsTable> hosts{};
+  std::shared_ptr<download::ConnectionBudget> budget{};
 };
 
 struct RequestSetup {

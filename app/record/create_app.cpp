@@ -13,6 +13,7 @@
 #include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
+#include "engine/transfer/connection_budget.h"
 #include "engine/transfer/hosts_table.h"
 #include "engine/transfer/limiter.h"
 #include "ipc/data_folder.h"
@@ -157,6 +158,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   app->saver = store::start_saver();
   app->engine_limiter = std::make_shared<limiter::Limiter>();
   app->hosts_table = std::make_shared<hosts::HostsTable>();
+  app->connection_budget = std::make_shared<download::ConnectionBudget>(download::kConnectionsAtOnce);
   app->wake_state = std::make_unique<wake::WakeState>();
   app->wake_state->translate = [](std::string_view text) { return std::string(i18n::tr(text)); };
   app->extract_queue = make_extract_queue(*app);

@@ -5,6 +5,7 @@
 #include "core/runtime.h"
 #include "engine/files/state.h"
 #include "engine/files/state_load.h"
+#include "engine/transfer/connection_budget.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -190,6 +194,111 @@ TEST_F(DownloadLimits, StateFileNeverCountsBytesMissingFromThePartFile) {
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
   EXPECT_GT(checked, 10);
   EXPECT_GT(last_claimed, 0u);
+}
+
+// The connections nginx served the requests under `folder` on (their serial numbers), and the
+// most requests one of them served.
+struct ServedOn {
+  std::set<std::uint64_t> connections;
+  std::uint64_t most_requests = 0;
+  std::size_t requests = 0;
+};
+
+ServedOn served_under(const std::filesystem::path& log, std::string_view folder) {
+  ServedOn out;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::uint64_t connection = 0, requests = 0;
+    std::string path;
+    fields >> connection >> requests >> path;
+    if (!fields || !path.starts_with(folder)) continue;
+    out.connections.insert(connection);
+    out.most_requests = std::max(out.most_requests, requests);
+    ++out.requests;
+  }
+  return out;
+}
+
+// Ten downloads started together share the budget: the ones behind wait their turn, showing
+// their connection connecting, and take the connections the ones before left open instead of
+// opening new ones. With a budget of one, a slow download holds the turn until it is cancelled,
+// and one of those waiting behind it is stopped in the line.
+// The extra connections of a big download leave a quarter of the budget for the ones after it.
+TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
+  const auto log = dir.path() / "served.log";
+  fixture::NginxServer nginx({.server_extra = "access_log " + log.string() + " served;\n"
+                                              "location = /slow.bin { limit_rate 1m; }",
+                              .http_extra = "log_format served '$connection $connection_requests $uri';"});
+  fixture::write_pattern_file(nginx.root() / "slow.bin", 8 * kMiB);
+  constexpr int kDownloads = 10;
+  constexpr std::uint64_t kSize = 200'000;
+  constexpr int kStopped = 5;
+  for (const std::size_t budget_size : {std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE("budget " + std::to_string(budget_size));
+    const std::string folder = "b" + std::to_string(budget_size);
+    std::filesystem::create_directories(nginx.root() / folder);
+    const auto out = dir.path() / folder;
+    std::filesystem::create_directories(out);
+    auto address = [&](int i) { return nginx.url("/" + folder + "/f" + std::to_string(i) + ".bin"); };
+    for (int i = 0; i < kDownloads; ++i)
+      fixture::write_pattern_file(nginx.root() / folder / ("f" + std::to_string(i) + ".bin"), kSize);
+    auto budget = std::make_shared<download::ConnectionBudget>(budget_size);
+    auto options = engine_test::test_options(4);
+    options.connection_budget = budget;
+
+    std::optional<download::DownloadHandle> slow;
+    if (budget_size == 1) {
+      slow = download::start(runtime, request_for(nginx.url("/slow.bin"), dir.path()), options);
+      ASSERT_TRUE(engine_test::wait_until([&] { return budget->in_use() == 1; }));
+    }
+    std::vector<download::DownloadHandle> handles;
+    for (int i = 0; i < kDownloads; ++i) handles.push_back(download::start(runtime, request_for(address(i), out), options));
+    if (slow) {
+      // Behind the slow one, every other waits: connecting, nothing received.
+      ASSERT_TRUE(engine_test::wait_until([&] {
+        return std::ranges::all_of(handles, [](const auto& h) { return !download::snapshot(h).connections.empty(); });
+      }));
+      for (const auto& handle : handles) {
+        const auto waiting = download::snapshot(handle);
+        EXPECT_TRUE(std::holds_alternative<download::ConnectionState::Connecting>(waiting.connections[0].state.value));
+        EXPECT_EQ(waiting.downloaded, 0u);
+      }
+      // One stopped while it waits leaves the line; the others keep their places.
+      download::cancel(handles[kStopped]);
+      EXPECT_FALSE(download::join_blocking(handles[kStopped]).has_value());
+      download::cancel(*slow);
+      EXPECT_FALSE(download::join_blocking(*slow).has_value());
+    }
+
+    for (int i = 0; i < kDownloads; ++i) {
+      if (slow && i == kStopped) continue;
+      ASSERT_TRUE(download::join_blocking(handles[i]).has_value());
+      EXPECT_EQ(std::filesystem::file_size(out / ("f" + std::to_string(i) + ".bin")), kSize);
+    }
+    EXPECT_EQ(budget->in_use(), 0u);
+
+    // Never more connections than the budget holds, each carrying request after request.
+    const auto served = served_under(log, "/" + folder + "/");
+    EXPECT_GE(served.requests, std::size_t{kDownloads - 1});
+    EXPECT_LE(served.connections.size(), budget_size);
+    EXPECT_GE(served.most_requests, std::uint64_t{kDownloads - 1} / budget_size);
+  }
+
+  // A big download takes no more than three quarters of the budget: one started behind it gets
+  // its connection at once and is done while the big one still runs.
+  auto budget = std::make_shared<download::ConnectionBudget>(4);
+  auto options = engine_test::test_options(4);
+  options.connection_budget = budget;
+  auto big = download::start(runtime, request_for(nginx.url("/slow.bin"), dir.path() / "b1"), options);
+  ASSERT_TRUE(engine_test::wait_until([&] { return download::snapshot(big).connections.size() >= 3; }));
+  EXPECT_EQ(budget->in_use(), 3u);
+  auto small = download::start(runtime, request_for(nginx.url("/b1/f0.bin"), dir.path() / "b3"), options);
+  EXPECT_TRUE(download::join_blocking(small).has_value());
+  EXPECT_EQ(download::snapshot(big).stage, download::DownloadStage::Downloading);
+  download::cancel(big);
+  EXPECT_FALSE(download::join_blocking(big).has_value());
 }
 
 }  // namespace

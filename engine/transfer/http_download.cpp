@@ -115,6 +115,8 @@ asio::awaitable<Result<Completion>> finish_download(rt::Runtime& runtime, Downlo
                                            const std::filesystem::path& target, std::uint64_t size,
                                            const std::optional<verify::Hash>& checksum,
                                            std::optional<std::chrono::system_clock::time_point> file_time) {
+  // The data is in: the next download may have the connection.
+  shared.turn.give_back();
   if (checksum) {
     verify::VerifyHooks hooks;
     hooks.verifying = [&shared] { set_stage(shared, DownloadStage::Verifying); };
@@ -297,6 +299,8 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     }
     size = *written;
   }
+  // The next download in line may find this one's connection in its transport.
+  shared->turn.give_back(*client);
   auto done = co_await finish_download(runtime, *shared, std::move(part), target, size, facts.checksum, facts.file_time);
   co_return done;
 }

@@ -185,6 +185,7 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
     if (!again) co_return std::unexpected(again.error());
     size = *again;
   }
+  shared->turn.give_back(client_now);
   co_return co_await finish_download(runtime, *shared, std::move(part), target, size, checksum, file_time);
 }
 

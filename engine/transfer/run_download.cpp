@@ -27,6 +27,15 @@ asio::awaitable<Result<std::filesystem::path>> run_new_download(rt::Runtime& run
                                                                 rt::CancelToken token,
                                                                 std::optional<KeptAnswer> kept) {
   Result<Completion> outcome = std::unexpected(DownloadError(DownloadError::Cancelled{}));
+  // Waiting for its turn, the download shows its first connection connecting.
+  touch_connection(*shared, 0);
+  auto turn = co_await first_turn(options.connection_budget, token);
+  if (!turn) {
+    report_outcome(*shared, outcome);
+    co_return as_path_outcome(outcome);
+  }
+  shared->turn = std::move(*turn);
+  const auto left = shared->turn.take_left();
   // A scheme outside the table goes the HTTP road, whose client refuses it with its own error.
   switch (transfer_for(request.address.scheme()).value_or(TransferKind::Http)) {
     case TransferKind::Ftp:
@@ -36,6 +45,7 @@ asio::awaitable<Result<std::filesystem::path>> run_new_download(rt::Runtime& run
       outcome = co_await http_download(runtime, std::move(request), std::move(options), std::move(kept), shared, token);
       break;
   }
+  shared->turn.give_back();
   report_outcome(*shared, outcome);
   co_return as_path_outcome(outcome);
 }
@@ -44,8 +54,17 @@ asio::awaitable<Result<std::filesystem::path>> resume_task(rt::Runtime& runtime,
                                                            DownloadOptions options, state::ResumeState record,
                                                            std::filesystem::path state_path, http::HeaderList headers,
                                                            rt::CancelToken token) {
+  auto turn = co_await first_turn(options.connection_budget, token);
+  if (!turn) {
+    const Result<Completion> cancelled = std::unexpected(DownloadError(DownloadError::Cancelled{}));
+    report_outcome(*shared, cancelled);
+    co_return as_path_outcome(cancelled);
+  }
+  shared->turn = std::move(*turn);
+  const auto left = shared->turn.take_left();
   Result<Completion> outcome = co_await resume_download(runtime, shared, std::move(options), std::move(record),
                                                         std::move(state_path), std::move(headers), token);
+  shared->turn.give_back();
   report_outcome(*shared, outcome);
   co_return as_path_outcome(outcome);
 }

@@ -51,13 +51,17 @@ class TaskSet {
     for (auto& h : handles_) h.abort();
   }
 
-  void start(std::optional<Answer> first_answer, ContextRef context, std::uint32_t number) {
+  // `turn`: the connection's share of the budget, held while it runs (none for the one the
+  // download's own turn covers).
+  void start(std::optional<Answer> first_answer, ContextRef context, std::uint32_t number,
+             std::optional<ConnectionBudget::Turn> turn = std::nullopt) {
     auto first = std::make_shared<std::optional<Answer>>(std::move(first_answer));
     // On the download's own strand: the workers share its record without locks.
     if (!context->shared->owner) throw std::logic_error("a download's workers run on its owner strand");
     auto owner = context->shared->owner;
-    handles_.push_back(rt::spawn_on(owner, [first, context = std::move(context), number, inbox = inbox_]() mutable {
-      return run(std::move(*first), std::move(context), number, inbox);
+    auto held = std::make_shared<std::optional<ConnectionBudget::Turn>>(std::move(turn));
+    handles_.push_back(rt::spawn_on(owner, [first, context = std::move(context), number, inbox = inbox_, held]() mutable {
+      return run(std::move(*first), std::move(context), number, inbox, std::move(*held));
     }));
     ++running_;
   }
@@ -66,13 +70,14 @@ class TaskSet {
 
  private:
   static asio::awaitable<void> run(std::optional<Answer> first_answer, ContextRef context, std::uint32_t number,
-                                   std::shared_ptr<WorkerInbox> inbox) {
+                                   std::shared_ptr<WorkerInbox> inbox, std::optional<ConnectionBudget::Turn> turn) {
     WorkerEnd end{.number = number};
     try {
       end.result = co_await connection_worker(std::move(first_answer), context, number);
     } catch (const std::exception& e) {
       end.failure = e.what();
     }
+    turn.reset();
     // The finishing step needs the last reference to the part file: let go before reporting.
     context.reset();
     inbox->push(std::move(end));
@@ -94,6 +99,8 @@ bool all_written(TransferContext& context) { return segments_of(context).all_don
 // The shortest time a new connection is thought to need before its first byte, and the spacing of
 // the checks whether more connections would help.
 constexpr std::chrono::milliseconds kLeastPaceCheck{20};
+// How often a download that found the connection budget spent asks again for more connections.
+constexpr std::chrono::milliseconds kSpareTurnLook{250};
 
 // Lets the workers started on the download's strand run up to their first wait: they were queued
 // there before this continuation.
@@ -145,9 +152,21 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
 
   // Starts connections while the planner has work for them; each takes its work before the next is
   // considered, so none starts only to find nothing left.
+  // With the budget spent, the download goes on with the connections it has and asks again later.
+  const auto& budget = context->options.connection_budget;
+  bool short_of_turns = false;
   auto start_extras = [&]() -> asio::awaitable<void> {
+    short_of_turns = false;
     while (next_number < limit && segments_of(*context).has_work_for_new_connection()) {
-      tasks.start(std::nullopt, context, next_number++);
+      std::optional<ConnectionBudget::Turn> turn;
+      if (budget && tasks.running() > 0) {
+        turn = budget->spare_turn();
+        if (!turn) {
+          short_of_turns = true;
+          break;
+        }
+      }
+      tasks.start(std::nullopt, context, next_number++, std::move(turn));
       co_await let_workers_run();
     }
   };
@@ -203,6 +222,9 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
           pace_times.first_answer_waiting = context->first_answer_waiting;
           if (pace_check_due(pace_times, std::chrono::steady_clock::now())) co_await pace();
         }
+      } else if (short_of_turns) {
+        auto woke = co_await (inbox->ready.notified() || rt::sleep_for(kSpareTurnLook));
+        if (woke.index() == 1) co_await start_extras();
       } else {
         co_await inbox->ready.notified();
       }

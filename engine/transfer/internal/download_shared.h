@@ -11,6 +11,7 @@
 #include "engine/download.h"
 #include "engine/download_error.h"
 #include "engine/http/server.h"
+#include "engine/transfer/connection_budget.h"
 #include "engine/transfer/limiter.h"
 #include "engine/transfer/planner.h"
 
@@ -37,6 +38,8 @@ struct DownloadShared {
   DownloadProgress progress;
   std::uint64_t in_flight = 0;  // accepted bytes not yet written
   asio::any_io_executor write_lane;  // the blocking pool's lane for the part file's writes
+  // The download's share of the connection budget, from its first connection until its data is in.
+  ConnectionBudget::Turn turn;
 
   limiter::Limiter limiter;  // also set by callers (speed limits); locks for itself
   std::atomic<bool> saving{false};  // raised by the state writer's job on the blocking pool
