@@ -5,9 +5,11 @@
 // Pure functions; any thread.
 
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/json_value.h"
 #include "store/list_records.h"
@@ -27,6 +29,13 @@ namespace store {
 [[nodiscard]] std::string write_list_file(const ListFile& list);
 // The same with the items given apart (those of `list` itself are not written).
 [[nodiscard]] std::string write_list_file(const ListFile& list, std::span<const Item* const> items);
+// The same text as the last, given piece by piece (a quarter of a MiB or so at a time) to `put`,
+// the items read one at a time from `item_at(0 .. count - 1)` (a null one is left out): a long
+// list's text never stands whole. Stops at put's first error and gives it back.
+using ItemAt = std::function<const Item*(std::size_t)>;
+using TextPut = std::function<std::error_code(std::string_view)>;
+[[nodiscard]] std::error_code stream_list_file(const ListFile& list, std::size_t count, const ItemAt& item_at,
+                                               const TextPut& put);
 
 [[nodiscard]] std::expected<Item, json::Error> read_item(const json::Value& value);
 [[nodiscard]] json::Value item_value(const Item& item);

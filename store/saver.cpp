@@ -38,9 +38,14 @@ class SaveSlot {
   std::optional<std::pair<std::filesystem::path, std::variant<std::string, ListCopy>>> pending;
   // The newest batch of handed-over downloads the pending copy holds (0: none).
   std::uint64_t pending_covers = 0;
+  // Hand-overs so far; the number of the pending one, and of the write whose result waits.
+  std::uint64_t handed = 0;
+  std::uint64_t pending_number = 0;
+  std::uint64_t result_number = 0;
   bool busy = false;
   bool has_saver = false;
   std::optional<SaveResult> last_result;
+  // Null: the list's text is streamed into the file (save_list), never made whole.
   ListWriter writer;
   // The copy under way; only the thread that calls copy_some touches it.
   std::optional<PartCopy> part;
@@ -56,18 +61,29 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
     auto [path, content] = std::move(*slot->pending);
     slot->pending.reset();
     const std::uint64_t covers = std::exchange(slot->pending_covers, 0);
+    const std::uint64_t number = slot->pending_number;
     slot->busy = true;
     lock.unlock();
 
     SaveResult result;
-    if (auto* list = std::get_if<ListCopy>(&content)) {
+    if (auto* list = std::get_if<ListCopy>(&content); list != nullptr && !slot->writer) {
+      // Each copy is let go once its text is made: the save's peak is the copy, never the copy
+      // and its text.
+      auto& items = list->items;
+      result = save_list(path, std::move(list->head), items.size(), [&items](std::size_t i) -> const Item* {
+        if (i > 0) items[i - 1].reset();
+        return items[i].get();
+      });
+    } else if (list != nullptr) {
       std::vector<const Item*> items;
       items.reserve(list->items.size());
       for (const auto& item : list->items) items.push_back(item.get());
       auto text = encode_store(path, std::move(list->head), items);
       result = text ? slot->writer(path, *text) : SaveResult(std::unexpected(std::move(text.error())));
-    } else {
+    } else if (slot->writer) {
       result = slot->writer(path, std::get<std::string>(content));
+    } else {
+      result = write_downloads(path, std::get<std::string>(content));
     }
     if (result) remove_added_batches(path, covers);
     // A long list's save holds several times the list for a moment (the copy, its text, the file
@@ -79,6 +95,7 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
     lock.lock();
     slot->busy = false;
     slot->last_result = std::move(result);
+    slot->result_number = number;
     lock.unlock();
     slot->changed.notify_all();
   }
@@ -153,6 +170,7 @@ std::expected<bool, SaveError> copy_until(SaveSlot& slot, std::uint64_t next_id,
     const std::lock_guard guard(slot.lock);
     slot.pending.emplace(std::move(*path), std::move(list));
     slot.pending_covers = covers;
+    slot.pending_number = ++slot.handed;
   }
   slot.changed.notify_all();
   return true;
@@ -162,9 +180,7 @@ std::expected<bool, SaveError> copy_until(SaveSlot& slot, std::uint64_t next_id,
 
 std::shared_ptr<SaveSlot> start_saver(ListWriter writer) {
   auto slot = std::make_shared<SaveSlot>();
-  slot->writer = writer ? std::move(writer) : [](const std::filesystem::path& path, const std::string& text) {
-    return write_downloads(path, text);
-  };
+  slot->writer = std::move(writer);
   try {
     std::thread(saver_thread, slot).detach();
     const std::lock_guard guard(slot->lock);
@@ -200,13 +216,27 @@ void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text) {
     const std::lock_guard guard(slot.lock);
     slot.pending.emplace(std::move(path), std::move(text));
     slot.pending_covers = 0;
+    slot.pending_number = ++slot.handed;
   }
   slot.changed.notify_all();
 }
 
 std::optional<SaveResult> take_result(SaveSlot& slot) {
+  auto numbered = take_numbered_result(slot);
+  if (!numbered) return std::nullopt;
+  return std::move(numbered->result);
+}
+
+std::optional<NumberedResult> take_numbered_result(SaveSlot& slot) {
   const std::lock_guard guard(slot.lock);
-  return std::exchange(slot.last_result, std::nullopt);
+  auto result = std::exchange(slot.last_result, std::nullopt);
+  if (!result) return std::nullopt;
+  return NumberedResult{.number = slot.result_number, .result = std::move(*result)};
+}
+
+std::uint64_t next_copy_number(SaveSlot& slot) {
+  const std::lock_guard guard(slot.lock);
+  return slot.handed + (slot.part ? 2 : 1);
 }
 
 void wait_saver_idle(SaveSlot& slot) {

@@ -57,6 +57,18 @@ void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text);
 // The result of the latest write nobody has collected yet, once; nothing when there is none.
 [[nodiscard]] std::optional<SaveResult> take_result(SaveSlot& slot);
 
+// Hand-overs are numbered from 1 in their order; a write holds what every earlier one held.
+struct NumberedResult {
+  std::uint64_t number = 0;  // the hand-over written
+  SaveResult result;
+};
+// The same result with the number of the hand-over it wrote.
+[[nodiscard]] std::optional<NumberedResult> take_numbered_result(SaveSlot& slot);
+// The number of the first hand-over whose copy begins after this call: the next one, or the one
+// after it while a copy is under way (its early rows were copied before now). Calling thread of
+// copy_some.
+[[nodiscard]] std::uint64_t next_copy_number(SaveSlot& slot);
+
 // Blocks until nothing is pending and the saver is not writing.
 void wait_saver_idle(SaveSlot& slot);
 
