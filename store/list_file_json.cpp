@@ -141,15 +141,38 @@ std::string write_list_file(const ListFile& list, std::span<const Item* const> i
   return out;
 }
 
+std::string item_text(const Item& item) {
+  std::string out;
+  settings::append_pretty_text(out, item_value(item), 2);
+  return out;
+}
+
 std::error_code stream_list_file(const ListFile& list, std::size_t count, const ItemAt& item_at, const TextPut& put) {
+  return stream_list_texts(
+      list, count,
+      [&item_at](std::size_t i, std::string& out) -> std::expected<bool, std::error_code> {
+        const Item* item = item_at(i);
+        if (item == nullptr) return false;
+        settings::append_pretty_text(out, item_value(*item), 2);
+        return true;
+      },
+      put);
+}
+
+std::error_code stream_list_texts(const ListFile& list, std::size_t count, const AppendItemText& append,
+                                  const TextPut& put) {
   std::string piece = list_head(list);
   piece.reserve(kStreamPiece + 4 * kItemGuess);
   bool first = true;
   for (std::size_t i = 0; i < count; ++i) {
-    const Item* item = item_at(i);
-    if (item == nullptr) continue;
-    if (first) piece += '[';
-    append_item(piece, *item, first);
+    const std::size_t before = piece.size();
+    piece += first ? "[\n    " : ",\n    ";
+    auto added = append(i, piece);
+    if (!added) return added.error();
+    if (!*added) {
+      piece.resize(before);
+      continue;
+    }
     first = false;
     if (piece.size() >= kStreamPiece) {
       if (auto failed = put(piece)) return failed;

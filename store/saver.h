@@ -49,6 +49,11 @@ struct RowSource {
                                                        const std::vector<Queue>& queues,
                                                        std::chrono::nanoseconds budget);
 [[nodiscard]] bool copy_under_way(const SaveSlot& slot);
+// The copy's slices go to the saver as they are taken, which makes their rows' texts and lets the
+// copies go: a long list's save never holds a second list. While this many copied rows wait for
+// the saver, copy_some copies nothing more (and gives false): copy_waits says so.
+inline constexpr std::size_t kRowsAhead = 4096;
+[[nodiscard]] bool copy_waits(SaveSlot& slot);
 // Forgets the copy under way (a save written meanwhile holds newer rows than its early slices).
 void drop_copy(SaveSlot& slot);
 // Hands an encoded text over, dropping a pending one the saver has not taken yet.

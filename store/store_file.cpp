@@ -568,6 +568,25 @@ std::expected<void, SaveError> save_list(const fs::path& path, ListFile head, st
 
 std::expected<void, SaveError> save_list(const fs::path& path, ListFile head, std::size_t count, const ItemAt& item_at,
                                          safe_save::SaveFileOps& ops) {
+  return save_list_texts(
+      path, std::move(head), count,
+      [&item_at](std::size_t i, std::string& out) -> std::expected<bool, std::error_code> {
+        const Item* item = item_at(i);
+        if (item == nullptr) return false;
+        out += item_text(*item);
+        return true;
+      },
+      ops);
+}
+
+std::expected<void, SaveError> save_list_texts(const fs::path& path, ListFile head, std::size_t count,
+                                               const AppendItemText& append) {
+  safe_save::SystemFileOps ops;
+  return save_list_texts(path, std::move(head), count, append, ops);
+}
+
+std::expected<void, SaveError> save_list_texts(const fs::path& path, ListFile head, std::size_t count,
+                                               const AppendItemText& append, safe_save::SaveFileOps& ops) {
   if (is_unreadable(path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
   head.settings = settings::seal_secrets_for_save(head.settings);
   const secrets::KeepStoredForm keep;
@@ -576,7 +595,7 @@ std::expected<void, SaveError> save_list(const fs::path& path, ListFile head, st
   auto written = write_list(
       path,
       [&](const safe_save::PutBytes& put) {
-        return stream_list_file(head, count, item_at, [&](std::string_view piece) {
+        return stream_list_texts(head, count, append, [&](std::string_view piece) {
           bytes += piece.size();
           return put(piece);
         });

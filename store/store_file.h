@@ -106,6 +106,13 @@ void mark_unreadable(const std::filesystem::path& path);
                                                        std::size_t count, const ItemAt& item_at,
                                                        safe_save::SaveFileOps& ops);
 
+// The same with the items' texts made apart (see stream_list_texts).
+[[nodiscard]] std::expected<void, SaveError> save_list_texts(const std::filesystem::path& path, ListFile head,
+                                                             std::size_t count, const AppendItemText& append);
+[[nodiscard]] std::expected<void, SaveError> save_list_texts(const std::filesystem::path& path, ListFile head,
+                                                             std::size_t count, const AppendItemText& append,
+                                                             safe_save::SaveFileOps& ops);
+
 // Encode and write on the calling thread, the text streamed; success without a data folder.
 [[nodiscard]] std::expected<void, SaveError> save_now(std::uint64_t next_id, std::span<const RowRef> rows,
                                                       const std::optional<Layout>& columns,

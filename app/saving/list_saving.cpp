@@ -5,6 +5,7 @@
 
 #include "texts/ui_language.h"
 #include "core/log.h"
+#include "app/step/logic_step.h"
 #include "store/added_journal.h"
 #include "store/saver.h"
 #include "store/store_file.h"
@@ -102,6 +103,8 @@ void save_if_due(App& app) {
         show(app, std::unexpected(copied.error()));
         answer_held(app, std::unexpected(copied.error()), std::nullopt);
       }
+      else if (!*copied && store::copy_waits(*app.saver))
+        request_repaint(app, std::chrono::milliseconds(2));  // the saver is behind: the next slice soon
       else if (!*copied)
         step_again(app);  // the next slice in the next step, at once
     } else {
