@@ -290,8 +290,14 @@ bool handle_requests(App& app) {
     if (hand_off->from_remote) {
       // A request whose client already got 503 "no-answer" is dropped, so that failure was real;
       // taking it first makes the service wait for this answer instead.
-      if (hand_off->answer && hand_off->answer->take())
-        std::move(*hand_off->answer).send(remote_answer(app, std::move(hand_off->request)));
+      if (hand_off->answer && hand_off->answer->take()) {
+        std::optional<AnswerOnceSaved> once_saved;
+        auto answer = remote_answer(app, std::move(hand_off->request), &once_saved);
+        if (once_saved)
+          answer_after_save(app, std::move(*hand_off->answer), std::move(once_saved->text), std::move(once_saved->on_failure));
+        else
+          std::move(*hand_off->answer).send(std::move(answer));
+      }
       continue;
     }
     const bool wants_answer = hand_off->answer.has_value();
