@@ -277,9 +277,8 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
       result = write_downloads(path, std::get<std::string>(content));
     }
     if (result) remove_added_batches(path, covers);
-    // A long list's save holds several times the list for a moment (the copy, its text, the file
-    // it replaces read back and checked); what it freed goes back to the system now, or the
-    // process would keep a save's peak for as long as it runs.
+    // A whole copy of a long list is let go here; what it freed goes back to the system now, or
+    // the process would keep a save's peak for as long as it runs.
     content.emplace<std::string>();
     malloc_trim(0);
 
