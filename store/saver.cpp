@@ -76,6 +76,8 @@ class SaveSlot {
   // Its pieces not yet taken by the saver, and how many rows they hold.
   std::deque<StreamPiece> stream;
   std::size_t stream_rows = 0;
+  // Called on the saver thread when a copy that waited for it may go on.
+  std::function<void()> on_room;
 };
 
 namespace {
@@ -240,13 +242,17 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
       if (result) malloc_trim(0);
       lock.lock();
       slot->busy = false;
+      const bool waited = slot->stream_rows >= kRowsAhead;
       slot->stream_rows -= rows;
+      const bool room = waited && slot->stream_rows < kRowsAhead;
       if (result) {
         slot->last_result = std::move(*result);
         slot->result_number = number;
       }
+      auto call = room ? slot->on_room : std::function<void()>();
       lock.unlock();
       slot->changed.notify_all();
+      if (call) call();
       continue;
     }
     auto [path, content] = std::move(*slot->pending);
@@ -411,6 +417,11 @@ std::expected<bool, SaveError> copy_some(SaveSlot& slot, std::uint64_t next_id, 
 }
 
 bool copy_under_way(const SaveSlot& slot) { return slot.part.has_value(); }
+
+void on_room(SaveSlot& slot, std::function<void()> call) {
+  const std::lock_guard guard(slot.lock);
+  slot.on_room = std::move(call);
+}
 
 bool copy_waits(SaveSlot& slot) {
   const std::lock_guard guard(slot.lock);

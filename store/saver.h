@@ -54,6 +54,8 @@ struct RowSource {
 // the saver, copy_some copies nothing more (and gives false): copy_waits says so.
 inline constexpr std::size_t kRowsAhead = 4096;
 [[nodiscard]] bool copy_waits(SaveSlot& slot);
+// `call` runs on the saver thread whenever a copy that waited so may go on (the caller's wake-up).
+void on_room(SaveSlot& slot, std::function<void()> call);
 // Forgets the copy under way (a save written meanwhile holds newer rows than its early slices).
 void drop_copy(SaveSlot& slot);
 // Hands an encoded text over, dropping a pending one the saver has not taken yet.

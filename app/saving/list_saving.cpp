@@ -104,7 +104,7 @@ void save_if_due(App& app) {
         answer_held(app, std::unexpected(copied.error()), std::nullopt);
       }
       else if (!*copied && store::copy_waits(*app.saver))
-        request_repaint(app, std::chrono::milliseconds(2));  // the saver is behind: the next slice soon
+        request_repaint(app, std::chrono::milliseconds(100));  // the saver wakes the step when it has room
       else if (!*copied)
         step_again(app);  // the next slice in the next step, at once
     } else {
