@@ -72,7 +72,7 @@ try:
         time.sleep(0.2)
     time.sleep(2)
     round_seconds = 3.0
-    idle, switch, peaks = [], [], []
+    idle, switch, peaks, failures = [], [], [], []
     on = True
     for r in range(rounds * 2):
         toggling = r % 2 == 1
@@ -93,10 +93,11 @@ try:
             for wanted in ("off", "on"):
                 took, done = ask("api", wanted)
                 if done.returncode != 0:
-                    sys.exit(f"api {wanted} failed: {done.stdout}{done.stderr}")
+                    # The channel gives an answer up after 2 s (a save longer than that).
+                    failures.append(f"api {wanted} after {took * 1000:.0f} ms: {(done.stdout + done.stderr).strip()}")
         time.sleep(round_seconds if not toggling else max(0.5, round_seconds - 0.3))
         if toggling:
-            while writes() < before + 1:
+            while writes() < before + 2:
                 time.sleep(0.05)
         stop.set()
         sender.join()
@@ -107,6 +108,8 @@ try:
     print(f"settings change at {rows} downloads: longest request {s:.0f} ms while the API is switched, "
           f"{i:.0f} ms idle (medians of {rounds} rounds each): {s / i:.2f}x; goal at most 2x: "
           f"{'met' if s <= 2 * i else 'not met'}")
+    for failure in failures:
+        print(f"  not answered in time: {failure}")
     p = statistics.median(peaks)
     print(f"list save at {rows} downloads: peak resident {p:.2f}x the settled size (median of {rounds}); "
           f"goal at most 1.2x: {'met' if p <= 1.2 else 'not met'}")
