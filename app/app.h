@@ -461,6 +461,15 @@ struct App {
   std::function<void()> step_soon;
   std::shared_ptr<store::SaveSlot> saver;
   store::SaveFailureNotices save_notices{};
+  // Automation answers held until a save that holds their change is on disk (app/saving/): the
+  // requests after them are not kept waiting for the write.
+  struct HeldAnswer {
+    ipc::AnswerSender answer;
+    std::uint64_t copy_number = 0;  // the first hand-over to the saver that holds the change
+    std::string text;               // sent once it is written
+    std::function<std::string(const std::string& error)> on_failure;  // the answer when it could not be
+  };
+  std::vector<HeldAnswer> held_answers;
   std::shared_ptr<limiter::Limiter> engine_limiter;
   std::shared_ptr<hosts::HostsTable> hosts_table;
   // The connections all downloads hold at once: started downloads beyond it wait their turn.

@@ -4,9 +4,12 @@
 # downloads (ZD_BENCH_COUNTS), several starts each, in two runs (ZD_BENCH_RUNS) that take turns case
 # by case. Each start's log line "first frame drawn, N ms after start (M ms of it counted for the
 # API)" is read; then its resident memory, and its share of a core while it sits idle for
-# ZD_BENCH_IDLE seconds (default 5) once the list's first save in its own form is written; then the
-# program is ended with SIGTERM. The medians of each run are printed, and ours beside the goal (at
-# most 1.5 s at 100,000 downloads). bench/list_load_bench.cpp times the list's load alone.
+# ZD_BENCH_IDLE seconds (default 5) once its start is over (6 s after it began: the run's first
+# update check comes at 5 s); then the number of list saves it made meanwhile (none: the list is
+# the one the program itself wrote, each list being saved in its own form by one start of the
+# program before the measured ones), and the program is ended with SIGTERM. The medians of each run
+# are printed, and ours beside the goal (at most 1.5 s at 100,000 downloads).
+# bench/list_load_bench.cpp times the list's load alone.
 #
 #   bench/first_frame.sh [starts per case and run, default 3]
 #
@@ -51,10 +54,30 @@ json.dump({"version": 3, "next_id": count + 1, "items": items, "settings": {"lan
 PY
 }
 
+# The list at $1 saved in the program's own form: one start on it, ended once it has written it.
+own_form() {
+  local data=$work/own-form out=$work/own-form.log
+  rm -rf "$data"
+  mkdir -p "$data"
+  cp "$1" "$data/downloads.json"
+  VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 1200); do
+    grep -q "list written" "$out" && break
+    sleep 0.05
+  done
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  pid=""
+  cp "$data/downloads.json" "$1"
+  rm -rf "$data"
+}
+
 # One start under the X server: prints "<ms after start> <ms counted for the API> <MiB resident at
-# the first frame> <% of a core while idle>".
+# the first frame> <% of a core while idle> <list saves during the start and the idle time>".
 one_start() {
   local data=$1 out=$2 rows=$3 line=""
+  local began=$SECONDS
   VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
   pid=$!
   for _ in $(seq 1 1200); do
@@ -65,20 +88,18 @@ one_start() {
   [ -n "$line" ] || { echo "no first frame within 60 s:" >&2; cat "$out" >&2; return 1; }
   local rss
   rss=$(awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
-  # A list written by another program is saved again in the window's own form first.
-  for _ in $(seq 1 $((rows > 0 ? 1200 : 0))); do
-    grep -q "list written" "$out" && break
-    sleep 0.05
-  done
-  local before after
+  # The start is over once the run's first update check (5 s after it) has begun.
+  while [ $((SECONDS - began)) -lt 7 ]; do sleep 0.1; done
+  local before after saves
   before=$(ticks "$pid")
   sleep "$idle"
   after=$(ticks "$pid")
+  saves=$(grep -c "list written" "$out" || true)
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
   pid=""
-  printf '%s %s %s\n' "$(sed -E 's/.*first frame drawn, ([0-9]+) ms after start \(([0-9]+) ms.*/\1 \2/' <<<"$line")" \
-    "$rss" "$(awk -v t=$((after - before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.1f", 100 * t / hz / s }')"
+  printf '%s %s %s %s\n' "$(sed -E 's/.*first frame drawn, ([0-9]+) ms after start \(([0-9]+) ms.*/\1 \2/' <<<"$line")" \
+    "$rss" "$(awk -v t=$((after - before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.1f", 100 * t / hz / s }')" "$saves"
 }
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
@@ -86,7 +107,10 @@ median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2 ? a[(NR + 1) / 2] :
 counts=${ZD_BENCH_COUNTS:-0 10000 100000 300000}
 for rows in $counts; do
   list=$work/list-$rows.json
-  [ "$rows" -gt 0 ] && write_list "$rows" "$list"
+  if [ "$rows" -gt 0 ]; then
+    write_list "$rows" "$list"
+    own_form "$list"
+  fi
   for run in $(seq 1 "$runs"); do
     results=$work/results-$rows-$run
     : >"$results"
@@ -97,9 +121,9 @@ for rows in $counts; do
       one_start "$data" "$work/out-$rows-$run-$i" "$rows" >>"$results"
       rm -rf "$data"
     done
-    printf 'run %d, first frame, %6d downloads: %5s ms after start (median of %d; %s ms of it the renderer'"'"'s), %s MiB resident, idle %s %% of a core\n' \
+    printf 'run %d, first frame, %6d downloads: %5s ms after start (median of %d; %s ms of it the renderer'"'"'s), %s MiB resident, idle %s %% of a core, %s list saves at start\n' \
       "$run" "$rows" "$(cut -d' ' -f1 "$results" | median)" "$starts" "$(cut -d' ' -f2 "$results" | median)" \
-      "$(cut -d' ' -f3 "$results" | median)" "$(cut -d' ' -f4 "$results" | median)"
+      "$(cut -d' ' -f3 "$results" | median)" "$(cut -d' ' -f4 "$results" | median)" "$(cut -d' ' -f5 "$results" | median)"
     [ "$rows" -eq "$goal_rows" ] && cut -d' ' -f1 "$results" | median >>"$work/goal"
   done
 done

@@ -187,7 +187,7 @@ namespace {
 // The content in a fresh temporary file of `folder`, flushed; the file removed again when it could
 // not be written whole.
 std::expected<fs::path, IoError> write_temp(SaveFileOps& ops, const fs::path& folder, std::string_view file_name,
-                                            const fs::path& shown, std::string_view bytes, bool existed) {
+                                            const fs::path& shown, const ContentWriter& content, bool existed) {
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
@@ -203,7 +203,7 @@ std::expected<fs::path, IoError> write_temp(SaveFileOps& ops, const fs::path& fo
   if (fd < 0) {
     return std::unexpected(IoError{errc(std::errc::file_exists), folder.string() + ": could not create a temporary file"});
   }
-  std::error_code failed = write_all(fd, bytes);
+  std::error_code failed = content([fd](std::string_view piece) { return write_all(fd, piece); });
   if (!failed) failed = ops.sync(fd);
   ::close(fd);
   if (failed) {
@@ -223,10 +223,20 @@ std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+// The whole content in one piece.
+ContentWriter whole(std::string_view bytes) {
+  return [bytes](const PutBytes& put) { return put(bytes); };
+}
+
 }  // namespace
 
 std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retry, const fs::path& path,
                                              std::string_view bytes) {
+  return write_replacing(ops, retry, path, whole(bytes));
+}
+
+std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retry, const fs::path& path,
+                                             const ContentWriter& content) {
   // Whether the file is there comes with the walk along its links: no second look-up of a name
   // that is usually missing (a first save) in a folder that other writers may hold.
   bool existed = false;
@@ -235,7 +245,7 @@ std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retr
   auto target = split_target(path, *resolved);
   if (!target) return std::unexpected(std::move(target.error()));
 
-  auto temp = write_temp(ops, target->folder, target->file_name, path, bytes, existed);
+  auto temp = write_temp(ops, target->folder, target->file_name, path, content, existed);
   if (!temp) return std::unexpected(std::move(temp.error()));
 
   std::error_code failed;
@@ -262,7 +272,7 @@ std::expected<fs::path, IoError> write_new(SaveFileOps& ops, const fs::path& fol
     return std::string(stem) + (n == 1 ? std::string() : "-" + std::to_string(n)) + std::string(extension);
   };
   const fs::path shown = folder / name(1);
-  auto temp = write_temp(ops, folder, utf8::lossy(shown.filename().string()), shown, bytes, false);
+  auto temp = write_temp(ops, folder, utf8::lossy(shown.filename().string()), shown, whole(bytes), false);
   if (!temp) return std::unexpected(std::move(temp.error()));
   for (int n = 1; n <= kFreeNameAttempts; ++n) {
     fs::path path = folder / name(n);

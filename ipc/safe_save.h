@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -65,6 +66,13 @@ class SystemFileOps : public SaveFileOps {
 // The routine behind both entry points. The fd from create_new is closed here.
 std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retry,
                                              const std::filesystem::path& path, std::string_view bytes);
+// Content given piece by piece: the writer hands each piece to `put` and stops at the first error
+// it returns, which it gives back (or one of its own); a long content never stands whole in memory.
+using PutBytes = std::function<std::error_code(std::string_view)>;
+using ContentWriter = std::function<std::error_code(const PutBytes& put)>;
+// The same routine for such content: the temporary file is removed when the writer fails.
+std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retry,
+                                             const std::filesystem::path& path, const ContentWriter& content);
 
 // The routine behind save_new_file.
 std::expected<std::filesystem::path, IoError> write_new(SaveFileOps& ops, const std::filesystem::path& folder,

@@ -1,5 +1,7 @@
 // JSON form of the whole list file and of its settings-only view.
 #include <array>
+#include <functional>
+#include <system_error>
 #include <optional>
 #include <span>
 #include <vector>
@@ -81,18 +83,43 @@ std::expected<settings::Settings, json::Error> read_settings_only(std::string_vi
 
 namespace {
 
-// The items array as pretty_text lays it out at level 1, one item's tree at a time and straight
-// into `out`: a long list never holds all its trees, nor a second copy of its text.
+// About what an item takes, so that a long list's text is not copied over and over as it grows.
+constexpr std::size_t kItemGuess = 768;
+// How much text a streamed list gathers before it hands it on.
+constexpr std::size_t kStreamPiece = std::size_t{256} << 10;
+
+// The file's text before its items' array, and after it.
+std::string list_head(const ListFile& list) {
+  return "{\n  \"version\": " + std::to_string(kListVersion) + ",\n  \"next_id\": " + std::to_string(list.next_id) +
+         ",\n  \"items\": ";
+}
+
+std::string list_tail(const ListFile& list) {
+  std::string out = ",\n  \"columns\": " + settings::pretty_text(optional_value(list.columns, layout_value), 1);
+  std::string settings_text = settings::write_object(list.settings, 1);
+  // Bad bytes can only stand inside strings, so replacing them keeps the JSON whole.
+  if (!utf8::valid(settings_text)) settings_text = valid_text(settings_text);
+  out += ",\n  \"settings\": " + settings_text;
+  out += ",\n  \"queues\": " + settings::pretty_text(list_value(list.queues, queue_value), 1);
+  out += "\n}";
+  return out;
+}
+
+// One item of the items array as pretty_text lays it out at level 1, with what comes before it.
+void append_item(std::string& out, const Item& item, bool first) {
+  out += first ? "\n    " : ",\n    ";
+  settings::append_pretty_text(out, item_value(item), 2);
+}
+
+// The items array, one item's tree at a time and straight into `out`: a long list never holds all
+// its trees, nor a second copy of its text.
 void append_items(std::string& out, std::span<const Item* const> items) {
   if (items.empty()) {
     out += "[]";
     return;
   }
   out += '[';
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    out += i == 0 ? "\n    " : ",\n    ";
-    settings::append_pretty_text(out, item_value(*items[i]), 2);
-  }
+  for (std::size_t i = 0; i < items.size(); ++i) append_item(out, *items[i], i == 0);
   out += "\n  ]";
 }
 
@@ -106,22 +133,55 @@ std::string write_list_file(const ListFile& list) {
 }
 
 std::string write_list_file(const ListFile& list, std::span<const Item* const> items) {
-  // About what an item takes, so that a long list's text is not copied over and over as it grows.
-  constexpr std::size_t kItemGuess = 768;
   std::string out;
   out.reserve(16384 + items.size() * kItemGuess);
-  out += "{\n  \"version\": " + std::to_string(kListVersion);
-  out += ",\n  \"next_id\": " + std::to_string(list.next_id);
-  out += ",\n  \"items\": ";
+  out += list_head(list);
   append_items(out, items);
-  out += ",\n  \"columns\": " + settings::pretty_text(optional_value(list.columns, layout_value), 1);
-  std::string settings_text = settings::write_object(list.settings, 1);
-  // Bad bytes can only stand inside strings, so replacing them keeps the JSON whole.
-  if (!utf8::valid(settings_text)) settings_text = valid_text(settings_text);
-  out += ",\n  \"settings\": " + settings_text;
-  out += ",\n  \"queues\": " + settings::pretty_text(list_value(list.queues, queue_value), 1);
-  out += "\n}";
+  out += list_tail(list);
   return out;
+}
+
+std::string item_text(const Item& item) {
+  std::string out;
+  settings::append_pretty_text(out, item_value(item), 2);
+  return out;
+}
+
+std::error_code stream_list_file(const ListFile& list, std::size_t count, const ItemAt& item_at, const TextPut& put) {
+  return stream_list_texts(
+      list, count,
+      [&item_at](std::size_t i, std::string& out) -> std::expected<bool, std::error_code> {
+        const Item* item = item_at(i);
+        if (item == nullptr) return false;
+        settings::append_pretty_text(out, item_value(*item), 2);
+        return true;
+      },
+      put);
+}
+
+std::error_code stream_list_texts(const ListFile& list, std::size_t count, const AppendItemText& append,
+                                  const TextPut& put) {
+  std::string piece = list_head(list);
+  piece.reserve(kStreamPiece + 4 * kItemGuess);
+  bool first = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t before = piece.size();
+    piece += first ? "[\n    " : ",\n    ";
+    auto added = append(i, piece);
+    if (!added) return added.error();
+    if (!*added) {
+      piece.resize(before);
+      continue;
+    }
+    first = false;
+    if (piece.size() >= kStreamPiece) {
+      if (auto failed = put(piece)) return failed;
+      piece.clear();
+    }
+  }
+  piece += first ? "[]" : "\n  ]";
+  piece += list_tail(list);
+  return put(piece);
 }
 
 }  // namespace store

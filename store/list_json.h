@@ -5,9 +5,11 @@
 // Pure functions; any thread.
 
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/json_value.h"
 #include "store/list_records.h"
@@ -27,6 +29,21 @@ namespace store {
 [[nodiscard]] std::string write_list_file(const ListFile& list);
 // The same with the items given apart (those of `list` itself are not written).
 [[nodiscard]] std::string write_list_file(const ListFile& list, std::span<const Item* const> items);
+// The same text as the last, given piece by piece (a quarter of a MiB or so at a time) to `put`,
+// the items read one at a time from `item_at(0 .. count - 1)` (a null one is left out): a long
+// list's text never stands whole. Stops at put's first error and gives it back.
+using ItemAt = std::function<const Item*(std::size_t)>;
+using TextPut = std::function<std::error_code(std::string_view)>;
+[[nodiscard]] std::error_code stream_list_file(const ListFile& list, std::size_t count, const ItemAt& item_at,
+                                               const TextPut& put);
+// One item's text as the items array holds it (without what parts it from the one before).
+[[nodiscard]] std::string item_text(const Item& item);
+// The same stream with the items' texts made apart: `append(i, out)` appends item i's text (as
+// item_text gives it) to `out` and gives true, or appends nothing and gives false for one left out;
+// its error stops the stream.
+using AppendItemText = std::function<std::expected<bool, std::error_code>(std::size_t, std::string&)>;
+[[nodiscard]] std::error_code stream_list_texts(const ListFile& list, std::size_t count, const AppendItemText& append,
+                                                const TextPut& put);
 
 [[nodiscard]] std::expected<Item, json::Error> read_item(const json::Value& value);
 [[nodiscard]] json::Value item_value(const Item& item);

@@ -49,6 +49,13 @@ struct RowSource {
                                                        const std::vector<Queue>& queues,
                                                        std::chrono::nanoseconds budget);
 [[nodiscard]] bool copy_under_way(const SaveSlot& slot);
+// The copy's slices go to the saver as they are taken, which makes their rows' texts and lets the
+// copies go: a long list's save never holds a second list. While this many copied rows wait for
+// the saver, copy_some copies nothing more (and gives false): copy_waits says so.
+inline constexpr std::size_t kRowsAhead = 4096;
+[[nodiscard]] bool copy_waits(SaveSlot& slot);
+// `call` runs on the saver thread whenever a copy that waited so may go on (the caller's wake-up).
+void on_room(SaveSlot& slot, std::function<void()> call);
 // Forgets the copy under way (a save written meanwhile holds newer rows than its early slices).
 void drop_copy(SaveSlot& slot);
 // Hands an encoded text over, dropping a pending one the saver has not taken yet.
@@ -56,6 +63,18 @@ void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text);
 
 // The result of the latest write nobody has collected yet, once; nothing when there is none.
 [[nodiscard]] std::optional<SaveResult> take_result(SaveSlot& slot);
+
+// Hand-overs are numbered from 1 in their order; a write holds what every earlier one held.
+struct NumberedResult {
+  std::uint64_t number = 0;  // the hand-over written
+  SaveResult result;
+};
+// The same result with the number of the hand-over it wrote.
+[[nodiscard]] std::optional<NumberedResult> take_numbered_result(SaveSlot& slot);
+// The number of the first hand-over whose copy begins after this call: the next one, or the one
+// after it while a copy is under way (its early rows were copied before now). Calling thread of
+// copy_some.
+[[nodiscard]] std::uint64_t next_copy_number(SaveSlot& slot);
 
 // Blocks until nothing is pending and the saver is not writing.
 void wait_saver_idle(SaveSlot& slot);

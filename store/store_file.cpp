@@ -1,5 +1,9 @@
 #include "store/store_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -55,32 +59,42 @@ bool parses_as_list(std::string_view text) {
   return read_list_file(text).has_value();
 }
 
-// What each list path held after this process last wrote it (its size and a hash of its bytes).
-// A current file that still holds those bytes parses (it was encoded here), so the backup step
-// need not read it as a list again.
-struct WrittenText {
-  std::size_t size = 0;
-  std::size_t hash = 0;
-  bool operator==(const WrittenText&) const = default;
+// A list file as this process last wrote or read it whole: the same file, unchanged since, parses
+// (it was encoded here, or loaded), so the backup step need not read it as a list again.
+struct FileMark {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileMark&) const = default;
 };
-std::mutex g_written_lock;
-std::map<fs::path, WrittenText>& written_texts() {
-  static std::map<fs::path, WrittenText> texts;
-  return texts;
+std::mutex g_marks_lock;
+std::map<fs::path, FileMark>& known_lists() {
+  static std::map<fs::path, FileMark> marks;
+  return marks;
 }
 
-WrittenText text_mark(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
-
-bool written_here(const fs::path& path, std::string_view current) {
-  const std::lock_guard guard(g_written_lock);
-  const auto it = written_texts().find(path);
-  return it != written_texts().end() && it->second == text_mark(current);
+std::optional<FileMark> file_mark(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileMark{st.st_dev, st.st_ino, st.st_size,
+                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-void note_written(const fs::path& path, std::string_view text) {
-  const auto mark = text_mark(text);
-  const std::lock_guard guard(g_written_lock);
-  written_texts()[path] = mark;
+bool known_list(const fs::path& path) {
+  const auto mark = file_mark(path);
+  if (!mark) return false;
+  const std::lock_guard guard(g_marks_lock);
+  const auto it = known_lists().find(path);
+  return it != known_lists().end() && it->second == *mark;
+}
+
+void note_known(const fs::path& path, const std::optional<FileMark>& mark) {
+  const std::lock_guard guard(g_marks_lock);
+  if (mark)
+    known_lists()[path] = *mark;
+  else
+    known_lists().erase(path);
 }
 
 LoadedList loaded_from(ListFile list) {
@@ -98,22 +112,122 @@ LoadedList defaults() {
   return out;
 }
 
-// Writes `bytes` to `to` through the save routine; failures only logged.
-void copy_quietly(safe_save::SaveFileOps& ops, const fs::path& to, std::string_view bytes) {
-  if (auto r = safe_save::write_replacing(ops, {}, to, bytes); !r) {
+// What a file copy reads at a time.
+constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
+
+// A regular file opened for reading (a link followed), closed with the object.
+class OpenFile {
+ public:
+  explicit OpenFile(const fs::path& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  [[nodiscard]] bool open() const { return fd_ >= 0; }
+  // The next buffer.size() bytes, fewer at the file's end (none past it), or the read's error.
+  std::expected<std::string_view, std::error_code> read(std::string& buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+      const ssize_t n = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::unexpected(std::error_code(errno, std::system_category()));
+      if (n == 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    return std::string_view(buffer.data(), filled);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Copies the file at `from` to `to` through the save routine, a piece at a time; failures only
+// logged.
+void copy_quietly(safe_save::SaveFileOps& ops, const fs::path& to, const fs::path& from) {
+  OpenFile source(from);
+  if (!source.open()) return;
+  const auto content = [&](const safe_save::PutBytes& put) -> std::error_code {
+    std::string buffer(kCopyPiece, '\0');
+    for (;;) {
+      auto piece = source.read(buffer);
+      if (!piece) return piece.error();
+      if (piece->empty()) return {};
+      if (auto failed = put(*piece)) return failed;
+    }
+  };
+  if (auto r = safe_save::write_replacing(ops, {}, to, content); !r) {
     logging::get("zarodownload::store").warn("backup not written: {}", r.error().message);
   }
 }
 
-bool one_bak_needs_refresh(const fs::path& one, std::string_view current) {
+// Whether two files hold other bytes (or either cannot be read), read a piece at a time.
+bool files_differ(const fs::path& one, const fs::path& other) {
+  std::error_code ec;
+  const auto size = fs::file_size(one, ec);
+  if (ec || size != fs::file_size(other, ec) || ec) return true;
+  OpenFile a(one), b(other);
+  if (!a.open() || !b.open()) return true;
+  std::string buffer_a(kCopyPiece, '\0'), buffer_b(kCopyPiece, '\0');
+  for (;;) {
+    const auto piece_a = a.read(buffer_a);
+    const auto piece_b = b.read(buffer_b);
+    if (!piece_a || !piece_b || *piece_a != *piece_b) return true;
+    if (piece_a->empty()) return false;
+  }
+}
+
+bool one_bak_needs_refresh(const fs::path& one, const fs::path& current) {
   std::error_code ec;
   const auto modified = fs::last_write_time(one, ec);
   if (ec) return true;
   const auto now = fs::file_time_type::clock::now();
   if (modified > now) return true;
   if (now - modified < kRotation) return false;
-  auto bytes = detail::read_file(one);
-  return !bytes || *bytes != current;
+  return files_differ(one, current);
+}
+
+// Refreshes the backups from the current file when it parses: one known here unchanged is not
+// read as a list again (a long list is never held twice for it).
+void refresh_backups(const fs::path& path, safe_save::SaveFileOps& ops) {
+  if (!known_list(path)) {
+    auto current = detail::read_file(path);
+    if (!current || !parses_as_list(*current)) return;
+  }
+  copy_quietly(ops, backup_path(path, "json.bak"), path);
+  const fs::path one = backup_path(path, "json.1.bak");
+  if (one_bak_needs_refresh(one, path)) {
+    std::error_code ec;
+    if (fs::exists(one, ec)) fs::rename(one, backup_path(path, "json.2.bak"), ec);
+    copy_quietly(ops, one, path);
+  }
+}
+
+// The list's file written through the save routine with its content given piece by piece, the
+// backups refreshed first.
+std::expected<void, SaveError> write_list(const fs::path& path, const safe_save::ContentWriter& content,
+                                          safe_save::SaveFileOps& ops) {
+  if (path.has_parent_path()) {
+    if (auto made = ipc::create_private_folder(path.parent_path()); !made) {
+      return std::unexpected(SaveError{SaveError::Kind::io, made.error()});
+    }
+  }
+  // Only a current file that parses enters the backups, so a damaged one never replaces them.
+  refresh_backups(path, ops);
+  note_known(path, std::nullopt);
+  if (auto written = safe_save::write_replacing(ops, {}, path, content); !written) {
+    return std::unexpected(SaveError{SaveError::Kind::io, written.error()});
+  }
+  note_known(path, file_mark(path));
+  secrets::shared_keychain()->prune_after_save();
+  return {};
 }
 
 // The engine puts the finished file in place only once all its bytes are in (and checked), then
@@ -214,10 +328,14 @@ LoadedList load_downloads_from(const std::optional<fs::path>& path) {
       mark_unreadable(*path);
     }
   };
+  const auto before = file_mark(*path);
   auto bytes = detail::read_file(*path);
   if (bytes) {
     auto list = read_list_file(*bytes);
-    if (list) return with_added(std::move(*list));
+    if (list) {
+      if (before && file_mark(*path) == before) note_known(*path, before);
+      return with_added(std::move(*list));
+    }
     set_aside(list.error().text());
   } else if (detail::not_list_file_error(bytes.error())) {
     // A FIFO, a device, or more than any list: not read, and never written over.
@@ -442,27 +560,54 @@ std::expected<void, SaveError> write_downloads(const fs::path& path, std::string
 
 std::expected<void, SaveError> write_downloads(const fs::path& path, std::string_view text,
                                                safe_save::SaveFileOps& ops) {
-  if (path.has_parent_path()) {
-    if (auto made = ipc::create_private_folder(path.parent_path()); !made) {
-      return std::unexpected(SaveError{SaveError::Kind::io, made.error()});
-    }
-  }
-  // Only a current file that parses enters the backups, so a damaged one never replaces them.
-  if (auto current = detail::read_file(path); current && (written_here(path, *current) || parses_as_list(*current))) {
-    copy_quietly(ops, backup_path(path, "json.bak"), *current);
-    const fs::path one = backup_path(path, "json.1.bak");
-    if (one_bak_needs_refresh(one, *current)) {
-      std::error_code ec;
-      if (fs::exists(one, ec)) fs::rename(one, backup_path(path, "json.2.bak"), ec);
-      copy_quietly(ops, one, *current);
-    }
-  }
-  if (auto written = safe_save::write_replacing(ops, {}, path, text); !written) {
-    return std::unexpected(SaveError{SaveError::Kind::io, written.error()});
-  }
-  note_written(path, text);
-  secrets::shared_keychain()->prune_after_save();
-  return {};
+  return write_list(path, [text](const safe_save::PutBytes& put) { return put(text); }, ops);
+}
+
+std::expected<void, SaveError> save_list(const fs::path& path, ListFile head, std::size_t count, const ItemAt& item_at) {
+  safe_save::SystemFileOps ops;
+  return save_list(path, std::move(head), count, item_at, ops);
+}
+
+std::expected<void, SaveError> save_list(const fs::path& path, ListFile head, std::size_t count, const ItemAt& item_at,
+                                         safe_save::SaveFileOps& ops) {
+  return save_list_texts(
+      path, std::move(head), count,
+      [&item_at](std::size_t i, std::string& out) -> std::expected<bool, std::error_code> {
+        const Item* item = item_at(i);
+        if (item == nullptr) return false;
+        out += item_text(*item);
+        return true;
+      },
+      ops);
+}
+
+std::expected<void, SaveError> save_list_texts(const fs::path& path, ListFile head, std::size_t count,
+                                               const AppendItemText& append) {
+  safe_save::SystemFileOps ops;
+  return save_list_texts(path, std::move(head), count, append, ops);
+}
+
+std::expected<void, SaveError> save_list_texts(const fs::path& path, ListFile head, std::size_t count,
+                                               const AppendItemText& append, safe_save::SaveFileOps& ops) {
+  if (is_unreadable(path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
+  head.settings = settings::seal_secrets_for_save(head.settings);
+  const secrets::KeepStoredForm keep;
+  const auto began = std::chrono::steady_clock::now();
+  std::uint64_t bytes = 0;
+  auto written = write_list(
+      path,
+      [&](const safe_save::PutBytes& put) {
+        return stream_list_texts(head, count, append, [&](std::string_view piece) {
+          bytes += piece.size();
+          return put(piece);
+        });
+      },
+      ops);
+  if (written)
+    logging::get("zarodownload::store")
+        .debug("list written: {} bytes in {:.1f} ms", bytes,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  return written;
 }
 
 std::expected<void, SaveError> save_now(std::uint64_t next_id, std::span<const RowRef> rows,
@@ -471,9 +616,9 @@ std::expected<void, SaveError> save_now(std::uint64_t next_id, std::span<const R
   auto path = downloads_path();
   if (!path) return {};
   const std::uint64_t covered = newest_added_batch(*path);
-  auto text = encode_store(*path, next_id, rows, columns, settings, queues);
-  if (!text) return std::unexpected(text.error());
-  auto written = write_downloads(*path, *text);
+  // Written from the rows as they stand: neither a copy of them nor their whole text is made.
+  auto written = save_list(*path, list_copy(next_id, {}, columns, settings, queues), rows.size(),
+                           [rows](std::size_t i) { return rows[i].transient ? nullptr : rows[i].item; });
   if (written) remove_added_batches(*path, covered);
   return written;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "store/list_json.h"
 #include "store/list_records.h"
 
 namespace safe_save {
@@ -96,7 +97,23 @@ void mark_unreadable(const std::filesystem::path& path);
 [[nodiscard]] std::expected<void, SaveError> write_downloads(const std::filesystem::path& path, std::string_view text,
                                                              safe_save::SaveFileOps& ops);
 
-// Encode and write on the calling thread; success without a data folder.
+// Encodes (secrets sealed) and writes the list as write_downloads does, its text streamed into the
+// file as it is made: everything but the items from `head`, the items read one at a time from
+// `item_at` (a null one is left out). Refused for a path that was unreadable at start. Blocking.
+[[nodiscard]] std::expected<void, SaveError> save_list(const std::filesystem::path& path, ListFile head,
+                                                       std::size_t count, const ItemAt& item_at);
+[[nodiscard]] std::expected<void, SaveError> save_list(const std::filesystem::path& path, ListFile head,
+                                                       std::size_t count, const ItemAt& item_at,
+                                                       safe_save::SaveFileOps& ops);
+
+// The same with the items' texts made apart (see stream_list_texts).
+[[nodiscard]] std::expected<void, SaveError> save_list_texts(const std::filesystem::path& path, ListFile head,
+                                                             std::size_t count, const AppendItemText& append);
+[[nodiscard]] std::expected<void, SaveError> save_list_texts(const std::filesystem::path& path, ListFile head,
+                                                             std::size_t count, const AppendItemText& append,
+                                                             safe_save::SaveFileOps& ops);
+
+// Encode and write on the calling thread, the text streamed; success without a data folder.
 [[nodiscard]] std::expected<void, SaveError> save_now(std::uint64_t next_id, std::span<const RowRef> rows,
                                                       const std::optional<Layout>& columns,
                                                       const settings::Settings& settings,

@@ -156,6 +156,8 @@ std::unique_ptr<App> create_app(AppStart start) {
     logging::get("zarodownload::app").info("started with the session: minimized (a window can't be hidden here)");
 
   app->saver = store::start_saver();
+  // A long list's copy waits for the saver now and then; it goes on as soon as the saver has room.
+  if (app->wake) store::on_room(*app->saver, app->wake);
   app->engine_limiter = std::make_shared<limiter::Limiter>();
   app->hosts_table = std::make_shared<hosts::HostsTable>();
   app->connection_budget = std::make_shared<download::ConnectionBudget>(download::kConnectionsAtOnce);

@@ -60,10 +60,10 @@ void follow_remote_settings(App& app) {
              [service = app.remote->service, wanted = std::move(wanted)] { service->apply_settings(wanted); });
 }
 
-std::string remote_answer(App& app, ipc::LaunchRequest request) {
+std::string remote_answer(App& app, ipc::LaunchRequest request, std::optional<AnswerOnceSaved>* once_saved) {
   if (!app.settings.remote_on) return R"({"error":"the remote control is off","code":"remote-off"})";
   if (request.url || request.torrent) return remote_add_text(remote_add(app, std::move(request)));
-  return handle_request(app, std::move(request), true, true).value_or("{}");
+  return handle_request(app, std::move(request), true, true, once_saved).value_or("{}");
 }
 
 }  // namespace app

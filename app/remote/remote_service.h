@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/requests/requests.h"
 #include "ipc/inbox.h"
 #include "remote/remote_server.h"
 
@@ -41,6 +42,8 @@ std::shared_ptr<remote::RemoteServer> start_remote_service(App& app, ipc::AppInb
 void follow_remote_settings(App& app);
 
 // The answer to a request of a paired device, whatever the automation switch says.
-[[nodiscard]] std::string remote_answer(App& app, ipc::LaunchRequest request);
+// With `once_saved`, an answer that waits for the list's save is left there (see handle_request).
+[[nodiscard]] std::string remote_answer(App& app, ipc::LaunchRequest request,
+                                        std::optional<AnswerOnceSaved>* once_saved = nullptr);
 
 }  // namespace app

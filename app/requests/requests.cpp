@@ -186,17 +186,30 @@ std::string download_action(App& app, const std::string& action, const std::vect
 
 // An action's answer once the list that holds its outcome is on disk; when it cannot be written,
 // the error says so (what was done holds until the program ends, and a restart may not know it).
-std::string saved_or_error(App& app, std::string answer) {
+std::string not_saved_answer(const std::string& error) {
+  return error_answer("done, but the download list can't be saved: " + error, "not-saved");
+}
+
+// The same left to the next save when the caller holds the answer until then (none now).
+std::optional<std::string> saved_or_error(App& app, std::string answer, std::optional<AnswerOnceSaved>* once_saved) {
+  if (once_saved != nullptr) {
+    once_saved->emplace(AnswerOnceSaved{.text = std::move(answer), .on_failure = [&app](const std::string& error) {
+                                          app.dirty = true;
+                                          return not_saved_answer(error);
+                                        }});
+    return std::nullopt;
+  }
   if (auto saved = save_list_at_once(app); !saved) {
     app.dirty = true;
-    return error_answer("done, but the download list can't be saved: " + saved.error(), "not-saved");
+    return not_saved_answer(saved.error());
   }
   return answer;
 }
 
 }  // namespace
 
-std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer, bool from_remote) {
+std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer, bool from_remote,
+                                          std::optional<AnswerOnceSaved>* once_saved) {
   if (!wants_answer) {
     if (auto refusal = intake_links(app, std::move(request), HandOffOrigin::outside))
       logging::get("zarodownload::app").info("hand-off refused: {}", *refusal);
@@ -206,13 +219,24 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
   if (request.api) {
     // Answered once the setting is on disk: a crash right after the answer must not undo it.
     const bool before = app.settings.automation_api;
-    app.settings.automation_api = *request.api;
+    const bool wanted = *request.api;
+    app.settings.automation_api = wanted;
+    std::string answer = "{\"api\":" + std::string(wanted ? "true" : "false") + "}";
+    if (once_saved != nullptr) {
+      // Undone when it cannot be written, unless a later request changed it again meanwhile.
+      once_saved->emplace(AnswerOnceSaved{.text = std::move(answer), .on_failure = [&app, before, wanted](const std::string& error) {
+                                            if (app.settings.automation_api == wanted) app.settings.automation_api = before;
+                                            app.dirty = true;
+                                            return error_answer("the setting can't be saved: " + error, std::nullopt);
+                                          }});
+      return std::nullopt;
+    }
     if (auto saved = save_list_at_once(app); !saved) {
       app.settings.automation_api = before;
       app.dirty = true;
       return error_answer("the setting can't be saved: " + saved.error(), std::nullopt);
     }
-    return "{\"api\":" + std::string(*request.api ? "true" : "false") + "}";
+    return answer;
   }
   if (!app.settings.automation_api && !from_remote) return error_answer("the automation API is off (zarodownload-cli api on)", "api-off");
 
@@ -230,14 +254,15 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
       else
         stop_queue(app, q);
       app.dirty = true;
-      return saved_or_error(app, std::string("{\"done\":[],\"skipped\":[]}"));
+      return saved_or_error(app, std::string("{\"done\":[],\"skipped\":[]}"), once_saved);
     }
     return error_answer("no such queue", "unknown-queue");
   }
   if (action == "pause" || action == "start" || action == "remove" || action == "delete") {
     bool changed = false;
     auto answer = download_action(app, action, request.ids, changed);
-    return changed ? saved_or_error(app, std::move(answer)) : answer;
+    if (!changed) return answer;
+    return saved_or_error(app, std::move(answer), once_saved);
   }
   return error_answer("unknown action " + action, std::nullopt);
 }
@@ -257,8 +282,14 @@ bool handle_requests(App& app) {
     if (hand_off->from_remote) {
       // A request whose client already got 503 "no-answer" is dropped, so that failure was real;
       // taking it first makes the service wait for this answer instead.
-      if (hand_off->answer && hand_off->answer->take())
-        std::move(*hand_off->answer).send(remote_answer(app, std::move(hand_off->request)));
+      if (hand_off->answer && hand_off->answer->take()) {
+        std::optional<AnswerOnceSaved> once_saved;
+        auto answer = remote_answer(app, std::move(hand_off->request), &once_saved);
+        if (once_saved)
+          answer_after_save(app, std::move(*hand_off->answer), std::move(once_saved->text), std::move(once_saved->on_failure));
+        else
+          std::move(*hand_off->answer).send(std::move(answer));
+      }
       continue;
     }
     const bool wants_answer = hand_off->answer.has_value();
@@ -278,8 +309,12 @@ bool handle_requests(App& app) {
     // An automation request whose client already heard "timeout" is not carried out: that failure
     // was real, and the client may ask again.
     if (wants_answer && !hand_off->answer->take()) continue;
-    auto answer = handle_request(app, std::move(hand_off->request), wants_answer);
-    if (wants_answer && answer) std::move(*hand_off->answer).send(std::move(*answer));
+    std::optional<AnswerOnceSaved> once_saved;
+    auto answer = handle_request(app, std::move(hand_off->request), wants_answer, false, wants_answer ? &once_saved : nullptr);
+    if (once_saved)
+      answer_after_save(app, std::move(*hand_off->answer), std::move(once_saved->text), std::move(once_saved->on_failure));
+    else if (wants_answer && answer)
+      std::move(*hand_off->answer).send(std::move(*answer));
   }
   auto starts = std::move(*app.held_starts);
   app.held_starts.reset();

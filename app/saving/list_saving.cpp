@@ -5,6 +5,7 @@
 
 #include "texts/ui_language.h"
 #include "core/log.h"
+#include "app/step/logic_step.h"
 #include "store/added_journal.h"
 #include "store/saver.h"
 #include "store/store_file.h"
@@ -23,6 +24,16 @@ std::vector<store::RowRef> rows_of(const App& app) {
 void show(App& app, const store::SaveResult& result) {
   if (auto message = app.save_notices.message_for(result))
     app.notice = Notice{.title = std::string(i18n::tr(store::kSaveFailedTitle)), .text = std::move(*message)};
+}
+
+// Sends the held answers that the write of hand-over `number` (every one, for a write of the
+// list as it stands) holds.
+void answer_held(App& app, const store::SaveResult& result, std::optional<std::uint64_t> number) {
+  std::erase_if(app.held_answers, [&](App::HeldAnswer& held) {
+    if (number && held.copy_number > *number) return false;
+    std::move(held.answer).send(result ? std::move(held.text) : held.on_failure(result.error().text()));
+    return true;
+  });
 }
 
 // What one step spends at most on copying the list for the saver; a long list is copied over
@@ -49,6 +60,7 @@ std::expected<void, std::string> save_list_at_once(App& app) {
   const auto rows = rows_of(app);
   const auto saved = store::save_now(app.next_id, rows, app.columns, app.settings, app.queues);
   show(app, saved);
+  answer_held(app, saved, std::nullopt);
   if (!saved) return std::unexpected(saved.error().text());
   app.dirty = false;
   app.last_save = app.clocks.steady();
@@ -72,7 +84,9 @@ void step_again(App& app) {
 void save_if_due(App& app) {
   const auto now = app.clocks.steady();
   const bool under_way = app.saver && store::copy_under_way(*app.saver);
-  if (under_way || (app.dirty && now - app.last_save > std::chrono::seconds(1))) {
+  // Held answers wait for no cadence.
+  const bool due = now - app.last_save > std::chrono::seconds(1) || !app.held_answers.empty();
+  if (under_way || (app.dirty && due)) {
     // A change from here on, also to a row already copied, calls for the next save.
     if (!under_way) {
       app.dirty = false;
@@ -85,17 +99,45 @@ void save_if_due(App& app) {
                                   }};
       const auto copied =
           store::copy_some(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues, kCopyPerStep);
-      if (!copied)
+      if (!copied) {
         show(app, std::unexpected(copied.error()));
+        answer_held(app, std::unexpected(copied.error()), std::nullopt);
+      }
+      else if (!*copied && store::copy_waits(*app.saver))
+        request_repaint(app, std::chrono::milliseconds(100));  // the saver wakes the step when it has room
       else if (!*copied)
         step_again(app);  // the next slice in the next step, at once
     } else {
       // No saver thread: write here rather than leave the change unsaved.
-      show(app, store::save_now(app.next_id, rows_of(app), app.columns, app.settings, app.queues));
+      const auto saved = store::save_now(app.next_id, rows_of(app), app.columns, app.settings, app.queues);
+      show(app, saved);
+      answer_held(app, saved, std::nullopt);
     }
   }
   if (app.saver)
-    if (auto result = store::take_result(*app.saver)) show(app, *result);
+    if (auto written = store::take_numbered_result(*app.saver)) {
+      show(app, written->result);
+      answer_held(app, written->result, written->number);
+    }
+}
+
+void answer_after_save(App& app, ipc::AnswerSender answer, std::string text,
+                       std::function<std::string(const std::string& error)> on_failure) {
+  app.dirty = true;
+  // Without a data folder nothing is written, and that is no failure.
+  if (!store::downloads_path()) {
+    std::move(answer).send(std::move(text));
+    return;
+  }
+  if (!app.saver || !store::has_saver(*app.saver)) {
+    const auto saved = save_list_at_once(app);
+    std::move(answer).send(saved ? std::move(text) : on_failure(saved.error()));
+    return;
+  }
+  const std::uint64_t number = store::next_copy_number(*app.saver);
+  app.held_answers.push_back(
+      {.answer = std::move(answer), .copy_number = number, .text = std::move(text), .on_failure = std::move(on_failure)});
+  step_again(app);
 }
 
 bool record_added(App& app, std::span<const std::uint64_t> ids) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -22,6 +23,12 @@ std::expected<void, std::string> save_list_now(const App& app);
 // Lets the saver finish, then writes the list on the calling thread, for a change whose answer
 // waits until it is on disk; a failure is shown like the saver's. The error text on failure.
 std::expected<void, std::string> save_list_at_once(App& app);
+
+// Sends `text` once a save begun after this call is on disk (or what `on_failure` makes of the
+// error when it could not be written), without holding the caller: the list's next save starts in
+// the next step, beside the requests that follow. Written at once when there is no saver thread.
+void answer_after_save(App& app, ipc::AnswerSender answer, std::string text,
+                       std::function<std::string(const std::string& error)> on_failure);
 
 // Writes the rows of the downloads `ids` (just added) and the queues they joined beside the list
 // (store/added_journal.h), so that their senders may hear "ok" before the next save. True once

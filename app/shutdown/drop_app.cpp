@@ -127,6 +127,9 @@ void drop_app(std::unique_ptr<App> app) {
   if (app->saver) store::wait_saver_idle(*app->saver);
   auto saved = save_list_now(*app);
   if (!saved) log().warn("shutdown: the list could not be saved: {}", saved.error());
+  // Answers still waiting for a save: this one holds their changes.
+  for (auto& held : std::exchange(app->held_answers, {}))
+    std::move(held.answer).send(saved ? std::move(held.text) : held.on_failure(saved.error()));
   for (auto& answer : kept_answers)
     std::move(answer).send(saved ? std::string("ok") : "refused: the download list can't be saved: " + saved.error());
   log().info("shutdown: complete, process exiting");

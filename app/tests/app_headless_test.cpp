@@ -7,23 +7,28 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <sys/stat.h>
 #include <iterator>
 #include <thread>
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
+#include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
 #include "app/remote/remote_service.h"
+#include "app/requests/requests.h"
 #include "app/step/adapter_watch.h"
 #include "app/step/logic_step.h"
 #include "app/tests/step_until.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
 #include "ipc/inbox.h"
+#include "app/saving/list_saving.h"
 #include "store/store_file.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/scoped_env.h"
 
 namespace {
 
@@ -117,8 +122,12 @@ class HeadlessApp : public ::testing::Test {
   std::string ask(ipc::LaunchRequest request) {
     auto [answer_sender, answer_receiver] = ipc::answer_slot();
     EXPECT_TRUE(sender_->send(ipc::HandOff{std::move(request), std::move(answer_sender)}));
-    app::logic_step(*app_);
-    return answer_receiver.wait_for(2s).value_or("");
+    // One that waits for the list's save comes in a later step.
+    for (const auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+      app::logic_step(*app_);
+      if (auto answer = answer_receiver.wait_for(5ms)) return *answer;
+    }
+    return "";
   }
 
   app::ListEntry* entry_with(std::string_view url) {
@@ -391,6 +400,81 @@ TEST_F(HeadlessApp, RemovingARunningDownloadStopsItAndTakesItOff) {
     EXPECT_EQ(fs::exists(state::state_file_path(dest)), c.files_stay);
     fs::remove_all(app_->default_folder);
   }
+}
+
+// Where the list file is and what it is: a write replaces it with another file.
+struct FileMark {
+  ino_t inode = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileMark&) const = default;
+};
+FileMark mark_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {st.st_ino, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// A start on the list as this program saved it writes nothing, also once the first update check
+// of the run (5 s after the start; its time is kept for the next save) has begun.
+TEST_F(HeadlessApp, AStartOnAnUnchangedListWritesNothing) {
+  for (std::uint64_t i = 1; i <= 50; ++i)
+    app::add_item(*app_, {.address = url::Url::parse("http://127.0.0.1:9/file-" + std::to_string(i) + ".bin").value(),
+                          .target = app_->default_folder / ("file-" + std::to_string(i) + ".bin")});
+  ASSERT_TRUE(app::save_list_at_once(*app_).has_value());
+  restart();
+  const auto path = *store::downloads_path();
+  const FileMark saved = mark_of(path);
+  // As in the window, with a feed on this machine that answers nothing.
+  const fixture::ScopedEnv feed("VORQ_UPDATE_FEED", "http://127.0.0.1:9/feed.json");
+  app_->headless = false;
+  app_->settings.update_check = true;
+  app_->created_at = app_->clocks.steady() - 6s;
+  for (int i = 0; i < 3; ++i) {
+    app::logic_step(*app_);
+    clock_.advance(1500ms);
+  }
+  EXPECT_TRUE(app_->updates.checked_at.has_value()) << "the update check began";
+  app::logic_step(*app_);
+  store::wait_saver_idle(*app_->saver);
+  EXPECT_EQ(mark_of(path), saved) << "the list file was written again";
+  app_->headless = true;
+}
+
+// A settings change from the automation channel (the API switch) is answered once it is on disk,
+// but the requests after it are answered in the same step, before the list is written; when it
+// cannot be written, the switch is back as it was and the answer says why.
+TEST_F(HeadlessApp, TheApiSwitchIsAnsweredOnceSavedWithoutHoldingTheRequestsAfterIt) {
+  const auto path = *store::downloads_path();
+  ASSERT_TRUE(app::save_list_at_once(*app_).has_value());
+  const FileMark before = mark_of(path);
+  app_->settings.automation_api = false;
+  ipc::LaunchRequest on;
+  on.api = true;
+  auto [on_sender, on_answer] = ipc::answer_slot();
+  auto [list_sender, list_answer] = ipc::answer_slot();
+  ASSERT_TRUE(sender_->send(ipc::HandOff{on, std::move(on_sender)}));
+  ASSERT_TRUE(sender_->send(ipc::HandOff{query("list"), std::move(list_sender)}));
+  app::handle_requests(*app_);
+  EXPECT_TRUE(list_answer.wait_for(0ms).value_or("").starts_with("{")) << "the next request waited";
+  EXPECT_FALSE(on_answer.wait_for(0ms).has_value()) << "answered before the list was written";
+  EXPECT_EQ(mark_of(path), before) << "written while the requests were handled";
+  std::optional<std::string> answer;
+  ASSERT_TRUE(step_until([&] { return (answer = on_answer.wait_for(1ms)).has_value(); }, 5s));
+  EXPECT_EQ(*answer, R"({"api":true})");
+  EXPECT_TRUE(store::read_saved_settings_from(path).value().automation_api);
+
+  // A folder in the list file's place: the switch is undone.
+  const fs::path data = path.parent_path().parent_path() / "unsaveable-api";
+  fs::remove_all(data);
+  fs::create_directories(data / "downloads.json");
+  const fixture::ScopedEnv moved("VORQ_DATA_DIR", data.string());
+  ipc::LaunchRequest off;
+  off.api = false;
+  auto [off_sender, off_answer] = ipc::answer_slot();
+  ASSERT_TRUE(sender_->send(ipc::HandOff{off, std::move(off_sender)}));
+  ASSERT_TRUE(step_until([&] { return (answer = off_answer.wait_for(1ms)).has_value(); }, 5s));
+  EXPECT_TRUE(answer->starts_with(R"({"error":"the setting can't be saved: )")) << *answer;
+  EXPECT_TRUE(app_->settings.automation_api);
 }
 
 TEST_F(HeadlessApp, AutomationRefusalsAndQueues) {

@@ -230,7 +230,7 @@ TEST_F(UpdateFeed, TheAutomaticCheckOpensTheWindowWithTheRelease) {
   const auto check_started = [&] { return app.updates.background || app.updates.dialog; };
   updates::step_update_check(app);
   ASSERT_TRUE(check_started());
-  EXPECT_TRUE(app.dirty);
+  EXPECT_FALSE(app.dirty) << "the time of the check waits for the next save";
   EXPECT_GT(app.settings.update_checked, 1700000000);
   ASSERT_TRUE(wait_for([&] {
     updates::step_update_check(app);

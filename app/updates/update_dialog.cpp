@@ -80,8 +80,9 @@ void step_update_check(app::App& app) {
       std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
   if (due(app, now, now_unix)) {
     u.checked_at = now_unix;
+    // Kept for the list's next save (every exit saves it): the time is never read back, and a
+    // whole list's save for it alone, 5 s after every start, would cost a long list seconds of a core.
     app.settings.update_checked = now_unix;
-    app.dirty = true;
     u.background = start_check(*app.runtime, waker(app));
   }
   if (!u.checked_at && app.settings.update_check) app::request_repaint(app, kFirstCheckAfter);

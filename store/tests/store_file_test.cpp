@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -600,6 +601,80 @@ TEST(Saver, ACopyTakenInSlicesHoldsTheRowsAsTheyStandAtItsLastSlice) {
   ASSERT_FALSE(slice(rows));
   store::drop_copy(*slot);
   EXPECT_FALSE(store::copy_under_way(*slot));
+}
+
+// Where two texts part, with a little of each from there; empty when they are the same. Sealed
+// secrets are sealed afresh (a new nonce) by every encoding, so they stand as one mark here.
+std::string first_difference(std::string got, std::string wanted) {
+  for (std::string* text : {&got, &wanted}) {
+    for (std::size_t at = text->find("\"sealed:"); at != std::string::npos; at = text->find("\"sealed:", at + 1))
+      text->erase(at + 8, text->find('"', at + 8) - (at + 8));
+  }
+  if (got == wanted) return {};
+  const auto at = static_cast<std::size_t>(std::mismatch(got.begin(), got.begin() + std::min(got.size(), wanted.size()),
+                                                         wanted.begin()).first - got.begin());
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "at byte " + std::to_string(at) + " of " + std::to_string(got.size()) + "/" + std::to_string(wanted.size()) +
+         ": got \"" + got.substr(from, 80) + "\", wanted \"" + wanted.substr(from, 80) + "\"";
+}
+
+// A list's text goes into the file a piece at a time, from the rows as they stand (a save on the
+// calling thread) or from the saver's copy, and the file is byte for byte the text the whole-text
+// writer makes: odd characters, paths that are no UTF-8, rows left out at either end, no rows, and
+// a list long enough to cross many pieces (one item alone longer than a piece).
+TEST(StoreFile, AStreamedSaveIsByteForByteTheWholeText) {
+  const fs::path path = without_list_file();
+  ASSERT_FALSE(path.empty());
+  const auto odd = [](std::uint64_t id) {
+    store::Item item = zdtest::sample_item(id);
+    item.file_name = "\"quoted\" back\\slash\ttab\nline \x01 \xF0\x9F\x98\x80 \xC3\xA9 bad \xFF\xFE end";
+    item.dest = fs::path(std::string("/home/user/Downloads/\xFF\x80 not utf-8/\xE2\x82 cut.bin"));
+    item.description = std::string("\x7F \xE2\x80\xA8 sep \\u0000 ") + std::string(1, '\0') + "after NUL";
+    item.error = "</script> & <b>";
+    return item;
+  };
+  struct Case {
+    const char* name;
+    std::vector<store::Item> items;
+    std::vector<std::size_t> transient;  // rows shown but not saved
+  };
+  std::vector<Case> cases;
+  cases.push_back({"the sample list", zdtest::sample_list().items, {}});
+  cases.push_back({"no rows", {}, {}});
+  cases.push_back({"only rows left out", {odd(1), odd(2)}, {0, 1}});
+  cases.push_back({"odd characters, rows left out at both ends", {odd(1), odd(2), odd(3), odd(4)}, {0, 3}});
+  Case many{"a thousand rows and one longer than a piece", {}, {5, 1199}};
+  for (std::uint64_t id = 1; id <= 1200; ++id) many.items.push_back(id % 7 == 0 ? odd(id) : zdtest::sample_item(id));
+  many.items[1234].description = std::string(600'000, 'd');
+  cases.push_back(std::move(many));
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::ListFile list = zdtest::sample_list();
+    list.items = c.items;
+    list.next_id = 5000;
+    auto rows = rows_of(list.items);
+    for (const auto i : c.transient) rows[i].transient = true;
+    const auto whole = store::encode_store(path, list.next_id, rows, list.columns, list.settings, list.queues);
+    ASSERT_TRUE(whole.has_value());
+
+    ASSERT_TRUE(store::save_now(list.next_id, rows, list.columns, list.settings, list.queues).has_value());
+    EXPECT_EQ(first_difference(read_text(path), *whole), "") << "saved on the calling thread";
+
+    fs::remove(path);
+    auto slot = store::start_saver();
+    ASSERT_TRUE(store::request_save(*slot, list.next_id, rows, list.columns, list.settings, list.queues));
+    store::wait_saver_idle(*slot);
+    auto result = store::take_result(*slot);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->has_value()) << result->error().text();
+    EXPECT_EQ(first_difference(read_text(path), *whole), "") << "saved by the saver";
+    // And it reads back as the list it came from.
+    const secrets::KeepStoredForm keep;
+    auto back = store::read_list_file(read_text(path));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->items.size(), c.items.size() - c.transient.size());
+  }
 }
 
 TEST(Saver, FailureComesBackThroughTheSlot) {

@@ -35,8 +35,12 @@ class RemoteApp : public ::testing::Test {
   std::string ask_remote(ipc::LaunchRequest request) {
     auto [answer, receiver] = ipc::answer_slot();
     EXPECT_TRUE(sender_->send(ipc::HandOff{.request = std::move(request), .answer = std::move(answer), .from_remote = true}));
-    app::logic_step(*app_);
-    return receiver.wait_for(2s).value_or("");
+    // One that waits for the list's save comes in a later step.
+    for (const auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+      app::logic_step(*app_);
+      if (auto text = receiver.wait_for(5ms)) return *text;
+    }
+    return "";
   }
 
   rt::Runtime runtime_;
