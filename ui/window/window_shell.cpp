@@ -63,11 +63,16 @@ using internal::loop_state;
 using internal::sdl_error;
 using internal::Surface;
 
-// One of the program's windows has the keyboard focus, or had it a moment ago (the window manager
-// hands it on as it iconifies a window, before the program hears of the iconify).
-bool program_had_focus_just_now() {
+// One of the program's windows had the keyboard focus when `iconified` came: one has it now, the
+// last focus change the program heard of gave it one (SDL tells of a loss a moment later than it
+// happened), or it lost it just before (the window manager hands the focus on as it iconifies a
+// window). Read on the events' own clock, so a loaded program that takes them late still pairs them.
+bool program_had_focus_just_before(const SDL_Event& iconified) {
   if (SDL_GetKeyboardFocus() != nullptr) return true;
-  return loop_state().focus_lost_at && std::chrono::steady_clock::now() - *loop_state().focus_lost_at < std::chrono::milliseconds(500);
+  const auto& loop = loop_state();
+  if (!loop.focus_lost_at) return loop.focus_gained_at.has_value();
+  if (loop.focus_gained_at && *loop.focus_gained_at > *loop.focus_lost_at) return true;
+  return iconified.window.timestamp - *loop.focus_lost_at < 500;
 }
 
 }  // namespace
@@ -429,7 +434,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           drawing_thread().surface = nullptr;
         } else {
           if (refuses_minimise(*child, e))
-            internal::refuse_minimise(child->surface->window(), main.window(), program_had_focus_just_now());
+            internal::refuse_minimise(child->surface->window(), main.window(), program_had_focus_just_before(e));
           child->surface->process_event(e);
         }
       }

@@ -26,8 +26,11 @@ struct LoopState {
   bool close_requested = false;
   // Counts the windows' focus gains: which of them had the keyboard last.
   std::uint64_t focus_serial = 0;
-  // When a window of the program last lost the keyboard focus.
-  std::optional<std::chrono::steady_clock::time_point> focus_lost_at;
+  // When a window of the program last lost the keyboard focus, by SDL's clock of the events (the
+  // ticks at which SDL read the event from the display, however late the loop takes it).
+  std::optional<Uint32> focus_lost_at;
+  // When a window of the program last took the keyboard focus, by the same clock.
+  std::optional<Uint32> focus_gained_at;
   // The running loop's main window and dialog windows (none while no loop runs).
   Surface* main = nullptr;
   Children* children = nullptr;
