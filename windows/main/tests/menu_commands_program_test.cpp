@@ -388,8 +388,8 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   EXPECT_EQ(column(saved, "id"), std::vector<Json>(all_ids.begin(), all_ids.end())) << saved.dump();
   EXPECT_TRUE(std::ranges::none_of(column(saved, "status"), [](const Json& s) { return s == "Stopped"; })) << saved.dump();
 
-  // Their progress windows closed as the window manager closes them (the downloads run on), then
-  // the toolbar's Stop pauses every one.
+  // Any window the start opened closed as the window manager closes them (the downloads run on),
+  // then the toolbar's Stop pauses every one.
   close_others(main);
   ASSERT_TRUE(select_all(hand, main));
   const auto stop = driver().wait_for_node(main, NodeRole::button, "Stop", [](const UiNode& n) { return n.enabled; });
@@ -403,9 +403,17 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
 
   ASSERT_TRUE(select_all(hand, main));
   hand.key("Delete");
-  const auto asked = window("Confirm deletion of downloads");
-  ASSERT_TRUE(asked) << "the removal asks first" << log();
+  const auto opened = window("Confirm deletion of downloads");
+  ASSERT_TRUE(opened) << "the removal asks first" << log();
   EXPECT_EQ(column(saved_list(), "id").size(), kRows) << "nothing left the list before the answer";
+  // Aimed once the window manager has placed the question and given it the keyboard: a loaded
+  // machine shows it first where the program asked and frames it a moment later, lower.
+  std::optional<UiWindow> asked;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& x : driver().windows())
+      if (x.key == opened->key && x.active) asked = driver().wait_until_still(x, 1);
+    return asked.has_value();
+  }));
   const auto yes = driver().wait_for_node(*asked, NodeRole::button, "Yes");
   ASSERT_TRUE(yes);
   hand.click_node(*asked, *yes);
