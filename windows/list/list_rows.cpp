@@ -333,7 +333,10 @@ void list_rows(ListPass& pass) {
   if (st.files_press) {
     // A release in this frame ends the press as a click, wherever the pointer went after it.
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) || widgets::current_input().pointer_released) {
-      if (st.files_press->row < n) pass.out.selection = Op{.kind = Op::Kind::click, .row = st.files_press->row};
+      // Keys taken after the release in the same frame (Ctrl+A right after the click) came later
+      // and keep their choice.
+      if (st.files_press->row < n && !pass.out.selection)
+        pass.out.selection = Op{.kind = Op::Kind::click, .row = st.files_press->row};
       st.files_press.reset();
     } else if (std::abs(px - st.files_press->x) >= kFileDragDistance ||
                std::abs(py - st.files_press->y) >= kFileDragDistance) {

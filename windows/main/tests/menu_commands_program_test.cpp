@@ -378,8 +378,15 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   Json saved = saved_list_when([&](const Json& list) { return main_queue(list) == all_ids; });
   EXPECT_EQ(main_queue(saved), all_ids) << "every row joined the queue, in list order";
 
+  // The commands after the first are pressed through their nodes: what is proved here is what
+  // each does to every selected row, and a loaded machine's menus and buttons are placed late.
   ASSERT_TRUE(select_all(hand, main));
-  ASSERT_TRUE(choose(hand, main, {Opener::title, "File", {"Download Now"}, ""}));
+  const auto file = driver().wait_for_node(main, NodeRole::menubar_item, "File");
+  ASSERT_TRUE(file && driver().press(main, *file));
+  const auto level = driver().wait_for_window(kMenuLevel0);
+  ASSERT_TRUE(level);
+  const auto now = driver().wait_for_node(*level, NodeRole::menu_item, "Download Now");
+  ASSERT_TRUE(now && driver().press(*level, *now));
   // Started, each soon fails against the closed port: none is left as it was.
   saved = saved_list_when([&](const Json& list) {
     const auto statuses = column(list, "status");
@@ -394,7 +401,7 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   ASSERT_TRUE(select_all(hand, main));
   const auto stop = driver().wait_for_node(main, NodeRole::button, "Stop", [](const UiNode& n) { return n.enabled; });
   ASSERT_TRUE(stop) << names(main);
-  hand.click_node(main, *stop);
+  ASSERT_TRUE(driver().press(main, *stop));
   saved = saved_list_when([&](const Json& list) {
     const auto statuses = column(list, "status");
     return statuses.size() == kRows && std::ranges::all_of(statuses, [](const Json& s) { return s == "Stopped"; });
@@ -406,17 +413,9 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   const auto opened = window("Confirm deletion of downloads");
   ASSERT_TRUE(opened) << "the removal asks first" << log();
   EXPECT_EQ(column(saved_list(), "id").size(), kRows) << "nothing left the list before the answer";
-  // Aimed once the window manager has placed the question and given it the keyboard: a loaded
-  // machine shows it first where the program asked and frames it a moment later, lower.
-  std::optional<UiWindow> asked;
-  ASSERT_TRUE(wait_until([&] {
-    for (const UiWindow& x : driver().windows())
-      if (x.key == opened->key && x.active) asked = driver().wait_until_still(x, 1);
-    return asked.has_value();
-  }));
-  const auto yes = driver().wait_for_node(*asked, NodeRole::button, "Yes");
+  const auto yes = driver().wait_for_node(*opened, NodeRole::button, "Yes");
   ASSERT_TRUE(yes);
-  hand.click_node(*asked, *yes);
+  ASSERT_TRUE(driver().press(*opened, *yes));
   saved = saved_list_when([&](const Json& list) { return list.is_object() && list["items"].empty(); });
   EXPECT_TRUE(saved["items"].empty()) << saved.dump();
   EXPECT_EQ(main_queue(saved), Json::array()) << "the queue let them go too";
