@@ -378,15 +378,8 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   Json saved = saved_list_when([&](const Json& list) { return main_queue(list) == all_ids; });
   EXPECT_EQ(main_queue(saved), all_ids) << "every row joined the queue, in list order";
 
-  // The commands after the first are pressed through their nodes: what is proved here is what
-  // each does to every selected row, and a loaded machine's menus and buttons are placed late.
   ASSERT_TRUE(select_all(hand, main));
-  const auto file = driver().wait_for_node(main, NodeRole::menubar_item, "File");
-  ASSERT_TRUE(file && driver().press(main, *file));
-  const auto level = driver().wait_for_window(kMenuLevel0);
-  ASSERT_TRUE(level);
-  const auto now = driver().wait_for_node(*level, NodeRole::menu_item, "Download Now");
-  ASSERT_TRUE(now && driver().press(*level, *now));
+  ASSERT_TRUE(choose(hand, main, {Opener::title, "File", {"Download Now"}, ""}));
   // Started, each soon fails against the closed port: none is left as it was.
   saved = saved_list_when([&](const Json& list) {
     const auto statuses = column(list, "status");
@@ -401,7 +394,7 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   ASSERT_TRUE(select_all(hand, main));
   const auto stop = driver().wait_for_node(main, NodeRole::button, "Stop", [](const UiNode& n) { return n.enabled; });
   ASSERT_TRUE(stop) << names(main);
-  ASSERT_TRUE(driver().press(main, *stop));
+  hand.click_node(main, *stop);
   saved = saved_list_when([&](const Json& list) {
     const auto statuses = column(list, "status");
     return statuses.size() == kRows && std::ranges::all_of(statuses, [](const Json& s) { return s == "Stopped"; });
@@ -413,6 +406,8 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   const auto opened = window("Confirm deletion of downloads");
   ASSERT_TRUE(opened) << "the removal asks first" << log();
   EXPECT_EQ(column(saved_list(), "id").size(), kRows) << "nothing left the list before the answer";
+  // The answer is pressed through its node: the window manager frames the question a moment after
+  // it shows, lower on a loaded machine, where a hand aimed at once would miss.
   const auto yes = driver().wait_for_node(*opened, NodeRole::button, "Yes");
   ASSERT_TRUE(yes);
   ASSERT_TRUE(driver().press(*opened, *yes));
