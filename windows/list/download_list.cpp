@@ -12,6 +12,7 @@
 #include "app/list/list_ops.h"
 #include "core/lower_case.h"
 #include "texts/number_texts.h"
+#include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/theme/current_theme.h"
@@ -38,7 +39,7 @@ void repaint_soon() { window::repaint_after(std::chrono::milliseconds(0)); }
 
 // The columns of a list whose layout was never changed, each wide enough for what the UI language
 // writes in it: the states, sizes in bytes and of hundreds of megabytes, the source badges (their
-// text 20 points narrower than the column).
+// text 20 points narrower than the column), and the dates with their headings.
 ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
   ListView view = default_columns();
   const auto widen = [&](std::size_t column, float margin, std::initializer_list<std::string_view> texts) {
@@ -46,14 +47,20 @@ ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
     for (const std::string_view t : texts) widest = std::max(widest, tp.width(t) / zoom);
     view.widths[column] = std::max(view.widths[column], std::ceil(widest + margin));
   };
-  // Bytes in each plural form a language may give them; 999.99 MB; 99.99%.
-  const std::string sizes[] = {i18n::format_size_spaced(1000), i18n::format_size_spaced(1021),
-                               i18n::format_size_spaced(1022), i18n::format_size_spaced(1023),
-                               i18n::format_size_spaced(1'048'565'514)};
+  // Bytes in each plural form a language may give them; 999.99 of each larger unit (their names
+  // differ in width: the Arabic kilobyte is wider than its megabyte); 99.99%.
+  const std::string sizes[] = {i18n::format_size_spaced(1000),          i18n::format_size_spaced(1021),
+                               i18n::format_size_spaced(1022),          i18n::format_size_spaced(1023),
+                               i18n::format_size_spaced(1'023'989),     i18n::format_size_spaced(1'048'565'514),
+                               i18n::format_size_spaced(1'073'731'086'786)};
   const std::string share = i18n::format_percent(0.9999, 2);
-  widen(2, 10, {sizes[0], sizes[1], sizes[2], sizes[3], sizes[4]});
+  widen(2, 10, {sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], sizes[6]});
   widen(3, 10, {share, i18n::tr("Stopped"), i18n::tr("Waiting"), i18n::tr("Complete"), i18n::tr("Error")});
   widen(9, 21, {i18n::tr("Torrent"), i18n::tr("Web")});
+  // A late time of a late day of the year, as wide as a date gets in most faces.
+  const std::string date = i18n::display_date_time(regional::DateTime{{2028, 12, 28}, 23, 58, 58});
+  widen(6, 12, {date, column_header(6)});
+  widen(8, 12, {date, column_header(8)});
   return view;
 }
 

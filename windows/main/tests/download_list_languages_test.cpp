@@ -265,6 +265,14 @@ TEST_P(ListLooks, ScreenshotsOfAFullList) {
         EXPECT_EQ(n.parent, list->id) << n.name;
       }
       EXPECT_EQ(headers, cells_of(listed.front()).size());
+      // Columns never changed by the user are as wide as the language's texts: every cell in view
+      // of the first rows shows its text whole (sizes, states, dates, the badge).
+      for (std::size_t r = 0; r < 4; ++r) {
+        for (const UiNode& n : all) {
+          if (n.parent != listed[r].id || n.role != NodeRole::cell || n.rect.width <= 0) continue;
+          EXPECT_EQ(n.text, n.name) << n.author_id << " of row " << r << " is cut";
+        }
+      }
     }
     const auto size = by_id(driver, *w, "column-2");
     ASSERT_TRUE(size);
