@@ -1,9 +1,11 @@
 #include "i18n/catalogue_check.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "core/ascii.h"
 #include "i18n/catalogue_reader.h"
 
 namespace intl {
@@ -28,6 +30,32 @@ std::vector<std::pair<std::size_t, std::string_view>> numbered_lines(std::string
 }
 
 std::string shown(const Key& key) { return key.first + "|" + key.second; }
+
+
+// A word of Latin letters, maybe with brackets and punctuation around it ("PM)", "(YouTube").
+bool latin_word(std::string_view word) {
+  return std::ranges::any_of(word, ascii::is_letter) &&
+         std::ranges::all_of(word, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The words of `text` split at spaces and line breaks.
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+// A word that is a number as a quantity is written: digits with the marks of a number or of its
+// brackets and unit signs, no letter, and not a dotted address or a range to type.
+bool quantity_word(std::string_view word) {
+  return std::ranges::any_of(word, ascii::is_digit) && std::ranges::none_of(word, ascii::is_letter) &&
+         std::ranges::count(word, '.') < 2 && word.find_first_of("-;*/") == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -96,6 +124,22 @@ std::vector<std::string> check_catalogue(std::string_view catalogue, PluralForms
     if (!wanted.contains(key)) faults.push_back("line " + std::to_string(number) + ": not looked up: " + shown(key));
   }
   if (!named) faults.push_back("no language.name row (@id<TAB>language.name<TAB>the language's own name)");
+  return faults;
+}
+
+std::vector<std::string> latin_quantities(std::string_view catalogue) {
+  std::vector<std::string> faults;
+  for (const auto& [number, line] : numbered_lines(catalogue)) {
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t tab = line.rfind('\t');
+    if (tab == std::string_view::npos || line.substr(0, line.find('\t')) == "key") continue;
+    const std::vector<std::string_view> words = words_of(line.substr(tab + 1));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (!quantity_word(words[i])) continue;
+      if ((i > 0 && latin_word(words[i - 1])) || (i + 1 < words.size() && latin_word(words[i + 1]))) continue;
+      faults.push_back("line " + std::to_string(number) + ": a quantity in Latin digits: " + std::string(words[i]));
+    }
+  }
   return faults;
 }
 

@@ -39,4 +39,11 @@ struct TextList {
 [[nodiscard]] std::vector<std::string> check_catalogue(std::string_view catalogue, PluralForms plural_forms,
                                                        const std::vector<ListedText>& listed);
 
+// For a language that writes numbers in digits of its own: "line {n}: a quantity in Latin digits:
+// {token}" for each number a translation writes in ASCII digits between words of the language
+// ("نحو 100 م.بايت"), which the window shows beside numbers in the language's digits. A number
+// next to a Latin word ("Manifest 2", "9:41 PM"), inside a name or address ("7-Zip", "SHA-256",
+// "127.0.0.1", "img001.jpg") or written for the user to type ("1x2;1x5-8", "0-9") is not one.
+[[nodiscard]] std::vector<std::string> latin_quantities(std::string_view catalogue);
+
 }  // namespace intl

@@ -1,8 +1,9 @@
 #include "i18n/language_tags.h"
-#include "core/ascii.h"
 
 #include <algorithm>
 #include <array>
+
+#include "core/ascii.h"
 
 namespace intl {
 namespace {
@@ -10,8 +11,6 @@ namespace {
 using WS = WritingScript;
 
 bool all_of(std::string_view s, bool (*pred)(char)) { return !s.empty() && std::all_of(s.begin(), s.end(), pred); }
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 struct RegionScript {
   std::string_view language;
@@ -123,17 +122,17 @@ TagParts split_locale_tag(std::string_view name) {
   }
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     const std::string_view p = pieces[i];
-    if ((p.size() == 2 && all_of(p, ascii_letter)) || (p.size() == 3 && all_of(p, ascii_digit))) {
+    if ((p.size() == 2 && all_of(p, ascii::is_letter)) || (p.size() == 3 && all_of(p, ascii::is_digit))) {
       parts.region = std::string(p);
       break;
     }
-    if (p.size() == 4 && all_of(p, ascii_letter) && !parts.script) parts.script = std::string(p);
+    if (p.size() == 4 && all_of(p, ascii::is_letter) && !parts.script) parts.script = std::string(p);
   }
   return parts;
 }
 
 std::optional<std::string_view> default_script_for_region(std::string_view language, std::string_view region) {
-  if (region.size() != 2 || !all_of(region, ascii_letter)) return std::nullopt;
+  if (region.size() != 2 || !all_of(region, ascii::is_letter)) return std::nullopt;
   for (const RegionScript& row : kRegionScripts) {
     if (row.language == language && listed(row.regions, region)) return row.script;
   }

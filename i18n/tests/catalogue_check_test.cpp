@@ -84,4 +84,24 @@ TEST(AccessMarkers, CountsMarksNotWrittenAmpersands) {
   EXPECT_EQ(intl::access_marker_count("trailing &"), 0U);
 }
 
+// Numbers written between words of a language with digits of its own are found; those beside Latin
+// words, inside names and addresses, and those the user types are left.
+TEST(LatinQuantities, FindsNumbersBetweenTheLanguagesWords) {
+  const std::string catalogue =
+      "@id\tlanguage.name\tالعربية\n"
+      "\tAbout 100 MB\tنحو 100 م.بايت\n"
+      "\t1,000+ sites\tأكثر من 1000 موقع\n"
+      "\tEvery 7 days (100%)\tكل 7 أيام (100%)\n"
+      "\t12-hour (9:41 PM)\tنظام ١٢ ساعة (9:41 PM)\n"
+      "\tManifest 2 extensions\tامتدادات Manifest 2\n"
+      "\tNeeds 7-Zip, SHA-256\tيلزم 7-Zip وSHA-256\n"
+      "\tOnly here (127.0.0.1)\tهنا فقط (127.0.0.1)\n"
+      "\tLike 1x2;1x5-8 (0-9, a-f)\tمثل 1x2;1x5-8 (0-9، a-f)\n"
+      "\tFiles img001.jpg and .7z.001\tالملفات img001.jpg و.7z.001\n"
+      "key\tCtrl+0\tCtrl+0\n";
+  EXPECT_EQ(intl::latin_quantities(catalogue),
+            (std::vector<std::string>{"line 2: a quantity in Latin digits: 100", "line 3: a quantity in Latin digits: 1000",
+                                      "line 4: a quantity in Latin digits: 7", "line 4: a quantity in Latin digits: (100%)"}));
+}
+
 }  // namespace

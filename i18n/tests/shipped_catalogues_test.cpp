@@ -13,6 +13,7 @@
 
 #include "i18n/catalogue.h"
 #include "i18n/catalogue_check.h"
+#include "i18n/number_format.h"
 #include "testing/shipped_languages.h"
 #include "testing/temp_folder.h"
 
@@ -139,6 +140,11 @@ TEST(ShippedCatalogues, EachHasEveryLookedUpTextAndNoOther) {
     EXPECT_TRUE(faults.empty()) << tag << ".tsv: " << faults.size() << " faults (i18n/tools/check_catalogues.sh "
                                 << tag << " lists them all):\n"
                                 << shown;
+    // A language that writes its own digits writes the numbers of its sentences in them too.
+    const intl::NumberFormat format = intl::number_format_for_locale({.tag = tag});
+    if (intl::format_fixed(format, intl::DecimalValue{.digits = "1"}) != "1") {
+      EXPECT_EQ(intl::latin_quantities(text), std::vector<std::string>{}) << tag << ".tsv";
+    }
   }
 }
 
