@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/adding/typed_address.h"
+#include "app/feeds/grabber_intake.h"
 #include "texts/ui_language.h"
 #include "core/white_space.h"
 #include "ui/controls/button.h"
@@ -35,6 +36,10 @@ std::optional<std::size_t> history_position(const app::AddUrlWindow& state) {
 }
 
 std::optional<AddUrlOutcome> accept(app::AddUrlWindow& state) {
+  // A list pasted into the one-line box reads as one address with spaces in it.
+  if (!app::one_word(state.address)) {
+    if (auto links = app::link_records(state.address); links.size() >= 2) return AddUrlOutcome{AddUrlLinks{std::move(links)}};
+  }
   auto parsed = app::parse_typed_address(state.address);
   if (!parsed || !app::addable_address(*parsed)) {
     state.error = std::string(i18n::tr("Invalid address"));
@@ -142,6 +147,7 @@ void run_add_url_window(app::App& app) {
   if (!outcome) return;
   app.add_url_dialog.reset();
   if (auto* added = std::get_if<app::AddedAddress>(&*outcome)) app::take_added_address(app, std::move(*added));
+  if (const auto* list = std::get_if<AddUrlLinks>(&*outcome)) app::open_grabber_with(app, i18n::tr("Pasted"), list->links);
 }
 
 }  // namespace adddlg

@@ -268,8 +268,8 @@ TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) 
 }
 
 // The toolbar's Add URL opens the window with the clipboard's address, trimmed; what is no
-// address on the clipboard (a copied list of links among it) leaves the box empty, and the
-// batch command from the clipboard hands such a list to the link grabber.
+// address on the clipboard (a copied list of links among it) leaves the box empty; such a list
+// pasted into the box and the batch command from the clipboard go to the link grabber.
 TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
   const UiWindow main = open();
   struct Case {
@@ -293,6 +293,19 @@ TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
     ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
     EXPECT_TRUE(gone(kAddTitle));
   }
+  // A list pasted into the box (the box makes its lines one line) goes to the link grabber on OK.
+  show("addurl");
+  const auto add = window(kAddTitle);
+  ASSERT_TRUE(add) << log();
+  ASSERT_TRUE(set(*add, NodeRole::edit, "Address", link(4) + " " + link(5)));
+  ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
+  const auto pasted = window("Link grabber");
+  ASSERT_TRUE(pasted) << log();
+  for (const char* name : {"f004.bin", "f005.bin"})
+    EXPECT_TRUE(driver().wait_for_node(*pasted, NodeRole::check_box, name)) << name;
+  EXPECT_TRUE(gone(kAddTitle));
+  EXPECT_FALSE(driver().wait_for_window(kInfoTitle, 0s)) << "no download of the joined text";
+
   ASSERT_TRUE(set_clipboard(list));
   ASSERT_TRUE(fixture::choose_menu(driver(), main, {"Tasks", "Add batch download from clipboard"})) << log();
   const auto grabber = window("Link grabber");
