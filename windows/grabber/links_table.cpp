@@ -11,6 +11,7 @@
 #include "app/adding/file_info_ops.h"
 #include "texts/ui_language.h"
 #include "feeds/grabber/grabber_model.h"
+#include "i18n/placeholders.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree_marks.h"
@@ -97,7 +98,8 @@ std::string package_summary(const GrabberState& state, std::size_t package) {
     else sized = false;
   }
   std::string out = i18n::catalogue().translate_plural(i18n::current_language(), visible, "{n} file", "{n} files");
-  if (sized && visible > 0) out += ", " + app::grouped_size_text(total);
+  if (sized && visible > 0)
+    out = intl::fill_placeholders(i18n::tr("{files}, {size}"), {{"files", out}, {"size", app::grouped_size_text(total)}});
   return out;
 }
 

@@ -18,6 +18,8 @@
 #include "testing/app_host.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
+#include "texts/program_catalogue.h"
+#include "texts/ui_language.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -102,6 +104,21 @@ TEST(LinkGrabberTexts, SummaryAndStatus) {
       {{K::Offline, 410}, "Offline (410)"}, {{K::NeedsLogin}, "Needs a login"}, {{K::Busy}, "Busy, try later"},
       {{K::Failed, 0, "Connection refused"}, "Connection refused"}};
   for (const auto& [status, text] : cases) EXPECT_EQ(grabber::status_text(status), text);
+}
+
+// A package's count and size are joined as its language joins two parts of a phrase.
+TEST(LinkGrabberTexts, TheSummaryJoinsCountAndSizeAsTheLanguageDoes) {
+  i18n::use_test_catalogue(&i18n::program_catalogue());
+  grabber::GrabberState state;
+  grabber::add_sample_links(state);
+  for (const auto& [language, comma] : {std::pair{"ar", "\xD8\x8C "}, {"ja", "\xE3\x80\x81"}, {"de", ", "}}) {
+    i18n::set_language_by_code(std::string_view(language));
+    EXPECT_EQ(i18n::catalogue().language_code(i18n::current_language()), language);
+    EXPECT_NE(grabber::package_summary(state, 1).find(comma), std::string::npos)
+        << language << ": " << grabber::package_summary(state, 1);
+  }
+  i18n::use_test_catalogue(nullptr);
+  use_language("en");
 }
 
 class LinkGrabberWindow : public zdtest::XWindowTest<> {
