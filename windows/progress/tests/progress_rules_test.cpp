@@ -13,6 +13,8 @@
 #include "platform/launcher_progress.h"
 #include "platform/modem_hang_up.h"
 #include "store/list_records.h"
+#include "texts/program_catalogue.h"
+#include "texts/ui_language.h"
 #include "ui/fonts/text_shaper.h"
 #include "windows/progress/connection_rows.h"
 #include "windows/progress/limit_rules.h"
@@ -104,6 +106,20 @@ TEST(StatusTexts, TheTitlesFileNameReadsLeftToRightInARightToLeftLine) {
     EXPECT_LT(first_letter, extension) << "the name's words, then its extension, left to right";
     EXPECT_LT(extension, percent) << "the percentage opens the right-to-left line";
   }
+}
+
+// The title's percentage is written as the UI language writes numbers, like the rest of the window.
+TEST(StatusTexts, TheTitlesPercentageIsInTheLanguagesDigits) {
+  i18n::use_test_catalogue(&i18n::program_catalogue());
+  store::Item item;
+  item.file_name = "a.bin";
+  item.size = 1000;
+  item.downloaded = 451;
+  for (const auto& [language, percent] : {std::pair{"en", "45%"}, {"ar", "\xD9\xA4\xD9\xA5"}, {"de", "45\xC2\xA0%"}}) {
+    i18n::set_language_by_code(std::string_view(language));
+    EXPECT_TRUE(progress::window_title(item).starts_with(percent)) << language << ": " << progress::window_title(item);
+  }
+  i18n::use_test_catalogue(nullptr);
 }
 
 TEST(StatusTexts, StatusAndSizesFromTheRecordAndTheLiveCopy) {
