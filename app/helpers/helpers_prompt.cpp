@@ -93,7 +93,7 @@ HelpersStatus helpers_status(const HelpersJob& job, std::optional<double> fracti
                                       {{"name", c.name}, {"n", n}, {"total", total}}),
               HelpersStatus::Tone::text, static_cast<double>(c.n) / whole};
     }
-    const std::string percent = std::to_string(static_cast<int>(std::floor(std::max(0.0, f) * 100))) + "%";
+    const std::string percent = i18n::format_percent(std::floor(std::max(0.0, f) * 100) / 100, 0);
     return {intl::fill_placeholders(i18n::tr("Downloading {name} ({n} of {total})... {percent}"),
                                     {{"name", c.name}, {"n", n}, {"total", total}, {"percent", percent}}),
             HelpersStatus::Tone::text, (static_cast<double>(c.n) - 1 + std::max(0.0, f)) / whole};
