@@ -312,7 +312,8 @@ LineLayout TextShaper::line(std::string_view text, bool right_to_left) const {
     const Face& face = impl_->faces[static_cast<std::size_t>(g.face)];
     layout.glyphs.push_back({{face.number, impl_->size_64, g.glyph},
                              static_cast<int>(std::lround(g.x)) + 1,
-                             static_cast<int>(layout.baseline - static_cast<float>(std::lround(g.y_offset)))});
+                             static_cast<int>(layout.baseline - static_cast<float>(std::lround(g.y_offset))),
+                             g.cluster});
   }
   return layout;
 }

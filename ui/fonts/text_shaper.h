@@ -30,6 +30,7 @@ struct ShapedGlyph {
 struct LineGlyph {
   GlyphKey key;
   int x = 0, y = 0;
+  std::uint32_t cluster = 0;  // the byte offset in the text of the characters it draws
 };
 
 // A line's block: one pixel of margin round the glyphs, as tall as the faces in use need.

@@ -133,6 +133,7 @@ TEST(RowFit, Rows) {
 }  // namespace
 
 #include "testing/child_process.h"
+#include "ui/fonts/text_shaper.h"
 #include "ui/text/fit_audit.h"
 #include "ui/text/label_layout.h"
 
@@ -198,6 +199,46 @@ TEST(FitAuditFile, ATextOverAPictureIsNamed) {
   }
   EXPECT_EQ(fixture::read_text_file(dir / "audit.txt"),
             "ru\tover a picture\tpage-icon | Входы\nru\tover a picture\tsecond-icon | Входы\n");
+  std::filesystem::remove_all(dir);
+}
+
+// The run order of a right-to-left UI's texts, read from glyphs as a shaper lays them out: a text
+// laid out as a right-to-left paragraph passes, the same text laid out from the left is named when
+// its runs then stand otherwise, and so is a line whose address is not isolated (its closing "/"
+// goes to the other end); a Latin path laid out from the left and an all-Arabic caption pass either way.
+TEST(FitAuditFile, ARightToLeftTextWhoseRunsStandOutOfOrderIsNamed) {
+  const fonts::TextShaper shaper(fonts::Family::tahoma, 13);
+  if (!shaper.usable()) GTEST_SKIP() << "no UI font installed";
+  const auto dir = fixture::make_temp_folder("ui-audit-order");
+  const struct {
+    std::string text;
+    bool laid_out_from_the_right;
+    bool named;
+  } cases[] = {
+      {"استخدم FTP في وضع PASV", true, false},
+      {"استخدم FTP في وضع PASV", false, true},
+      {"استعراض...", true, false},
+      {"استعراض...", false, true},
+      {"ملف جديد", false, false},
+      {"/home/user/تنزيلات/", false, false},
+      {"احفظ في /home/user/Downloads/ الآن", true, true},
+      {"احفظ في \u2066/home/user/Downloads/\u2069 الآن", true, false},
+      {"اسم \u2066تقرير سنوي.zip\u2069", true, false},
+  };
+  std::string expected;
+  {
+    FitAudit audit(dir / "audit.txt");
+    ASSERT_TRUE(audit.on());
+    for (const auto& c : cases) {
+      std::vector<GlyphAt> glyphs;
+      // The glyphs a painter draws: those with a picture.
+      for (const fonts::LineGlyph& g : shaper.line(c.text, c.laid_out_from_the_right).glyphs)
+        if (shaper.glyph_image(g.key).width > 0) glyphs.push_back({static_cast<float>(g.x), g.cluster});
+      audit.check_order("ar", c.text, c.laid_out_from_the_right, glyphs);
+      if (c.named) expected += "ar\trun order\t" + c.text + "\n";
+    }
+  }
+  EXPECT_EQ(fixture::read_text_file(dir / "audit.txt"), expected);
   std::filesystem::remove_all(dir);
 }
 

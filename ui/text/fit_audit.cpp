@@ -1,8 +1,13 @@
 #include "ui/text/fit_audit.h"
 
 #include <fmt/format.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -47,6 +52,99 @@ TextBox fit_visible_part(const TextBox& b, const TextBox& clip) {
           std::min(b.bottom, clip.bottom)};
 }
 
+// Where the addresses and paths of `text` lie that no isolate holds: words (between spaces and
+// direction marks) with "://" or beginning with "/" or "~/" before a letter or digit, without the
+// punctuation round them. Byte ranges.
+std::vector<std::pair<std::size_t, std::size_t>> bare_addresses(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  int depth = 0;
+  std::size_t i = 0;
+  const auto mark_at = [&](std::size_t at) -> int {  // 1 opens an isolate, -1 closes one
+    if (at + 3 > text.size() || text.substr(at, 2) != "\xE2\x81") return 0;
+    const auto c = static_cast<unsigned char>(text[at + 2]);
+    return c >= 0xA6 && c <= 0xA8 ? 1 : c == 0xA9 ? -1 : 0;
+  };
+  while (i < text.size()) {
+    if (const int mark = mark_at(i); mark != 0) {
+      depth = std::max(0, depth + mark);
+      i += 3;
+      continue;
+    }
+    if (text[i] == ' ' || text[i] == '\t' || text[i] == '\n') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && mark_at(end) == 0) ++end;
+    std::size_t a = i, b = end;
+    while (a < b && std::string_view("([\"'").find(text[a]) != std::string_view::npos) ++a;
+    while (b > a && std::string_view(".,;:!?)]\"'").find(text[b - 1]) != std::string_view::npos) --b;
+    const std::string_view word = text.substr(a, b - a);
+    const auto alnum_at = [&](std::size_t k) {
+      return k < word.size() && std::isalnum(static_cast<unsigned char>(word[k]));
+    };
+    const bool address = word.find("://") != std::string_view::npos || (word.starts_with('/') && alnum_at(1)) ||
+                         (word.starts_with("~/") && alnum_at(2));
+    if (depth == 0 && address) out.emplace_back(a, b);
+    i = end;
+  }
+  return out;
+}
+
+// Whether the glyphs of `text` stand as a right-to-left line lays it out (see check_order).
+bool in_right_to_left_order(std::string_view text, bool right_to_left, std::span<const GlyphAt> glyphs) {
+  // The text in UTF-16 with its bare addresses isolated left to right, and the UTF-16 index of
+  // each byte of it.
+  const auto spans = bare_addresses(text);
+  std::u16string u16;
+  std::vector<std::int32_t> index_of(text.size() + 1, 0);
+  bool right_to_left_letters = false;
+  std::size_t next_span = 0;
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
+    const auto at = static_cast<std::size_t>(i);
+    if (next_span < spans.size() && spans[next_span].first == at) u16 += u'\u2066';
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, n, c);
+    if (c < 0) c = 0xFFFD;
+    const UCharDirection d = u_charDirection(c);
+    right_to_left_letters = right_to_left_letters || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+    for (auto k = at; k < static_cast<std::size_t>(i); ++k) index_of[k] = static_cast<std::int32_t>(u16.size());
+    icu::UnicodeString one(c);
+    u16.append(reinterpret_cast<const char16_t*>(one.getBuffer()), static_cast<std::size_t>(one.length()));
+    if (next_span < spans.size() && spans[next_span].second == static_cast<std::size_t>(i)) {
+      u16 += u'\u2069';
+      ++next_span;
+    }
+  }
+  if (!right_to_left_letters) return true;
+  // A text laid out from the left that begins with a Latin letter is a path, an address or a
+  // name as typed, which reads left to right by itself.
+  if (!right_to_left) {
+    const UBiDiDirection base = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(u16.data()),
+                                                       static_cast<std::int32_t>(u16.size()));
+    if (base != UBIDI_RTL) return true;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_open();
+  ubidi_setPara(bidi, reinterpret_cast<const UChar*>(u16.data()), static_cast<std::int32_t>(u16.size()), UBIDI_RTL,
+                nullptr, &status);
+  std::vector<std::pair<float, std::int32_t>> placed;  // x, the cluster's place from the left
+  for (const GlyphAt& g : glyphs) {
+    if (g.cluster >= text.size() || U_FAILURE(status)) continue;
+    placed.emplace_back(g.x, ubidi_getVisualIndex(bidi, index_of[g.cluster], &status));
+  }
+  ubidi_close(bidi);
+  if (U_FAILURE(status)) return true;
+  std::ranges::stable_sort(placed, {}, &std::pair<float, std::int32_t>::first);
+  for (std::size_t k = 1; k < placed.size(); ++k) {
+    // Glyphs of one cluster (a letter and its marks) share their place; glyphs drawn at one pen
+    // position are not ordered.
+    if (placed[k].first - placed[k - 1].first < 0.5f) continue;
+    if (placed[k].second < placed[k - 1].second) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct FitAudit::Impl {
@@ -54,6 +152,7 @@ struct FitAudit::Impl {
   std::ofstream file;
   std::set<std::string> reported_clip;
   std::set<std::string> overlap_lines;
+  std::set<std::string> checked_order;  // language, direction and text of each text checked
   std::map<std::uint64_t, std::pair<std::uint64_t, std::vector<Painted>>> frames;
 
   // What a window painted so far in `frame` (its earlier frame's paint forgotten).
@@ -109,13 +208,18 @@ void FitAudit::check(std::string_view language, std::string_view text, TextBox b
   impl_->file.flush();
 }
 
-void FitAudit::check_direction(std::string_view language, std::string_view text) {
-  if (!impl_) return;
+void FitAudit::check_order(std::string_view language, std::string_view text, bool right_to_left,
+                           std::span<const GlyphAt> glyphs) {
+  if (!impl_ || glyphs.size() < 2) return;
   std::lock_guard lock(impl_->mutex);
-  std::string line = fmt::format("{}\tleft to right\t{}", language, one_line(text));
-  if (impl_->overlap_lines.insert(line).second) {
-    impl_->file << line << '\n';
-    impl_->file.flush();
+  std::string key = fmt::format("{}\t{}\t{}", language, right_to_left ? 1 : 0, text);
+  if (!impl_->checked_order.insert(std::move(key)).second) return;
+  if (!in_right_to_left_order(text, right_to_left, glyphs)) {
+    std::string line = fmt::format("{}\trun order\t{}", language, one_line(text));
+    if (impl_->overlap_lines.insert(line).second) {
+      impl_->file << line << '\n';
+      impl_->file.flush();
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The text-fit audit: with VORQ_FIT_AUDIT naming a file, every painted text that leaves its clip
-// rectangle, or overlaps another text of the same frame and layer or a picture, is written there once. For
-// finding translations that don't fit. Any thread; writes are serialised.
+// rectangle, or overlaps another text of the same frame and layer or a picture, or (in a right-to-left
+// UI) whose glyphs stand out of a right-to-left line's order, is written there once. For finding
+// translations that don't fit or read scrambled. Any thread; writes are serialised.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,13 @@ namespace text {
 
 struct TextBox {
   float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A painted glyph: its pen position in the window and the byte offset in the text of the
+// characters it draws.
+struct GlyphAt {
+  float x = 0;
+  std::uint32_t cluster = 0;
 };
 
 class FitAudit {
@@ -26,9 +35,13 @@ class FitAudit {
   // One painted text: its block, its clip rectangle, the layer, the window and its frame number.
   void check(std::string_view language, std::string_view text, TextBox block, TextBox clip, int layer,
              std::uint64_t viewport, std::uint64_t frame);
-  // A text whose first strong letter is right-to-left, laid out as a left-to-right paragraph in a
-  // right-to-left window: written once as "<language>\tleft to right\t<text>".
-  void check_direction(std::string_view language, std::string_view text);
+  // The glyphs of one painted text of a right-to-left UI, as the draw list places them: a text
+  // with right-to-left letters, laid out from the right (`right_to_left`) or beginning with such a
+  // letter, must stand in the order of a right-to-left paragraph, its Latin runs left to right
+  // inside it and every address or path ("http://...", "/home/...") read left to right as a whole.
+  // A text whose glyphs stand otherwise is written once as "<language>\trun order\t<text>".
+  void check_order(std::string_view language, std::string_view text, bool right_to_left,
+                   std::span<const GlyphAt> glyphs);
   // One painted picture (an icon): a text of the same frame and window over it is written as
   // "<language>\tover a picture\t<picture> | <text>".
   void check_picture(std::string_view language, std::string_view picture, TextBox box, TextBox clip,

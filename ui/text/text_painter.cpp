@@ -3,10 +3,10 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/ascii.h"
 #include "ui/text/fit_audit.h"
-#include "ui/text/paragraph_direction.h"
 #include "ui/text/ui_direction.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/widgets/mirror.h"
@@ -16,12 +16,6 @@ namespace text {
 
 Rect TextPainter::paint(ImDrawList* list, float x, float y, std::string_view text, palette::Colour colour,
                         bool right_to_left, bool record) {
-  // The audit names a right-to-left text of a right-to-left UI that is laid out as a left-to-right
-  // paragraph (its runs in the wrong order).
-  if (list && fit_audit().on() && !right_to_left && !right_to_left_ && ui_right_to_left() &&
-      first_strong_right_to_left(text) == true) {
-    fit_audit().check_direction(audit_language(), text);
-  }
   const fonts::LineLayout l = shaper_.line(text, right_to_left || right_to_left_);
   const float logical = std::round(x);
   const float painted_x = widgets::mirror_interval(logical, l.advance).first;
@@ -36,7 +30,7 @@ Rect TextPainter::paint(ImDrawList* list, float x, float y, std::string_view tex
       widgets::ui_state().set(widgets::state_id(kLastCaption), LastCaption{std::string(trimmed), r, widgets::pass_number()});
     }
   }
-  draw(list, l, r, colour);
+  draw(list, l, r, colour, text, right_to_left || right_to_left_);
   return r;
 }
 
@@ -45,7 +39,7 @@ Rect TextPainter::paint_box(ImDrawList* list, float left, float top, std::string
   const fonts::LineLayout l = shaper_.line(text, right_to_left || right_to_left_);
   const Rect r{left - 1, top, left - 1 + static_cast<float>(l.width), top + static_cast<float>(l.height)};
   audit(list, text, r);
-  draw(list, l, r, colour);
+  draw(list, l, r, colour, text, right_to_left || right_to_left_);
   return r;
 }
 
@@ -61,11 +55,15 @@ void TextPainter::audit(ImDrawList* list, std::string_view text, const Rect& r) 
                     reinterpret_cast<std::uintptr_t>(list), widgets::pass_number());
 }
 
-void TextPainter::draw(ImDrawList* list, const fonts::LineLayout& l, const Rect& r, palette::Colour colour) const {
+void TextPainter::draw(ImDrawList* list, const fonts::LineLayout& l, const Rect& r, palette::Colour colour,
+                       std::string_view text, bool right_to_left) const {
   if (!list) return;
   GlyphAtlas& atlas = atlas_ ? *atlas_ : window_glyph_atlas();
   const bool heavy = theme::heavy_text_coverage(ImGui::GetCurrentContext());
   const ImU32 tint = palette::straight_rgba(colour);
+  // The audit reads the order of what is drawn in a right-to-left UI.
+  const bool audited = fit_audit().on() && ui_right_to_left();
+  std::vector<GlyphAt> drawn;
   for (const fonts::LineGlyph& g : l.glyphs) {
     const AtlasGlyph& a = atlas.glyph(g.key, heavy, [&]() -> const fonts::GlyphImage& { return shaper_.glyph_image(g.key); });
     if (!a.texture) continue;
@@ -73,7 +71,9 @@ void TextPainter::draw(ImDrawList* list, const fonts::LineLayout& l, const Rect&
     list->AddImage(static_cast<ImTextureID>(a.texture), ImVec2(left, top),
                    ImVec2(left + static_cast<float>(a.width), top + static_cast<float>(a.height)), ImVec2(a.u0, a.v0),
                    ImVec2(a.u1, a.v1), tint);
+    if (audited) drawn.push_back({r.left + static_cast<float>(g.x), g.cluster});
   }
+  if (audited) fit_audit().check_order(audit_language(), text, right_to_left, drawn);
 }
 
 }  // namespace text

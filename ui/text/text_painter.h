@@ -54,7 +54,8 @@ class TextPainter {
 
  private:
   void audit(ImDrawList* list, std::string_view text, const Rect& r) const;
-  void draw(ImDrawList* list, const fonts::LineLayout& l, const Rect& r, palette::Colour colour) const;
+  void draw(ImDrawList* list, const fonts::LineLayout& l, const Rect& r, palette::Colour colour, std::string_view text,
+            bool right_to_left) const;
 
   const fonts::TextShaper& shaper_;
   GlyphAtlas* atlas_ = nullptr;

@@ -11,7 +11,6 @@
 #include "app/list/column_filters.h"
 #include "app/list/list_ops.h"
 #include "texts/ui_language.h"
-#include "i18n/placeholders.h"
 #include "ui/paint/full_text.h"
 #include "ui/text/elide.h"
 #include "ui/theme/current_theme.h"
@@ -19,6 +18,7 @@
 #include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "windows/list/filter_glyph.h"
+#include "windows/list/list_rows.h"
 
 namespace list {
 namespace {
@@ -40,10 +40,7 @@ float fitted_width(ListPass& pass, std::size_t column) {
     const app::RowTexts texts = app::list_row_texts(pass.app, *pass.queued, pass.state.rows.entry(pass.app, r));
     const std::string& cell = app::cell_text(texts, column);
     if (cell.empty()) continue;
-    std::string shown = cell;
-    if (column == 6 || column == 8 || column == 10 || column == 11) shown = intl::isolate_ltr(cell);
-    if (column == 0 || column == 7) shown = intl::isolate_first_strong(cell);
-    widest = std::max(widest, pass.tp.width(shown) / pass.s + extra);
+    widest = std::max(widest, pass.tp.width(shown_cell(column, cell)) / pass.s + extra);
   }
   return std::max(16.0f, std::ceil(widest));
 }

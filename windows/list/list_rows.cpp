@@ -27,20 +27,23 @@
 #include "windows/droptarget/drag_out.h"
 
 namespace list {
+
+std::string shown_cell(std::size_t column, const std::string& text) {
+  if (text.empty()) return text;
+  // A file name reads left to right inside a right-to-left line, its extension at its end, as
+  // desktops show them; dates and numbers too. A description is the user's text or a reason
+  // worded in the UI language (whose own addresses are isolated already).
+  if (column == 0 || column == 6 || column == 8 || column == 10 || column == 11) return intl::isolate_ltr(text);
+  if (column == 7) return intl::isolate_first_strong(text);
+  return text;
+}
+
 namespace {
 
 using theme::Role;
 using Op = app::SelectionOp;
 
 constexpr std::size_t kNodeRows = 300;
-
-// What a cell shows: its text with the direction isolate its column asks for.
-std::string shown_cell(std::size_t column, const std::string& text) {
-  if (text.empty()) return text;
-  if (column == 6 || column == 8 || column == 10 || column == 11) return intl::isolate_ltr(text);
-  if (column == 0 || column == 7) return intl::isolate_first_strong(text);
-  return text;
-}
 
 // The text of a row's cell as assistive tools read it: the source by its translated name, the
 // queue mark by its meaning.

@@ -14,6 +14,10 @@ namespace list {
 // row and `visible` rows show: all rows up to 300, else a window of 300 around the view. Pure.
 [[nodiscard]] std::pair<std::size_t, std::size_t> node_window(std::size_t rows, std::size_t first, std::size_t visible);
 
+// What a cell of column `column` shows: its text with the direction isolate the column asks for
+// (a file name, a date or a number reads left to right inside a right-to-left line). Pure.
+[[nodiscard]] std::string shown_cell(std::size_t column, const std::string& text);
+
 void list_rows(ListPass& pass);
 
 }  // namespace list

@@ -150,7 +150,9 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
   float first = std::clamp(widgets::ui_state().get_or<float>(scroll_key(), 0.0f), 0.0f, most);
   const float right = scrolls ? kListRight - 1 - winui::kScrollBarThickness : kListRight - 1;
   if (scrolls) {
-    const widgets::RectF bar{b.at_x(right), b.at_y(kRowsTop), b.at_x(kListRight - 1), b.at_y(kListBottom - 1)};
+    // The bar stands at the rows' end: left of them in a mirrored window.
+    const widgets::RectF bar =
+        widgets::mirror_rect({b.at_x(right), b.at_y(kRowsTop), b.at_x(kListRight - 1), b.at_y(kListBottom - 1)});
     (void)winui::scroll_bar(widgets::state_id("torrent-tree", "bar"), bar, true, static_cast<float>(rows.size()),
                             static_cast<float>(shown), 1, first, b.scale);
     const widgets::RectF band = widgets::mirror_rect({b.at_x(kListLeft), b.at_y(kRowsTop), b.at_x(right), b.at_y(kListBottom)});

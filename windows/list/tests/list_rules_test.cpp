@@ -21,6 +21,7 @@
 #include "app/list/list_ops.h"
 #include "app/list/rows_in_order.h"
 #include "core/lower_case.h"
+#include "ui/fonts/text_shaper.h"
 
 namespace {
 std::string utf8_lower(const std::string& s) { return utf8::to_lower(s); }
@@ -144,6 +145,26 @@ TEST(ListRows, RubberBandAndNodeWindow) {
   EXPECT_EQ(list::node_window(1000, 500, 20), (std::pair<std::size_t, std::size_t>(360, 660)));
   EXPECT_EQ(list::node_window(1000, 990, 20), (std::pair<std::size_t, std::size_t>(700, 1000)));
   EXPECT_EQ(list::node_window(1000, 10, 20), (std::pair<std::size_t, std::size_t>(0, 300)));
+}
+
+// In a right-to-left line a file name reads left to right as a whole, its extension at its end,
+// whatever script its words are in; read from the shaped glyphs of the cell as the list paints it.
+TEST(ListRows, AFileNameReadsLeftToRightInARightToLeftLine) {
+  const fonts::TextShaper shaper(fonts::Family::tahoma, 13);
+  ASSERT_TRUE(shaper.usable());
+  for (const std::string_view name : {"تقرير سنوي.zip", "דוח שנתי.zip", "report 2026.zip"}) {
+    SCOPED_TRACE(name);
+    const std::string shown = list::shown_cell(0, std::string(name));
+    const auto glyphs = shaper.shape(shown, true);
+    const auto x_of = [&](std::string_view part) {
+      const auto at = static_cast<std::uint32_t>(shown.find(part));
+      for (const fonts::ShapedGlyph& g : glyphs)
+        if (g.cluster == at) return g.x;
+      ADD_FAILURE() << "no glyph for " << part;
+      return 0.0f;
+    };
+    EXPECT_LT(x_of(name.substr(0, 2)), x_of(".zip")) << "the name's words, then its extension, left to right";
+  }
 }
 
 // The rows are made again when what their order or filters read changes, whether the entries'

@@ -22,6 +22,7 @@
 
 #include "testing/ui_tasks.h"
 #include "app/app.h"
+#include "texts/program_catalogue.h"
 #include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 #include "testing/ui_driver.h"
@@ -106,7 +107,9 @@ class ListLanguages : public zdtest::XWindowTest<> {
 
   // The main window of an App with `copies` times the script's downloads, in its language and
   // theme, run until `body` returns.
-  void run(const Script& script, bool dark, std::size_t copies, const fixture::ScriptedFrame::Script& body) {
+  // With `torrents`, every download is a torrent's.
+  void run(const Script& script, bool dark, std::size_t copies, const fixture::ScriptedFrame::Script& body,
+           bool torrents = false) {
     const fixture::WindowLook look{script.language, dark};
     const auto ran = fixture::run_window(
         [&](const window::CreationContext& context) {
@@ -129,6 +132,7 @@ class ListLanguages : public zdtest::XWindowTest<> {
               entry.item.description = i == 2 ? "" : "mirror";
               entry.item.added = fmt::format("Dec {} 10:00:00 2026", 10 + i);
               entry.item.last_try = entry.item.added;
+              if (torrents) entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
               app->items.push_back(std::move(entry));
             }
           }
@@ -230,6 +234,33 @@ TEST_P(ListScripts, SortKeysAndTypeToFind) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ListScripts, testing::ValuesIn(kScripts),
                          [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.language); });
+
+// The Source column of a list whose columns were never changed shows a torrent's badge whole in
+// the languages whose word for it is longest, with the catalogues the program ships.
+class ListSourceBadge : public ListLanguages, public testing::WithParamInterface<std::string> {};
+
+TEST_P(ListSourceBadge, ATorrentsBadgeShowsWhole) {
+  const std::string language = GetParam();
+  i18n::use_test_catalogue(&i18n::program_catalogue());
+  const std::string torrent = fixture::shipped_translation(language, "Torrent");
+  ASSERT_NE(torrent, "Torrent");
+  const Script script{language, {"a.iso", "b.zip"}, "", "", ""};
+  run(script, false, 1, [&](fixture::ScriptedFrame&) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainWindowTitle);
+    ASSERT_TRUE(w);
+    std::optional<UiNode> badge;
+    EXPECT_TRUE(wait_for([&] {
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.author_id == "cell-9" && n.name == torrent) badge = n;
+      return badge.has_value();
+    })) << "no torrent's Source cell";
+    if (badge) EXPECT_EQ(badge->text, torrent) << "the badge shows its word whole";
+  }, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Longest, ListSourceBadge, testing::Values("ru", "ja"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // A list longer than the window, in each language, light and dark, with a sort and a selection.
 class ListLooks : public ListLanguages, public testing::WithParamInterface<fixture::WindowLook> {};

@@ -6,8 +6,9 @@
 // A text is cut when a control shows less than its whole caption (the shown text ends in "…"
 // where the caption does not), it overflows when its rectangle leaves its window, and the
 // program's text-fit audit names every painted text that leaves its clip, overlaps another, lies
-// over an icon or, in a right-to-left language, reads right to left but is laid out left to
-// right; a count ("(200)") is painted whole inside its row, and in a language whose digits are
+// over an icon or, in a right-to-left language, whose drawn glyphs stand out of a right-to-left
+// line's order (its words from the right, Latin runs, addresses and file names left to right
+// inside it); a count ("(200)") is painted whole inside its row, and in a language whose digits are
 // not Latin no window shows a Latin digit outside an address, a path, a name in Latin letters or
 // what the user types. Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
 #include <gtest/gtest.h>
@@ -202,6 +203,11 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
                                                 .downloaded = id % 2 == 0 ? size : 0,
                                                 .status = id % 2 == 0 ? "Complete" : "Stopped"}));
     }
+    // A file name in Arabic letters, which the list reads left to right with its extension at its end.
+    items.insert(items.begin() + 1, fixture::stored_download({.id = 201,
+                                              .url = "http://127.0.0.1:9/report.zip",
+                                              .dest = home_ / "Downloads" / "تقرير سنوي.zip",
+                                              .size = 5000}));
     write_list({{"language", tag}}, items);
     const auto error = program_.start({ZD_PROGRAM, dir_, home_, environment()});
     ASSERT_FALSE(error) << *error;
@@ -345,7 +351,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
       // other or over an icon.
       const bool kept = line.find("\toverlap\t") != std::string::npos ||
                         line.find("\tover a picture\t") != std::string::npos ||
-                        line.find("\tleft to right\t") != std::string::npos || count_text(painted);
+                        line.find("\trun order\t") != std::string::npos || count_text(painted);
       if (!kept && in_scrolled) continue;
       out += line + "\n";
     }

@@ -187,6 +187,55 @@ TEST_P(AddTorrentHintSide, TheHintStartsAtTheListsReadingSide) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, AddTorrentHintSide, testing::Values("en", "ar"));
 
+// A tree of more files than it shows scrolls: its bar stands at the rows' end, right of them in
+// English and left of them in Arabic, as the row lists' bars do.
+class AddTorrentTreeBar : public AddTorrentWindowHost, public testing::WithParamInterface<std::string> {};
+
+TEST_P(AddTorrentTreeBar, TheBarStandsAtTheRowsEnd) {
+  const std::string language = GetParam();
+  app::App app;
+  const auto ran = fixture::run_scripted_window([&] { torrentdlg::run_add_torrent_window(app); }, [&](fixture::ScriptedFrame& ui) {
+    Host host{ui, app};
+    UiDriver driver;
+    host.on_ui([&] {
+      torrent::ListedTorrent listed{.name = "Scans", .info_hash = std::string(40, 'd')};
+      for (int i = 1; i <= 40; ++i) listed.files.push_back({fmt::format("page {:02}.png", i), 10'000});
+      auto form = std::make_shared<torrents::AddTorrentForm>();
+      form->address = "/home/user/Scans.torrent";
+      form->folder = (dir_ / "Downloads").string();
+      form->folder_chosen = true;
+      form->tree = torrents::TorrentFileTree::build(listed);
+      form->listing = std::move(listed);
+      host.app.torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
+    });
+    const auto w = driver.wait_for_window(host.tr("Add torrent"));
+    ASSERT_TRUE(w);
+    const auto tree = by_author(driver, *w, "torrent-tree");
+    ASSERT_TRUE(tree);
+    std::optional<UiNode> bar;
+    ASSERT_TRUE(fixture::wait_until([&] {
+      for (const UiNode& n : driver.nodes(*w)) {
+        const bool beside = n.rect.y + n.rect.height > tree->rect.y && n.rect.y < tree->rect.y + tree->rect.height;
+        if (n.role == NodeRole::scroll_bar && beside) bar = n;
+      }
+      return bar.has_value();
+    })) << "the tree has no scroll bar";
+    const float tree_left = tree->rect.x, tree_right = tree->rect.x + tree->rect.width;
+    const float bar_left = bar->rect.x, bar_right = bar->rect.x + bar->rect.width;
+    if (language == "ar") {
+      EXPECT_LE(bar_right, tree_left + 1) << "bar " << bar_left << ".." << bar_right << ", rows " << tree_left << ".." << tree_right;
+    } else {
+      EXPECT_GE(bar_left, tree_right - 1) << "bar " << bar_left << ".." << bar_right << ", rows " << tree_left << ".." << tree_right;
+    }
+    EXPECT_TRUE(fixture::Screenshots(ZD_TORRENT_ARTEFACTS).take(driver, *w, "add-torrent-bar-" + language + ".png"));
+    host.on_ui([&] { host.app.torrent_add_dialog.reset(); });
+  }, fixture::WindowLook{.language = language}, {.position = {100, 80}});
+  ASSERT_TRUE(ran) << ran.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AddTorrentTreeBar, testing::Values("en", "ar"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
 // After a click on a row the tree takes the keys: Space unticks the row's file (the files the
 // window hands on change), Up moves, Left closes an open folder and Right opens it again, typed
 // letters select the row that begins with them; an assistive tool opens and closes a folder
