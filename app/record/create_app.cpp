@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "errors/ui_wording.h"
 
 #include <cmath>
@@ -87,7 +88,10 @@ std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
 
 }  // namespace
 
-App::App() : free_space(std::make_shared<FreeSpaceSlot>()), user_idle(std::make_shared<IdleSlot>()) {}
+App::App()
+    : free_space(std::make_shared<FreeSpaceSlot>()),
+      user_idle(std::make_shared<IdleSlot>()),
+      slots(std::make_unique<WindowSlots>()) {}
 
 std::vector<ListEntry> list_entries(std::vector<store::Item> items) {
   std::vector<ListEntry> entries;
