@@ -14,6 +14,7 @@
 #include "app/adding/add_road.h"
 #include "app/adding/typed_address.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/categories/category_windows.h"
 #include "app/batch/batch_form.h"
 #include "app/checksum/checksum_dialog.h"
@@ -119,7 +120,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
   using K = ActionKind;
   switch (action.kind) {
     case K::HelpPage: open_help_page(action.text); break;
-    case K::Shortcuts: app.shortcuts_window = true; break;
+    case K::Shortcuts: app.slots->shortcuts_window = true; break;
     case K::ReportProblem: help::start_problem_report(); break;
     case K::Support: launch::open_with_system(sponsor_address()); break;
     case K::Export: pick_export_file(app, action.flag); break;
@@ -128,7 +129,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       // An address waiting in Download File Info (a copied link, a drop) is decided first: its
       // window comes forward instead of a second form beside it, which was left behind once the
       // download started.
-      if (app.file_info) {
+      if (app.slots->file_info) {
         window.raise_window("file-info");
       } else {
         open_add_url(app, window.clipboard_text());
@@ -141,14 +142,14 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       window.raise_window("grabber");
       break;
     case K::RssFeeds:
-      if (!app.feeds_window && app.feeds) app.feeds_window = new_feeds_window_state(app.feeds->store, action.flag);
+      if (!app.slots->feeds_window && app.feeds) app.slots->feeds_window = new_feeds_window_state(app.feeds->store, action.flag);
       window.raise_window("rss");
       break;
-    case K::About: app.about_window = true; break;
+    case K::About: app.slots->about_window = true; break;
     case K::CheckUpdates: updates::open_update_check(app); break;
     // One window at a time: an open one keeps its status line.
     case K::TellFriend:
-      if (!app.tell_friend) app.tell_friend.emplace();
+      if (!app.slots->tell_friend) app.slots->tell_friend.emplace();
       break;
     case K::Exit:
       if (ask_before_exit(app)) break;
@@ -172,7 +173,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::ToggleDropTarget: toggle(app, app.settings.drop_target); break;
     case K::ShowMain:
       app.hidden = false;
-      app.main_window_raise = true;
+      app.slots->main_window_raise = true;
       break;
     case K::Redownload:
       if (context) ask_redownload(app, *context);
@@ -221,7 +222,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       window.set_zoom_level(static_cast<std::uint16_t>(std::min<std::uint64_t>(action.position, 65535)));
       break;
     case K::Language: set_ui_language(app, action.language); break;
-    case K::ChooseLanguage: app.language_chooser = true; break;
+    case K::ChooseLanguage: app.slots->language_chooser = true; break;
     case K::Open:
       if (context) open_download(app, *context);
       break;
@@ -297,7 +298,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::ShowAll: app.view = settings::View{}; break;
     // One batch dialog at a time: an open one keeps what was typed in it.
     case K::Batch:
-      if (!app.batch_dialog) {
+      if (!app.slots->batch_dialog) {
         const std::optional<std::string> clipboard = action.flag ? window.clipboard_text() : std::nullopt;
         if (clipboard && !one_word(*clipboard)) {
           // A copied list of links is no pattern: the link grabber takes its links.
@@ -306,13 +307,13 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
             break;
           }
         }
-        app.batch_dialog = batch::new_batch_form(clipboard);
+        app.slots->batch_dialog = batch::new_batch_form(clipboard);
       }
       break;
     // One video window at a time: an open one keeps its page and answer.
     case K::VideoPage:
-      if (!app.video_dialog) {
-        app.video_dialog = VideoWindow{.folder = model::category_folder_with_edits(
+      if (!app.slots->video_dialog) {
+        app.slots->video_dialog = VideoWindow{.folder = model::category_folder_with_edits(
                                            settings::BuiltinCategory::video, app.default_folder, app.settings.category_dirs),
                                        .page = {},
                                        .hand_off = {}};
@@ -320,8 +321,8 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     // One social media window at a time; a link of the four sites on the clipboard is analysed.
     case K::Social:
-      if (!app.social_dialog) {
-        app.social_dialog = social::new_social_window(
+      if (!app.slots->social_dialog) {
+        app.slots->social_dialog = social::new_social_window(
             model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
                                               app.settings.category_dirs),
             process::offscreen() ? std::nullopt : window.clipboard_text());

@@ -1,4 +1,5 @@
 #include "app/intake/intake_links.h"
+#include "app/slots/window_slots.h"
 #include "errors/error_texts.h"
 #include "app/video/sample_pages.h"
 
@@ -67,13 +68,13 @@ bool on_drive_video_host(std::string_view page) {
                      [&](std::string_view suffix) { return host.ends_with(suffix); });
 }
 
-void raise_main_window(App& app) { app.main_window_raise = true; }
+void raise_main_window(App& app) { app.slots->main_window_raise = true; }
 
 void open_video_window(App& app, const std::string& page, ipc::LaunchRequest hand_off) {
   raise_main_window(app);
   const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
                                                         app.settings.category_dirs);
-  app.video_dialog = VideoWindow{.folder = folder, .page = page, .hand_off = std::move(hand_off)};
+  app.slots->video_dialog = VideoWindow{.folder = folder, .page = page, .hand_off = std::move(hand_off)};
 }
 
 void open_grabber_with_links(App& app, const ipc::LaunchRequest& hand_off) {
@@ -215,7 +216,7 @@ void open_named_window(App& app, std::string_view name, std::string_view argumen
     const ActionKind kind = name == "category" ? ActionKind::CategoryProps : ActionKind::DeleteCategory;
     run_action(app, Action{.kind = kind, .category = *category}, std::nullopt, no_window);
     // "category-remove" asks the same question in its remove form.
-    if (name == "category-remove" && app.category_delete) app.category_delete->remove = true;
+    if (name == "category-remove" && app.slots->category_delete) app.slots->category_delete->remove = true;
   } else if (name == "language") {
     run(ActionKind::ChooseLanguage);
   } else if (name == "checksum") {
@@ -228,7 +229,7 @@ void open_named_window(App& app, std::string_view name, std::string_view argumen
     run_on_first(ActionKind::Properties);
   } else if (name == "tray") {
     // Into the notification area, as the window's own minimise-to-tray does.
-    app.main_window_raise = false;
+    app.slots->main_window_raise = false;
     app.hidden = true;
   } else if (name == "move-rename") {
     run(ActionKind::MoveRename);
@@ -242,16 +243,16 @@ void open_named_window(App& app, std::string_view name, std::string_view argumen
     run(ActionKind::VideoPage);
   } else if (name == "gallery") {
     // A sample page on the reserved example domain, so the window can be seen without a real one.
-    app.gallery_dialog = gallerydlg::new_gallery_dialog(category_folder(app, settings::BuiltinCategory::general),
+    app.slots->gallery_dialog = gallerydlg::new_gallery_dialog(category_folder(app, settings::BuiltinCategory::general),
                                                         "https://gallery.example.com/album/sample");
   } else if (name == "helpers") {
-    if (!app.helpers_prompt) app.helpers_prompt.emplace(HelpersPrompt{.tools_folder = tools::tools_folder()});
+    if (!app.slots->helpers_prompt) app.slots->helpers_prompt.emplace(HelpersPrompt{.tools_folder = tools::tools_folder()});
   } else if (name == "progress" && !app.items.empty()) {
     const std::uint64_t id = app.items.back().item.id;
-    auto open = std::ranges::find(app.progress_windows, id, &ProgressWindow::id);
-    if (open == app.progress_windows.end()) {
-      app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
-      open = std::prev(app.progress_windows.end());
+    auto open = std::ranges::find(app.slots->progress_windows, id, &ProgressWindow::id);
+    if (open == app.slots->progress_windows.end()) {
+      app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+      open = std::prev(app.slots->progress_windows.end());
     }
     select_progress_tab_by_name(*open, argument);
   }
@@ -282,7 +283,7 @@ std::optional<std::string> screen_request(App& app, std::string_view show, HandO
   } else if (name == "existing-files") {
     // Three sample files of the General folder, so the question can be seen without a torrent.
     const fs::path folder = category_folder(app, settings::BuiltinCategory::general);
-    app.existing_files = ExistingFilesNotice{.first = (folder / "sample-track-01.flac").string(), .count = 3};
+    app.slots->existing_files = ExistingFilesNotice{.first = (folder / "sample-track-01.flac").string(), .count = 3};
   } else if (open_sample_video_page(app, name, colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1))) {
     // The video window with a built-in sample answer.
   } else if (name == "delete" && !app.items.empty()) {
@@ -480,10 +481,10 @@ bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest
                          .source = source,
                          .existing_id = id,
                          .existing_name = existing->item.file_name};
-  if (!app.duplicate_prompt) {
-    app.duplicate_prompt = std::move(prompt);
+  if (!app.slots->duplicate_prompt) {
+    app.slots->duplicate_prompt = std::move(prompt);
   } else {
-    app.duplicate_queue.push_back(std::move(prompt));
+    app.slots->duplicate_queue.push_back(std::move(prompt));
   }
   return false;
 }
@@ -506,13 +507,13 @@ void show_existing_download(App& app, std::uint64_t id) {
     start_download(app, id, true);
     return;
   }
-  const bool open = std::any_of(app.progress_windows.begin(), app.progress_windows.end(),
+  const bool open = std::any_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
                                 [&](const ProgressWindow& w) { return w.id == id; });
-  if (!open) app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+  if (!open) app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
 void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off, std::string_view source) {
-  if (app.file_info) {
+  if (app.slots->file_info) {
     app.pending_adds.push_back(PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source});
     return;
   }
@@ -526,7 +527,7 @@ void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_o
   if (!address.username().empty() && !address.password().empty())
     window.login = std::pair{url::percent_decode(address.username()), url::percent_decode(address.password())};
   window.request = PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source};
-  app.file_info = std::move(window);
+  app.slots->file_info = std::move(window);
 }
 
 }  // namespace app

@@ -120,7 +120,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   settings.speed_limit_on = settings.limiter_on_startup;
 
   i18n::set_language_by_code(settings.language ? std::optional<std::string_view>(*settings.language) : std::nullopt);
-  app->language_chooser = !settings.language_asked;
+  app->slots->language_chooser = !settings.language_asked;
   regional::apply(settings.regional);
   // Starting with the session is whatever the desktop's autostart entry says; an entry present is
   // written again (with the start switch) unless the program runs from a portable folder.

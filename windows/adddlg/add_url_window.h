@@ -7,6 +7,7 @@
 
 #include "app/adding/add_road.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "ui/dialog/dialog_runner.h"
 
 namespace adddlg {
