@@ -190,7 +190,6 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       window.set_zoom_level(static_cast<std::uint16_t>(std::min<std::uint64_t>(action.position, 65535)));
       break;
     case K::Language: set_ui_language(app, action.language); break;
-    case K::ChooseLanguage: app.slots->language_chooser = true; break;
     case K::Open:
       if (context) open_download(app, *context);
       break;

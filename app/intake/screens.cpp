@@ -93,8 +93,6 @@ bool open_other_screen(App& app, std::string_view name, std::string_view argumen
     if (!category) return true;
     run_action(app, Action{.kind = ActionKind::DeleteCategory, .category = *category}, std::nullopt, no_window);
     if (app.slots->category_delete) app.slots->category_delete->remove = true;
-  } else if (name == "language") {
-    run_action(app, Action{.kind = ActionKind::ChooseLanguage}, std::nullopt, no_window);
   } else if (name == "tray") {
     // Into the notification area, as the window's own minimise-to-tray does.
     app.slots->main_window_raise = false;

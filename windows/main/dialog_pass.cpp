@@ -5,7 +5,6 @@
 #include "app/app.h"
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
-#include "windows/language/language_window.h"
 #include "windows/main/window_table.h"
 
 namespace mainwin {
@@ -33,7 +32,6 @@ void torrent_setup(app::App& app) {
 PassActions dialog_pass(app::App& app) {
   PassActions actions;
   torrent_setup(app);
-  langpick::run_language_window(app);
   for (const WindowRow& row : window_rows()) {
     if (row.run != nullptr) {
       row.run(app);

@@ -26,6 +26,7 @@
 #include "windows/grabber/link_grabber_window.h"
 #include "windows/help/tell_friend_window.h"
 #include "windows/helpers/helpers_offer_window.h"
+#include "windows/language/language_window.h"
 #include "windows/options/options_window.h"
 #include "windows/optpages/account_editor_window.h"
 #include "windows/optpages/login_window.h"
@@ -45,7 +46,8 @@ namespace mainwin {
 namespace {
 
 constexpr WindowRow kWindowRows[] = {
-    // first-run offers: helper programs, files already there, browser extension
+    // first-run offers: the language chooser, helper programs, files already there, browser extension
+    {"language", langpick::run_language_window},
     {"helpers-offer", helpers::run_helpers_offer},
     {"existing-files", adddlg::run_existing_files_window},
     {"extension", extensionwin::run_extension_window},
