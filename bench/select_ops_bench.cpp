@@ -24,6 +24,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/files/delete_answer.h"
 #include "app/files/moves.h"
 #include "app/torrent/add_torrent_form.h"
@@ -97,7 +98,7 @@ class SelectBench : public window::AppFrame {
         {"move to a folder",
          [=, &a] {
            command(app::ActionKind::MoveRename);
-           a.picker_asks.clear();
+           a.slots->picker_asks.clear();
            app::move_many_to(a, "/dev/shm/zd-none/moved");
          }},
         {"delete (list only)",
@@ -111,20 +112,20 @@ class SelectBench : public window::AppFrame {
            form->listing = listed_torrent(files);
            form->tree = torrents::TorrentFileTree::build(*form->listing);
            form->folder = "/dev/shm/zd-none";
-           a.torrent_add_dialog = app::TorrentAddWindow{.source = "many.torrent", .request = nullptr, .form = form};
+           a.slots->torrent_add_dialog = app::TorrentAddWindow{.source = "many.torrent", .request = nullptr, .form = form};
            form->tree.toggle_check(0);
          }},
-        {"add-torrent: tick all", [&a] { a.torrent_add_dialog->form->tree.toggle_check(0); }},
+        {"add-torrent: tick all", [&a] { a.slots->torrent_add_dialog->form->tree.toggle_check(0); }},
         {"files window: untick all",
          [&a, files] {
-           a.torrent_add_dialog.reset();
+           a.slots->torrent_add_dialog.reset();
            torrents::TorrentFilesDialog dialog{.folder = "/dev/shm/zd-none/many", .heading = "many", .download_id = 1};
            for (std::size_t i = 0; i < files; ++i)
              dialog.entries.push_back({.path = fmt::format("part{:02}/file-{:05}.dat", i / 500, i), .length = 4096 + i, .number = i});
-           a.torrent_files = std::move(dialog);
-           torrentfiles::select_all(a.torrent_files->entries, false);
+           a.slots->torrent_files = std::move(dialog);
+           torrentfiles::select_all(a.slots->torrent_files->entries, false);
          }},
-        {"files window: tick all", [&a] { torrentfiles::select_all(a.torrent_files->entries, true); }},
+        {"files window: tick all", [&a] { torrentfiles::select_all(a.slots->torrent_files->entries, true); }},
     };
   }
   void before_frame() override { frame_->before_frame(); }
@@ -151,8 +152,8 @@ class SelectBench : public window::AppFrame {
     frame_->ui_update();
     if (step_ >= steps_.size()) {
       report();
-      app_->torrent_add_dialog.reset();
-      app_->torrent_files.reset();
+      app_->slots->torrent_add_dialog.reset();
+      app_->slots->torrent_files.reset();
       window::request_close();
     } else {
       window::repaint_after(std::chrono::milliseconds(0));

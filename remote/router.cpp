@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/utf8.h"
+#include "core/white_space.h"
 #include "remote/api_bodies.h"
 #include "remote/host_rules.h"
 #include "remote/internal/service_core.h"
@@ -44,33 +45,6 @@ Response ask(ServiceCore& core, ipc::LaunchRequest request) {
   auto answer = core.ask_app(std::move(request));
   if (!answer) return error_answer(503, "no-answer");
   return json_answer(200, std::move(*answer));
-}
-
-// Unicode white space at both ends of an address.
-std::string_view trim_unicode(std::string_view s) {
-  auto white_at_front = [&](std::size_t& len) {
-    const auto n = utf8::sequence_length(s, 0);
-    const std::string_view c = s.substr(0, n == 0 ? 1 : n);
-    len = c.size();
-    return c == " " || c == "\t" || c == "\n" || c == "\r" || c == "\f" || c == "\v" || c == "\xC2\x85" || c == "\xC2\xA0" ||
-           c == "\xE3\x80\x80" || c == "\xE2\x80\xA8" || c == "\xE2\x80\xA9" || c == "\xE2\x80\xAF" || c == "\xE2\x81\x9F" ||
-           c == "\xE1\x9A\x80" || (c.size() == 3 && c[0] == '\xE2' && c[1] == '\x80' && static_cast<unsigned char>(c[2]) <= 0x8A);
-  };
-  std::size_t len = 0;
-  while (!s.empty() && white_at_front(len)) s.remove_prefix(len);
-  // From the back: step over whole characters.
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    std::string_view tail = s.substr(start);
-    std::string_view whole = s;
-    s = tail;
-    const bool white = white_at_front(len) && len == tail.size();
-    s = whole;
-    if (!white) break;
-    s.remove_suffix(tail.size());
-  }
-  return s;
 }
 
 Response handle_pair(ServiceCore& core, const Request& request) {
@@ -165,7 +139,7 @@ Response handle_api(ServeContext& context, const Request& request, std::string_v
   if (path == "/api/add") {
     auto body = read_add_body(request);
     if (!body) return body.error();
-    const auto url = trim_unicode(body->url);
+    const auto url = white_space::trim(body->url);
     if (url.empty() || url.size() > 8192) return error_answer(400, "bad-address");
     ipc::LaunchRequest r;
     r.url = std::string(url);

@@ -1,4 +1,5 @@
 #include "app/actions/dialog_opens.h"
+#include "app/slots/window_slots.h"
 
 #include "app/limits/speed_settings.h"
 #include "app/list/list_ops.h"
@@ -6,33 +7,33 @@
 namespace app {
 
 void open_find_window(App& app, ActionWindow& window) {
-  if (app.find_window) {
+  if (app.slots->find_window) {
     window.raise_window("find");
     return;
   }
-  app.find_window = FindWindow{.query = app.last_find.value_or(find::FindRequest{}), .focus_sent = false};
+  app.slots->find_window = FindWindow{.query = app.slots->last_find.value_or(find::FindRequest{}), .focus_sent = false};
 }
 
 void find_next(App& app, ActionWindow& window) {
-  if (app.last_find) {
-    find(app, *app.last_find);
+  if (app.slots->last_find) {
+    find(app, *app.slots->last_find);
     return;
   }
   open_find_window(app, window);
 }
 
 void find_from_window(App& app, const find::FindRequest& query) {
-  app.find_window.reset();
+  app.slots->find_window.reset();
   find(app, query);
-  app.last_find = query;
+  app.slots->last_find = query;
 }
 
 void open_speed_settings(App& app, ActionWindow& window) {
-  if (app.speed_settings) {
+  if (app.slots->speed_settings) {
     window.raise_window("speed-settings");
     return;
   }
-  app.speed_settings = new_speed_settings(app.settings);
+  app.slots->speed_settings = new_speed_settings(app.settings);
 }
 
 }  // namespace app

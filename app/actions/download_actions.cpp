@@ -1,4 +1,5 @@
 #include "app/actions/download_actions.h"
+#include "app/slots/window_slots.h"
 
 #include "app/disk/destination.h"
 #include "app/files/moves.h"
@@ -42,7 +43,7 @@ void resume_downloads(App& app, std::span<const std::uint64_t> ids) {
 void ask_redownload(App& app, std::uint64_t id) {
   const ListEntry* entry = find_entry(app, id);
   if (entry == nullptr || entry->job || entry->item.torrent || entry->item.video) return;
-  app.confirm = ConfirmRequest{
+  app.slots->confirm = ConfirmRequest{
       .title = "Redownload",
       .message = intl::fill_placeholders(i18n::tr("Download \"{name}\" again from the start? A finished file is "
                                                   "replaced when the new download completes."),
@@ -75,14 +76,14 @@ void start_move_rename(App& app, std::uint64_t id) {
   if (entry == nullptr) return;
   const store::Item& item = entry->item;
   if (entry->job || (item.status != store::DownloadStatus::complete && item.downloaded > 0)) {
-    app.notice = Notice{std::string(i18n::tr("Move/Rename")),
+    app.slots->notice = Notice{std::string(i18n::tr("Move/Rename")),
                         std::string(i18n::tr("Only a finished download, or one not started yet, can be moved. Stop "
                                              "it and finish it first."))};
     return;
   }
   app.pending_move = id;
   const std::filesystem::path folder = item.dest.has_parent_path() ? item.dest.parent_path() : ".";
-  app.picker_asks.push_back(PickerAsk{.key = "app-move-rename",
+  app.slots->picker_asks.push_back(PickerAsk{.key = "app-move-rename",
                                       .kind = PickerAsk::Kind::save_file,
                                       .title = "Move/Rename",
                                       .start_folder = folder,
@@ -99,7 +100,7 @@ void finish_move_rename(App& app, const std::filesystem::path& target) {
 void start_moving_together(App& app, std::span<const std::uint64_t> ids) {
   const auto folder = start_move_many(app, std::vector<std::uint64_t>(ids.begin(), ids.end()));
   if (!folder) return;
-  app.picker_asks.push_back(
+  app.slots->picker_asks.push_back(
       PickerAsk{.key = "app-move-many", .kind = PickerAsk::Kind::move_to_folder, .title = "Move/Rename", .start_folder = folder});
 }
 

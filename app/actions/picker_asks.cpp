@@ -1,9 +1,10 @@
 #include "app/actions/picker_asks.h"
+#include "app/slots/window_slots.h"
 
 namespace app {
 
 void pick_export_file(App& app, bool vu2) {
-  app.picker_asks.push_back(PickerAsk{.key = vu2 ? "app-export-vu2" : "app-export-txt",
+  app.slots->picker_asks.push_back(PickerAsk{.key = vu2 ? "app-export-vu2" : "app-export-txt",
                                       .kind = PickerAsk::Kind::save_file,
                                       .title = "Export",
                                       .proposed_name = vu2 ? "downloads.vu2" : "downloads.txt",
@@ -18,18 +19,18 @@ void pick_import_file(App& app, bool vu2) {
     ask.filters.push_back({"Lists of addresses", {"txt", "htm", "html", "csv"}});
   }
   ask.filters.push_back({"All files", {}});
-  app.picker_asks.push_back(std::move(ask));
+  app.slots->picker_asks.push_back(std::move(ask));
 }
 
 void pick_torrent_file(App& app) {
-  app.picker_asks.push_back(PickerAsk{.key = "app-torrent-file",
+  app.slots->picker_asks.push_back(PickerAsk{.key = "app-torrent-file",
                                       .kind = PickerAsk::Kind::open_file,
                                       .title = "Open torrent file",
                                       .filters = {{"Torrent files", {"torrent"}}}});
 }
 
 void pick_theme_file(App& app) {
-  app.picker_asks.push_back(PickerAsk{.key = "app-theme-file",
+  app.slots->picker_asks.push_back(PickerAsk{.key = "app-theme-file",
                                       .kind = PickerAsk::Kind::open_file,
                                       .title = "Add a theme file",
                                       .filters = {{"Themes and colour schemes", {"toml", "json", "yaml", "yml"}},

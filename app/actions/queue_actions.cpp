@@ -1,4 +1,5 @@
 #include "app/actions/queue_actions.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -40,7 +41,7 @@ void remove_from_queues(App& app, std::span<const std::uint64_t> ids) {
 
 void ask_delete_queue(App& app, std::uint64_t position) {
   if (position < 2 || position >= app.queues.size()) return;
-  app.confirm = ConfirmRequest{
+  app.slots->confirm = ConfirmRequest{
       .title = "Delete queue",
       .message = intl::fill_placeholders(i18n::tr("Delete the queue \"{queue}\"? Its downloads stay in the list."),
                                          {{"queue", app.queues[position].name}}),

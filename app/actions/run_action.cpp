@@ -10,35 +10,26 @@
 #include "app/actions/project_pages.h"
 #include "app/actions/queue_actions.h"
 #include "app/actions/show_in_folder.h"
+#include "app/actions/window_opens.h"
 #include "app/actions/stop_questions.h"
 #include "app/adding/add_road.h"
-#include "app/adding/typed_address.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/categories/category_windows.h"
-#include "app/batch/batch_form.h"
-#include "app/checksum/checksum_dialog.h"
-#include "app/feeds/feed_side.h"
-#include "app/feeds/grabber_intake.h"
 #include "app/files/open_file.h"
 #include "app/files/removal.h"
 #include "app/help/system_information.h"
 #include "app/intake/intake_torrent.h"
-#include "app/torrent/add_trackers.h"
-#include "app/torrent/torrent_settings_apply.h"
 #include "app/jobs/jobs.h"
 #include "app/language/language_window.h"
 #include "app/list/column_defaults.h"
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
-#include "app/options/options_open.h"
-#include "process/process_values.h"
 #include "app/shutdown/shutdown.h"
 #include "texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
-#include "app/torrent/torrent_file_choice.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrent_list_entry.h"
-#include "app/updates/update_dialog.h"
 #include "core/log.h"
 #include "ipc/data_folder.h"
 #include "store/category_model.h"
@@ -116,40 +107,20 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
   action_log().info("command {}", action_text(action));
   const std::vector<std::uint64_t> targets = action_targets(app, subject.has_value(), subject ? subject->id : 0);
   const std::optional<std::uint64_t> context = context_download(app, subject);
+  // A command that opens a window does what its row in the table of window commands says.
+  if (const WindowOpen* row = window_open_by_command(action.kind)) {
+    row->open(app, action, context, window);
+    return;
+  }
   using K = ActionKind;
   switch (action.kind) {
     case K::HelpPage: open_help_page(action.text); break;
-    case K::Shortcuts: app.shortcuts_window = true; break;
     case K::ReportProblem: help::start_problem_report(); break;
     case K::Support: launch::open_with_system(sponsor_address()); break;
     case K::Export: pick_export_file(app, action.flag); break;
     case K::Import: pick_import_file(app, action.flag); break;
-    case K::AddUrl:
-      // An address waiting in Download File Info (a copied link, a drop) is decided first: its
-      // window comes forward instead of a second form beside it, which was left behind once the
-      // download started.
-      if (app.file_info) {
-        window.raise_window("file-info");
-      } else {
-        open_add_url(app, window.clipboard_text());
-      }
-      break;
     case K::AddMagnet: intake_torrent(app, std::nullopt, std::nullopt); break;
     case K::OpenTorrentFile: pick_torrent_file(app); break;
-    case K::LinkGrabber:
-      open_grabber_with(app, "", {});
-      window.raise_window("grabber");
-      break;
-    case K::RssFeeds:
-      if (!app.feeds_window && app.feeds) app.feeds_window = new_feeds_window_state(app.feeds->store, action.flag);
-      window.raise_window("rss");
-      break;
-    case K::About: app.about_window = true; break;
-    case K::CheckUpdates: updates::open_update_check(app); break;
-    // One window at a time: an open one keeps its status line.
-    case K::TellFriend:
-      if (!app.tell_friend) app.tell_friend.emplace();
-      break;
     case K::Exit:
       if (ask_before_exit(app)) break;
       window.hide_main();
@@ -172,7 +143,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::ToggleDropTarget: toggle(app, app.settings.drop_target); break;
     case K::ShowMain:
       app.hidden = false;
-      app.main_window_raise = true;
+      app.slots->main_window_raise = true;
       break;
     case K::Redownload:
       if (context) ask_redownload(app, *context);
@@ -187,8 +158,6 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::DeleteQueue: ask_delete_queue(app, action.position); break;
     case K::Browse: browse_category(app, action.category); break;
     case K::AddCategory: open_add_category(app); break;
-    case K::CategoryProps: open_category_properties(app, action.category); break;
-    case K::DeleteCategory: ask_delete_category(app, action.category); break;
     case K::DoubleClickOpen:
       app.settings.double_click_open = action.flag;
       app.dirty = true;
@@ -221,7 +190,6 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       window.set_zoom_level(static_cast<std::uint16_t>(std::min<std::uint64_t>(action.position, 65535)));
       break;
     case K::Language: set_ui_language(app, action.language); break;
-    case K::ChooseLanguage: app.language_chooser = true; break;
     case K::Open:
       if (context) open_download(app, *context);
       break;
@@ -255,18 +223,11 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::OpenFolder:
       if (context) show_in_folder(find_entry(app, *context)->item.dest);
       break;
-    case K::Properties:
-      if (context) open_properties(app, *context);
-      break;
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
-    case K::LimiterSettings: open_speed_settings(app, window); break;
-    case K::Scheduler: open_scheduler(app, window); break;
     case K::NewQueue: open_scheduler_new_queue(app, window); break;
     case K::EditQueue: open_scheduler_on_queue(app, window, action.position, 1); break;
     case K::ScheduleQueue: open_scheduler_on_queue(app, window, action.position, 0); break;
-    case K::Options: open_options(app, window, action.text); break;
-    case K::Find: open_find_window(app, window); break;
     case K::FindNext: find_next(app, window); break;
     case K::TorrentRecheck:
       if (context) (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Recheck});
@@ -276,13 +237,6 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
         (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Reannounce});
       }
       break;
-    case K::TorrentFiles:
-      if (context) open_torrent_files(app, *context);
-      break;
-    case K::TorrentAddTrackers:
-      if (context) torrents::open_add_trackers(app, *context);
-      break;
-    case K::TorrentSettings: torrents::open_torrent_settings(app); break;
     case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {
       const std::vector<std::uint64_t> shown = shown_row_ids(app);
@@ -295,41 +249,6 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::ClearFilters: clear_column_filters(app); break;
     case K::Arrange: arrange_list(app, action.column); break;
     case K::ShowAll: app.view = settings::View{}; break;
-    // One batch dialog at a time: an open one keeps what was typed in it.
-    case K::Batch:
-      if (!app.batch_dialog) {
-        const std::optional<std::string> clipboard = action.flag ? window.clipboard_text() : std::nullopt;
-        if (clipboard && !one_word(*clipboard)) {
-          // A copied list of links is no pattern: the link grabber takes its links.
-          if (auto records = link_records(*clipboard); records.size() >= 2) {
-            open_grabber_with(app, i18n::tr("Pasted"), records);
-            break;
-          }
-        }
-        app.batch_dialog = batch::new_batch_form(clipboard);
-      }
-      break;
-    // One video window at a time: an open one keeps its page and answer.
-    case K::VideoPage:
-      if (!app.video_dialog) {
-        app.video_dialog = VideoWindow{.folder = model::category_folder_with_edits(
-                                           settings::BuiltinCategory::video, app.default_folder, app.settings.category_dirs),
-                                       .page = {},
-                                       .hand_off = {}};
-      }
-      break;
-    // One social media window at a time; a link of the four sites on the clipboard is analysed.
-    case K::Social:
-      if (!app.social_dialog) {
-        app.social_dialog = social::new_social_window(
-            model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
-                                              app.settings.category_dirs),
-            process::offscreen() ? std::nullopt : window.clipboard_text());
-      }
-      break;
-    case K::VerifyChecksum:
-      if (context) checksum::open_checksum_window(app, *context);
-      break;
     case K::None: break;
     default: break;
   }

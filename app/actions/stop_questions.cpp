@@ -1,4 +1,5 @@
 #include "app/actions/stop_questions.h"
+#include "app/slots/window_slots.h"
 
 #include <string>
 
@@ -28,7 +29,7 @@ std::string quoted_names(const App& app, const std::vector<std::uint64_t>& ids) 
 bool ask_before_stop(App& app, const std::vector<std::uint64_t>& losing, std::string title, std::string_view question,
                      ConfirmRequest::Step step, std::vector<std::uint64_t> targets, std::uint64_t target = 0) {
   if (losing.empty()) return false;
-  app.confirm = ConfirmRequest{
+  app.slots->confirm = ConfirmRequest{
       .title = std::move(title),
       .message = intl::fill_placeholders(question, {{"names", quoted_names(app, losing)}}),
       .step = step,

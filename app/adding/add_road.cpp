@@ -1,4 +1,5 @@
 #include "app/adding/add_road.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 
@@ -28,16 +29,16 @@ constexpr std::size_t kRecentTexts = 20;
 
 // Into the file-information window (or its waiting line) with the login typed for it.
 void file_info_with_login(App& app, PendingAdd add) {
-  const bool was_open = app.file_info.has_value();
+  const bool was_open = app.slots->file_info.has_value();
   // The user is at the window already: it is not brought forward over the new one.
-  const bool raise = app.main_window_raise;
+  const bool raise = app.slots->main_window_raise;
   open_file_info(app, add.address, add.hand_off, add.source);
-  app.main_window_raise = raise;
+  app.slots->main_window_raise = raise;
   if (!add.login) return;
   if (was_open) {
     app.pending_adds.back().login = std::move(add.login);
-  } else if (app.file_info) {
-    app.file_info->login = std::move(add.login);
+  } else if (app.slots->file_info) {
+    app.slots->file_info->login = std::move(add.login);
   }
 }
 
@@ -71,8 +72,8 @@ AddUrlWindow new_add_url_dialog(const std::optional<std::string>& clipboard, std
 }
 
 void open_add_url(App& app, const std::optional<std::string>& clipboard) {
-  if (app.add_url_dialog) return;
-  app.add_url_dialog = new_add_url_dialog(process::offscreen() ? std::nullopt : clipboard, app.settings.url_history);
+  if (app.slots->add_url_dialog) return;
+  app.slots->add_url_dialog = new_add_url_dialog(process::offscreen() ? std::nullopt : clipboard, app.settings.url_history);
 }
 
 void take_added_address(App& app, AddedAddress added) {
@@ -90,13 +91,13 @@ void take_added_address(App& app, AddedAddress added) {
   if (videodlg::is_video_site(address)) {
     const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
                                                           app.settings.category_dirs);
-    app.video_dialog = VideoWindow{.folder = folder, .page = address.href(), .hand_off = {}};
+    app.slots->video_dialog = VideoWindow{.folder = folder, .page = address.href(), .hand_off = {}};
     return;
   }
   if (servers::is_gallery_page(address)) {
     const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder,
                                                           app.settings.category_dirs);
-    app.gallery_dialog = gallerydlg::new_gallery_dialog(folder, address.href());
+    app.slots->gallery_dialog = gallerydlg::new_gallery_dialog(folder, address.href());
     return;
   }
   PendingAdd add{.address = address, .hand_off = {}, .login = std::move(added.login)};
@@ -163,7 +164,7 @@ void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoCho
 }
 
 void open_next_pending_add(App& app) {
-  if (app.file_info || app.pending_adds.empty()) return;
+  if (app.slots->file_info || app.pending_adds.empty()) return;
   PendingAdd next = std::move(app.pending_adds.front());
   app.pending_adds.pop_front();
   file_info_with_login(app, std::move(next));

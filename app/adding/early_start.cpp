@@ -1,4 +1,5 @@
 #include "app/adding/early_start.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <system_error>
@@ -108,9 +109,9 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
     if (start && entry->item.status != store::DownloadStatus::complete) {
       if (!entry->job) {
         start_download(app, id, true);
-      } else if (std::none_of(app.progress_windows.begin(), app.progress_windows.end(),
+      } else if (std::none_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
                               [&](const ProgressWindow& w) { return w.id == id; })) {
-        app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+        app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
       }
     } else if (start && app.settings.show_complete) {
       open_complete_dialog(app, *entry);

@@ -9,6 +9,7 @@
 
 #include "app/adding/file_info_form.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 
 namespace app {
 

@@ -1,4 +1,5 @@
 #include "app/categories/category_windows.h"
+#include "app/slots/window_slots.h"
 
 #include "app/categories/category_edits.h"
 #include "app/files/removal.h"
@@ -20,23 +21,23 @@ bool view_shows(const settings::View& view, const settings::Category& category) 
 }  // namespace
 
 void open_add_category(App& app) {
-  if (app.category_edit) return;
-  app.category_edit = categories::CategoryForm{};
+  if (app.slots->category_edit) return;
+  app.slots->category_edit = categories::CategoryForm{};
 }
 
 void open_category_properties(App& app, const settings::Category& category) {
   const std::filesystem::path folder =
       model::category_folder_with_edits(category, app.default_folder, app.settings.category_dirs);
-  app.category_edit = categories::edit_form_for(category, folder.string());
+  app.slots->category_edit = categories::edit_form_for(category, folder.string());
 }
 
 void ask_delete_category(App& app, const settings::Category& category) {
   if (fixed(category)) return;
-  app.category_delete = CategoryDeletion{.category = category, .remove = false};
+  app.slots->category_delete = CategoryDeletion{.category = category, .remove = false};
 }
 
 void ask_restore_categories(App& app) {
-  app.confirm = ConfirmRequest{.title = "Restore the built-in categories",
+  app.slots->confirm = ConfirmRequest{.title = "Restore the built-in categories",
                                .message = categories::restore_question(),
                                .step = ConfirmRequest::Step::restore_categories,
                                .target = 0};
@@ -44,9 +45,9 @@ void ask_restore_categories(App& app) {
 
 settings::Category accept_category_form(App& app, const categories::CategoryForm& form) {
   const settings::Category category = categories::apply_edits(app.settings, form, app.default_folder);
-  if (app.category_from_file_info) {
-    app.category_from_file_info = false;
-    if (app.file_info) app.file_info->category = category;
+  if (app.slots->category_from_file_info) {
+    app.slots->category_from_file_info = false;
+    if (app.slots->file_info) app.slots->file_info->category = category;
   }
   app.dirty = true;
   return category;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 
 namespace checksum {
 
@@ -35,12 +36,12 @@ std::optional<CheckState> read_check(const ChecksumDialog& dialog) {
 void open_checksum_window(app::App& app, std::uint64_t item_id) {
   const app::ListEntry* entry = app::find_entry(app, item_id);
   if (entry == nullptr) return;
-  const bool open = std::any_of(app.checksum_windows.begin(), app.checksum_windows.end(),
+  const bool open = std::any_of(app.slots->checksum_windows.begin(), app.slots->checksum_windows.end(),
                                 [&](const ChecksumDialog& d) { return d.item_id == item_id; });
   if (open) return;
   std::optional<std::filesystem::path> file;
   if (entry->item.status == store::DownloadStatus::complete) file = entry->item.dest;
-  app.checksum_windows.push_back(new_checksum_dialog(item_id, entry->item.checksum, std::move(file)));
+  app.slots->checksum_windows.push_back(new_checksum_dialog(item_id, entry->item.checksum, std::move(file)));
 }
 
 }  // namespace checksum

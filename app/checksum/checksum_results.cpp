@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
@@ -21,10 +22,10 @@ void save_expected_checksum(app::App& app, std::uint64_t item_id, const verify::
   app.dirty = true;
 }
 
-void report_when_done(app::App& app, CheckReport report) { app.checksum_reports.push_back(std::move(report)); }
+void report_when_done(app::App& app, CheckReport report) { app.slots->checksum_reports.push_back(std::move(report)); }
 
 void take_finished_reports(app::App& app) {
-  std::erase_if(app.checksum_reports, [&](const CheckReport& report) {
+  std::erase_if(app.slots->checksum_reports, [&](const CheckReport& report) {
     CheckState state;
     {
       std::lock_guard lock(report.check->lock);
@@ -42,7 +43,7 @@ void take_finished_reports(app::App& app) {
       text = intl::fill_placeholders(i18n::tr("{file}: the file does NOT match its checksum ({algorithm})"),
                                      {{"file", report.file_name}, {"algorithm", algorithm}});
     }
-    app.queued_notices.push_back(app::Notice{.title = "Verify checksum", .text = std::move(text)});
+    app.slots->queued_notices.push_back(app::Notice{.title = "Verify checksum", .text = std::move(text)});
     return true;
   });
 }

@@ -1,4 +1,5 @@
 #include "app/drop/take_dropped_items.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <array>
@@ -87,7 +88,7 @@ void take_dropped_items(App& app, const std::vector<std::string>& items) {
     }
   }
   if (links.size() >= 2) {
-    app.main_window_raise = true;
+    app.slots->main_window_raise = true;
     std::vector<grabber::LinkRecord> records;
     for (std::string& link : links) records.push_back(grabber::LinkRecord{.address = std::move(link)});
     open_grabber_with(app, i18n::tr("Dropped links"), records);
@@ -100,7 +101,7 @@ void take_dropped_items(App& app, const std::vector<std::string>& items) {
       continue;
     }
     // One notice at a time: a later unusable item of the drop replaces an earlier one's.
-    app.notice = Notice{
+    app.slots->notice = Notice{
         .title = "ZARO Download",
         .text = intl::fill_placeholders(
             i18n::tr("Nothing to download in {item}: drop links, a .torrent file, or a list of addresses (.txt, .vu2)."),

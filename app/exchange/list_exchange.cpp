@@ -1,4 +1,5 @@
 #include "app/exchange/list_exchange.h"
+#include "app/slots/window_slots.h"
 
 #include "app/exchange/list_files.h"
 #include "app/feeds/grabber_intake.h"
@@ -18,13 +19,13 @@ void export_list_pick(App& app, const std::filesystem::path& path, bool vu2) {
     rows.push_back(std::move(row));
   }
   const auto written = exchange::write_list_file(path, rows, vu2 ? exchange::ListFormat::vu2 : exchange::ListFormat::txt);
-  if (!written) app.notice = Notice{.title = exchange::export_title(), .text = written.error()};
+  if (!written) app.slots->notice = Notice{.title = exchange::export_title(), .text = written.error()};
 }
 
 void import_list_pick(App& app, const std::filesystem::path& path) {
   auto read = exchange::read_list_file(path);
   if (!read) {
-    app.notice = Notice{.title = exchange::import_title(), .text = read.error()};
+    app.slots->notice = Notice{.title = exchange::import_title(), .text = read.error()};
     return;
   }
   std::vector<grabber::LinkRecord> records;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/help/help_pages.h"
 #include "process/process_values.h"
 #include "core/log.h"
@@ -116,17 +117,17 @@ bool start_setup(std::function<void()> wake) {
 bool setup_busy() { return g_busy.load(); }
 std::uint64_t setup_generation() { return g_generation.load(); }
 
-void open_extension_setup(app::App& app) { app.extension_setup = new_extension_setup(); }
+void open_extension_setup(app::App& app) { app.slots->extension_setup = new_extension_setup(); }
 
 void offer_extension_setup(app::App& app) {
-  if (app.extension_offered || process::offscreen()) return;
+  if (app.slots->extension_offered || process::offscreen()) return;
   // Under the test driver the offer would stand over the main window of every program test: it
   // comes only to the tests that ask for it.
   if (process::test_driver() && !process::test_switch("VORQ_TEST_EXTENSION")) return;
-  if (!app.settings.language_asked || app.language_chooser || app.language_window) return;
+  if (!app.settings.language_asked || app.slots->language_chooser || app.slots->language_window) return;
   // The first start's offers come one at a time: this one after the video helpers' is answered.
-  if (app.helpers_prompt) return;
-  app.extension_offered = true;
+  if (app.slots->helpers_prompt) return;
+  app.slots->extension_offered = true;
   if (app.settings.extension_never_ask || !app.settings.advanced_integration) return;
   if (ipc::portable_data_dir() || ipc::extension_seen_exists()) return;
   open_extension_setup(app);

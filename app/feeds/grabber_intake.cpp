@@ -1,4 +1,5 @@
 #include "app/feeds/grabber_intake.h"
+#include "app/slots/window_slots.h"
 
 #include "app/exchange/link_list.h"
 #include "app/intake/request_setup.h"
@@ -44,8 +45,8 @@ void add_pasted_links(grabber::GrabberState& state, std::string_view text) {
 }
 
 void open_grabber_with(App& app, std::string_view source, const std::vector<grabber::LinkRecord>& records) {
-  if (!app.grabber) app.grabber = new_grabber_state(app);
-  grabber::GrabberState& state = *app.grabber;
+  if (!app.slots->grabber) app.slots->grabber = new_grabber_state(app);
+  grabber::GrabberState& state = *app.slots->grabber;
   if (records.size() <= kLinksPerFrame && state.queued.empty()) {
     grabber::add_links(state, records, source, listed_addresses(app));
     return;

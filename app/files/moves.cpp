@@ -1,4 +1,5 @@
 #include "app/files/moves.h"
+#include "app/slots/window_slots.h"
 
 #include <system_error>
 #include <thread>
@@ -86,7 +87,7 @@ std::optional<std::filesystem::path> start_move_many(App& app, const std::vector
     const auto folder = entry->item.dest.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
   }
-  app.notice = Notice{.title = std::string(i18n::tr("Move/Rename")),
+  app.slots->notice = Notice{.title = std::string(i18n::tr("Move/Rename")),
                       .text = std::string(i18n::tr("Only a finished download, or one not started yet, can be moved. "
                                                    "Stop it and finish it first."))};
   return std::nullopt;

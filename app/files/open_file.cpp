@@ -1,4 +1,5 @@
 #include "app/files/open_file.h"
+#include "app/slots/window_slots.h"
 
 #include <pthread.h>
 
@@ -55,7 +56,7 @@ bool open_downloaded_file(App& app, const fs::path& file) {
   std::error_code ec;
   (void)fs::status(file, ec);
   if (ec || !fs::exists(file, ec)) {
-    app.queued_notices.push_back(Notice{
+    app.slots->queued_notices.push_back(Notice{
         .title = std::string(i18n::tr("Open")),
         .text = intl::fill_placeholders(i18n::tr("{file} is no longer where it was saved (moved or deleted). Redownload, "
                                                  "in its right-click menu, gets it again."),
@@ -97,7 +98,7 @@ void take_open_notices(App& app) {
     std::lock_guard lock(open_notices().lock);
     taken.swap(open_notices().pending);
   }
-  for (auto& notice : taken) app.queued_notices.push_back(std::move(notice));
+  for (auto& notice : taken) app.slots->queued_notices.push_back(std::move(notice));
 }
 
 }  // namespace app

@@ -1,4 +1,5 @@
 #include "app/files/removal.h"
+#include "app/slots/window_slots.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ void delete_target(App& app, const store::Item& item) {
   }
   const std::string error = std::strerror(errno);
   const std::string file = intl::isolate_first_strong(item.file_name);
-  app.queued_notices.push_back(
+  app.slots->queued_notices.push_back(
       Notice{.title = std::string(i18n::tr("Delete")),
              .text = intl::fill_placeholders(i18n::tr("{file} could not be deleted from the disk: {error}"),
                                              {{"file", file}, {"error", error}})});
@@ -47,7 +48,7 @@ void forget_ids(App& app, const std::unordered_set<std::uint64_t>& ids) {
   const auto named = [&](std::uint64_t id) { return ids.contains(id); };
   std::erase_if(app.items, [&](const ListEntry& e) { return named(e.item.id); });
   for (auto& queue : app.queues) std::erase_if(queue.items, named);
-  std::erase_if(app.progress_windows, [&](const ProgressWindow& w) { return named(w.id); });
+  std::erase_if(app.slots->progress_windows, [&](const ProgressWindow& w) { return named(w.id); });
   if (std::ranges::any_of(app.selection, named)) {
     std::vector<std::uint64_t> kept;
     std::ranges::copy_if(app.selection, std::back_inserter(kept), [&](std::uint64_t id) { return !named(id); });
@@ -88,7 +89,7 @@ void remove_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
   const bool delete_files = with_files || app.settings.delete_files_too;
   if (app.settings.confirm_delete) {
     const ListEntry& first = *find_entry(app, found.front());
-    app.delete_confirm = DeleteConfirm{.ids = found,
+    app.slots->delete_confirm = DeleteConfirm{.ids = found,
                                        .first_name = first.item.file_name,
                                        .single_unfinished = found.size() == 1 && first.item.status != DownloadStatus::complete,
                                        .delete_files = delete_files,

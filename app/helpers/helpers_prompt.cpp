@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "errors/error_texts.h"
 #include "app/network/network_slots.h"
 #include "process/process_values.h"
@@ -109,9 +110,9 @@ std::vector<std::string> missing_helpers(const std::filesystem::path& tools) {
 }
 
 void offer_helpers(App& app) {
-  if (app.helpers_prompt || app.settings.helpers_asked || !app.settings.language_asked) return;
+  if (app.slots->helpers_prompt || app.settings.helpers_asked || !app.settings.language_asked) return;
   // One offer at a time: not over the browser extension's set-up.
-  if (app.language_chooser || app.language_window || app.extension_setup) return;
+  if (app.slots->language_chooser || app.slots->language_window || app.slots->extension_setup) return;
   // Tests of other windows run without it: an extra window would take their focus.
   if ((process::offscreen() || process::test_driver()) && !process::test_switch("VORQ_TEST_HELPERS")) return;
   app.settings.helpers_asked = true;
@@ -119,7 +120,7 @@ void offer_helpers(App& app) {
   const auto folder = tools::tools_folder();
   if (!folder || missing_helpers(*folder).empty()) return;
   logger().info("helpers offered");
-  app.helpers_prompt.emplace(HelpersPrompt{.tools_folder = folder});
+  app.slots->helpers_prompt.emplace(HelpersPrompt{.tools_folder = folder});
 }
 
 void start_helper_downloads(App& app, HelpersPrompt& prompt) {

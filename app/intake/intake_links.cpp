@@ -1,20 +1,17 @@
 #include "app/intake/intake_links.h"
+#include "app/slots/window_slots.h"
 #include "errors/error_texts.h"
-#include "app/video/sample_pages.h"
 
 #include <algorithm>
 #include <expected>
 
-#include "app/actions/run_action.h"
 #include "app/feeds/grabber_intake.h"
-#include "app/helpers/helpers_prompt.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
 #include "app/intake/request_setup.h"
 #include "app/intake/torrent_adds.h"
 #include "app/intake/intake_url.h"
-#include "app/intake/window_screens.h"
-#include "process/process_values.h"
+#include "app/intake/screens.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/progress/complete_dialogs.h"
@@ -23,7 +20,6 @@
 #include "app/torrent/torrent_list_entry.h"
 #include "core/ascii.h"
 #include "core/log.h"
-#include "crash/wiring.h"
 #include "engine/files/naming.h"
 #include "engine/files/naming_disposition.h"
 #include "engine/sites/gdrive.h"
@@ -34,7 +30,6 @@
 #include "torrent/torrent_error.h"
 #include "torrent/torrent_session.h"
 #include "torrent/torrent_source.h"
-#include "tools/registry/registry.h"
 
 namespace app {
 namespace {
@@ -67,13 +62,13 @@ bool on_drive_video_host(std::string_view page) {
                      [&](std::string_view suffix) { return host.ends_with(suffix); });
 }
 
-void raise_main_window(App& app) { app.main_window_raise = true; }
+void raise_main_window(App& app) { app.slots->main_window_raise = true; }
 
 void open_video_window(App& app, const std::string& page, ipc::LaunchRequest hand_off) {
   raise_main_window(app);
   const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
                                                         app.settings.category_dirs);
-  app.video_dialog = VideoWindow{.folder = folder, .page = page, .hand_off = std::move(hand_off)};
+  app.slots->video_dialog = VideoWindow{.folder = folder, .page = page, .hand_off = std::move(hand_off)};
 }
 
 void open_grabber_with_links(App& app, const ipc::LaunchRequest& hand_off) {
@@ -162,137 +157,6 @@ std::expected<std::string, std::string> checked_torrent_file(const std::string& 
 std::optional<std::string> headless_torrent(App& app, TorrentAddSource source, const ipc::LaunchRequest& hand_off) {
   if (!start_torrent_add(app, std::move(source), torrent_choice(app, hand_off)))
     return std::string("torrents can't be read at the moment");
-  return std::nullopt;
-}
-
-// Shows a progress window's tab by its name: a main tab taken out of the hidden ones and
-// selected, or the torrent details opened on one of their tabs. Other names change nothing.
-void select_progress_tab_by_name(ProgressWindow& window, std::string_view tab) {
-  constexpr std::string_view kMainTabs[] = {"status", "limit", "done"};
-  constexpr std::string_view kDetailTabs[] = {"files", "peers", "trackers", "pieces", "general"};
-  for (std::uint8_t i = 0; i < std::size(kMainTabs); ++i)
-    if (tab == kMainTabs[i]) {
-      std::erase(window.hidden_tabs, i);
-      window.selected_tab = i;
-      return;
-    }
-  for (std::uint8_t i = 0; i < std::size(kDetailTabs); ++i)
-    if (tab == kDetailTabs[i]) {
-      window.details_shown = true;
-      window.torrent_tab = i;
-      return;
-    }
-}
-
-// The screens that are a window of their own, each opened by the command or App slot the window
-// is always opened by. Screens that name a download use the first of the list ("progress" the
-// last) and do nothing when the list is empty.
-void open_named_window(App& app, std::string_view name, std::string_view argument) {
-  NoWindow no_window;
-  const auto run = [&](ActionKind kind) { run_action(app, Action{.kind = kind}, std::nullopt, no_window); };
-  const auto run_on_first = [&](ActionKind kind) {
-    if (!app.items.empty())
-      run_action(app, Action{.kind = kind}, ActionSubject{app.items.front().item.id}, no_window);
-  };
-  if (name == "rss") {
-    run_action(app, Action{.kind = ActionKind::RssFeeds, .flag = argument == "rules"}, std::nullopt, no_window);
-  } else if (name == "find") {
-    run(ActionKind::Find);
-  } else if (name == "batch") {
-    run(ActionKind::Batch);
-  } else if (name == "social") {
-    run(ActionKind::Social);
-  } else if (name == "updates") {
-    run(ActionKind::CheckUpdates);
-  } else if (name == "grabber") {
-    run(ActionKind::LinkGrabber);
-  } else if (name == "options") {
-    run_action(app, Action{.kind = ActionKind::Options, .text = std::string(argument)}, std::nullopt, no_window);
-  } else if (name == "category" || name == "category-delete" || name == "category-remove") {
-    // The command line lower-cases the request, so the name is matched ignoring letter case.
-    const auto category = model::find_category(model::all_categories(), argument);
-    if (!category) return;
-    const ActionKind kind = name == "category" ? ActionKind::CategoryProps : ActionKind::DeleteCategory;
-    run_action(app, Action{.kind = kind, .category = *category}, std::nullopt, no_window);
-    // "category-remove" asks the same question in its remove form.
-    if (name == "category-remove" && app.category_delete) app.category_delete->remove = true;
-  } else if (name == "language") {
-    run(ActionKind::ChooseLanguage);
-  } else if (name == "checksum") {
-    run_on_first(ActionKind::VerifyChecksum);
-  } else if (name == "scheduler") {
-    run(ActionKind::Scheduler);
-  } else if (name == "speedlimit") {
-    run(ActionKind::LimiterSettings);
-  } else if (name == "properties") {
-    run_on_first(ActionKind::Properties);
-  } else if (name == "tray") {
-    // Into the notification area, as the window's own minimise-to-tray does.
-    app.main_window_raise = false;
-    app.hidden = true;
-  } else if (name == "move-rename") {
-    run(ActionKind::MoveRename);
-  } else if (name == "tell-friend") {
-    run(ActionKind::TellFriend);
-  } else if (name == "add-trackers") {
-    run_on_first(ActionKind::TorrentAddTrackers);
-  } else if (name == "torrent-settings") {
-    run(ActionKind::TorrentSettings);
-  } else if (name == "video-page") {
-    run(ActionKind::VideoPage);
-  } else if (name == "gallery") {
-    // A sample page on the reserved example domain, so the window can be seen without a real one.
-    app.gallery_dialog = gallerydlg::new_gallery_dialog(category_folder(app, settings::BuiltinCategory::general),
-                                                        "https://gallery.example.com/album/sample");
-  } else if (name == "helpers") {
-    if (!app.helpers_prompt) app.helpers_prompt.emplace(HelpersPrompt{.tools_folder = tools::tools_folder()});
-  } else if (name == "progress" && !app.items.empty()) {
-    const std::uint64_t id = app.items.back().item.id;
-    auto open = std::ranges::find(app.progress_windows, id, &ProgressWindow::id);
-    if (open == app.progress_windows.end()) {
-      app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
-      open = std::prev(app.progress_windows.end());
-    }
-    select_progress_tab_by_name(*open, argument);
-  }
-}
-
-// A screen request: the crash monitor's test, else the window brought forward (only for the
-// program's own second start). Without a window there is nothing to show.
-std::optional<std::string> screen_request(App& app, std::string_view show, HandOffOrigin origin) {
-  const auto colon = show.find(':');
-  if (show.substr(0, colon) == "crash-test") {
-    // Runs only when VORQ_CRASH_TEST is "1"; the text after the first ":" names the kind.
-    crash::run_crash_test(colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1));
-    return std::nullopt;
-  }
-  if (app.headless) return std::string("there is no window to show");
-  if (origin == HandOffOrigin::own_command_line) raise_main_window(app);
-  // The screens that are one command of the main window.
-  const std::string_view name = show.substr(0, colon);
-  NoWindow no_window;
-  if (name == "about") {
-    run_action(app, Action{.kind = ActionKind::About}, std::nullopt, no_window);
-  } else if (name == "extension") {
-    extension::open_extension_setup(app);
-  } else if (name == "shortcuts") {
-    run_action(app, Action{.kind = ActionKind::Shortcuts}, std::nullopt, no_window);
-  } else if (name == "addurl") {
-    run_action(app, Action{.kind = ActionKind::AddUrl}, std::nullopt, no_window);
-  } else if (name == "existing-files") {
-    // Three sample files of the General folder, so the question can be seen without a torrent.
-    const fs::path folder = category_folder(app, settings::BuiltinCategory::general);
-    app.existing_files = ExistingFilesNotice{.first = (folder / "sample-track-01.flac").string(), .count = 3};
-  } else if (open_sample_video_page(app, name, colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1))) {
-    // The video window with a built-in sample answer.
-  } else if (name == "delete" && !app.items.empty()) {
-    run_action(app, Action{.kind = ActionKind::Remove}, ActionSubject{app.items.front().item.id}, no_window);
-  } else if (ask_window_screen(app, name, colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1),
-                               process::offscreen())) {
-    // A screen of the window's own state: its next frame opens it.
-  } else {
-    open_named_window(app, name, colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1));
-  }
   return std::nullopt;
 }
 
@@ -480,10 +344,10 @@ bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest
                          .source = source,
                          .existing_id = id,
                          .existing_name = existing->item.file_name};
-  if (!app.duplicate_prompt) {
-    app.duplicate_prompt = std::move(prompt);
+  if (!app.slots->duplicate_prompt) {
+    app.slots->duplicate_prompt = std::move(prompt);
   } else {
-    app.duplicate_queue.push_back(std::move(prompt));
+    app.slots->duplicate_queue.push_back(std::move(prompt));
   }
   return false;
 }
@@ -506,13 +370,13 @@ void show_existing_download(App& app, std::uint64_t id) {
     start_download(app, id, true);
     return;
   }
-  const bool open = std::any_of(app.progress_windows.begin(), app.progress_windows.end(),
+  const bool open = std::any_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
                                 [&](const ProgressWindow& w) { return w.id == id; });
-  if (!open) app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+  if (!open) app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
 void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off, std::string_view source) {
-  if (app.file_info) {
+  if (app.slots->file_info) {
     app.pending_adds.push_back(PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source});
     return;
   }
@@ -526,7 +390,7 @@ void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_o
   if (!address.username().empty() && !address.password().empty())
     window.login = std::pair{url::percent_decode(address.username()), url::percent_decode(address.password())};
   window.request = PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source};
-  app.file_info = std::move(window);
+  app.slots->file_info = std::move(window);
 }
 
 }  // namespace app

@@ -1,4 +1,5 @@
 #include "app/intake/intake_torrent.h"
+#include "app/slots/window_slots.h"
 
 #include "app/debrid/debrid_state.h"
 #include "app/debrid/magnet_transfer.h"
@@ -29,13 +30,13 @@ bool intake_torrent_via_debrid(App& app, std::string_view source) {
 
 void intake_torrent(App& app, std::optional<std::string> source, std::optional<RequestSetup> request) {
   if (!request && source && intake_torrent_via_debrid(app, *source)) {
-    app.main_window_raise = true;
+    app.slots->main_window_raise = true;
     return;
   }
-  if (app.torrent_add_dialog) return;
+  if (app.slots->torrent_add_dialog) return;
   TorrentAddWindow window{.source = std::move(source), .request = nullptr};
   if (request) window.request = std::make_shared<const RequestSetup>(std::move(*request));
-  app.torrent_add_dialog = std::move(window);
+  app.slots->torrent_add_dialog = std::move(window);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
 #include "extract/archive_kind.h"
@@ -108,7 +109,7 @@ bool ask_window_screen(App& app, std::string_view name, std::string_view argumen
   } else {
     return false;
   }
-  if (ask) app.screen_asks.push_back(std::move(*ask));
+  if (ask) app.slots->screen_asks.push_back(std::move(*ask));
   return true;
 }
 

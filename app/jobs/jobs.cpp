@@ -1,4 +1,5 @@
 #include "app/jobs/jobs.h"
+#include "app/slots/window_slots.h"
 #include "errors/error_texts.h"
 #include "app/sounds/event_sounds.h"
 
@@ -73,9 +74,9 @@ void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, s
   entry.item.last_try = model::format_timestamp(app.clocks.wall());
   app.dirty = true;
   const auto id = entry.item.id;
-  if (open_window && std::none_of(app.progress_windows.begin(), app.progress_windows.end(),
+  if (open_window && std::none_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
                                   [id](const ProgressWindow& w) { return w.id == id; }))
-    app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+    app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
 bool parent_exists(const fs::path& dest) {

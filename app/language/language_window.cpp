@@ -1,6 +1,7 @@
 #include "app/language/language_window.h"
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 
 namespace app {
@@ -39,8 +40,8 @@ void set_ui_language(App& app, const std::optional<std::string>& code) {
 }
 
 void answer_language_window(App& app, const std::optional<std::optional<std::string>>& chosen) {
-  app.language_window.reset();
-  app.language_chooser = false;
+  app.slots->language_window.reset();
+  app.slots->language_chooser = false;
   if (!chosen) {
     if (!app.settings.language_asked) {
       app.settings.language_asked = true;

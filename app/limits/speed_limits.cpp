@@ -1,4 +1,5 @@
 #include "app/limits/speed_limits.h"
+#include "app/slots/window_slots.h"
 #include "app/torrent/torrent_share.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ void apply_quota(App& app) {
     if (app.settings.limits_warn) {
       // The moment the used amount falls below the limit again, as a wall-clock time.
       const auto wait = quota::wait_until_below(quota, now, limit, window);
-      app.limit_notice = LimitNotice{
+      app.slots->limit_notice = LimitNotice{
           .mb = app.settings.limits_mb,
           .hours = app.settings.limits_hours,
           .resume_at = app.clocks.wall() + std::chrono::duration_cast<std::chrono::system_clock::duration>(wait)};

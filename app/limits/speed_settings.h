@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 
 namespace app {
 

@@ -1,4 +1,5 @@
 #include "app/list/list_ops.h"
+#include "app/slots/window_slots.h"
 #include "app/list/running_text.h"
 
 #include <algorithm>
@@ -66,19 +67,19 @@ void open_download(App& app, std::uint64_t id) {
     (void)open_downloaded_file(app, entry->item.dest);
     return;
   }
-  const bool open = std::any_of(app.progress_windows.begin(), app.progress_windows.end(),
+  const bool open = std::any_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
                                 [&](const ProgressWindow& w) { return w.id == id; });
-  if (!open) app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+  if (!open) app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
 void open_properties(App& app, std::uint64_t id) {
   if (find_entry(app, id) == nullptr) return;
-  for (auto& window : app.properties_windows) {
+  for (auto& window : app.slots->properties_windows) {
     if (window.id != id) continue;
     window.raise = true;
     return;
   }
-  app.properties_windows.push_back(PropertiesWindow{.id = id});
+  app.slots->properties_windows.push_back(PropertiesWindow{.id = id});
 }
 
 void stop_all(App& app) {
@@ -169,7 +170,7 @@ void find(App& app, const find::FindRequest& request) {
   }
   if (!hit) {
     const std::string text(ascii::trim(request.text));
-    app.notice = Notice{.title = std::string(i18n::tr("Find file")),
+    app.slots->notice = Notice{.title = std::string(i18n::tr("Find file")),
                         .text = intl::fill_placeholders(i18n::tr("Cannot find \"{text}\""), {{"text", text}})};
     return;
   }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "core/url.h"
 
 namespace app {

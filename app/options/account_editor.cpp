@@ -1,4 +1,5 @@
 #include "app/options/account_editor.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <variant>
@@ -14,11 +15,11 @@ bool sign_in_busy(const app_debrid::SignInState& state) {
 }
 
 void open_account_editor(App& app) {
-  if (!app.options_window) return;
+  if (!app.slots->options_window) return;
   auto editor = std::make_shared<AccountEditor>();
   std::optional<app_debrid::ServiceBases> bases = app.debrid ? app.debrid->bases : std::nullopt;
   editor->make_hub = [bases](rt::Runtime& runtime) { return app_debrid::make_hub(runtime, settings::net_options(), bases); };
-  app.options_window->sub_dialog = OptionsSubDialog{.id = "opt-account", .state = std::move(editor)};
+  app.slots->options_window->sub_dialog = OptionsSubDialog{.id = "opt-account", .state = std::move(editor)};
 }
 
 void add_signed_in_account(const AccountEditor& editor, settings::Settings& working) {

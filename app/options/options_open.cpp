@@ -1,4 +1,5 @@
 #include "app/options/options_open.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <array>
@@ -52,8 +53,8 @@ void publish_categories(const settings::Settings& s) {
 
 // "Pair a device" belongs to the window: it closes with it, and its code is dropped.
 void close_pairing(App& app) {
-  if (!app.pairing_window) return;
-  app.pairing_window = false;
+  if (!app.slots->pairing_window) return;
+  app.slots->pairing_window = false;
   if (app.remote && app.remote->service) app.remote->service->cancel_pairing();
 }
 
@@ -78,37 +79,37 @@ OptionsForm new_options_form(const settings::Settings& settings, std::string_vie
 }
 
 void open_options(App& app, ActionWindow& window, std::string_view page_key) {
-  if (app.options_window) {
-    app.options_window->page = options_page_for_key(page_key);
+  if (app.slots->options_window) {
+    app.slots->options_window->page = options_page_for_key(page_key);
     window.raise_window("options");
   } else {
-    app.options_window = new_options_form(app.settings, page_key);
-    app.options_window->seven_zip = extractq::sevenzip_program();
-    app.options_window->portable = ipc::portable_data_dir().has_value();
+    app.slots->options_window = new_options_form(app.settings, page_key);
+    app.slots->options_window->seven_zip = extractq::sevenzip_program();
+    app.slots->options_window->portable = ipc::portable_data_dir().has_value();
     if (app.hosts_table) {
       std::vector<hosts::LearnedLimit> learned = hosts::learned_limits(*app.hosts_table);
       std::ranges::sort(learned, [](const hosts::LearnedLimit& a, const hosts::LearnedLimit& b) {
         return std::tie(a.host, a.connections) < std::tie(b.host, b.connections);
       });
-      app.options_window->learned_limits = std::move(learned);
+      app.slots->options_window->learned_limits = std::move(learned);
     }
     std::vector<std::string> seen;
     for (const auto& [browser, version] : ipc::read_extension_seen()) seen.push_back(browser);
-    app.options_window->cookie_browsers = proc::cookie_browsers();
-    app.options_window->cookie_browser =
-        first_cookie_choice(app.options_window->cookie_browsers, app.settings.video_cookies, seen);
-    app.options_window->folder_text = folder_with_separator(
+    app.slots->options_window->cookie_browsers = proc::cookie_browsers();
+    app.slots->options_window->cookie_browser =
+        first_cookie_choice(app.slots->options_window->cookie_browsers, app.settings.video_cookies, seen);
+    app.slots->options_window->folder_text = folder_with_separator(
         model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder, app.settings.category_dirs));
   }
   // "test" opens the first page with the browser integration test over it; the window reads its
   // lines before it shows it (no set-up run has that generation).
   if (page_key == "test")
-    app.options_window->sub_dialog =
+    app.slots->options_window->sub_dialog =
         OptionsSubDialog{.id = "opt-test", .generation = std::numeric_limits<std::uint64_t>::max()};
   // "panels" opens the first page with its Download panels dialog over it.
   if (page_key == "panels") {
-    const settings::Settings& working = app.options_window->working;
-    app.options_window->sub_dialog =
+    const settings::Settings& working = app.slots->options_window->working;
+    app.slots->options_window->sub_dialog =
         OptionsSubDialog{.id = "opt-panels", .text = working.video_panel_sites, .flag = working.video_panel};
   }
   // "pair" hands the remote-control settings to the service and opens "Pair a device".
@@ -163,9 +164,9 @@ void apply_category_folder(OptionsForm& form, const std::filesystem::path& base)
 }
 
 void confirm_options(App& app) {
-  if (!app.options_window) return;
-  const OptionsForm form = std::move(*app.options_window);
-  app.options_window.reset();
+  if (!app.slots->options_window) return;
+  const OptionsForm form = std::move(*app.slots->options_window);
+  app.slots->options_window.reset();
   close_pairing(app);
   settings::Settings merged = settings::round_trip(app.settings, form.opened, confirmed_options(form));
   const bool startup_changed = merged.launch_on_startup != app.settings.launch_on_startup;
@@ -181,7 +182,7 @@ void confirm_options(App& app) {
 }
 
 void cancel_options(App& app) {
-  app.options_window.reset();
+  app.slots->options_window.reset();
   close_pairing(app);
   publish_categories(app.settings);
 }

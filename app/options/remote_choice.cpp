@@ -1,4 +1,5 @@
 #include "app/options/remote_choice.h"
+#include "app/slots/window_slots.h"
 
 #include "app/options/options_open.h"
 #include "app/remote/remote_service.h"
@@ -18,20 +19,20 @@ remote::RemoteSettings wanted_remote_settings(const OptionsForm& form) {
 }
 
 remote::RemoteSettings followed_remote_settings(const App& app) {
-  if (app.options_window && app.options_window->remote_preview) return *app.options_window->remote_preview;
+  if (app.slots->options_window && app.slots->options_window->remote_preview) return *app.slots->options_window->remote_preview;
   return remote_settings(app.settings);
 }
 
 void apply_remote_and_pair(App& app) {
-  if (!app.options_window) return;
-  const remote::RemoteSettings wanted = wanted_remote_settings(*app.options_window);
-  app.options_window->remote_preview = wanted;
+  if (!app.slots->options_window) return;
+  const remote::RemoteSettings wanted = wanted_remote_settings(*app.slots->options_window);
+  app.slots->options_window->remote_preview = wanted;
   if (app.remote && app.remote->service) {
     app.remote->applied = wanted;
     app.remote->service->apply_settings(wanted);
     (void)app.remote->service->new_pairing_code();
   }
-  app.pairing_window = true;
+  app.slots->pairing_window = true;
 }
 
 }  // namespace app

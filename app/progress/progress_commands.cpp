@@ -1,4 +1,5 @@
 #include "app/progress/progress_commands.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace app {
 namespace {
 
 void remove_windows(App& app, std::uint64_t id) {
-  std::erase_if(app.progress_windows, [id](const ProgressWindow& w) { return w.id == id; });
+  std::erase_if(app.slots->progress_windows, [id](const ProgressWindow& w) { return w.id == id; });
 }
 
 void set_speed_limit(App& app, ListEntry& entry, const ProgressCommand& c) {
@@ -66,7 +67,7 @@ void carry_out_progress_command(App& app, std::uint64_t id, const ProgressComman
       return;
     case Kind::close: remove_windows(app, id); return;
     case Kind::hide:
-      for (ProgressWindow& w : app.progress_windows)
+      for (ProgressWindow& w : app.slots->progress_windows)
         if (w.id == id) w.hidden = true;
       return;
     case Kind::speed_limit:

@@ -1,4 +1,5 @@
 #include "app/queues/power_countdown.h"
+#include "app/slots/window_slots.h"
 
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -34,7 +35,7 @@ std::expected<void, std::string> turn_off_now(App& app) {
 
 void turn_off_now_with_notice(App& app) {
   if (auto done = turn_off_now(app); !done) {
-    app.queued_notices.push_back(
+    app.slots->queued_notices.push_back(
         Notice{.title = std::string(i18n::tr("Turn off computer")),
                .text = intl::fill_placeholders(i18n::tr("The computer could not be turned off: {error}"),
                                                {{"error", done.error()}})});

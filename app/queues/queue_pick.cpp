@@ -1,4 +1,5 @@
 #include "app/queues/queue_pick.h"
+#include "app/slots/window_slots.h"
 
 #include <unordered_set>
 
@@ -24,19 +25,19 @@ void put_into(App& app, std::size_t queue, std::span<const std::uint64_t> ids) {
 
 void download_later(App& app, std::span<const std::uint64_t> ids, bool batch) {
   const bool ask = batch ? app.settings.queue_panel_batch : app.settings.queue_panel_later;
-  if (!ask || app.queue_pick || app.headless) {
+  if (!ask || app.slots->queue_pick || app.headless) {
     put_into(app, 0, ids);
     return;
   }
   QueuePick pick{.ids = {ids.begin(), ids.end()}};
   for (const auto& queue : app.queues) pick.names.push_back(queue.name);
-  app.queue_pick = std::move(pick);
+  app.slots->queue_pick = std::move(pick);
 }
 
 void answer_queue_pick(App& app, std::size_t index, bool start_now) {
-  if (!app.queue_pick) return;
-  const QueuePick pick = std::move(*app.queue_pick);
-  app.queue_pick.reset();
+  if (!app.slots->queue_pick) return;
+  const QueuePick pick = std::move(*app.slots->queue_pick);
+  app.slots->queue_pick.reset();
   // A queue gone since: they go where no picker would have put them, the first queue.
   if (index >= app.queues.size()) {
     put_into(app, 0, pick.ids);
@@ -47,9 +48,9 @@ void answer_queue_pick(App& app, std::size_t index, bool start_now) {
 }
 
 void cancel_queue_pick(App& app) {
-  if (!app.queue_pick) return;
-  const QueuePick pick = std::move(*app.queue_pick);
-  app.queue_pick.reset();
+  if (!app.slots->queue_pick) return;
+  const QueuePick pick = std::move(*app.slots->queue_pick);
+  app.slots->queue_pick.reset();
   put_into(app, 0, pick.ids);
 }
 

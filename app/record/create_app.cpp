@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "errors/ui_wording.h"
 
 #include <cmath>
@@ -87,7 +88,10 @@ std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
 
 }  // namespace
 
-App::App() : free_space(std::make_shared<FreeSpaceSlot>()), user_idle(std::make_shared<IdleSlot>()) {}
+App::App()
+    : free_space(std::make_shared<FreeSpaceSlot>()),
+      user_idle(std::make_shared<IdleSlot>()),
+      slots(std::make_unique<WindowSlots>()) {}
 
 std::vector<ListEntry> list_entries(std::vector<store::Item> items) {
   std::vector<ListEntry> entries;
@@ -116,7 +120,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   settings.speed_limit_on = settings.limiter_on_startup;
 
   i18n::set_language_by_code(settings.language ? std::optional<std::string_view>(*settings.language) : std::nullopt);
-  app->language_chooser = !settings.language_asked;
+  app->slots->language_chooser = !settings.language_asked;
   regional::apply(settings.regional);
   // Starting with the session is whatever the desktop's autostart entry says; an entry present is
   // written again (with the start switch) unless the program runs from a portable folder.

@@ -1,4 +1,5 @@
 #include "app/saving/list_saving.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,7 +24,7 @@ std::vector<store::RowRef> rows_of(const App& app) {
 
 void show(App& app, const store::SaveResult& result) {
   if (auto message = app.save_notices.message_for(result))
-    app.notice = Notice{.title = std::string(i18n::tr(store::kSaveFailedTitle)), .text = std::move(*message)};
+    app.slots->notice = Notice{.title = std::string(i18n::tr(store::kSaveFailedTitle)), .text = std::move(*message)};
 }
 
 // Sends the held answers that the write of hand-over `number` (every one, for a write of the

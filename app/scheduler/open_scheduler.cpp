@@ -1,4 +1,5 @@
 #include "app/scheduler/open_scheduler.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <ctime>
@@ -17,21 +18,21 @@ store::Day local_today(const App& app) {
 }
 
 void open_scheduler(App& app, ActionWindow& window) {
-  if (app.scheduler) {
+  if (app.slots->scheduler) {
     window.raise_window("scheduler");
     return;
   }
-  app.scheduler = std::make_shared<SchedulerState>(open_state(app, local_today(app)));
+  app.slots->scheduler = std::make_shared<SchedulerState>(open_state(app, local_today(app)));
 }
 
 void open_scheduler_new_queue(App& app, ActionWindow& window) {
   open_scheduler(app, window);
-  open_name_prompt(*app.scheduler);
+  open_name_prompt(*app.slots->scheduler);
 }
 
 void open_scheduler_on_queue(App& app, ActionWindow& window, std::size_t queue_index, std::size_t tab) {
   open_scheduler(app, window);
-  SchedulerState& s = *app.scheduler;
+  SchedulerState& s = *app.slots->scheduler;
   if (s.queues.empty()) return;
   s.selected_row = std::min(queue_index, s.queues.size() - 1);
   s.file_selection.reset();

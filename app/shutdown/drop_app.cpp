@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/intake/intake_links.h"
@@ -75,9 +76,9 @@ void drop_app(std::unique_ptr<App> app) {
     std::filesystem::path folder{};  // empty: the category's folder
   };
   std::vector<LateAdd> late;
-  if (app->file_info && !app->file_info->closing &&
-      !(app->file_info->started_id && find_entry(*app, *app->file_info->started_id) != nullptr))
-    late.push_back(LateAdd{.add = app->file_info->request});
+  if (app->slots->file_info && !app->slots->file_info->closing &&
+      !(app->slots->file_info->started_id && find_entry(*app, *app->slots->file_info->started_id) != nullptr))
+    late.push_back(LateAdd{.add = app->slots->file_info->request});
   for (auto& add : app->pending_adds) late.push_back(LateAdd{.add = std::move(add)});
   // Hand-offs whose senders wait for the verdict (every plain hand-off over the channel) are kept
   // the same way when they ask for a plain download, and hear "ok" once the final save holds them.

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "app/video/add_video.h"
 #include "core/ascii.h"
@@ -188,7 +189,7 @@ std::optional<std::uint64_t> download_chosen(app::App& app, const SocialWindow& 
 }
 
 void open_in_video_window(app::App& app, const SocialWindow& w) {
-  app.video_dialog = app::VideoWindow{.folder = w.folder, .page = std::string(white_space::trim(w.address)), .hand_off = {}};
+  app.slots->video_dialog = app::VideoWindow{.folder = w.folder, .page = std::string(white_space::trim(w.address)), .hand_off = {}};
 }
 
 }  // namespace social

@@ -1,4 +1,5 @@
 #include "app/step/logic_step.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ void take_finished_moves(App& app) {
         push_message(app, entry->item, "The file could not be moved");
         std::string text(i18n::tr("The file could not be moved: {error}"));
         text.replace(text.find("{error}"), 7, **outcome);
-        app.notice = Notice{.title = std::string(i18n::tr("Move/Rename")), .text = std::move(text)};
+        app.slots->notice = Notice{.title = std::string(i18n::tr("Move/Rename")), .text = std::move(text)};
       }
       app.dirty = true;
     }
@@ -86,13 +87,13 @@ void logic_step(App& app) {
   take_finished_moves(app);
   // A large batch of links joins the grabber a slice per frame; its links are checked online while
   // it is open.
-  if (app.grabber) (void)step_queued_links(app, *app.grabber);
-  if (app.grabber && step_link_checks(app, *app.grabber)) request_repaint(app, std::chrono::milliseconds(250));
+  if (app.slots->grabber) (void)step_queued_links(app, *app.slots->grabber);
+  if (app.slots->grabber && step_link_checks(app, *app.slots->grabber)) request_repaint(app, std::chrono::milliseconds(250));
   // The browser set-up window, while open, follows the registration and the extension's first
   // connection, which other programs bring about: their files are read again each second on a
   // step, and the window draws only when what it shows changed (see the main frame's shown state).
-  if (app.extension_setup) {
-    extension::refresh(*app.extension_setup, std::chrono::steady_clock::now());
+  if (app.slots->extension_setup) {
+    extension::refresh(*app.slots->extension_setup, std::chrono::steady_clock::now());
     request_repaint(app, std::chrono::seconds(1));
   }
 
@@ -156,7 +157,7 @@ void logic_step(App& app) {
 
   for (const auto id : completed) {
     bool acted = false, watched = false;
-    for (auto it = app.progress_windows.begin(); it != app.progress_windows.end();) {
+    for (auto it = app.slots->progress_windows.begin(); it != app.slots->progress_windows.end();) {
       if (it->id != id) {
         ++it;
         continue;
@@ -166,9 +167,9 @@ void logic_step(App& app) {
         run_after_done(app, *it->after_done);
         acted = true;
       }
-      it = app.progress_windows.erase(it);
+      it = app.slots->progress_windows.erase(it);
     }
-    const bool followed = app.file_info && app.file_info->started_id == id;
+    const bool followed = app.slots->file_info && app.slots->file_info->started_id == id;
     // A queue's downloads end one after another (a grabber's Start on thousands of links): none
     // opens a window of its own but the one the user watches.
     const bool by_queue = app.queue_started.erase(id) > 0 && !watched;
@@ -192,9 +193,9 @@ void logic_step(App& app) {
 
   save_if_due(app);
   take_open_notices(app);
-  if (!app.queued_notices.empty()) {
-    app.notice = std::move(app.queued_notices.back());
-    app.queued_notices.clear();
+  if (!app.slots->queued_notices.empty()) {
+    app.slots->notice = std::move(app.slots->queued_notices.back());
+    app.slots->queued_notices.clear();
   }
   apply_global_limit(app);
   request_repaint(app, std::chrono::seconds(2));

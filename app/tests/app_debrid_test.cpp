@@ -10,6 +10,7 @@
 
 #include "app/tests/manual_proxy.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/debrid/cli_unlocker.h"
 #include "app/debrid/debrid_state.h"
 #include "app/debrid/magnet_transfer.h"
@@ -292,8 +293,8 @@ TEST(AppDebrid, MagnetTransferRunsAndContinuesAfterARestart) {
   auto app = debrid_app(runtime, server, folder);
   app::intake_torrent(*app, "  " + kMagnet + "\n", std::nullopt);
   ASSERT_EQ(app->items.size(), 1u);
-  EXPECT_FALSE(app->torrent_add_dialog);
-  EXPECT_TRUE(app->main_window_raise);
+  EXPECT_FALSE(app->slots->torrent_add_dialog);
+  EXPECT_TRUE(app->slots->main_window_raise);
   auto* entry = &app->items.front();
   const std::uint64_t id = entry->item.id;
   EXPECT_EQ(app->selection, app::Selection{id});
@@ -406,30 +407,30 @@ TEST(AppDebrid, TorrentIntakeWaitsForTheAddWindowWithoutAnAccount) {
   // No signed-in account: the add window opens with the link; a second source is dropped.
   app::intake_torrent(*app, kMagnet, std::nullopt);
   EXPECT_TRUE(app->items.empty());
-  ASSERT_TRUE(app->torrent_add_dialog);
-  EXPECT_EQ(app->torrent_add_dialog->source, kMagnet);
+  ASSERT_TRUE(app->slots->torrent_add_dialog);
+  EXPECT_EQ(app->slots->torrent_add_dialog->source, kMagnet);
   app::intake_torrent(*app, "magnet:?xt=urn:btih:ffff", std::nullopt);
-  EXPECT_EQ(app->torrent_add_dialog->source, kMagnet);
+  EXPECT_EQ(app->slots->torrent_add_dialog->source, kMagnet);
 
   // With an account, a .torrent address with its request settings and a call without a source
   // still go to the window.
   app->settings.debrid_accounts = {alldebrid_account()};
   app_debrid::apply_debrid_settings(*app);
-  app->torrent_add_dialog.reset();
+  app->slots->torrent_add_dialog.reset();
   app::intake_torrent(*app, "https://a.example/x.torrent", app::RequestSetup{});
-  ASSERT_TRUE(app->torrent_add_dialog);
-  EXPECT_TRUE(app->torrent_add_dialog->request);
-  app->torrent_add_dialog.reset();
+  ASSERT_TRUE(app->slots->torrent_add_dialog);
+  EXPECT_TRUE(app->slots->torrent_add_dialog->request);
+  app->slots->torrent_add_dialog.reset();
   app::intake_torrent(*app, std::nullopt, std::nullopt);
-  ASSERT_TRUE(app->torrent_add_dialog);
-  EXPECT_EQ(app->torrent_add_dialog->source, std::nullopt);
+  ASSERT_TRUE(app->slots->torrent_add_dialog);
+  EXPECT_EQ(app->slots->torrent_add_dialog->source, std::nullopt);
 
   // Debrid switched off for torrents: the magnet link waits in the window too.
-  app->torrent_add_dialog.reset();
+  app->slots->torrent_add_dialog.reset();
   app->settings.debrid_torrents = false;
   app::intake_torrent(*app, kMagnet, std::nullopt);
   EXPECT_TRUE(app->items.empty());
-  EXPECT_TRUE(app->torrent_add_dialog);
+  EXPECT_TRUE(app->slots->torrent_add_dialog);
   app::drop_app(std::move(app));
   fs::remove_all(folder);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
@@ -433,7 +434,7 @@ TEST_F(HeadlessApp, AStartOnAnUnchangedListWritesNothing) {
     app::logic_step(*app_);
     clock_.advance(1500ms);
   }
-  EXPECT_TRUE(app_->updates.checked_at.has_value()) << "the update check began";
+  EXPECT_TRUE(app_->slots->updates.checked_at.has_value()) << "the update check began";
   app::logic_step(*app_);
   store::wait_saver_idle(*app_->saver);
   EXPECT_EQ(mark_of(path), saved) << "the list file was written again";

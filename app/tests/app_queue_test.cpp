@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/limits/speed_limits.h"
@@ -305,12 +306,12 @@ TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
     auto app = make_app(wall);
     const auto before = app->items.size();
     app->pending_adds.push_back(app::PendingAdd{.address = *url::Url::parse("http://127.0.0.1:9/waiting.bin")});
-    app->file_info = app::FileInfoWindow{};
-    app->file_info->request.address = *url::Url::parse("http://127.0.0.1:9/open.bin");
-    app->file_info->closing = closing;
+    app->slots->file_info = app::FileInfoWindow{};
+    app->slots->file_info->request.address = *url::Url::parse("http://127.0.0.1:9/open.bin");
+    app->slots->file_info->closing = closing;
     std::size_t expected = before + added;
     if (started) {
-      app->file_info->started_id = add_queued(*app, 0, store::DownloadStatus::downloading);
+      app->slots->file_info->started_id = add_queued(*app, 0, store::DownloadStatus::downloading);
       ++expected;
     }
     app::drop_app(std::move(app));
@@ -375,11 +376,11 @@ TEST(Shutdown, VerdictHandOffsOfTheLastFrameAreKeptOnceSaved) {
 TEST(LogicStep, ShowsOnlyTheNewestOfTheNoticesQueuedInOneStep) {
   FixedWall wall;
   auto app = make_app(wall);
-  for (const char* text : {"one", "two", "three"}) app->queued_notices.push_back(app::Notice{.title = "T", .text = text});
+  for (const char* text : {"one", "two", "three"}) app->slots->queued_notices.push_back(app::Notice{.title = "T", .text = text});
   app::logic_step(*app);
-  ASSERT_TRUE(app->notice.has_value());
-  EXPECT_EQ(app->notice->text, "three");
-  EXPECT_TRUE(app->queued_notices.empty());
+  ASSERT_TRUE(app->slots->notice.has_value());
+  EXPECT_EQ(app->slots->notice->text, "three");
+  EXPECT_TRUE(app->slots->queued_notices.empty());
 }
 
 TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
@@ -406,8 +407,8 @@ TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
   item.downloaded = 1'048'576;
   app::apply_quota(*app);
   EXPECT_TRUE(app->limit_reached);
-  ASSERT_TRUE(app->limit_notice.has_value());
-  EXPECT_EQ(app->limit_notice->mb, 0U);
+  ASSERT_TRUE(app->slots->limit_notice.has_value());
+  EXPECT_EQ(app->slots->limit_notice->mb, 0U);
 
   app->held_back = {id, 424242};
   item.status = store::DownloadStatus::queued;

@@ -14,6 +14,7 @@
 
 #include "app/tests/manual_proxy.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/feeds/feed_results.h"
 #include "app/feeds/feed_side.h"
 #include "app/files/removal.h"
@@ -244,8 +245,8 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
     ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
     ASSERT_TRUE(seeds(**seeder, created->info_hash));
     for (auto& queue : app_->queues) queue.items.clear();
-    app_->queue_pick.reset();
-    app_->progress_windows.clear();
+    app_->slots->queue_pick.reset();
+    app_->slots->progress_windows.clear();
     app_->settings.queue_panel_later = press == Press::later_picker;
     app_->headless = press != Press::later_picker;
 
@@ -276,12 +277,12 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
       const auto& items = app_->queues[index].items;
       return std::count(items.begin(), items.end(), id);
     };
-    const auto windows = std::count_if(app_->progress_windows.begin(), app_->progress_windows.end(),
+    const auto windows = std::count_if(app_->slots->progress_windows.begin(), app_->slots->progress_windows.end(),
                                        [id](const app::ProgressWindow& w) { return w.id == id; });
     EXPECT_EQ(in_queue(0), press == Press::later ? 1 : 0);
     EXPECT_EQ(in_queue(1), press == Press::later_to_queue ? 1 : 0);
-    EXPECT_EQ(app_->queue_pick.has_value(), press == Press::later_picker);
-    if (app_->queue_pick) EXPECT_EQ(app_->queue_pick->ids, std::vector<std::uint64_t>{id});
+    EXPECT_EQ(app_->slots->queue_pick.has_value(), press == Press::later_picker);
+    if (app_->slots->queue_pick) EXPECT_EQ(app_->slots->queue_pick->ids, std::vector<std::uint64_t>{id});
     EXPECT_EQ(app_->items.back().job.has_value(), now);
     EXPECT_EQ(windows, press == Press::now ? 1 : 0);
 
@@ -387,7 +388,7 @@ TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimi
   app::start_download(*app_, id, true);
   ASSERT_TRUE(app_->items[0].job);
   EXPECT_TRUE(app_->items[0].item.last_try.has_value());
-  EXPECT_EQ(std::count_if(app_->progress_windows.begin(), app_->progress_windows.end(),
+  EXPECT_EQ(std::count_if(app_->slots->progress_windows.begin(), app_->slots->progress_windows.end(),
                           [id](const app::ProgressWindow& w) { return w.id == id; }),
             1);
 
@@ -526,7 +527,7 @@ TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
   EXPECT_TRUE(app_->items.empty());
   ASSERT_TRUE(step_until([&] { return !fs::exists(target.path / "set"); }, 10s));
   EXPECT_TRUE(fs::exists(target.path / "mine.txt"));
-  EXPECT_TRUE(app_->queued_notices.empty() && !app_->notice);
+  EXPECT_TRUE(app_->slots->queued_notices.empty() && !app_->slots->notice);
 }
 
 // A file a deletion can't take (no file system lets procfs entries go) is told to the user.
@@ -534,10 +535,10 @@ TEST_F(AppTorrents, FilesADeletionCannotTakeAreReported) {
   keep_upkeep_running();
   torrents::ensure_torrents(*app_);
   app_->torrents->remove_torrent(std::string(40, 'c'), torrents::TorrentFilesOnDisk{.files = {"/proc/version"}});
-  ASSERT_TRUE(step_until([&] { return app_->notice.has_value(); }, 10s));
-  EXPECT_EQ(app_->notice->title, "Delete");
-  EXPECT_NE(app_->notice->text.find("/proc/version"), std::string::npos) << app_->notice->text;
-  EXPECT_NE(app_->notice->text.find(" could not be deleted from the disk: "), std::string::npos) << app_->notice->text;
+  ASSERT_TRUE(step_until([&] { return app_->slots->notice.has_value(); }, 10s));
+  EXPECT_EQ(app_->slots->notice->title, "Delete");
+  EXPECT_NE(app_->slots->notice->text.find("/proc/version"), std::string::npos) << app_->slots->notice->text;
+  EXPECT_NE(app_->slots->notice->text.find(" could not be deleted from the disk: "), std::string::npos) << app_->slots->notice->text;
   EXPECT_TRUE(fs::exists("/proc/version"));
   app_->items.clear();
 }
@@ -689,7 +690,7 @@ TEST_F(AppTorrents, IdleSessionStaysWhileAnActionIsPendingACheckIsFollowedAJobRu
     if (busy == Busy::check) app_->torrent_upkeep->checking[hash] = true;
     if (busy == Busy::job) app_->items[0].job.emplace();
     // A magnet look-up in the add window may take minutes with the session idle all the while.
-    if (busy == Busy::add_window) app_->torrent_add_dialog.emplace();
+    if (busy == Busy::add_window) app_->slots->torrent_add_dialog.emplace();
     const std::size_t before = posted.size();
     torrents::handle_torrent_results(*app_);
     for (int minute = 0; minute < (busy == Busy::add_window ? 5 : 1); ++minute) {
@@ -707,7 +708,7 @@ TEST_F(AppTorrents, IdleSessionStaysWhileAnActionIsPendingACheckIsFollowedAJobRu
       EXPECT_TRUE(state.running());
     }
     app_->items[0].job.reset();
-    app_->torrent_add_dialog.reset();
+    app_->slots->torrent_add_dialog.reset();
     state.post = [](std::function<void()> work) { work(); };
     app_->clocks = app::Clocks{};
     state.stop_session(true);

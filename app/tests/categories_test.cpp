@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/categories/category_edits.h"
+#include "app/slots/window_slots.h"
 #include "app/categories/category_windows.h"
 #include "texts/tests/texts_env.h"
 #include "store/category_model.h"
@@ -166,26 +167,26 @@ TEST_F(Categories, TheAppOpensTheWindowsAndAppliesTheirAnswers) {
   app::App a;
   a.default_folder = kBase;
   app::open_category_properties(a, BuiltinCategory::music);
-  ASSERT_TRUE(a.category_edit);
-  EXPECT_EQ(*a.category_edit, form(3, "Music", model::default_types_text(BuiltinCategory::music), "/srv/dl/Music"));
+  ASSERT_TRUE(a.slots->category_edit);
+  EXPECT_EQ(*a.slots->category_edit, form(3, "Music", model::default_types_text(BuiltinCategory::music), "/srv/dl/Music"));
   app::open_add_category(a);
-  EXPECT_EQ(a.category_edit->code, 3) << "Add category leaves an open editor alone";
-  a.category_edit.reset();
+  EXPECT_EQ(a.slots->category_edit->code, 3) << "Add category leaves an open editor alone";
+  a.slots->category_edit.reset();
   app::open_add_category(a);
-  EXPECT_EQ(*a.category_edit, CategoryForm{});
+  EXPECT_EQ(*a.slots->category_edit, CategoryForm{});
 
   // An editor opened from the file-information window chooses the new category there.
-  a.file_info.emplace();
-  a.category_from_file_info = true;
+  a.slots->file_info.emplace();
+  a.slots->category_from_file_info = true;
   const auto made = app::accept_category_form(a, form(-1, "Books", "epub"));
-  EXPECT_EQ(a.file_info->category, made);
-  EXPECT_FALSE(a.category_from_file_info);
+  EXPECT_EQ(a.slots->file_info->category, made);
+  EXPECT_FALSE(a.slots->category_from_file_info);
   EXPECT_TRUE(a.dirty);
 
   app::ask_delete_category(a, BuiltinCategory::general);
-  EXPECT_FALSE(a.category_delete);
+  EXPECT_FALSE(a.slots->category_delete);
   app::ask_delete_category(a, made);
-  ASSERT_TRUE(a.category_delete);
+  ASSERT_TRUE(a.slots->category_delete);
   a.items.push_back(entry(1, made));
   a.items.push_back(entry(2, made));
   a.items.push_back(entry(3, BuiltinCategory::music));
@@ -198,8 +199,8 @@ TEST_F(Categories, TheAppOpensTheWindowsAndAppliesTheirAnswers) {
   EXPECT_TRUE(a.settings.custom_categories.empty());
 
   app::ask_restore_categories(a);
-  ASSERT_TRUE(a.confirm);
-  EXPECT_EQ(a.confirm->step, app::ConfirmRequest::Step::restore_categories);
+  ASSERT_TRUE(a.slots->confirm);
+  EXPECT_EQ(a.slots->confirm->step, app::ConfirmRequest::Step::restore_categories);
   a.settings = {};
   publish();
 }

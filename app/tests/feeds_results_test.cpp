@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/feeds/feed_results.h"
 #include "app/feeds/feed_side.h"
 #include "app/actions/action_window.h"
@@ -295,9 +296,9 @@ TEST(ProxyScriptStart, OkInOptionsFetchesTheChosenScript) {
   auto made = app::create_app(std::move(start));
   app::NoWindow none;
   app::open_options(*made, none, "proxy");
-  ASSERT_TRUE(made->options_window);
-  made->options_window->working.proxy_mode = 2;
-  made->options_window->working.proxy_script = nginx.url("/chosen.pac");
+  ASSERT_TRUE(made->slots->options_window);
+  made->slots->options_window->working.proxy_mode = 2;
+  made->slots->options_window->working.proxy_script = nginx.url("/chosen.pac");
   app::confirm_options(*made);
   const auto script = fetched_script(nginx.url("/chosen.pac"));
   ASSERT_TRUE(script);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/intake/intake_links.h"
 #include "app/step/logic_step.h"
@@ -88,15 +89,15 @@ TEST(GrabberIntake, BrowserLinksAreCheckedByTheLogicStep) {
   browser.links = {nginx.url("/one.zip"), nginx.url("/gone.zip")};
   browser.referer = nginx.url("/");
   EXPECT_FALSE(app::intake_links(*app, browser));
-  ASSERT_TRUE(app->grabber);
-  EXPECT_EQ(app->grabber->source, "Links from the browser");
+  ASSERT_TRUE(app->slots->grabber);
+  EXPECT_EQ(app->slots->grabber->source, "Links from the browser");
   ipc::LaunchRequest more;
   more.links = {nginx.url("/one.zip?second")};
   EXPECT_FALSE(app::intake_links(*app, more));
-  ASSERT_EQ(app->grabber->links.size(), 3u);
+  ASSERT_EQ(app->slots->grabber->links.size(), 3u);
 
   const auto settled = [&] {
-    return std::all_of(app->grabber->links.begin(), app->grabber->links.end(), [](const grabber::GrabbedLink& l) {
+    return std::all_of(app->slots->grabber->links.begin(), app->slots->grabber->links.end(), [](const grabber::GrabbedLink& l) {
       return l.status.kind != Kind::NotChecked && l.status.kind != Kind::Checking;
     });
   };
@@ -104,9 +105,9 @@ TEST(GrabberIntake, BrowserLinksAreCheckedByTheLogicStep) {
     app::logic_step(*app);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(app->grabber->links[0].status.kind, Kind::Online);
-  EXPECT_EQ(app->grabber->links[0].size, 3000u);
-  EXPECT_EQ(app->grabber->links[1].status, (grabber::LinkStatus{Kind::Offline, 404}));
+  EXPECT_EQ(app->slots->grabber->links[0].status.kind, Kind::Online);
+  EXPECT_EQ(app->slots->grabber->links[0].size, 3000u);
+  EXPECT_EQ(app->slots->grabber->links[1].status, (grabber::LinkStatus{Kind::Offline, 404}));
   EXPECT_TRUE(app->items.empty());
   app::drop_app(std::move(app));
 }

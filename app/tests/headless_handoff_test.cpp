@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/intake/intake_links.h"
 #include "app/intake/remote_add.h"
 #include "app/intake/request_setup.h"
@@ -98,8 +99,8 @@ TEST(HeadlessHandOffs, RefusalsReachTheSenderAndAdditionsKeepFolderAndName) {
     c.fill(r, w.downloads);
     EXPECT_EQ(w.hand_off(r), c.verdict);
     EXPECT_TRUE(w.a.items.empty());
-    EXPECT_FALSE(w.a.video_dialog);
-    EXPECT_FALSE(w.a.grabber);
+    EXPECT_FALSE(w.a.slots->video_dialog);
+    EXPECT_FALSE(w.a.slots->grabber);
   }
 
   Windowless w;
@@ -110,13 +111,13 @@ TEST(HeadlessHandOffs, RefusalsReachTheSenderAndAdditionsKeepFolderAndName) {
   ASSERT_EQ(w.a.items.size(), 1u);
   EXPECT_EQ(w.a.items[0].item.dest, fs::canonical(w.downloads / "sub") / "report.pdf");
   EXPECT_FALSE(w.a.items[0].item.name_from_url);
-  EXPECT_TRUE(w.a.progress_windows.empty());
-  EXPECT_FALSE(w.a.file_info);
+  EXPECT_TRUE(w.a.slots->progress_windows.empty());
+  EXPECT_FALSE(w.a.slots->file_info);
 
   // The duplicate question can't be asked: a second download (named apart when it starts).
   EXPECT_EQ(w.hand_off(named), "ok");
   ASSERT_EQ(w.a.items.size(), 2u);
-  EXPECT_FALSE(w.a.duplicate_prompt);
+  EXPECT_FALSE(w.a.slots->duplicate_prompt);
 
   auto later = link("https://a.example/later.iso");
   later.later = true;
@@ -209,12 +210,12 @@ TEST(HeadlessHandOffs, TorrentAddressesGoToTheTorrentWindow) {
     r.silent = c.silent;
     r.referer = "https://a.example/page";
     EXPECT_FALSE(app::intake_links(a, r));
-    EXPECT_EQ(a.torrent_add_dialog.has_value(), c.torrent);
+    EXPECT_EQ(a.slots->torrent_add_dialog.has_value(), c.torrent);
     EXPECT_EQ(a.items.empty(), c.torrent);
     if (c.torrent) {
-      EXPECT_EQ(a.torrent_add_dialog->source, url::Url::parse(c.url)->href());
-      ASSERT_TRUE(a.torrent_add_dialog->request);
-      EXPECT_TRUE(a.main_window_raise);
+      EXPECT_EQ(a.slots->torrent_add_dialog->source, url::Url::parse(c.url)->href());
+      ASSERT_TRUE(a.slots->torrent_add_dialog->request);
+      EXPECT_TRUE(a.slots->main_window_raise);
     }
   }
 }
@@ -357,8 +358,8 @@ TEST(HeadlessHandOffs, TorrentsAreReadAndAddedWithoutAWindow) {
   const auto* from_device = entry_of(made[2].info_hash);
   ASSERT_TRUE(from_device);
   EXPECT_EQ(from_device->item.category, settings::Category{settings::BuiltinCategory::video});
-  EXPECT_TRUE(app->progress_windows.empty());
-  EXPECT_FALSE(app->torrent_add_dialog);
+  EXPECT_TRUE(app->slots->progress_windows.empty());
+  EXPECT_FALSE(app->slots->torrent_add_dialog);
 
   app->torrents->stop_session(true);
   app::drop_app(std::move(app));

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/adding/add_road.h"
+#include "app/slots/window_slots.h"
 #include "app/adding/file_info_form.h"
 #include "app/clipboard/clipboard_watch.h"
 #include "app/drop/take_dropped_items.h"
@@ -62,19 +63,19 @@ TEST(Intake, FirstMatchingRuleDecides) {
     r.startup = true;
     app::intake_links(f.a, r);
     EXPECT_TRUE(f.a.items.empty());
-    EXPECT_FALSE(f.a.main_window_raise);
+    EXPECT_FALSE(f.a.slots->main_window_raise);
   }
   {
     Fixture f;
     app::intake_links(f.a, ipc::LaunchRequest{});
-    EXPECT_TRUE(f.a.main_window_raise);
+    EXPECT_TRUE(f.a.slots->main_window_raise);
     Fixture g;
     g.a.queues[0].items.push_back(app::add_item(g.a, app::AddRequest{.address = url::Url::parse("https://a.example/q").value(),
                                                                       .target = g.downloads / "q"}));
     ipc::LaunchRequest r;
     r.start_queue = true;
     app::intake_links(g.a, r);
-    EXPECT_FALSE(g.a.main_window_raise);
+    EXPECT_FALSE(g.a.slots->main_window_raise);
     EXPECT_TRUE(app::queue_running(g.a, 0));
   }
   {
@@ -94,12 +95,12 @@ TEST(Intake, FirstMatchingRuleDecides) {
     r.referer = "https://page.example/list";
     r.cookies = "sid=1";
     app::intake_links(f.a, r);
-    ASSERT_TRUE(f.a.grabber);
-    EXPECT_EQ(f.a.grabber->source, "Links from the browser");
-    ASSERT_EQ(f.a.grabber->links.size(), 2U);
-    EXPECT_EQ(f.a.grabber->links[0].record.cookie, "sid=1");
-    EXPECT_EQ(f.a.grabber->links[0].record.referer, "https://page.example/list");
-    EXPECT_EQ(f.a.grabber->links[1].record.cookie, std::nullopt);
+    ASSERT_TRUE(f.a.slots->grabber);
+    EXPECT_EQ(f.a.slots->grabber->source, "Links from the browser");
+    ASSERT_EQ(f.a.slots->grabber->links.size(), 2U);
+    EXPECT_EQ(f.a.slots->grabber->links[0].record.cookie, "sid=1");
+    EXPECT_EQ(f.a.slots->grabber->links[0].record.referer, "https://page.example/list");
+    EXPECT_EQ(f.a.slots->grabber->links[1].record.cookie, std::nullopt);
     EXPECT_TRUE(f.a.items.empty());
   }
   {
@@ -107,8 +108,8 @@ TEST(Intake, FirstMatchingRuleDecides) {
     ipc::LaunchRequest r;
     r.video_page = "https://videos.example/watch?v=1";
     app::intake_links(f.a, r);
-    ASSERT_TRUE(f.a.video_dialog);
-    EXPECT_EQ(f.a.video_dialog->page, "https://videos.example/watch?v=1");
+    ASSERT_TRUE(f.a.slots->video_dialog);
+    EXPECT_EQ(f.a.slots->video_dialog->page, "https://videos.example/watch?v=1");
     EXPECT_TRUE(f.a.items.empty());
   }
   {
@@ -118,7 +119,7 @@ TEST(Intake, FirstMatchingRuleDecides) {
     r.video_page = "https://rr3---sn-4g5e.googlevideo.com/videoplayback?id=1";
     r.referer = "https://drive.google.com/file/d/1AbCdEfGhIjKlMnOpQrStUvWxYz012345/view";
     app::intake_links(f.a, r);
-    EXPECT_FALSE(f.a.video_dialog);
+    EXPECT_FALSE(f.a.slots->video_dialog);
     ASSERT_EQ(f.a.items.size(), 1U);
     EXPECT_EQ(f.a.items[0].item.url.host(), "drive.google.com");
   }
@@ -149,12 +150,12 @@ TEST(Intake, DirectAddOrFileInformation) {
     const std::string want = c.want;
     if (want == "window") {
       EXPECT_TRUE(f.a.items.empty());
-      ASSERT_TRUE(f.a.file_info);
-      EXPECT_EQ(f.a.file_info->request.address.href(), "https://a.example/file.zip");
+      ASSERT_TRUE(f.a.slots->file_info);
+      EXPECT_EQ(f.a.slots->file_info->request.address.href(), "https://a.example/file.zip");
       continue;
     }
     ASSERT_EQ(f.a.items.size(), 1U);
-    EXPECT_FALSE(f.a.file_info);
+    EXPECT_FALSE(f.a.slots->file_info);
     EXPECT_EQ(f.a.queues[0].items.size(), want == "queued" ? 1U : 0U);
     EXPECT_EQ(f.started(f.last_id()), want == "started");
   }
@@ -230,9 +231,9 @@ TEST(Intake, AddedDownloadsLogWhereTheyCameFrom) {
       f.a.settings.show_start_dialog = ask;
       c.hand(f);
       if (ask) {
-        ASSERT_TRUE(f.a.file_info);
-        app::FileInfoWindow window = std::move(*f.a.file_info);
-        f.a.file_info.reset();
+        ASSERT_TRUE(f.a.slots->file_info);
+        app::FileInfoWindow window = std::move(*f.a.slots->file_info);
+        f.a.slots->file_info.reset();
         window.form = std::make_shared<app::FileInfoForm>();
         app::finish_file_info(f.a, std::move(window), app::FileInfoChoice::later);
       }
@@ -241,9 +242,9 @@ TEST(Intake, AddedDownloadsLogWhereTheyCameFrom) {
       // Once more: the question about the duplicate keeps where it came from.
       if (ask) continue;
       c.hand(f);
-      ASSERT_TRUE(f.a.duplicate_prompt);
-      const app::DuplicatePrompt prompt = *f.a.duplicate_prompt;
-      f.a.duplicate_prompt.reset();
+      ASSERT_TRUE(f.a.slots->duplicate_prompt);
+      const app::DuplicatePrompt prompt = *f.a.slots->duplicate_prompt;
+      f.a.slots->duplicate_prompt.reset();
       app::answer_duplicate(f.a, prompt, 1);
       ASSERT_EQ(f.a.items.size(), 2U);
       EXPECT_EQ(f.a.items[1].item.log.front().text, c.logged);
@@ -276,7 +277,7 @@ TEST(Intake, FolderFromOutsideOnlyInsideDownloadFolders) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     f.a.items.clear();
-    f.a.file_info.reset();
+    f.a.slots->file_info.reset();
     auto r = f.link("https://a.example/" + std::string(c.name).substr(0, 3) + ".bin");
     r.dir = c.dir;
     r.later = true;
@@ -286,8 +287,8 @@ TEST(Intake, FolderFromOutsideOnlyInsideDownloadFolders) {
       EXPECT_EQ(f.a.items[0].item.dest.parent_path(), *c.want);
     } else {
       EXPECT_TRUE(f.a.items.empty());
-      ASSERT_TRUE(f.a.file_info);
-      EXPECT_EQ(f.a.file_info->request.hand_off.dir, std::nullopt);
+      ASSERT_TRUE(f.a.slots->file_info);
+      EXPECT_EQ(f.a.slots->file_info->request.hand_off.dir, std::nullopt);
     }
   }
 }
@@ -296,8 +297,8 @@ TEST(Intake, WindowQueueAndDuplicates) {
   Fixture f;
   for (const char* a : {"https://a.example/1", "https://a.example/2", "https://a.example/3", "https://a.example/4"})
     app::intake_links(f.a, f.link(a));
-  ASSERT_TRUE(f.a.file_info);
-  EXPECT_EQ(f.a.file_info->request.address.href(), "https://a.example/1");
+  ASSERT_TRUE(f.a.slots->file_info);
+  EXPECT_EQ(f.a.slots->file_info->request.address.href(), "https://a.example/1");
   ASSERT_EQ(f.a.pending_adds.size(), 3U);
   EXPECT_EQ(f.a.pending_adds[2].address.href(), "https://a.example/4");
 
@@ -308,9 +309,9 @@ TEST(Intake, WindowQueueAndDuplicates) {
   app::intake_links(d.a, d.link("https://a.example/dup.zip"));
   app::intake_links(d.a, d.link("https://a.example/dup.zip"));
   EXPECT_EQ(d.a.items.size(), 1U);
-  ASSERT_TRUE(d.a.duplicate_prompt);
-  EXPECT_EQ(d.a.duplicate_prompt->existing_id, d.last_id());
-  EXPECT_EQ(d.a.duplicate_queue.size(), 1U);
+  ASSERT_TRUE(d.a.slots->duplicate_prompt);
+  EXPECT_EQ(d.a.slots->duplicate_prompt->existing_id, d.last_id());
+  EXPECT_EQ(d.a.slots->duplicate_queue.size(), 1U);
 
   d.a.in_intake = true;  // the user chose to add it
   app::intake_links(d.a, d.link("https://a.example/dup.zip"));
@@ -331,7 +332,7 @@ TEST(Intake, WindowQueueAndDuplicates) {
   app::intake_links(g.a, g.link("https://a.example/gone.zip"));
   ASSERT_EQ(g.a.items.size(), 1U);
   EXPECT_NE(g.a.items[0].item.id, old);
-  EXPECT_FALSE(g.a.duplicate_prompt);
+  EXPECT_FALSE(g.a.slots->duplicate_prompt);
 }
 
 TEST(Intake, SilentTorrentAddressIsAnOrdinaryDownload) {
@@ -410,7 +411,7 @@ TEST(Intake, HeadlessAddsWithoutWindows) {
   f.a.headless = true;
   app::intake_links(f.a, f.link("https://a.example/h.bin"));
   ASSERT_EQ(f.a.items.size(), 1U);
-  EXPECT_FALSE(f.a.file_info);
+  EXPECT_FALSE(f.a.slots->file_info);
   EXPECT_EQ(f.a.items[0].item.log.front().text, "Added from the command line");
 }
 
@@ -425,42 +426,42 @@ TEST(Intake, ScreenRequestsOpenTheWindowTheyName) {
     app::intake_links(f.a, r, app::HandOffOrigin::own_command_line);
   };
   for (const char* name : {"properties", "checksum", "progress:limit", "delete", "add-trackers"}) {
-    f.a.main_window_raise = false;
+    f.a.slots->main_window_raise = false;
     show(name);
-    EXPECT_TRUE(f.a.main_window_raise) << name;
+    EXPECT_TRUE(f.a.slots->main_window_raise) << name;
   }
-  EXPECT_TRUE(f.a.properties_windows.empty());
-  EXPECT_TRUE(f.a.checksum_windows.empty());
-  EXPECT_TRUE(f.a.progress_windows.empty());
+  EXPECT_TRUE(f.a.slots->properties_windows.empty());
+  EXPECT_TRUE(f.a.slots->checksum_windows.empty());
+  EXPECT_TRUE(f.a.slots->progress_windows.empty());
 
   show("category:nonesuch");
-  EXPECT_FALSE(f.a.category_edit);
+  EXPECT_FALSE(f.a.slots->category_edit);
   show("category-delete:general");
-  EXPECT_FALSE(f.a.category_delete) << "General stays";
+  EXPECT_FALSE(f.a.slots->category_delete) << "General stays";
   show("category-delete:music");
-  ASSERT_TRUE(f.a.category_delete);
-  EXPECT_FALSE(f.a.category_delete->remove);
-  f.a.category_delete.reset();
+  ASSERT_TRUE(f.a.slots->category_delete);
+  EXPECT_FALSE(f.a.slots->category_delete->remove);
+  f.a.slots->category_delete.reset();
   show("category-remove:music");
-  ASSERT_TRUE(f.a.category_delete);
-  EXPECT_TRUE(f.a.category_delete->remove);
+  ASSERT_TRUE(f.a.slots->category_delete);
+  EXPECT_TRUE(f.a.slots->category_delete->remove);
   show("category:general");
-  EXPECT_TRUE(f.a.category_edit);
+  EXPECT_TRUE(f.a.slots->category_edit);
 
   ipc::LaunchRequest with_address = f.link("https://a.example/x.zip");
   with_address.show = "options:types";
   app::intake_links(f.a, with_address, app::HandOffOrigin::own_command_line);
   EXPECT_TRUE(f.a.items.empty()) << "a screen request adds nothing";
-  ASSERT_TRUE(f.a.options_window);
+  ASSERT_TRUE(f.a.slots->options_window);
 
   f.a.settings.show_start_dialog = false;
   app::intake_links(f.a, f.link("https://a.example/first.zip"));
   app::intake_links(f.a, f.link("https://a.example/last.zip"));
   ASSERT_EQ(f.a.items.size(), 2U);
-  f.a.progress_windows.clear();
+  f.a.slots->progress_windows.clear();
   show("progress:limit");
-  ASSERT_EQ(f.a.progress_windows.size(), 1U);
-  app::ProgressWindow& window = f.a.progress_windows.front();
+  ASSERT_EQ(f.a.slots->progress_windows.size(), 1U);
+  app::ProgressWindow& window = f.a.slots->progress_windows.front();
   EXPECT_EQ(window.id, f.last_id());
   EXPECT_EQ(window.selected_tab, 1);
   window.hidden_tabs = {2};
@@ -473,7 +474,7 @@ TEST(Intake, ScreenRequestsOpenTheWindowTheyName) {
   for (const Tab& t : {Tab{"done", 2, 0, false}, Tab{"trackers", 2, 2, true}, Tab{"nonesuch", 2, 2, true},
                        Tab{"general", 2, 4, true}, Tab{"status", 0, 4, true}}) {
     show(std::string("progress:") + t.name);
-    ASSERT_EQ(f.a.progress_windows.size(), 1U) << t.name;
+    ASSERT_EQ(f.a.slots->progress_windows.size(), 1U) << t.name;
     EXPECT_EQ(window.selected_tab, t.selected) << t.name;
     EXPECT_EQ(window.torrent_tab, t.torrent) << t.name;
     EXPECT_EQ(window.details_shown, t.details) << t.name;
@@ -528,7 +529,7 @@ TEST(Intake, WindowScreensAskTheWindow) {
     SCOPED_TRACE(fmt::format("{}:{} {}", c.name, c.argument, c.test_mode));
     Fixture f;
     EXPECT_TRUE(app::ask_window_screen(f.a, c.name, c.argument, c.test_mode));
-    EXPECT_EQ(f.a.screen_asks, c.want ? std::vector{*c.want} : std::vector<ScreenAsk>{});
+    EXPECT_EQ(f.a.slots->screen_asks, c.want ? std::vector{*c.want} : std::vector<ScreenAsk>{});
   }
   Fixture f;
   EXPECT_FALSE(app::ask_window_screen(f.a, "about", "", true)) << "a window of its own";
@@ -541,9 +542,9 @@ TEST(Intake, WindowScreensAskTheWindow) {
   }
   for (const std::size_t i : {1, 2}) f.a.items[i].item.status = DownloadStatus::complete;
   const auto ask = [&](const char* name, const char* argument) {
-    f.a.screen_asks.clear();
+    f.a.slots->screen_asks.clear();
     EXPECT_TRUE(app::ask_window_screen(f.a, name, argument, false));
-    return f.a.screen_asks.empty() ? std::nullopt : std::optional(f.a.screen_asks.front());
+    return f.a.slots->screen_asks.empty() ? std::nullopt : std::optional(f.a.slots->screen_asks.front());
   };
   EXPECT_EQ(ask("menu", "1"), (ScreenAsk{.kind = Kind::menubar_menu, .menu = 1}));
   EXPECT_EQ(ask("menu", ""), (ScreenAsk{.kind = Kind::row_menu, .id = ids[0], .x = 240, .y = 150}));
@@ -558,13 +559,13 @@ TEST(Intake, WindowScreensAskTheWindow) {
   EXPECT_EQ(ask("context", "")->id, ids[3]) << "no finished first part: the last download";
 
   // Through the intake, only with a window; the request brings the window forward first.
-  f.a.main_window_raise = false;
-  f.a.screen_asks.clear();
+  f.a.slots->main_window_raise = false;
+  f.a.slots->screen_asks.clear();
   ipc::LaunchRequest r;
   r.show = "minimized";
   app::intake_links(f.a, r, app::HandOffOrigin::own_command_line);
-  EXPECT_TRUE(f.a.main_window_raise);
-  EXPECT_EQ(f.a.screen_asks, std::vector{ScreenAsk{.kind = Kind::minimise}});
+  EXPECT_TRUE(f.a.slots->main_window_raise);
+  EXPECT_EQ(f.a.slots->screen_asks, std::vector{ScreenAsk{.kind = Kind::minimise}});
 }
 
 }  // namespace window_screens_test

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "app/exchange/list_exchange.h"
+#include "app/slots/window_slots.h"
 #include "app/jobs/running_job.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "debrid/transfer_job.h"
@@ -105,7 +106,7 @@ TEST(ListOps, Find) {
   app::select_only(a, two);
   app::find(a, {.text = "other"});  // the focused row is the only match: found last
   EXPECT_EQ(a.selection, app::Selection{two});
-  EXPECT_FALSE(a.notice);
+  EXPECT_FALSE(a.slots->notice);
 
   a.view = settings::View{.kind = settings::View::Kind::finished};
   a.selection.clear();
@@ -115,11 +116,11 @@ TEST(ListOps, Find) {
   EXPECT_EQ(a.selection, app::Selection{three});
 
   app::find(a, {.text = "  \t "});
-  ASSERT_TRUE(a.notice);
-  EXPECT_EQ(a.notice->title, "Find file");
-  EXPECT_EQ(a.notice->text, "Cannot find \"\"");
+  ASSERT_TRUE(a.slots->notice);
+  EXPECT_EQ(a.slots->notice->title, "Find file");
+  EXPECT_EQ(a.slots->notice->text, "Cannot find \"\"");
   app::find(a, {.text = " nowhere "});
-  EXPECT_EQ(a.notice->text, "Cannot find \"nowhere\"");
+  EXPECT_EQ(a.slots->notice->text, "Cannot find \"nowhere\"");
 }
 
 // find_entry gives the row holding the id whatever happened to the list since the last lookup:
@@ -265,11 +266,11 @@ TEST(ListOps, OpenProperties) {
   app::App a;
   const auto id = add(a, "p.bin");
   app::open_properties(a, 99);
-  EXPECT_TRUE(a.properties_windows.empty());
+  EXPECT_TRUE(a.slots->properties_windows.empty());
   app::open_properties(a, id);
   app::open_properties(a, id);
-  ASSERT_EQ(a.properties_windows.size(), 1U);
-  EXPECT_TRUE(a.properties_windows[0].raise);
+  ASSERT_EQ(a.slots->properties_windows.size(), 1U);
+  EXPECT_TRUE(a.slots->properties_windows[0].raise);
 }
 
 TEST(ListOps, RunningStatusText) {
@@ -305,25 +306,25 @@ TEST(ListOps, ExportAndImport) {
             "<\r\nhttps://a.example/two.zip\r\n>\r\n");
   app::export_list_pick(a, folder / "downloads.txt", false);
   EXPECT_EQ(read_file(folder / "downloads.txt"), "https://a.example/one.zip\r\nhttps://a.example/two.zip\r\n");
-  EXPECT_FALSE(a.notice);
+  EXPECT_FALSE(a.slots->notice);
 
   app::import_list_pick(a, folder / "downloads.vu2");
-  ASSERT_TRUE(a.grabber);
-  EXPECT_EQ(a.grabber->source, "downloads.vu2");
-  ASSERT_EQ(a.grabber->links.size(), 2U);
-  EXPECT_EQ(a.grabber->links[0].record.cookie, "sid=1");
+  ASSERT_TRUE(a.slots->grabber);
+  EXPECT_EQ(a.slots->grabber->source, "downloads.vu2");
+  ASSERT_EQ(a.slots->grabber->links.size(), 2U);
+  EXPECT_EQ(a.slots->grabber->links[0].record.cookie, "sid=1");
   // Both are downloads of the list already: marked so, unchecked.
-  EXPECT_TRUE(a.grabber->links[0].listed);
-  EXPECT_FALSE(a.grabber->links[0].checked);
+  EXPECT_TRUE(a.slots->grabber->links[0].listed);
+  EXPECT_FALSE(a.slots->grabber->links[0].checked);
   EXPECT_EQ(a.items.size(), 2U);  // nothing is added to the list directly
 
   app::export_list_pick(a, folder / "no-such-folder" / "x.txt", false);
-  ASSERT_TRUE(a.notice);
-  EXPECT_EQ(a.notice->title, "Export");
+  ASSERT_TRUE(a.slots->notice);
+  EXPECT_EQ(a.slots->notice->title, "Export");
   std::ofstream(folder / "empty.csv") << "name,size\nfoo,1\n";
   app::import_list_pick(a, folder / "empty.csv");
-  EXPECT_EQ(a.notice->title, "Import");
-  EXPECT_EQ(a.notice->text, "No web addresses were found in empty.csv.");
+  EXPECT_EQ(a.slots->notice->title, "Import");
+  EXPECT_EQ(a.slots->notice->text, "No web addresses were found in empty.csv.");
 }
 
 }  // namespace list_ops_test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/files/open_file.h"
 #include "platform/file_opener.h"
 #include "testing/child_process.h"
@@ -74,28 +75,28 @@ TEST_F(OpenFiles, OpeningAFileThatIsThereOrGone) {
   EXPECT_TRUE(app::open_downloaded_file(app, there));
   EXPECT_EQ(calls(1), std::vector<std::string>{"open " + there.string()});
   app::take_open_notices(app);
-  EXPECT_TRUE(app.queued_notices.empty());
+  EXPECT_TRUE(app.slots->queued_notices.empty());
 
   const fs::path gone = folder_.path() / "moved.zip";
   EXPECT_FALSE(app::open_downloaded_file(app, gone));
-  ASSERT_EQ(app.queued_notices.size(), 1u);
-  EXPECT_EQ(app.queued_notices[0].title, "Open");
-  EXPECT_NE(app.queued_notices[0].text.find("moved.zip"), std::string::npos);
-  EXPECT_NE(app.queued_notices[0].text.find("is no longer where it was saved"), std::string::npos);
+  ASSERT_EQ(app.slots->queued_notices.size(), 1u);
+  EXPECT_EQ(app.slots->queued_notices[0].title, "Open");
+  EXPECT_NE(app.slots->queued_notices[0].text.find("moved.zip"), std::string::npos);
+  EXPECT_NE(app.slots->queued_notices[0].text.find("is no longer where it was saved"), std::string::npos);
   EXPECT_EQ(calls(1).size(), 1u) << "nothing opened for the file that is gone";
 
   recorder_.fail_open = true;
-  app.queued_notices.clear();
+  app.slots->queued_notices.clear();
   EXPECT_TRUE(app::open_downloaded_file(app, there));
   (void)calls(2);
   const auto end = std::chrono::steady_clock::now() + 10s;
-  while (app.queued_notices.empty() && std::chrono::steady_clock::now() < end) {
+  while (app.slots->queued_notices.empty() && std::chrono::steady_clock::now() < end) {
     app::take_open_notices(app);
     std::this_thread::sleep_for(5ms);
   }
-  ASSERT_EQ(app.queued_notices.size(), 1u);
-  EXPECT_NE(app.queued_notices[0].text.find("could not be opened: no program for this type"), std::string::npos)
-      << app.queued_notices[0].text;
+  ASSERT_EQ(app.slots->queued_notices.size(), 1u);
+  EXPECT_NE(app.slots->queued_notices[0].text.find("could not be opened: no program for this type"), std::string::npos)
+      << app.slots->queued_notices[0].text;
 }
 
 TEST_F(OpenFiles, ShowingAFileInItsFolder) {

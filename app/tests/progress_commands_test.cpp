@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/progress/progress_commands.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::unique_ptr<app::App> with_download(bool torrent) {
   e.item.status = store::DownloadStatus::stopped;
   if (torrent) e.item.torrent = store::TorrentSpec{.hash = "abc"};
   a.items.push_back(std::move(e));
-  a.progress_windows.push_back(app::ProgressWindow{.id = 7});
+  a.slots->progress_windows.push_back(app::ProgressWindow{.id = 7});
   return made;
 }
 
@@ -42,8 +43,8 @@ TEST(ProgressCommands, WindowsAndStops) {
     auto made = with_download(false);
     app::App& a = *made;
     app::carry_out_progress_command(a, 7, {.kind = c.kind});
-    ASSERT_EQ(a.progress_windows.size(), c.window_stays ? 1U : 0U);
-    if (c.window_stays) EXPECT_EQ(a.progress_windows[0].hidden, c.hidden);
+    ASSERT_EQ(a.slots->progress_windows.size(), c.window_stays ? 1U : 0U);
+    if (c.window_stays) EXPECT_EQ(a.slots->progress_windows[0].hidden, c.hidden);
     EXPECT_EQ(a.user_stopped.contains(7), c.stopped);
     EXPECT_EQ(a.items.size(), 1U) << "the download itself stays";
   }

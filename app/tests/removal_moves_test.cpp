@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/files/moves.h"
+#include "app/slots/window_slots.h"
 #include "app/files/removal.h"
 #include "app/list/list_ops.h"
 #include "app/step/logic_step.h"
@@ -74,7 +75,7 @@ TEST(Removal, Files) {
   EXPECT_TRUE(fs::exists(folder / "half.bin"));  // an unfinished download never deletes its target
   EXPECT_TRUE(fs::exists(folder / "gallery" / "1.jpg"));
   EXPECT_TRUE(fs::exists(folder / "folder-target" / "inside.txt"));
-  EXPECT_TRUE(a.queued_notices.empty());  // a file deleted by hand before is no failure
+  EXPECT_TRUE(a.slots->queued_notices.empty());  // a file deleted by hand before is no failure
   EXPECT_TRUE(fs::exists(folder / "running.bin"));
   std::vector<std::uint64_t> left;
   for (const auto& e : a.items) left.push_back(e.item.id);
@@ -92,17 +93,17 @@ TEST(Removal, AskFirstOrUseTheSetting) {
   const auto folder = fresh_folder("removal-ask");
   const auto one = add_with_files(a, folder / "one.bin", DownloadStatus::stopped);
   app::remove_downloads(a, {one, 999}, false);
-  ASSERT_TRUE(a.delete_confirm);
-  EXPECT_EQ(a.delete_confirm->ids, std::vector<std::uint64_t>{one});
-  EXPECT_EQ(a.delete_confirm->first_name, "one.bin");
-  EXPECT_TRUE(a.delete_confirm->single_unfinished);
-  EXPECT_FALSE(a.delete_confirm->delete_files);
-  EXPECT_TRUE(a.delete_confirm->plain_remove);
+  ASSERT_TRUE(a.slots->delete_confirm);
+  EXPECT_EQ(a.slots->delete_confirm->ids, std::vector<std::uint64_t>{one});
+  EXPECT_EQ(a.slots->delete_confirm->first_name, "one.bin");
+  EXPECT_TRUE(a.slots->delete_confirm->single_unfinished);
+  EXPECT_FALSE(a.slots->delete_confirm->delete_files);
+  EXPECT_TRUE(a.slots->delete_confirm->plain_remove);
   EXPECT_EQ(a.items.size(), 1U);
 
-  a.delete_confirm.reset();
+  a.slots->delete_confirm.reset();
   app::remove_downloads(a, {998, 999}, true);
-  EXPECT_FALSE(a.delete_confirm);
+  EXPECT_FALSE(a.slots->delete_confirm);
 
   a.settings.confirm_delete = false;
   a.settings.delete_files_too = true;
@@ -149,14 +150,14 @@ TEST(Removal, SelectionQueuesAndWindows) {
   }
 
   a.queues = {store::Queue{.items = {ids[0], ids[1]}}, store::Queue{.items = {ids[1]}}};
-  a.progress_windows.push_back(app::ProgressWindow{.id = ids[1]});
+  a.slots->progress_windows.push_back(app::ProgressWindow{.id = ids[1]});
   a.selection = {ids[0], ids[1]};
   a.selection_cursor = ids[0];
   a.selection_pivot = ids[1];
   app::delete_download(a, ids[1], false);
   EXPECT_EQ(a.queues[0].items, std::vector<std::uint64_t>{ids[0]});
   EXPECT_TRUE(a.queues[1].items.empty());
-  EXPECT_TRUE(a.progress_windows.empty());
+  EXPECT_TRUE(a.slots->progress_windows.empty());
   EXPECT_EQ(a.selection, app::Selection{ids[0]});
   EXPECT_EQ(a.selection_cursor, ids[0]);
   EXPECT_EQ(a.selection_pivot, std::nullopt);
@@ -247,13 +248,13 @@ TEST(Moves, SeveralDownloads) {
   app::find_entry(a, half)->item.downloaded = 5;
   EXPECT_EQ(app::start_move_many(a, {running, done, half}), fs::path("/srv/d"));
   EXPECT_EQ(a.move_many, (std::vector<std::uint64_t>{running, done, half}));
-  EXPECT_FALSE(a.notice);
+  EXPECT_FALSE(a.slots->notice);
 
   a.move_many.clear();
   EXPECT_EQ(app::start_move_many(a, {half, running}), std::nullopt);
   EXPECT_TRUE(a.move_many.empty());
-  ASSERT_TRUE(a.notice);
-  EXPECT_EQ(a.notice->title, "Move/Rename");
+  ASSERT_TRUE(a.slots->notice);
+  EXPECT_EQ(a.slots->notice->title, "Move/Rename");
 
   const auto folder = fresh_folder("moves-many");
   fs::create_directories(folder / "to");
@@ -305,8 +306,8 @@ TEST(Moves, ManyFinishedFilesEachTakeTheirOwnOutcome) {
       EXPECT_TRUE(fs::exists(folder / "to" / fmt::format("f{}.bin", i)));
     }
   }
-  ASSERT_TRUE(a.notice);
-  EXPECT_EQ(a.notice->title, "Move/Rename");
+  ASSERT_TRUE(a.slots->notice);
+  EXPECT_EQ(a.slots->notice->title, "Move/Rename");
 }
 
 }  // namespace removal_moves_test

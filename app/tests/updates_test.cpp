@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/help/markdown_links.h"
 #include "app/updates/apply_update.h"
 #include "app/updates/release_notes.h"
@@ -218,48 +219,48 @@ TEST_F(UpdateFeed, TheAutomaticCheckOpensTheWindowWithTheRelease) {
   app.settings.update_checked = started_unix - 60;
   app.created_at = std::chrono::steady_clock::now();
   updates::step_update_check(app);
-  EXPECT_FALSE(app.updates.background) << "not in the first 5 seconds";
+  EXPECT_FALSE(app.slots->updates.background) << "not in the first 5 seconds";
   ASSERT_TRUE(app.repaint_at);
   EXPECT_LE(*app.repaint_at - app.created_at, 6s) << "a frame for the check";
   app.settings.update_check = false;
   app.created_at -= 10s;
   updates::step_update_check(app);
-  EXPECT_FALSE(app.updates.background) << "switched off";
+  EXPECT_FALSE(app.slots->updates.background) << "switched off";
   app.settings.update_check = true;
   // A check that started is running, or has already answered within the same step.
-  const auto check_started = [&] { return app.updates.background || app.updates.dialog; };
+  const auto check_started = [&] { return app.slots->updates.background || app.slots->updates.dialog; };
   updates::step_update_check(app);
   ASSERT_TRUE(check_started());
   EXPECT_FALSE(app.dirty) << "the time of the check waits for the next save";
   EXPECT_GT(app.settings.update_checked, 1700000000);
   ASSERT_TRUE(wait_for([&] {
     updates::step_update_check(app);
-    return app.updates.dialog.has_value();
+    return app.slots->updates.dialog.has_value();
   }));
-  EXPECT_EQ(app.updates.dialog->check.kind, Kind::available);
-  EXPECT_EQ(app.updates.dialog->check.release.version, "0.6.0");
-  EXPECT_FALSE(app.updates.dialog->check_slot) << "shown at once, without a check of its own";
-  EXPECT_TRUE(app.updates.dialog->raise);
+  EXPECT_EQ(app.slots->updates.dialog->check.kind, Kind::available);
+  EXPECT_EQ(app.slots->updates.dialog->check.release.version, "0.6.0");
+  EXPECT_FALSE(app.slots->updates.dialog->check_slot) << "shown at once, without a check of its own";
+  EXPECT_TRUE(app.slots->updates.dialog->raise);
   EXPECT_EQ(app.settings.update_checked, started_unix);
   updates::step_update_check(app);
-  EXPECT_FALSE(app.updates.background) << "once a day only";
+  EXPECT_FALSE(app.slots->updates.background) << "once a day only";
   // A day later on the wall clock (the steady clock stands still while the computer sleeps).
-  app.updates.dialog.reset();
+  app.slots->updates.dialog.reset();
   *wall = started + 86399s;
   updates::step_update_check(app);
-  EXPECT_FALSE(app.updates.background) << "86 399 s are not enough";
+  EXPECT_FALSE(app.slots->updates.background) << "86 399 s are not enough";
   *wall = started + 86400s;
   updates::step_update_check(app);
   EXPECT_TRUE(check_started());
   EXPECT_EQ(app.settings.update_checked, started_unix + 86400);
   // A release found while the window is open is dropped.
-  app.updates.dialog = updates::UpdateDialog{};
+  app.slots->updates.dialog = updates::UpdateDialog{};
   ASSERT_TRUE(wait_for([&] {
     updates::step_update_check(app);
-    return !app.updates.background;
+    return !app.slots->updates.background;
   }));
-  EXPECT_EQ(app.updates.dialog->check.kind, Kind::checking);
-  EXPECT_FALSE(app.updates.dialog->raise);
+  EXPECT_EQ(app.slots->updates.dialog->check.kind, Kind::checking);
+  EXPECT_FALSE(app.slots->updates.dialog->raise);
 }
 
 TEST_F(UpdateFeed, TheSignedReleaseIsVerifiedAndAppliedToACopyInATemporaryPrefix) {

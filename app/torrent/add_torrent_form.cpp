@@ -1,4 +1,5 @@
 #include "app/torrent/add_torrent_form.h"
+#include "app/slots/window_slots.h"
 
 #include "app/adding/file_info_ops.h"
 #include "app/intake/request_setup.h"
@@ -157,11 +158,11 @@ bool accept_torrent(app::App& app, AddTorrentForm& form, bool start_now) {
   switch (add_accepted_torrent(app, request, &error)) {
     case AddTorrentOutcome::Added: return true;
     case AddTorrentOutcome::AlreadyInList:
-      app.notice = app::Notice{std::string(i18n::tr("Add torrent")),
+      app.slots->notice = app::Notice{std::string(i18n::tr("Add torrent")),
                                std::string(i18n::tr("This torrent is already in the download list"))};
       return false;
     case AddTorrentOutcome::NotKept:
-      app.notice = app::Notice{std::string(i18n::tr("Add torrent")),
+      app.slots->notice = app::Notice{std::string(i18n::tr("Add torrent")),
                                intl::fill_placeholders(i18n::tr("The torrent could not be saved: {error}"),
                                                        {{"error", error}})};
       return false;

@@ -13,6 +13,7 @@
 
 #include "app/adding/file_info_form.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/torrent/torrent_file_tree.h"
 #include "app/torrent/torrent_read.h"
 #include "core/join_handle.h"

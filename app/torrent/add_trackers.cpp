@@ -1,4 +1,5 @@
 #include "app/torrent/add_trackers.h"
+#include "app/slots/window_slots.h"
 
 #include "app/list/list_ops.h"
 #include "app/torrent/torrent_actions.h"
@@ -10,7 +11,7 @@ void open_add_trackers(app::App& app, std::uint64_t id) {
   const app::ListEntry* entry = app::find_entry(app, id);
   if (entry == nullptr || !entry->item.torrent) return;
   // A form already open gives way to the new one: the window then shows this download and no text.
-  app.add_trackers = app::AddTrackersWindow{.id = id, .name = entry->item.file_name};
+  app.slots->add_trackers = app::AddTrackersWindow{.id = id, .name = entry->item.file_name};
 }
 
 bool confirm_add_trackers(app::App& app, app::AddTrackersWindow& window) {

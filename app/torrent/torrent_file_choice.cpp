@@ -1,4 +1,5 @@
 #include "app/torrent/torrent_file_choice.h"
+#include "app/slots/window_slots.h"
 
 #include "app/jobs/jobs.h"
 #include "texts/ui_language.h"
@@ -31,7 +32,7 @@ void open_torrent_files(App& app, std::uint64_t id) {
   const ListEntry* entry = find_entry(app, id);
   if (entry == nullptr || !entry->item.torrent) return;
   torrents::ensure_torrents(app);
-  if (auto state = torrents::files_dialog_state(entry->item, *app.torrents)) app.torrent_files = std::move(*state);
+  if (auto state = torrents::files_dialog_state(entry->item, *app.torrents)) app.slots->torrent_files = std::move(*state);
 }
 
 }  // namespace app

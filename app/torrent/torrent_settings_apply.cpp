@@ -1,4 +1,5 @@
 #include "app/torrent/torrent_settings_apply.h"
+#include "app/slots/window_slots.h"
 
 #include <asio/post.hpp>
 
@@ -41,7 +42,7 @@ void resume_within_limits(app::App& app) {
 }  // namespace
 
 void open_torrent_settings(app::App& app) {
-  if (!app.torrent_settings) app.torrent_settings = torrent_settings_form(app.settings);
+  if (!app.slots->torrent_settings) app.slots->torrent_settings = torrent_settings_form(app.settings);
 }
 
 void apply_torrent_settings(app::App& app, const TorrentSettingsValues& v) {

@@ -1,4 +1,5 @@
 #include "app/torrent/torrent_upkeep.h"
+#include "app/slots/window_slots.h"
 
 #include "app/jobs/jobs.h"
 #include "texts/number_texts.h"
@@ -102,7 +103,7 @@ void handle_torrent_results(app::App& app) {
   state.set_upload_limit(s.torrent_upload_on, std::max<std::uint64_t>(s.torrent_upload_kb, 1) * 1024);
   for (const auto& result : state.take_results()) log_result(app, result);
   for (const auto& file : state.take_undeleted()) {
-    app.queued_notices.push_back(app::Notice{
+    app.slots->queued_notices.push_back(app::Notice{
         .title = std::string(i18n::tr("Delete")),
         .text = intl::fill_placeholders(i18n::tr("{file} could not be deleted from the disk: {error}"),
                                         {{"file", intl::isolate_first_strong(file.path.string())}, {"error", file.error}})});
@@ -218,7 +219,7 @@ void handle_torrent_results(app::App& app) {
     upkeep.idle_since.reset();
     return;
   }
-  if ((s.torrent_keep_sharing && any_complete) || app.torrent_add_dialog || any_job) {
+  if ((s.torrent_keep_sharing && any_complete) || app.slots->torrent_add_dialog || any_job) {
     upkeep.idle_since.reset();
     return;
   }

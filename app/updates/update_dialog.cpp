@@ -1,6 +1,7 @@
 #include "app/updates/update_dialog.h"
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "process/process_values.h"
 #include "app/step/logic_step.h"
 #include "core/log.h"
@@ -24,7 +25,7 @@ logging::Logger& update_logger() {
 std::function<void()> waker(app::App& app) { return app.wake; }
 
 bool due(const app::App& app, std::chrono::steady_clock::time_point now, std::int64_t now_unix) {
-  const Updates& u = app.updates;
+  const Updates& u = app.slots->updates;
   if (u.background || !app.settings.update_check || app.headless || app.runtime == nullptr) return false;
   // Tests (off screen or under the test driver) reach only the feed they name: nothing leaves the machine.
   if ((process::offscreen() || process::test_driver()) && std::getenv("VORQ_UPDATE_FEED") == nullptr) return false;
@@ -44,37 +45,37 @@ bool package_managed(tools::InstallKind kind) {
 }
 
 void open_update_check(app::App& app) {
-  if (app.updates.dialog || app.runtime == nullptr) return;
+  if (app.slots->updates.dialog || app.runtime == nullptr) return;
   UpdateDialog dialog;
   dialog.check_slot = start_check(*app.runtime, waker(app));
-  app.updates.dialog = std::move(dialog);
+  app.slots->updates.dialog = std::move(dialog);
 }
 
 void retry_update_check(app::App& app) {
-  if (!app.updates.dialog || app.runtime == nullptr) return;
-  app.updates.dialog->check = UpdateCheck{};
-  app.updates.dialog->check_slot = start_check(*app.runtime, waker(app));
+  if (!app.slots->updates.dialog || app.runtime == nullptr) return;
+  app.slots->updates.dialog->check = UpdateCheck{};
+  app.slots->updates.dialog->check_slot = start_check(*app.runtime, waker(app));
 }
 
 void start_update(app::App& app, const std::string& file_name) {
-  if (!app.updates.dialog || app.runtime == nullptr) return;
-  UpdateDialog& dialog = *app.updates.dialog;
+  if (!app.slots->updates.dialog || app.runtime == nullptr) return;
+  UpdateDialog& dialog = *app.slots->updates.dialog;
   if (dialog.check.kind != UpdateCheck::Kind::available) return;
   dialog.message = UpdateDialog::Message::none;
   dialog.error.clear();
   dialog.job.reset();
-  JobSetup setup{.kind = install_kind_of(app.updates),
+  JobSetup setup{.kind = install_kind_of(app.slots->updates),
                  .assets = dialog.check.release.assets,
                  .file_name = file_name,
-                 .verifier = app.updates.verifier,
-                 .place = app.updates.place ? *app.updates.place : this_process_place()};
+                 .verifier = app.slots->updates.verifier,
+                 .place = app.slots->updates.place ? *app.slots->updates.place : this_process_place()};
   dialog.job = start_download(*app.runtime, waker(app), std::move(setup));
 }
 
-void close_update_window(app::App& app) { app.updates.dialog.reset(); }
+void close_update_window(app::App& app) { app.slots->updates.dialog.reset(); }
 
 void step_update_check(app::App& app) {
-  Updates& u = app.updates;
+  Updates& u = app.slots->updates;
   const auto now = app.clocks.steady();
   const std::int64_t now_unix =
       std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "app/video/video_dialog.h"
 #include "store/category_model.h"
@@ -91,7 +92,7 @@ bool open_sample_video_page(App& app, std::string_view name, std::string_view ar
     dialog->looked_up_address = dialog->address;
     videodlg::apply_lookup_result(*dialog, *info, ui_language_code());
   }
-  app.video_dialog = VideoWindow{.folder = folder, .page = {}, .hand_off = {}, .dialog = std::move(dialog)};
+  app.slots->video_dialog = VideoWindow{.folder = folder, .page = {}, .hand_off = {}, .dialog = std::move(dialog)};
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "errors/error_texts.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
@@ -62,7 +63,7 @@ std::shared_ptr<InstallSlot> start_tool_install(app::App& app, tools::ToolKind k
   const auto folder = tools::tools_folder();
   if (!folder || app.runtime == nullptr) return nullptr;
   auto slot = std::make_shared<InstallSlot>();
-  auto task = rt::spawn(*app.runtime, install(*app.runtime, kind, *folder, app.tool_sources.value_or(tools_install::ReleaseSources{}),
+  auto task = rt::spawn(*app.runtime, install(*app.runtime, kind, *folder, app.slots->tool_sources.value_or(tools_install::ReleaseSources{}),
                                               slot, std::move(wake)));
   (void)task;  // ends with its answer in the slot, read or not
   return slot;

@@ -2,6 +2,7 @@
 #include "errors/error_texts.h"
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
@@ -65,9 +66,9 @@ proc::PageRequest page_request(const ListEntry& entry) {
 }
 
 void open_progress_window(App& app, std::uint64_t id) {
-  if (std::none_of(app.progress_windows.begin(), app.progress_windows.end(),
+  if (std::none_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
                    [id](const ProgressWindow& w) { return w.id == id; }))
-    app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+    app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
 void start_video(App& app, ListEntry& entry, bool open_window) {

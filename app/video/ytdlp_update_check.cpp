@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
 #include "tools/install/installers.h"
@@ -32,7 +33,7 @@ void start_ytdlp_update_check(app::App& app) {
   if (!folder || !tools::installed_ytdlp(*folder)) return;
   started = true;
   auto task = rt::spawn(*app.runtime, ytdlp_update_check(*app.runtime, *folder,
-                                                         app.tool_sources.value_or(tools_install::ReleaseSources{})));
+                                                         app.slots->tool_sources.value_or(tools_install::ReleaseSources{})));
   (void)task;  // runs unwatched: nobody waits for it
 }
 

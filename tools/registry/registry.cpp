@@ -6,6 +6,7 @@
 #include "ipc/safe_save.h"
 #include "tools/internal/file_lock.h"
 #include "core/utf8.h"
+#include "core/white_space.h"
 #include "tools/process/tool_process.h"
 
 #include <nlohmann/json.hpp>
@@ -64,36 +65,6 @@ nlohmann::ordered_json installed_json(const Installed& record, const std::string
   out["version"] = record.version;
   out["exe"] = exe;
   return out;
-}
-
-std::string trim_unicode(std::string_view s) {
-  // ASCII white space and the Unicode spaces a version line may carry (NBSP, U+2000..U+200A...).
-  const auto strip = [](std::string_view& t, bool front) {
-    for (;;) {
-      if (t.empty()) return;
-      const char c = front ? t.front() : t.back();
-      if (ascii::is_space(c)) {
-        front ? t.remove_prefix(1) : t.remove_suffix(1);
-        continue;
-      }
-      static constexpr std::string_view kSpaces[] = {"\xC2\xA0", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-                                                     "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-                                                     "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-                                                     "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80", "\xC2\x85"};
-      bool removed = false;
-      for (const auto sp : kSpaces) {
-        if (front ? t.starts_with(sp) : t.ends_with(sp)) {
-          front ? t.remove_prefix(sp.size()) : t.remove_suffix(sp.size());
-          removed = true;
-          break;
-        }
-      }
-      if (!removed) return;
-    }
-  };
-  strip(s, true);
-  strip(s, false);
-  return std::string(s);
 }
 
 bool acceptable_version(std::string_view v) {
@@ -216,7 +187,7 @@ std::optional<std::string> version_from_output(ToolKind kind, std::string_view o
     std::string_view raw = rest.substr(0, nl);
     rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
     if (raw.ends_with('\r')) raw.remove_suffix(1);
-    line = trim_unicode(raw);
+    line = white_space::trim(raw);
     if (!line.empty()) break;
   }
   std::string candidate = line;

@@ -4,6 +4,7 @@
 #include "core/url.h"
 #include "engine/http/base64.h"
 #include "core/utf8.h"
+#include "core/white_space.h"
 
 #include <openssl/crypto.h>
 
@@ -27,26 +28,6 @@ std::vector<std::string_view> lines_of(std::string_view head) {
 }
 
 bool iequals(std::string_view a, std::string_view b) { return ascii::lower(a) == ascii::lower(b); }
-
-// U+0085, U+00A0 and the other Unicode spaces besides ASCII white space.
-std::string_view trim_unicode(std::string_view s) {
-  static constexpr std::string_view kSpaces[] = {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-                                                 "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-                                                 "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
-                                                 "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
-                                                 "\xE2\x81\x9F", "\xE3\x80\x80"};
-  for (bool changed = true; changed;) {
-    changed = false;
-    const auto before = s.size();
-    s = ascii::trim(s);
-    for (const auto sp : kSpaces) {
-      if (s.starts_with(sp)) s.remove_prefix(sp.size());
-      if (s.ends_with(sp)) s.remove_suffix(sp.size());
-    }
-    changed = s.size() != before;
-  }
-  return s;
-}
 
 std::optional<std::uint16_t> port_number(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -92,7 +73,7 @@ std::optional<RequestHead> parse_request_head(std::string_view head) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto colon = lines[i].find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    out.headers.emplace_back(trim_unicode(lines[i].substr(0, colon)), trim_unicode(lines[i].substr(colon + 1)));
+    out.headers.emplace_back(white_space::trim(lines[i].substr(0, colon)), white_space::trim(lines[i].substr(colon + 1)));
   }
   return out;
 }
@@ -194,7 +175,7 @@ std::string rewrite_response_head(std::string_view head) {
   std::string out = std::string(lines.front()) + "\r\n";
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto colon = lines[i].find(':');
-    const std::string_view name = trim_unicode(lines[i].substr(0, colon));
+    const std::string_view name = white_space::trim(lines[i].substr(0, colon));
     if (iequals(name, "connection") || iequals(name, "keep-alive") || iequals(name, "proxy-connection")) continue;
     out += std::string(lines[i]) + "\r\n";
   }

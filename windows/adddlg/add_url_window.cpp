@@ -1,4 +1,5 @@
 #include "windows/adddlg/add_url_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <string>
@@ -132,7 +133,7 @@ std::optional<AddUrlOutcome> add_url_body(dialog::BodyContext& b, app::AddUrlWin
 float add_url_height(bool theme_caption) { return kAddUrlHeight + (theme_caption ? dialog::kCaptionHeight : 0); }
 
 void run_add_url_window(app::App& app) {
-  if (!app.add_url_dialog) return;
+  if (!app.slots->add_url_dialog) return;
   // The runner adds the caption strip itself when the theme draws captions.
   const dialog::DialogRequest request =
       dialogs::dialog_request("add-url", "Enter new address to download", kAddUrlWidth, kAddUrlHeight);
@@ -140,12 +141,12 @@ void run_add_url_window(app::App& app) {
       request,
       [at = &app](dialog::BodyContext& b) -> std::optional<AddUrlOutcome> {
         // The body runs in the window's own frame: the App's state as it is then.
-        if (!at->add_url_dialog) return std::nullopt;
-        return add_url_body(b, *at->add_url_dialog);
+        if (!at->slots->add_url_dialog) return std::nullopt;
+        return add_url_body(b, *at->slots->add_url_dialog);
       },
       AddUrlOutcome{AddUrlCancelled{}});
   if (!outcome) return;
-  app.add_url_dialog.reset();
+  app.slots->add_url_dialog.reset();
   if (auto* added = std::get_if<app::AddedAddress>(&*outcome)) app::take_added_address(app, std::move(*added));
   if (const auto* list = std::get_if<AddUrlLinks>(&*outcome)) app::open_grabber_with(app, i18n::tr("Pasted"), list->links);
 }

@@ -9,6 +9,7 @@
 
 #include "app/adding/add_road.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "feeds/grabber/grabber_state.h"
 #include "ui/dialog/dialog_runner.h"
 

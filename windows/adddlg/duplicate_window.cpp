@@ -1,4 +1,5 @@
 #include "windows/adddlg/duplicate_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <array>
@@ -78,12 +79,12 @@ std::optional<std::uint8_t> duplicate_body(dialog::BodyContext& b, std::string_v
 }
 
 void run_duplicate_window(app::App& app) {
-  if (!app.duplicate_prompt && !app.duplicate_queue.empty()) {
-    app.duplicate_prompt = std::move(app.duplicate_queue.front());
-    app.duplicate_queue.pop_front();
+  if (!app.slots->duplicate_prompt && !app.slots->duplicate_queue.empty()) {
+    app.slots->duplicate_prompt = std::move(app.slots->duplicate_queue.front());
+    app.slots->duplicate_queue.pop_front();
   }
-  if (!app.duplicate_prompt) return;
-  const app::DuplicatePrompt& prompt = *app.duplicate_prompt;
+  if (!app.slots->duplicate_prompt) return;
+  const app::DuplicatePrompt& prompt = *app.slots->duplicate_prompt;
   const std::string address = prompt.add ? prompt.add->address.href() : prompt.hand_off.url.value_or("");
   const float width = duplicate_width();
   const dialog::DialogRequest request = dialogs::dialog_request("duplicate", "Duplicate download link", width, kDuplicateHeight);
@@ -91,13 +92,13 @@ void run_duplicate_window(app::App& app) {
       request,
       [at = &app, address, width](dialog::BodyContext& b) -> std::optional<std::uint8_t> {
         // The body runs in the window's own frame: the question as it is then.
-        if (!at->duplicate_prompt) return std::nullopt;
-        return duplicate_body(b, address, at->duplicate_prompt->chosen, width);
+        if (!at->slots->duplicate_prompt) return std::nullopt;
+        return duplicate_body(b, address, at->slots->duplicate_prompt->chosen, width);
       },
       std::uint8_t{0});
   if (!answer) return;
-  const app::DuplicatePrompt answered = std::move(*app.duplicate_prompt);
-  app.duplicate_prompt.reset();
+  const app::DuplicatePrompt answered = std::move(*app.slots->duplicate_prompt);
+  app.slots->duplicate_prompt.reset();
   if (*answer != 0) app::answer_duplicate(app, answered, *answer);
 }
 

@@ -1,4 +1,5 @@
 #include "windows/adddlg/existing_files_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <string>
@@ -89,9 +90,9 @@ std::optional<bool> show_existing_files_window(const app::ExistingFilesNotice& r
 }
 
 void run_existing_files_window(app::App& app) {
-  if (!app.existing_files) return;
+  if (!app.slots->existing_files) return;
   // The record is copied into the window: the body runs in the window's own frame.
-  if (show_existing_files_window(*app.existing_files)) app.existing_files.reset();
+  if (show_existing_files_window(*app.slots->existing_files)) app.slots->existing_files.reset();
 }
 
 }  // namespace adddlg

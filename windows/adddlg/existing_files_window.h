@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "ui/dialog/dialog_runner.h"
 
 namespace adddlg {

@@ -1,4 +1,5 @@
 #include "windows/adddlg/file_info_window.h"
+#include "app/slots/window_slots.h"
 
 #include <imgui.h>
 #include <algorithm>
@@ -292,7 +293,7 @@ std::optional<FileInfoOutcome> decided(app::FileInfoWindow& window, FileInfoOutc
 
 // The open window for one frame, and its outcome carried out.
 void file_info_frame(app::App& app) {
-  app::FileInfoWindow& window = *app.file_info;
+  app::FileInfoWindow& window = *app.slots->file_info;
   app::prepare_file_info(app, window);
   app::take_probe_outcome(app, window);
   app::follow_file_info_service(app, window);
@@ -304,8 +305,8 @@ void file_info_frame(app::App& app) {
       request,
       [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {
         // The body runs in the window's own frame: the App's window as it is then.
-        if (!at->file_info || !at->file_info->form) return std::nullopt;
-        return decided(*at->file_info, file_info_body(b, *at, *at->file_info));
+        if (!at->slots->file_info || !at->slots->file_info->form) return std::nullopt;
+        return decided(*at->slots->file_info, file_info_body(b, *at, *at->slots->file_info));
       },
       FileInfoOutcome::cancel);
 
@@ -314,8 +315,8 @@ void file_info_frame(app::App& app) {
   if (!form.raised) form.raised = dialog::bring_dialog_forward("file-info");
   std::optional<app::FileInfoChoice> chosen;
   if (outcome == FileInfoOutcome::cancel) {
-    app::FileInfoWindow closed = std::move(*app.file_info);
-    app.file_info.reset();
+    app::FileInfoWindow closed = std::move(*app.slots->file_info);
+    app.slots->file_info.reset();
     app::finish_file_info(app, std::move(closed), std::nullopt);
     return;
   }
@@ -327,16 +328,16 @@ void file_info_frame(app::App& app) {
     if (answer != CreateFolderOutcome::open) form.folder_question.reset();
   }
   if (!chosen) return;
-  app::FileInfoWindow accepted = std::move(*app.file_info);
-  app.file_info.reset();
+  app::FileInfoWindow accepted = std::move(*app.slots->file_info);
+  app.slots->file_info.reset();
   app::finish_file_info(app, std::move(accepted), chosen);
 }
 
 }  // namespace
 
 void run_file_info_window(app::App& app) {
-  if (app.file_info) file_info_frame(app);
-  if (!app.file_info) app::open_next_pending_add(app);
+  if (app.slots->file_info) file_info_frame(app);
+  if (!app.slots->file_info) app::open_next_pending_add(app);
   app::run_retargets(app);
 }
 

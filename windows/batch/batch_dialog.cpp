@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/batch/add_batch.h"
 #include "texts/ui_language.h"
 #include "engine/files/naming_disposition.h"
@@ -209,15 +210,15 @@ BatchAnswer batch_body(dialog::BodyContext& b, BatchForm& form, std::span<const 
 }
 
 BatchOutcome open_batch_dialog(app::App& app) {
-  BatchForm& form = *app.batch_dialog;
+  BatchForm& form = *app.slots->batch_dialog;
   const BatchExpansion& expansion = current_expansion(form);
   const dialog::DialogRequest request = dialogs::dialog_request(kId, "Batch download", kBatchWidth, kBatchHeight);
   const auto answer = dialog::show_dialog<BatchAnswer>(
       request,
       [&app](dialog::BodyContext& b) -> std::optional<BatchAnswer> {
         // The form is read where it is when the window draws: the slot may have been emptied since.
-        if (!app.batch_dialog) return std::nullopt;
-        BatchForm& shown = *app.batch_dialog;
+        if (!app.slots->batch_dialog) return std::nullopt;
+        BatchForm& shown = *app.slots->batch_dialog;
         // The expansion is not touched by the body: it is made again only in the next call.
         const BatchExpansion& now = current_expansion(shown);
         const BatchAnswer a = batch_body(b, shown, now.addresses, now.error);
@@ -238,10 +239,10 @@ BatchOutcome open_batch_dialog(app::App& app) {
 }
 
 void run_batch_dialog(app::App& app) {
-  if (!app.batch_dialog) return;
+  if (!app.slots->batch_dialog) return;
   BatchOutcome outcome = open_batch_dialog(app);
   if (outcome.kind == BatchOutcome::Kind::open) return;
-  app.batch_dialog.reset();
+  app.slots->batch_dialog.reset();
   if (outcome.kind == BatchOutcome::Kind::accepted) {
     (void)app::add_batch_downloads(app, outcome.addresses, outcome.credentials);
   }

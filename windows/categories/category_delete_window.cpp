@@ -1,4 +1,5 @@
 #include "windows/categories/category_delete_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,23 +74,23 @@ DeleteAnswer delete_category_body(dialog::BodyContext& b, std::string_view quest
 }
 
 void run_delete_category_window(app::App& app) {
-  if (!app.category_delete) return;
+  if (!app.slots->category_delete) return;
   const float grown = dialogs::grown_height(kId).value_or(0);
   const dialog::DialogRequest request = dialogs::dialog_request(kId, "Delete category", kWidth, kHeight + grown);
-  const std::string question = delete_question(app.category_delete->category);
+  const std::string question = delete_question(app.slots->category_delete->category);
   app::App* owner = &app;
   const auto answer = dialog::show_dialog<DeleteAnswer>(
       request,
       [owner, question, grown](dialog::BodyContext& b) -> std::optional<DeleteAnswer> {
-        if (!owner->category_delete) return std::nullopt;
-        const DeleteAnswer a = delete_category_body(b, question, kId, grown, owner->category_delete->remove);
+        if (!owner->slots->category_delete) return std::nullopt;
+        const DeleteAnswer a = delete_category_body(b, question, kId, grown, owner->slots->category_delete->remove);
         if (a == DeleteAnswer::open) return std::nullopt;
         return a;
       },
       DeleteAnswer::cancel);
   if (!answer) return;
-  const app::CategoryDeletion deletion = *app.category_delete;
-  app.category_delete.reset();
+  const app::CategoryDeletion deletion = *app.slots->category_delete;
+  app.slots->category_delete.reset();
   if (*answer == DeleteAnswer::remove_category) app::delete_category_confirmed(app, deletion.category, deletion.remove);
 }
 

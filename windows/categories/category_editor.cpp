@@ -1,4 +1,5 @@
 #include "windows/categories/category_editor.h"
+#include "app/slots/window_slots.h"
 
 #include <imgui.h>
 
@@ -150,14 +151,14 @@ std::optional<EditorOutcome> show_edit_dialog(std::optional<CategoryForm>& slot,
 }
 
 std::optional<EditorOutcome> show_edit_dialog(app::App& app, const std::vector<std::string>& existing) {
-  return show_edit_dialog(app.category_edit, existing);
+  return show_edit_dialog(app.slots->category_edit, existing);
 }
 
 void run_category_editor(app::App& app) {
-  if (!app.category_edit) return;
+  if (!app.slots->category_edit) return;
   const auto outcome = show_edit_dialog(app, tree_entries());
   if (!outcome) return;
-  app.category_edit.reset();
+  app.slots->category_edit.reset();
   if (outcome->accepted) (void)app::accept_category_form(app, outcome->form);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/checksum/check_file.h"
 #include "app/checksum/checksum_results.h"
 #include "texts/ui_language.h"
@@ -70,9 +71,9 @@ RectF button_rect(const dialog::BodyContext& b, std::string_view caption, float 
 }
 
 ChecksumDialog* window_of(app::App& app, std::uint64_t item_id) {
-  const auto it = std::find_if(app.checksum_windows.begin(), app.checksum_windows.end(),
+  const auto it = std::find_if(app.slots->checksum_windows.begin(), app.slots->checksum_windows.end(),
                                [&](const ChecksumDialog& d) { return d.item_id == item_id; });
-  return it == app.checksum_windows.end() ? nullptr : &*it;
+  return it == app.slots->checksum_windows.end() ? nullptr : &*it;
 }
 
 }  // namespace
@@ -188,12 +189,12 @@ ChecksumOutcome open_checksum_dialog(app::App& app, std::uint64_t item_id) {
 void run_checksum_windows(app::App& app) {
   take_finished_reports(app);
   std::vector<std::uint64_t> ids;
-  for (const ChecksumDialog& d : app.checksum_windows) ids.push_back(d.item_id);
+  for (const ChecksumDialog& d : app.slots->checksum_windows) ids.push_back(d.item_id);
   for (const std::uint64_t id : ids) {
     const ChecksumOutcome outcome = open_checksum_dialog(app, id);
     if (outcome.kind == ChecksumOutcome::Kind::open) continue;
     if (outcome.kind == ChecksumOutcome::Kind::saved && outcome.hash) save_expected_checksum(app, id, *outcome.hash);
-    std::erase_if(app.checksum_windows, [&](const ChecksumDialog& d) { return d.item_id == id; });
+    std::erase_if(app.slots->checksum_windows, [&](const ChecksumDialog& d) { return d.item_id == id; });
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/actions/show_in_folder.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
 #include "ipc/data_folder.h"
@@ -139,8 +140,8 @@ std::optional<Outcome> report_body(dialog::BodyContext& b, app::CrashReportWindo
 }
 
 void open_if_left(app::App& app, const std::filesystem::path& data_folder, const crash::CodeHost& host) {
-  if (app.crash_report_checked) return;
-  app.crash_report_checked = true;
+  if (app.slots->crash_report_checked) return;
+  app.slots->crash_report_checked = true;
   const auto path = unseen_report(data_folder);
   if (!path) return;
   mark_shown(data_folder, *path);
@@ -154,7 +155,7 @@ void open_if_left(app::App& app, const std::filesystem::path& data_folder, const
                                      });
   shown->report = std::move(*report);
   shown->host = host;
-  app.crash_report = app::CrashReportWindow{.state = shown};
+  app.slots->crash_report = app::CrashReportWindow{.state = shown};
   logger().info("window opened: crash-report");
 }
 
@@ -162,24 +163,24 @@ void open_if_left(app::App& app, const std::filesystem::path& data_folder, const
 
 void run_crash_report_window(app::App& app, const std::filesystem::path& data_folder, const crash::CodeHost& host) {
   open_if_left(app, data_folder, host);
-  if (!app.crash_report) return;
+  if (!app.slots->crash_report) return;
   app::App* owner = &app;
   const auto outcome = dialog::show_dialog<Outcome>(
       dialogs::dialog_request(kId, "ZARO Download crash report", kWidth, kHeight),
       [owner](dialog::BodyContext& b) -> std::optional<Outcome> {
-        if (!owner->crash_report) return Outcome::close;
-        const auto shown = std::static_pointer_cast<Shown>(owner->crash_report->state);
-        return report_body(b, *owner->crash_report, *shown);
+        if (!owner->slots->crash_report) return Outcome::close;
+        const auto shown = std::static_pointer_cast<Shown>(owner->slots->crash_report->state);
+        return report_body(b, *owner->slots->crash_report, *shown);
       },
       Outcome::close);
-  if (outcome) app.crash_report.reset();
+  if (outcome) app.slots->crash_report.reset();
 }
 
 void run_crash_report_window(app::App& app) {
   if (const auto folder = ipc::data_dir()) {
     run_crash_report_window(app, *folder, report_code_host());
   } else {
-    app.crash_report_checked = true;
+    app.slots->crash_report_checked = true;
   }
 }
 

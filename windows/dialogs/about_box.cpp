@@ -8,6 +8,7 @@
 
 #include "app/actions/project_pages.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/help/source_revision.h"
 #include "texts/ui_language.h"
 #include "core/version.h"
@@ -136,7 +137,7 @@ bool open_about_window() {
 }
 
 void run_about_window(app::App& app) {
-  if (app.about_window && open_about_window()) app.about_window = false;
+  if (app.slots->about_window && open_about_window()) app.slots->about_window = false;
 }
 
 }  // namespace dialogs

@@ -1,4 +1,5 @@
 #include "windows/dialogs/complete_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -147,8 +148,8 @@ std::string display_path(const std::filesystem::path& path, const std::filesyste
 void run_complete_windows(app::App& app) {
   // One window at a time: the others wait their turn, in the order the downloads finished, so
   // downloads that end together never stack windows on each other.
-  if (app.complete_dialogs.empty()) return;
-  const std::uint64_t id = app.complete_dialogs.front().id;
+  if (app.slots->complete_dialogs.empty()) return;
+  const std::uint64_t id = app.slots->complete_dialogs.front().id;
   const dialog::DialogRequest request =
       dialog_request("complete-" + std::to_string(id), "Download complete", kCompleteWidth, kCompleteHeight);
   app::App* owner = &app;
@@ -156,19 +157,19 @@ void run_complete_windows(app::App& app) {
   const auto choice = dialog::show_dialog<CompleteChoice>(
       request,
       [owner, id](dialog::BodyContext& b) -> std::optional<CompleteChoice> {
-        for (auto& open : owner->complete_dialogs)
+        for (auto& open : owner->slots->complete_dialogs)
           if (open.id == id) return complete_body(b, *owner, open, shown_for(*owner, open));
         return CompleteChoice::close;
       },
       CompleteChoice::close);
   if (!choice) return;
-  const auto it = std::ranges::find(app.complete_dialogs, id, &app::CompleteDialog::id);
-  if (it == app.complete_dialogs.end()) return;
+  const auto it = std::ranges::find(app.slots->complete_dialogs, id, &app::CompleteDialog::id);
+  if (it == app.slots->complete_dialogs.end()) return;
   if (it->dont_show) {
     app.settings.show_complete = false;
     app.dirty = true;
   }
-  app.complete_dialogs.erase(it);
+  app.slots->complete_dialogs.erase(it);
 }
 
 }  // namespace dialogs

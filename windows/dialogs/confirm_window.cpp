@@ -1,4 +1,5 @@
 #include "windows/dialogs/confirm_window.h"
+#include "app/slots/window_slots.h"
 
 #include <string>
 
@@ -25,11 +26,11 @@ std::optional<Answer> confirm_window(const app::ConfirmRequest& request) {
 }
 
 void run_confirm_window(app::App& app) {
-  if (!app.confirm) return;
-  const auto answer = confirm_window(*app.confirm);
+  if (!app.slots->confirm) return;
+  const auto answer = confirm_window(*app.slots->confirm);
   if (!answer) return;
-  const app::ConfirmRequest request = *app.confirm;
-  app.confirm.reset();
+  const app::ConfirmRequest request = *app.slots->confirm;
+  app.slots->confirm.reset();
   if (*answer == Answer::yes) carry_out(app, request);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "windows/dialogs/message_bodies.h"
 
 namespace dialogs {

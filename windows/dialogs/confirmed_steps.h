@@ -1,6 +1,7 @@
 #pragma once
 // What Yes to a confirmation does: the step the question was asked for. UI thread.
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 
 namespace dialogs {
 

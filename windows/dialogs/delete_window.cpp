@@ -1,4 +1,5 @@
 #include "windows/dialogs/delete_window.h"
+#include "app/slots/window_slots.h"
 
 #include <optional>
 
@@ -63,12 +64,12 @@ std::string delete_question(std::size_t n, std::string_view name, bool single_un
 }
 
 void run_delete_window(app::App& app) {
-  if (!app.delete_confirm) return;
+  if (!app.slots->delete_confirm) return;
   const float grown = grown_height(kDeleteId).value_or(0);
   const dialog::DialogRequest request = dialog_request(kDeleteId, "Confirm deletion of downloads", kDeleteWidth, 146 + grown);
   // The body runs in the dialog's own frame, later in this pass of the windows: it reads the slot
   // then, which may have been answered or replaced in between.
-  std::optional<app::DeleteConfirm>* slot = &app.delete_confirm;
+  std::optional<app::DeleteConfirm>* slot = &app.slots->delete_confirm;
   const auto decision = dialog::show_dialog<DeleteDecision>(
       request,
       [slot, grown](dialog::BodyContext& b) -> std::optional<DeleteDecision> {

@@ -1,4 +1,5 @@
 #include "windows/dialogs/find_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,9 +66,9 @@ std::pair<float, float> find_button_place(float caption_width) {
 }
 
 void run_find_window(app::App& app) {
-  if (!app.find_window) return;
+  if (!app.slots->find_window) return;
   const dialog::DialogRequest request = dialog_request("find", "Find file", kFindWidth, kFindHeight);
-  std::optional<app::FindWindow>* slot = &app.find_window;
+  std::optional<app::FindWindow>* slot = &app.slots->find_window;
   const auto found = dialog::show_dialog<bool>(
       request,
       [slot](dialog::BodyContext& b) -> std::optional<bool> {
@@ -77,10 +78,10 @@ void run_find_window(app::App& app) {
       false);
   if (!found) return;
   if (*found) {
-    const find::FindRequest query = app.find_window->query;
+    const find::FindRequest query = app.slots->find_window->query;
     app::find_from_window(app, query);
   } else {
-    app.find_window.reset();
+    app.slots->find_window.reset();
   }
 }
 

@@ -1,4 +1,5 @@
 #include "windows/dialogs/notice_windows.h"
+#include "app/slots/window_slots.h"
 
 #include <time.h>
 
@@ -51,7 +52,7 @@ bool notice_window(const app::Notice& notice) {
 }
 
 void run_notice_window(app::App& app) {
-  if (app.notice && notice_window(*app.notice)) app.notice.reset();
+  if (app.slots->notice && notice_window(*app.slots->notice)) app.slots->notice.reset();
 }
 
 std::array<std::string, 2> limit_notice_lines(const app::LimitNotice& notice) {
@@ -77,7 +78,7 @@ bool limit_notice_window(const std::array<std::string, 2>& lines) {
 }
 
 void run_limit_notice_window(app::App& app) {
-  if (app.limit_notice && limit_notice_window(limit_notice_lines(*app.limit_notice))) app.limit_notice.reset();
+  if (app.slots->limit_notice && limit_notice_window(limit_notice_lines(*app.slots->limit_notice))) app.slots->limit_notice.reset();
 }
 
 }  // namespace dialogs

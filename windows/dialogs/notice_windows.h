@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 
 namespace dialogs {
 

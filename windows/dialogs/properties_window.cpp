@@ -1,4 +1,5 @@
 #include "windows/dialogs/properties_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,10 +218,10 @@ std::string file_type_text(std::string_view file_name) {
 
 void run_properties_windows(app::App& app) {
   // A window whose download left the list is dropped without a result.
-  std::erase_if(app.properties_windows,
+  std::erase_if(app.slots->properties_windows,
                 [&](const app::PropertiesWindow& w) { return app::find_entry(app, w.id) == nullptr; });
   std::vector<std::uint64_t> closed;
-  for (app::PropertiesWindow& window : app.properties_windows) {
+  for (app::PropertiesWindow& window : app.slots->properties_windows) {
     if (!window.filled) app::fill_properties(*app::find_entry(app, window.id), window);
     const std::uint64_t id = window.id;
     const std::string key = "properties-" + std::to_string(id);
@@ -236,7 +237,7 @@ void run_properties_windows(app::App& app) {
         dialog_request(key, "File Properties", kPropsWidth, props_height()),
         [owner, id](dialog::BodyContext& b) -> std::optional<bool> {
           const app::ListEntry* entry = app::find_entry(*owner, id);
-          for (auto& open : owner->properties_windows)
+          for (auto& open : owner->slots->properties_windows)
             if (open.id == id && entry != nullptr) return properties_body(b, *owner, *entry, open);
           return false;
         },
@@ -247,7 +248,7 @@ void run_properties_windows(app::App& app) {
       app::open_torrent_files(app, id);
     }
   }
-  std::erase_if(app.properties_windows, [&](const app::PropertiesWindow& w) {
+  std::erase_if(app.slots->properties_windows, [&](const app::PropertiesWindow& w) {
     return std::find(closed.begin(), closed.end(), w.id) != closed.end();
   });
 }

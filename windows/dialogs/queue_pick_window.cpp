@@ -1,4 +1,5 @@
 #include "windows/dialogs/queue_pick_window.h"
+#include "app/slots/window_slots.h"
 
 #include <optional>
 
@@ -38,9 +39,9 @@ std::optional<bool> queue_pick_body(dialog::BodyContext& b, app::QueuePick& pick
 }  // namespace
 
 void run_queue_pick_window(app::App& app) {
-  if (!app.queue_pick) return;
+  if (!app.slots->queue_pick) return;
   const dialog::DialogRequest request = dialog_request("queue-pick", "Download later", kPickWidth, kPickHeight);
-  std::optional<app::QueuePick>* slot = &app.queue_pick;
+  std::optional<app::QueuePick>* slot = &app.slots->queue_pick;
   const auto ok = dialog::show_dialog<bool>(
       request,
       [slot](dialog::BodyContext& b) -> std::optional<bool> {
@@ -50,7 +51,7 @@ void run_queue_pick_window(app::App& app) {
       false);
   if (!ok) return;
   if (*ok) {
-    app::answer_queue_pick(app, app.queue_pick->index, app.queue_pick->start_now);
+    app::answer_queue_pick(app, app.slots->queue_pick->index, app.slots->queue_pick->start_now);
   } else {
     app::cancel_queue_pick(app);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"
@@ -93,7 +94,7 @@ bool open_shortcuts_window() {
 }
 
 void run_shortcuts_window(app::App& app) {
-  if (app.shortcuts_window && open_shortcuts_window()) app.shortcuts_window = false;
+  if (app.slots->shortcuts_window && open_shortcuts_window()) app.slots->shortcuts_window = false;
 }
 
 }  // namespace dialogs

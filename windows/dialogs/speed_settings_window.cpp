@@ -1,4 +1,5 @@
 #include "windows/dialogs/speed_settings_window.h"
+#include "app/slots/window_slots.h"
 
 #include <optional>
 #include <string>
@@ -68,10 +69,10 @@ std::optional<bool> speed_body(dialog::BodyContext& b, app::SpeedSettings& s, fl
 }  // namespace
 
 void run_speed_settings_window(app::App& app) {
-  if (!app.speed_settings) return;
+  if (!app.slots->speed_settings) return;
   const float grown = grown_height(kSpeedId).value_or(0);
   const dialog::DialogRequest request = dialog_request(kSpeedId, "Speed Limiter settings", kSpeedWidth, 197 + grown);
-  std::optional<app::SpeedSettings>* slot = &app.speed_settings;
+  std::optional<app::SpeedSettings>* slot = &app.slots->speed_settings;
   const auto ok = dialog::show_dialog<bool>(
       request,
       [slot, grown](dialog::BodyContext& b) -> std::optional<bool> {
@@ -80,8 +81,8 @@ void run_speed_settings_window(app::App& app) {
       },
       false);
   if (!ok) return;
-  const app::SpeedSettings confirmed = *app.speed_settings;
-  app.speed_settings.reset();
+  const app::SpeedSettings confirmed = *app.slots->speed_settings;
+  app.slots->speed_settings.reset();
   if (*ok) app::apply_speed_settings(app, confirmed);
 }
 

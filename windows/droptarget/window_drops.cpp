@@ -1,4 +1,5 @@
 #include "windows/droptarget/window_drops.h"
+#include "app/slots/window_slots.h"
 
 #include <X11/Xlib.h>
 #include <SDL.h>
@@ -179,7 +180,7 @@ struct WindowDrops::Impl {
     if (const auto* d = std::get_if<Dropped>(&e)) {
       app::take_dropped_items(app, {d->item});
     } else if (std::holds_alternative<OpenMain>(e)) {
-      app.main_window_raise = true;
+      app.slots->main_window_raise = true;
     } else if (std::holds_alternative<ContextMenu>(e)) {
       // The window runs its menu itself: a menu's owner must hold the focus, and the drop target
       // takes it for its menu while the main window may be hidden.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/help/help_pages.h"
 #include "texts/ui_language.h"
 #include "platform/run_program.h"
@@ -144,16 +145,16 @@ SetupOutcome setup_body(dialog::BodyContext& b, extension::ExtensionSetup& setup
 
 void run_extension_window(app::App& app) {
   extension::offer_extension_setup(app);
-  if (!app.extension_setup) return;
+  if (!app.slots->extension_setup) return;
   // Read again each second by the App's step, which asks for a frame when it changed.
-  extension::refresh(*app.extension_setup, std::chrono::steady_clock::now());
+  extension::refresh(*app.slots->extension_setup, std::chrono::steady_clock::now());
   const float extra = dialogs::grown_height("extension-banner").value_or(0);
-  const float height = setup_height(app.extension_setup->browsers.size(), extra);
+  const float height = setup_height(app.slots->extension_setup->browsers.size(), extra);
   const auto answer = dialog::show_dialog<SetupOutcome>(
       dialogs::dialog_request("extension", "Add Zaro Download to your browser", kSetupWidth, height),
       [&app, height](dialog::BodyContext& b) -> std::optional<SetupOutcome> {
-        if (!app.extension_setup) return SetupOutcome::closed;
-        const SetupOutcome got = setup_body(b, *app.extension_setup, height);
+        if (!app.slots->extension_setup) return SetupOutcome::closed;
+        const SetupOutcome got = setup_body(b, *app.slots->extension_setup, height);
         if (got == SetupOutcome::open) return std::nullopt;
         return got;
       },
@@ -163,7 +164,7 @@ void run_extension_window(app::App& app) {
     app.settings.extension_never_ask = true;
     app.dirty = true;
   }
-  app.extension_setup.reset();
+  app.slots->extension_setup.reset();
 }
 
 }  // namespace extensionwin

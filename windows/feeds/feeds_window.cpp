@@ -1,4 +1,5 @@
 #include "windows/feeds/feeds_window.h"
+#include "app/slots/window_slots.h"
 
 #include <array>
 
@@ -44,9 +45,9 @@ void carry_out(app::App& app, const FeedsWindowResult& result) {
 }  // namespace
 
 void run_feeds_window(app::App& app) {
-  if (!app.feeds_window) return;
+  if (!app.slots->feeds_window) return;
   if (!app.feeds) {
-    app.feeds_window.reset();
+    app.slots->feeds_window.reset();
     return;
   }
   const dialog::DialogRequest request = dialogs::dialog_request("rss", "RSS feeds", 760, 500);
@@ -54,16 +55,16 @@ void run_feeds_window(app::App& app) {
   const auto answer = dialog::show_dialog<bool>(
       request,
       [owner](dialog::BodyContext& b) -> std::optional<bool> {
-        if (!owner->feeds_window || !owner->feeds) return std::nullopt;
+        if (!owner->slots->feeds_window || !owner->feeds) return std::nullopt;
         FeedsWindowResult result;
-        feeds_window_body(b, owner->feeds->store, *owner->feeds_window, owner->feeds->refreshing, result);
+        feeds_window_body(b, owner->feeds->store, *owner->slots->feeds_window, owner->feeds->refreshing, result);
         if (result.close) return true;
         carry_out(*owner, result);
         return std::nullopt;
       },
       true);
   if (answer) {
-    app.feeds_window.reset();
+    app.slots->feeds_window.reset();
     app::save_feeds(app);
   }
 }

@@ -1,4 +1,5 @@
 #include "windows/grabber/link_grabber_window.h"
+#include "app/slots/window_slots.h"
 
 #include <imgui.h>
 
@@ -225,32 +226,32 @@ BodyResult grabber_body(dialog::BodyContext& b, GrabberState& state) {
 }
 
 GrabberOutcome open_link_grabber(app::App& app) {
-  if (!app.grabber) return {.kind = GrabberOutcome::Kind::close};
+  if (!app.slots->grabber) return {.kind = GrabberOutcome::Kind::close};
   const dialog::DialogRequest request = dialogs::dialog_request("grabber", "Link grabber", kWidth, kHeight);
   // The body runs in the dialog window's frame: it reads the state from the App while it is open.
   app::App* owner = &app;
   const auto answer = dialog::show_dialog<BodyResult>(
       request,
       [owner](dialog::BodyContext& b) -> std::optional<BodyResult> {
-        if (!owner->grabber) return std::nullopt;
-        const BodyResult r = grabber_body(b, *owner->grabber);
+        if (!owner->slots->grabber) return std::nullopt;
+        const BodyResult r = grabber_body(b, *owner->slots->grabber);
         if (r == BodyResult::nothing) return std::nullopt;
         return r;
       },
       BodyResult::cancel);
   if (!answer) return {};
-  if (*answer == BodyResult::cancel || !app.grabber) return {.kind = GrabberOutcome::Kind::close};
+  if (*answer == BodyResult::cancel || !app.slots->grabber) return {.kind = GrabberOutcome::Kind::close};
   GrabberOutcome out{.kind = GrabberOutcome::Kind::add, .start = *answer == BodyResult::start};
-  for (std::size_t p = 0; p < app.grabber->packages.size(); ++p)
-    if (auto chosen = chosen_package(*app.grabber, p)) out.packages.push_back(std::move(*chosen));
+  for (std::size_t p = 0; p < app.slots->grabber->packages.size(); ++p)
+    if (auto chosen = chosen_package(*app.slots->grabber, p)) out.packages.push_back(std::move(*chosen));
   return out;
 }
 
 void run_link_grabber(app::App& app) {
-  if (!app.grabber) return;
+  if (!app.slots->grabber) return;
   GrabberOutcome outcome = open_link_grabber(app);
   if (outcome.kind == GrabberOutcome::Kind::nothing) return;
-  app.grabber.reset();
+  app.slots->grabber.reset();
   if (outcome.kind == GrabberOutcome::Kind::add) (void)app::add_grabbed_packages(app, outcome.packages, outcome.start);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "store/launch.h"
 #include "ui/controls/button.h"
@@ -94,16 +95,16 @@ bool tell_friend_body(dialog::BodyContext& b, help::TellFriendWindow& window, fl
 }
 
 void run_tell_friend_window(app::App& app) {
-  if (!app.tell_friend) return;
+  if (!app.slots->tell_friend) return;
   const float extra = dialogs::grown_height(kWindowId).value_or(0);
   const auto closed = dialog::show_dialog<bool>(
       dialogs::dialog_request(kWindowId, "Tell a friend", kTellWidth, kTellHeight + extra),
       [&app, extra](dialog::BodyContext& b) -> std::optional<bool> {
-        if (!app.tell_friend) return true;
-        return tell_friend_body(b, *app.tell_friend, extra) ? std::optional<bool>(true) : std::nullopt;
+        if (!app.slots->tell_friend) return true;
+        return tell_friend_body(b, *app.slots->tell_friend, extra) ? std::optional<bool>(true) : std::nullopt;
       },
       true);
-  if (closed && *closed) app.tell_friend.reset();
+  if (closed && *closed) app.slots->tell_friend.reset();
 }
 
 }  // namespace helpwin

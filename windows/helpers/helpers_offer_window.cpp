@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/helpers/helpers_prompt.h"
 #include "texts/ui_language.h"
 #include "ui/controls/button.h"
@@ -170,7 +171,7 @@ Act body(dialog::BodyContext& b, const app::HelpersPrompt& prompt, bool running,
 
 // True when the offer is to close.
 bool show_offer(app::App& app) {
-  app::HelpersPrompt& prompt = *app.helpers_prompt;
+  app::HelpersPrompt& prompt = *app.slots->helpers_prompt;
   bool done = false, failed = false;
   if (prompt.job) {
     std::lock_guard lock(prompt.job->mutex);
@@ -185,9 +186,9 @@ bool show_offer(app::App& app) {
   const auto answer = dialog::show_dialog<bool>(
       request,
       [owner, running, failed](dialog::BodyContext& b) -> std::optional<bool> {
-        if (!owner->helpers_prompt) return true;
-        switch (body(b, *owner->helpers_prompt, running, failed)) {
-          case Act::start: app::start_helper_downloads(*owner, *owner->helpers_prompt); return std::nullopt;
+        if (!owner->slots->helpers_prompt) return true;
+        switch (body(b, *owner->slots->helpers_prompt, running, failed)) {
+          case Act::start: app::start_helper_downloads(*owner, *owner->slots->helpers_prompt); return std::nullopt;
           case Act::close: return true;
           case Act::none: break;
         }
@@ -201,7 +202,7 @@ bool show_offer(app::App& app) {
 
 void run_helpers_offer(app::App& app) {
   app::offer_helpers(app);
-  if (app.helpers_prompt && show_offer(app)) app.helpers_prompt.reset();
+  if (app.slots->helpers_prompt && show_offer(app)) app.slots->helpers_prompt.reset();
 }
 
 }  // namespace helpers

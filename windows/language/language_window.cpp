@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/edit_box.h"
@@ -243,12 +244,12 @@ std::optional<WindowResult> language_window_body(dialog::BodyContext& b, app::La
 }
 
 void run_language_window(app::App& app) {
-  if (app.language_chooser && !app.language_window) app.language_window = app::new_language_window(app);
-  if (!app.language_window) return;
-  const bool ask = app.language_window->ask_mode;
+  if (app.slots->language_chooser && !app.slots->language_window) app.slots->language_window = app::new_language_window(app);
+  if (!app.slots->language_window) return;
+  const bool ask = app.slots->language_window->ask_mode;
   const dialog::DialogRequest request =
       dialogs::dialog_request("language", ask ? "Choose a language" : "Language", kWidth, kHeight);
-  std::optional<app::LanguageWindow>* slot = &app.language_window;
+  std::optional<app::LanguageWindow>* slot = &app.slots->language_window;
   const auto ended = dialog::show_dialog<WindowResult>(
       request,
       [slot](dialog::BodyContext& b) -> std::optional<WindowResult> {

@@ -5,6 +5,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/download_actions.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/exchange/list_exchange.h"
 #include "app/files/moves.h"
 #include "app/intake/intake_torrent.h"
@@ -29,7 +30,7 @@ winui::PickKind pick_kind(app::PickerAsk::Kind kind) {
 }  // namespace
 
 void run_app_pickers(app::App& app, app::ActionWindow& window) {
-  for (app::PickerAsk& ask : std::exchange(app.picker_asks, {})) {
+  for (app::PickerAsk& ask : std::exchange(app.slots->picker_asks, {})) {
     // A theme file is most often pywal's colours: the picker starts in their folder.
     if (ask.key == "app-theme-file" && !ask.start_folder) {
       if (const auto colours = themefile::pywal_colors_path()) ask.start_folder = colours->parent_path();

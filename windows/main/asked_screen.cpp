@@ -6,6 +6,7 @@
 
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -48,8 +49,8 @@ void open_asked_screen(app::App& app, AskedScreenParts parts, const app::ScreenA
 }  // namespace
 
 void open_asked_screens(app::App& app, AskedScreenParts parts) {
-  if (app.screen_asks.empty()) return;
-  for (const app::ScreenAsk& ask : std::exchange(app.screen_asks, {})) open_asked_screen(app, parts, ask);
+  if (app.slots->screen_asks.empty()) return;
+  for (const app::ScreenAsk& ask : std::exchange(app.slots->screen_asks, {})) open_asked_screen(app, parts, ask);
   window::repaint_after(std::chrono::milliseconds(0));
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/step/logic_step.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
@@ -302,8 +303,8 @@ void MainFrame::check_theme() {
 
 // The App's wishes for its window: come forward (a second start, a hand-off), or hide.
 void MainFrame::follow_window_requests() {
-  if (app_->main_window_raise) {
-    app_->main_window_raise = false;
+  if (app_->slots->main_window_raise) {
+    app_->slots->main_window_raise = false;
     app_->hidden = false;
     // Restoring also un-maximises: a maximised window, minimised or not, comes back as it was by
     // being shown again and raised, and only a minimised one that was not maximised is restored.

@@ -11,6 +11,7 @@
 
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
 #include "i18n/placeholders.h"
@@ -34,7 +35,7 @@ std::vector<std::shared_ptr<AddSlot>>& running() {
 void take_outcome(app::App& app, std::expected<std::string, std::string> added, app::ActionWindow& window) {
   if (!added) {
     logging::get("zarodownload::app").warn("add a theme file: {}", added.error());
-    app.notice = app::Notice{.title = std::string(i18n::tr("Add a theme file")),
+    app.slots->notice = app::Notice{.title = std::string(i18n::tr("Add a theme file")),
                              .text = intl::fill_placeholders(i18n::tr("This file can't be used as a theme: {error}"),
                                                              {{"error", added.error()}})};
     return;

@@ -1,4 +1,5 @@
 #include "windows/options/options_window.h"
+#include "app/slots/window_slots.h"
 
 #include <optional>
 #include <string>
@@ -58,7 +59,7 @@ void run_sub_dialog(app::OptionsForm& form) {
 std::optional<Outcome> options_body(dialog::BodyContext& b, app::App& app, app::OptionsForm& form) {
   // While a sub-dialog is open the pages stay usable, but OK, Enter and Escape wait for it.
   const bool busy =
-      form.sub_dialog.has_value() || form.category_edit.has_value() || form.restore_asked || app.pairing_window;
+      form.sub_dialog.has_value() || form.category_edit.has_value() || form.restore_asked || app.slots->pairing_window;
   widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
   if (const std::optional<std::size_t> chosen = page_tabs(b, form.page)) form.page = *chosen;
   if (const PageBody body = page_body(page_key(form.page))) {
@@ -78,19 +79,19 @@ std::optional<Outcome> options_body(dialog::BodyContext& b, app::App& app, app::
 }  // namespace
 
 void run_options_window(app::App& app) {
-  if (!app.options_window) return;
+  if (!app.slots->options_window) return;
   const dialog::DialogRequest request = dialogs::dialog_request(kOptionsId, "Zaro Download Configuration", kWidth, kHeight);
   app::App* owner = &app;
   const auto outcome = dialog::show_dialog<Outcome>(
       request,
       [owner](dialog::BodyContext& b) -> std::optional<Outcome> {
-        if (!owner->options_window) return Outcome::cancel;
-        return options_body(b, *owner, *owner->options_window);
+        if (!owner->slots->options_window) return Outcome::cancel;
+        return options_body(b, *owner, *owner->slots->options_window);
       },
       Outcome::cancel);
   // A sub-dialog a page opened in this frame shows in the same frame.
-  if (app.options_window) run_sub_dialog(*app.options_window);
-  if (app.options_window) run_category_dialogs(app, *app.options_window);
+  if (app.slots->options_window) run_sub_dialog(*app.slots->options_window);
+  if (app.slots->options_window) run_category_dialogs(app, *app.slots->options_window);
   if (!outcome) return;
   if (*outcome == Outcome::ok) {
     app::confirm_options(app);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/debrid/account_editor.h"
 #include "texts/ui_language.h"
 #include "core/ascii.h"
@@ -151,10 +152,10 @@ int editor_body(dialog::BodyContext& b, app::App& app, AccountEditor& editor) {
 }  // namespace
 
 void run_account_editor(app::App& app) {
-  if (!app.account_editor) return;
-  if (!app.options_window) {
+  if (!app.slots->account_editor) return;
+  if (!app.slots->options_window) {
     // The Options window ended: a running sign-in runs to its end unheard.
-    app.account_editor.reset();
+    app.slots->account_editor.reset();
     return;
   }
   app::App* owner = &app;
@@ -162,22 +163,22 @@ void run_account_editor(app::App& app) {
   const auto ended = dialog::show_dialog<int>(
       request,
       [owner](dialog::BodyContext& b) -> std::optional<int> {
-        if (!owner->account_editor) return 2;
-        const int r = editor_body(b, *owner, *owner->account_editor);
+        if (!owner->slots->account_editor) return 2;
+        const int r = editor_body(b, *owner, *owner->slots->account_editor);
         if (r == 0) return std::nullopt;
         return r;
       },
       2);
   if (!ended) return;
-  AccountEditor& editor = *app.account_editor;
-  if (*ended == 1 && app.options_window) {
+  AccountEditor& editor = *app.slots->account_editor;
+  if (*ended == 1 && app.slots->options_window) {
     if (const auto state = app_debrid::read_sign_in_state(*editor.slot); std::holds_alternative<app_debrid::SignedIn>(state))
-      app_debrid::add_signed_in_account(app.options_window->working.debrid_accounts, editor.service,
+      app_debrid::add_signed_in_account(app.slots->options_window->working.debrid_accounts, editor.service,
                                         std::get<app_debrid::SignedIn>(state));
   } else {
     *editor.stop = true;
   }
-  app.account_editor.reset();
+  app.slots->account_editor.reset();
 }
 
 }  // namespace optpages

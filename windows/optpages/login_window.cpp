@@ -1,6 +1,7 @@
 #include "windows/optpages/login_window.h"
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"
@@ -46,9 +47,9 @@ std::optional<bool> login_body(dialog::BodyContext& b, app::LoginEdit& edit) {
 }  // namespace
 
 void run_login_window(app::App& app) {
-  if (!app.login_edit) return;
-  if (!app.options_window) {
-    app.login_edit.reset();
+  if (!app.slots->login_edit) return;
+  if (!app.slots->options_window) {
+    app.slots->login_edit.reset();
     return;
   }
   app::App* owner = &app;
@@ -56,13 +57,13 @@ void run_login_window(app::App& app) {
   const auto ended = dialog::show_dialog<bool>(
       request,
       [owner](dialog::BodyContext& b) -> std::optional<bool> {
-        if (!owner->login_edit) return false;
-        return login_body(b, *owner->login_edit);
+        if (!owner->slots->login_edit) return false;
+        return login_body(b, *owner->slots->login_edit);
       },
       false);
   if (!ended) return;
-  if (*ended && app.options_window) app::apply_login(*app.login_edit, app.options_window->working.site_logins);
-  app.login_edit.reset();
+  if (*ended && app.slots->options_window) app::apply_login(*app.slots->login_edit, app.slots->options_window->working.site_logins);
+  app.slots->login_edit.reset();
 }
 
 }  // namespace optpages

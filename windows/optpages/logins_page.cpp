@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/optparts/list_table.h"
@@ -37,13 +38,13 @@ void logins_page(options::PageContext& page) {
   const auto remove =
       dialogs::dialog_button(b, 220, 241, 73, "Remove", counts ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
   auto& logins = form.working.site_logins;
-  if (add.clicked) page.app.login_edit = app::LoginEdit{};
+  if (add.clicked) page.app.slots->login_edit = app::LoginEdit{};
   if (counts && (remove.clicked || got.delete_requested)) {
     logins.erase(logins.begin() + static_cast<std::ptrdiff_t>(*selected));
     options::select_table_row(form, kTableId, std::nullopt);
   } else if (counts && (edit.clicked || activated)) {
     const settings::SiteLogin& login = logins[*selected];
-    page.app.login_edit = app::LoginEdit{.index = selected, .site = login.site, .user = login.user, .password = login.password};
+    page.app.slots->login_edit = app::LoginEdit{.index = selected, .site = login.site, .user = login.user, .password = login.password};
   }
   video_cookies_group(page);
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/remote/remote_service.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -114,9 +115,9 @@ std::optional<PairingView> service_view(const app::App& app) {
 }
 
 void run_pairing_window(app::App& app) {
-  if (!app.pairing_window) return;
+  if (!app.slots->pairing_window) return;
   if (!app.remote || !app.remote->service) {
-    app.pairing_window = false;
+    app.slots->pairing_window = false;
     return;
   }
   app::App* owner = &app;
@@ -126,7 +127,7 @@ void run_pairing_window(app::App& app) {
                                          });
   if (ended) {
     if (app.remote && app.remote->service) app.remote->service->cancel_pairing();
-    app.pairing_window = false;
+    app.slots->pairing_window = false;
   }
 }
 

@@ -4,6 +4,7 @@
 // the App runs when the download completes. Only the window's state changes. At the body origin.
 // UI thread, inside the window's frame.
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "ui/dialog/dialog_runner.h"
 
 namespace progress {

@@ -1,4 +1,5 @@
 #include "windows/progress/progress_window.h"
+#include "app/slots/window_slots.h"
 
 #include <imgui.h>
 
@@ -240,7 +241,7 @@ Command pending_request(app::ProgressWindow& w) {
 bool closes(Kind kind) { return kind == Kind::stop_and_close || kind == Kind::close || kind == Kind::hide; }
 
 app::ProgressWindow* window_of(app::App& app, std::uint64_t id) {
-  for (auto& w : app.progress_windows)
+  for (auto& w : app.slots->progress_windows)
     if (w.id == id) return &w;
   return nullptr;
 }

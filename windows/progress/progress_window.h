@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/progress/progress_commands.h"
 #include "ui/dialog/dialog_runner.h"
 

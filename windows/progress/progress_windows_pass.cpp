@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/progress/progress_commands.h"
 #include "platform/launcher_progress.h"
 #include "windows/progress/progress_window.h"
@@ -29,8 +30,8 @@ void run_progress_windows(app::App& app) {
   const char* offscreen = std::getenv("VORQ_OFFSCREEN");
   const bool may_hide = offscreen != nullptr && std::string_view(offscreen) == "1";
   std::vector<std::pair<std::uint64_t, app::ProgressCommand>> commands;
-  for (std::size_t i = 0; i < app.progress_windows.size(); ++i) {
-    app::ProgressWindow& w = app.progress_windows[i];
+  for (std::size_t i = 0; i < app.slots->progress_windows.size(); ++i) {
+    app::ProgressWindow& w = app.slots->progress_windows[i];
     if (w.hidden && may_hide) continue;
     w.hidden = false;
     const app::ListEntry* entry = app::find_entry(app, w.id);

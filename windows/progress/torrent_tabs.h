@@ -4,6 +4,7 @@
 // this frame. A ticked or unticked file becomes the window's pending file choice. Positions from
 // the origin of `b`. UI thread, inside the window's frame.
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "ui/dialog/dialog_runner.h"
 
 namespace progress {

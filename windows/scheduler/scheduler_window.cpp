@@ -1,4 +1,5 @@
 #include "windows/scheduler/scheduler_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <string>
@@ -251,8 +252,8 @@ void run_delete_question(app::SchedulerState& s) {
 }  // namespace
 
 void run_scheduler_window(app::App& app) {
-  if (!app.scheduler) return;
-  std::shared_ptr<app::SchedulerState> state = app.scheduler;
+  if (!app.slots->scheduler) return;
+  std::shared_ptr<app::SchedulerState> state = app.slots->scheduler;
   app::merge_outside_changes(*state, app);
   const dialog::DialogRequest request = dialogs::dialog_request("scheduler", "Scheduler", kWindowWidth, kWindowHeight);
   const app::App* reader = &app;
@@ -272,7 +273,7 @@ void run_scheduler_window(app::App& app) {
   }
   std::vector<app::SchedulerAction> requests = std::move(state->requests);
   state->requests.clear();
-  if (closed) app.scheduler.reset();
+  if (closed) app.slots->scheduler.reset();
   app::carry_out(app, std::move(requests));
 }
 

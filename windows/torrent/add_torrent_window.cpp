@@ -1,4 +1,5 @@
 #include "windows/torrent/add_torrent_window.h"
+#include "app/slots/window_slots.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -484,8 +485,8 @@ std::optional<AddAnswer> add_torrent_body(dialog::BodyContext& b, app::App& app,
 }
 
 void run_add_torrent_window(app::App& app) {
-  if (!app.torrent_add_dialog) return;
-  app::TorrentAddWindow& slot = *app.torrent_add_dialog;
+  if (!app.slots->torrent_add_dialog) return;
+  app::TorrentAddWindow& slot = *app.slots->torrent_add_dialog;
   if (!slot.form) {
     // Without an address the window opens with a magnet link on the clipboard, read off the UI
     // thread (never in the off-screen test mode).
@@ -524,7 +525,7 @@ void run_add_torrent_window(app::App& app) {
   if (answer == AddAnswer::cancel) {
     (void)adddlg::create_folder_slot(form->folder_prompt, adddlg::FolderSlotCommand::close, folder);
     torrents::stop_lookup(*form);
-    app.torrent_add_dialog.reset();
+    app.slots->torrent_add_dialog.reset();
     return;
   }
   if (!form->existing_files) {
@@ -540,7 +541,7 @@ void run_add_torrent_window(app::App& app) {
     if (use != true) return;
   }
   (void)torrents::accept_torrent(app, *form, form->start_now.value_or(true));
-  app.torrent_add_dialog.reset();
+  app.slots->torrent_add_dialog.reset();
   dialog::close_dialog("add-torrent");
 }
 

@@ -1,4 +1,5 @@
 #include "windows/torrent/add_trackers_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 
@@ -60,25 +61,25 @@ std::optional<bool> add_trackers_body(dialog::BodyContext& b, app::AddTrackersWi
 }
 
 void run_add_trackers_window(app::App& app) {
-  if (!app.add_trackers) return;
+  if (!app.slots->add_trackers) return;
   const dialog::DialogRequest request = dialogs::dialog_request("add-trackers", "Add trackers", kTrackersWidth, kTrackersHeight);
   app::App* owner = &app;
   // OK with a bad list keeps the window open (an outcome would close it) and shows the message.
   const auto answer = dialog::show_dialog<bool>(
       request,
       [owner](dialog::BodyContext& b) -> std::optional<bool> {
-        if (!owner->add_trackers) return std::nullopt;
-        const auto got = add_trackers_body(b, *owner->add_trackers);
-        if (got == true && !torrents::confirm_add_trackers(*owner, *owner->add_trackers)) return std::nullopt;
+        if (!owner->slots->add_trackers) return std::nullopt;
+        const auto got = add_trackers_body(b, *owner->slots->add_trackers);
+        if (got == true && !torrents::confirm_add_trackers(*owner, *owner->slots->add_trackers)) return std::nullopt;
         return got;
       },
       false);
   if (answer) {
-    app.add_trackers.reset();
+    app.slots->add_trackers.reset();
     return;
   }
   // Each new form (another torrent's, in the window already open) takes the keyboard.
-  if (app.add_trackers && !app.add_trackers->raised) app.add_trackers->raised = dialog::bring_dialog_forward("add-trackers");
+  if (app.slots->add_trackers && !app.slots->add_trackers->raised) app.slots->add_trackers->raised = dialog::bring_dialog_forward("add-trackers");
 }
 
 }  // namespace torrentdlg

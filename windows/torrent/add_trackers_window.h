@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "ui/dialog/dialog_runner.h"
 
 namespace torrentdlg {

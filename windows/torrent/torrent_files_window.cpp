@@ -1,4 +1,5 @@
 #include "windows/torrent/torrent_files_window.h"
+#include "app/slots/window_slots.h"
 
 #include <imgui.h>
 
@@ -161,19 +162,19 @@ bool files_dialog_body(dialog::BodyContext& b, torrents::TorrentFilesDialog& dia
 }
 
 FilesOutcome open_torrent_files_window(app::App& app) {
-  if (!app.torrent_files) return FilesOutcome::closed;
-  const std::string id = "torrent-files-" + std::to_string(app.torrent_files->download_id);
+  if (!app.slots->torrent_files) return FilesOutcome::closed;
+  const std::string id = "torrent-files-" + std::to_string(app.slots->torrent_files->download_id);
   const dialog::DialogRequest request = dialogs::dialog_request(id, "Torrent files", kFilesWidth, kFilesHeight);
   // The body runs in the dialog window's frame: it reads the state from the App while it is open.
   app::App* owner = &app;
-  const std::uint64_t download = app.torrent_files->download_id;
+  const std::uint64_t download = app.slots->torrent_files->download_id;
   const auto answer = dialog::show_dialog<bool>(
       request,
       [owner, download](dialog::BodyContext& b) -> std::optional<bool> {
-        if (!owner->torrent_files || owner->torrent_files->download_id != download) return std::nullopt;
+        if (!owner->slots->torrent_files || owner->slots->torrent_files->download_id != download) return std::nullopt;
         std::optional<torrents::FileChoice> out;
-        if (files_dialog_body(b, *owner->torrent_files, out)) return true;
-        if (out) owner->torrent_files->pending = std::move(out);
+        if (files_dialog_body(b, *owner->slots->torrent_files, out)) return true;
+        if (out) owner->slots->torrent_files->pending = std::move(out);
         return std::nullopt;
       },
       true);
@@ -181,15 +182,15 @@ FilesOutcome open_torrent_files_window(app::App& app) {
 }
 
 void run_torrent_files_window(app::App& app) {
-  if (!app.torrent_files) return;
+  if (!app.slots->torrent_files) return;
   const FilesOutcome outcome = open_torrent_files_window(app);
   // A choice made before the window closed is applied all the same.
-  if (app.torrent_files && app.torrent_files->pending) {
-    const torrents::FileChoice choice = *app.torrent_files->pending;
-    app.torrent_files->pending.reset();
-    app::apply_torrent_file_choice(app, app.torrent_files->download_id, choice);
+  if (app.slots->torrent_files && app.slots->torrent_files->pending) {
+    const torrents::FileChoice choice = *app.slots->torrent_files->pending;
+    app.slots->torrent_files->pending.reset();
+    app::apply_torrent_file_choice(app, app.slots->torrent_files->download_id, choice);
   }
-  if (outcome == FilesOutcome::closed) app.torrent_files.reset();
+  if (outcome == FilesOutcome::closed) app.slots->torrent_files.reset();
 }
 
 }  // namespace torrentfiles

@@ -1,4 +1,5 @@
 #include "windows/torrent/torrent_settings_window.h"
+#include "app/slots/window_slots.h"
 
 #include <string>
 #include <string_view>
@@ -117,9 +118,9 @@ std::optional<bool> torrent_settings_body(dialog::BodyContext& b, torrents::Torr
 }
 
 void run_torrent_settings_window(app::App& app) {
-  if (!app.torrent_settings) return;
+  if (!app.slots->torrent_settings) return;
   const dialog::DialogRequest request = dialogs::dialog_request("torrent-settings", "Torrent settings", kSettingsWidth, kSettingsHeight);
-  std::optional<torrents::TorrentSettingsForm>* slot = &app.torrent_settings;
+  std::optional<torrents::TorrentSettingsForm>* slot = &app.slots->torrent_settings;
   // A close through the caption gives Cancel, also over an OK of the same frame.
   const auto answer = dialog::show_dialog<bool>(
       request,
@@ -128,9 +129,9 @@ void run_torrent_settings_window(app::App& app) {
         return torrent_settings_body(b, **slot);
       },
       false);
-  if (!answer || !app.torrent_settings) return;
-  const torrents::TorrentSettingsValues values = torrents::read_torrent_settings(*app.torrent_settings);
-  app.torrent_settings.reset();
+  if (!answer || !app.slots->torrent_settings) return;
+  const torrents::TorrentSettingsValues values = torrents::read_torrent_settings(*app.slots->torrent_settings);
+  app.slots->torrent_settings.reset();
   if (*answer) torrents::apply_torrent_settings(app, values);
 }
 

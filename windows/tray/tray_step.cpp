@@ -8,6 +8,7 @@
 
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
 #include "app/step/logic_step.h"
@@ -107,7 +108,7 @@ void TrayStep::perform(app::App& app, app::ActionWindow& window, const TrayComma
   logger().info("tray: {}", command_name(command.action));
   if (command.action == TrayAction::Show) {
     app.hidden = false;
-    app.main_window_raise = true;
+    app.slots->main_window_raise = true;
     return;
   }
   app::Action action{action_kind(command.action)};

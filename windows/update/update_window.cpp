@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
@@ -63,7 +64,7 @@ void cut_line(dialog::BodyContext& b, float x, float y, const std::string& text,
 
 std::optional<std::string> installable(const app::App& app, const UpdateDialog& dialog) {
   if (dialog.check.kind != CheckKind::available) return std::nullopt;
-  return updates::pick_installer_asset(updates::install_kind_of(app.updates), dialog.check.release);
+  return updates::pick_installer_asset(updates::install_kind_of(app.slots->updates), dialog.check.release);
 }
 
 float button_width(const dialog::BodyContext& b, std::string_view caption) {
@@ -123,14 +124,14 @@ std::string have_line(bool package_managed) {
 }
 
 Captions captions_of(const app::App& app) {
-  const UpdateDialog& dialog = *app.updates.dialog;
+  const UpdateDialog& dialog = *app.slots->updates.dialog;
   switch (dialog.check.kind) {
     case CheckKind::failed: return {"Retry", "OK"};
     case CheckKind::checking:
     case CheckKind::up_to_date: return {std::nullopt, "OK"};
     case CheckKind::available: break;
   }
-  if (updates::package_managed(updates::install_kind_of(app.updates))) return {std::nullopt, "OK"};
+  if (updates::package_managed(updates::install_kind_of(app.slots->updates))) return {std::nullopt, "OK"};
   if (installable(app, dialog) && dialog.message != UpdateDialog::Message::failed) {
     const bool running = dialog.job != nullptr;
     return {"Update now", running ? "Cancel" : "Later", !running, !(running && dialog.job->installing())};
@@ -139,7 +140,7 @@ Captions captions_of(const app::App& app) {
 }
 
 bool update_body(dialog::BodyContext& b, app::App& app) {
-  UpdateDialog& dialog = *app.updates.dialog;
+  UpdateDialog& dialog = *app.slots->updates.dialog;
   const float height = dialog.check.kind == CheckKind::available ? kReleaseHeight : kCheckingHeight;
   const float row = height - 32;
   widgets::MirrorScope span(b.x, b.at_x(kWindowWidth), b.right_to_left);
@@ -162,7 +163,7 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
                filled("Zaro Download {version} is available (released {date}).",
                       {{"version", release.version}, {"date", release.date}}),
                Role::text, "update-line");
-      cut_line(b, kLeft, 42, have_line(updates::package_managed(updates::install_kind_of(app.updates))), Role::text,
+      cut_line(b, kLeft, 42, have_line(updates::package_managed(updates::install_kind_of(app.slots->updates))), Role::text,
                "update-have");
       dialogs::paint_line(b, kLeft, 66, i18n::tr("What's new:"));
       const widgets::RectF frame = widgets::mirror_rect({b.at_x(kLeft), b.at_y(74), b.at_x(kRight), b.at_y(206)});
@@ -225,8 +226,8 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
 }
 
 void run_update_window(app::App& app) {
-  if (!app.updates.dialog) return;
-  UpdateDialog& dialog = *app.updates.dialog;
+  if (!app.slots->updates.dialog) return;
+  UpdateDialog& dialog = *app.slots->updates.dialog;
   if (dialog.check_slot) {
     UpdateCheck got = dialog.check_slot->get();
     if (got.kind != CheckKind::checking) {
@@ -258,7 +259,7 @@ void run_update_window(app::App& app) {
   const auto closed = dialog::show_dialog<bool>(
       dialogs::dialog_request("updates", "Check for updates", kWindowWidth, height),
       [&app](dialog::BodyContext& b) -> std::optional<bool> {
-        if (!app.updates.dialog) return true;
+        if (!app.slots->updates.dialog) return true;
         return update_body(b, app) ? std::optional<bool>(true) : std::nullopt;
       },
       true);
@@ -267,11 +268,11 @@ void run_update_window(app::App& app) {
     return;
   }
   // Opened by the automatic check: brought forward once its window exists.
-  if (app.updates.dialog && app.updates.dialog->raise) {
+  if (app.slots->updates.dialog && app.slots->updates.dialog->raise) {
     if (const std::uint64_t target = dialog::dialog_window("updates"); target != 0) {
       window::command_window(target, window::WindowCommand::restore);
       if (!process::offscreen()) window::command_window(target, window::WindowCommand::focus);
-      app.updates.dialog->raise = false;
+      app.slots->updates.dialog->raise = false;
     }
   }
 }

@@ -1,4 +1,5 @@
 #include "windows/video/gallery_window.h"
+#include "app/slots/window_slots.h"
 
 #include <algorithm>
 #include <chrono>
@@ -149,15 +150,15 @@ GalleryVerdict gallery_body(dialog::BodyContext& b, GalleryDialogState& s) {
 }
 
 void run_gallery_window(app::App& app) {
-  if (!app.gallery_dialog) return;
-  GalleryDialogState& s = *app.gallery_dialog;
+  if (!app.slots->gallery_dialog) return;
+  GalleryDialogState& s = *app.slots->gallery_dialog;
   if (std::exchange(s.install_requested, false) && !s.install_job) {
     s.install_job = videodlg::start_tool_install(app, tools::ToolKind::GalleryDl, [] { window::wake_ui(); });
     if (s.install_job) s.error.reset();
   }
   gallery_step(s, [] { window::wake_ui(); });
   const dialog::DialogRequest request = dialogs::dialog_request(kId, "Download a gallery", kWidth, kHeight);
-  std::optional<GalleryDialogState>* slot = &app.gallery_dialog;
+  std::optional<GalleryDialogState>* slot = &app.slots->gallery_dialog;
   // A confirmation keeps the window open (an outcome would close it) while the folder is asked
   // about; the body runs in the window's own frame, so it is noted in the state.
   const auto verdict = dialog::show_dialog<GalleryVerdict>(
@@ -181,7 +182,7 @@ void run_gallery_window(app::App& app) {
   const auto folder = app::absolute_folder_path(s.folder);
   if (verdict) {
     (void)adddlg::create_folder_slot(s.folder_prompt, adddlg::FolderSlotCommand::close, folder);
-    app.gallery_dialog.reset();
+    app.slots->gallery_dialog.reset();
     return;
   }
   // A folder that is not there is asked about first; declined, the window goes on.
@@ -190,7 +191,7 @@ void run_gallery_window(app::App& app) {
       folder);
   if (ready != 1) return;
   if (const auto confirmed_request = gallery_request(s)) (void)app::add_gallery(app, *confirmed_request);
-  app.gallery_dialog.reset();
+  app.slots->gallery_dialog.reset();
   dialog::close_dialog(kId);
 }
 

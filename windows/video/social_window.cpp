@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/status_text.h"
@@ -293,25 +294,25 @@ void take_preview(SocialWindow& w) {
 }
 
 void run_social_window(app::App& app) {
-  if (!app.social_dialog) return;
-  take_analysis(*app.social_dialog);
-  follow_preview(app, *app.social_dialog, [] { window::wake_ui(); });
-  take_preview(*app.social_dialog);
+  if (!app.slots->social_dialog) return;
+  take_analysis(*app.slots->social_dialog);
+  follow_preview(app, *app.slots->social_dialog, [] { window::wake_ui(); });
+  take_preview(*app.slots->social_dialog);
   const dialog::DialogRequest request = dialogs::dialog_request(kId, "Social media downloader", kWidth, kHeight);
   app::App* owner = &app;
   const auto verdict = dialog::show_dialog<SocialVerdict>(
       request,
       [owner](dialog::BodyContext& b) -> std::optional<SocialVerdict> {
-        if (!owner->social_dialog) return SocialVerdict::close;
-        const SocialVerdict v = social_body(b, *owner->social_dialog, *owner);
+        if (!owner->slots->social_dialog) return SocialVerdict::close;
+        const SocialVerdict v = social_body(b, *owner->slots->social_dialog, *owner);
         if (v == SocialVerdict::keep_open) return std::nullopt;
         return v;
       },
       SocialVerdict::close);
-  if (!verdict || !app.social_dialog) return;
-  if (*verdict == SocialVerdict::download) (void)download_chosen(app, *app.social_dialog);
-  if (*verdict == SocialVerdict::open_video_page) open_in_video_window(app, *app.social_dialog);
-  app.social_dialog.reset();
+  if (!verdict || !app.slots->social_dialog) return;
+  if (*verdict == SocialVerdict::download) (void)download_chosen(app, *app.slots->social_dialog);
+  if (*verdict == SocialVerdict::open_video_page) open_in_video_window(app, *app.slots->social_dialog);
+  app.slots->social_dialog.reset();
 }
 
 }  // namespace social

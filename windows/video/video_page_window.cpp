@@ -11,6 +11,7 @@
 
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
@@ -476,13 +477,13 @@ void take_install(app::App& app, VideoDialog& dialog) {
 }  // namespace
 
 void run_video_page_window(app::App& app) {
-  if (!app.video_dialog) return;
-  VideoDialog* made = dialog_of(*app.video_dialog, app);
+  if (!app.slots->video_dialog) return;
+  VideoDialog* made = dialog_of(*app.slots->video_dialog, app);
   if (!made) return;
   VideoDialog& dialog = *made;
   take_lookup_answer(dialog, ui_language_code());
   take_install(app, dialog);
-  const std::shared_ptr<VideoDialog> held = app.video_dialog->dialog;
+  const std::shared_ptr<VideoDialog> held = app.slots->video_dialog->dialog;
   const dialog::DialogRequest request =
       dialogs::dialog_request(kId, "Download video from a page", kVideoWidth, kVideoHeight);
   const auto verdict = dialog::show_dialog<VideoPageVerdict>(
@@ -512,11 +513,11 @@ void run_video_page_window(app::App& app) {
   }
   if (run_helpers_panel(held->helper_panel)) apply_lookup_again(*held, ui_language_code());
   // A hand-off may have replaced the window's page meanwhile: the verdict is of the dialog drawn.
-  const bool current = app.video_dialog && app.video_dialog->dialog == held;
+  const bool current = app.slots->video_dialog && app.slots->video_dialog->dialog == held;
   const std::filesystem::path folder = model::absolute_folder_path(held->folder);
   if (verdict || !current) {
     (void)adddlg::create_folder_slot(held->folder_prompt, adddlg::FolderSlotCommand::close, folder);
-    if (current) app.video_dialog.reset();
+    if (current) app.slots->video_dialog.reset();
     return;
   }
   // A folder that is not there is asked about first; declined, the window goes on.
@@ -525,7 +526,7 @@ void run_video_page_window(app::App& app) {
       std::exchange(held->confirmed, false) ? adddlg::FolderSlotCommand::ask : adddlg::FolderSlotCommand::run, folder);
   if (ready != 1) return;
   add_downloads(app, *held);
-  app.video_dialog.reset();
+  app.slots->video_dialog.reset();
   dialog::close_dialog(kId);
 }
 

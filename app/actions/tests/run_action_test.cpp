@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/actions/dialog_opens.h"
 #include "app/actions/download_actions.h"
 #include "app/files/delete_answer.h"
@@ -170,7 +171,7 @@ TEST_F(ActionsOnAList, ResumeStartsWhatCanRunAndStopStopsOnlyTheRunning) {
   select({done, fresh});
   run({.kind = ActionKind::Resume});
   EXPECT_FALSE(entry(done).job.has_value()) << "a finished download without a gallery is left alone";
-  EXPECT_EQ(std::ranges::count(app_->progress_windows, fresh, &app::ProgressWindow::id), 1)
+  EXPECT_EQ(std::ranges::count(app_->slots->progress_windows, fresh, &app::ProgressWindow::id), 1)
       << "the one download that starts shows its progress window";
   EXPECT_TRUE(entry(fresh).job.has_value() || entry(fresh).item.status == DownloadStatus::complete);
   ASSERT_TRUE(step_until([&] { return entry(fresh).item.status == DownloadStatus::complete; }));
@@ -180,7 +181,7 @@ TEST_F(ActionsOnAList, ResumeStartsWhatCanRunAndStopStopsOnlyTheRunning) {
   const std::uint64_t second = add("/other.bin");
   select({first, second});
   run({.kind = ActionKind::Resume});
-  EXPECT_TRUE(app_->progress_windows.empty());
+  EXPECT_TRUE(app_->slots->progress_windows.empty());
   ASSERT_TRUE(step_until([&] {
     return entry(first).item.status == DownloadStatus::complete && entry(second).item.status == DownloadStatus::complete;
   }));
@@ -266,11 +267,11 @@ TEST_F(ActionsOnAList, MoveRenameOfOneAndOfSeveral) {
   const std::uint64_t one = finished("/small.bin");
   select({one});
   run({.kind = ActionKind::MoveRename});
-  ASSERT_EQ(app_->picker_asks.size(), 1u);
-  EXPECT_EQ(app_->picker_asks[0].key, "app-move-rename");
-  EXPECT_EQ(app_->picker_asks[0].proposed_name, "small.bin");
-  EXPECT_EQ(app_->picker_asks[0].start_folder, app_->default_folder);
-  app_->picker_asks.clear();
+  ASSERT_EQ(app_->slots->picker_asks.size(), 1u);
+  EXPECT_EQ(app_->slots->picker_asks[0].key, "app-move-rename");
+  EXPECT_EQ(app_->slots->picker_asks[0].proposed_name, "small.bin");
+  EXPECT_EQ(app_->slots->picker_asks[0].start_folder, app_->default_folder);
+  app_->slots->picker_asks.clear();
   const fs::path renamed = app_->default_folder / "renamed.bin";
   app::finish_move_rename(*app_, renamed);
   ASSERT_TRUE(step_until([&] { return fs::exists(renamed) && app_->moves.empty(); }));
@@ -280,9 +281,9 @@ TEST_F(ActionsOnAList, MoveRenameOfOneAndOfSeveral) {
   const std::uint64_t two = finished("/other.bin");
   select({one, two});
   run({.kind = ActionKind::MoveRename});
-  ASSERT_EQ(app_->picker_asks.size(), 1u);
-  EXPECT_EQ(app_->picker_asks[0].key, "app-move-many");
-  app_->picker_asks.clear();
+  ASSERT_EQ(app_->slots->picker_asks.size(), 1u);
+  EXPECT_EQ(app_->slots->picker_asks[0].key, "app-move-many");
+  app_->slots->picker_asks.clear();
   const fs::path elsewhere = app_->default_folder / "elsewhere";
   fs::create_directories(elsewhere);
   app::move_many_to(*app_, elsewhere);
@@ -294,9 +295,9 @@ TEST_F(ActionsOnAList, MoveRenameOfOneAndOfSeveral) {
   const std::uint64_t busy = running();
   select({busy});
   run({.kind = ActionKind::MoveRename});
-  EXPECT_TRUE(app_->picker_asks.empty());
-  ASSERT_TRUE(app_->notice.has_value());
-  EXPECT_EQ(app_->notice->title, "Move/Rename");
+  EXPECT_TRUE(app_->slots->picker_asks.empty());
+  ASSERT_TRUE(app_->slots->notice.has_value());
+  EXPECT_EQ(app_->slots->notice->title, "Move/Rename");
 }
 
 TEST_F(ActionsOnAList, OpenOpenFolderAndBrowseGoThroughTheSystemOpener) {
@@ -345,11 +346,11 @@ TEST_F(ActionsOnAList, ThemeTorrentAndAddressCommandsOfTheMenus) {
   EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(themes).string());
   // Adding a theme file asks the window for an open picker of theme files.
   run({.kind = ActionKind::AddThemeFile});
-  ASSERT_EQ(app_->picker_asks.size(), 1u);
-  EXPECT_EQ(app_->picker_asks[0].key, "app-theme-file");
-  EXPECT_EQ(app_->picker_asks[0].title, "Add a theme file");
-  EXPECT_EQ(app_->picker_asks[0].filters.back().first, "All files");
-  app_->picker_asks.clear();
+  ASSERT_EQ(app_->slots->picker_asks.size(), 1u);
+  EXPECT_EQ(app_->slots->picker_asks[0].key, "app-theme-file");
+  EXPECT_EQ(app_->slots->picker_asks[0].title, "Add a theme file");
+  EXPECT_EQ(app_->slots->picker_asks[0].filters.back().first, "All files");
+  app_->slots->picker_asks.clear();
 
   // A torrent's magnet link comes from its info hash; its order switches flip in turn.
   const std::uint64_t torrent = add("/other.bin");
@@ -380,9 +381,9 @@ TEST_F(ActionsOnAList, ThemeTorrentAndAddressCommandsOfTheMenus) {
     ipc::LaunchRequest handed;
     handed.referer = page;
     entry(plain).hand_off = std::make_shared<const ipc::LaunchRequest>(handed);
-    app_->properties_windows.clear();
+    app_->slots->properties_windows.clear();
     run({.kind = ActionKind::RefreshAddress});
-    EXPECT_EQ(app_->properties_windows.size(), 1u) << page;
+    EXPECT_EQ(app_->slots->properties_windows.size(), 1u) << page;
     if (std::string_view(page).starts_with("https")) EXPECT_EQ(opener.next_call(), std::string("1|") + page);
   }
   // Nothing was opened for the file address: the next call is this Browse's.
@@ -429,12 +430,12 @@ TEST_F(ActionsOnAList, QueuesTakeTheirDownloadsOnce) {
   run({.kind = ActionKind::AddToQueue, .position = 9});
   for (std::uint64_t position : {0u, 1u, 7u}) {
     run({.kind = ActionKind::DeleteQueue, .position = position});
-    EXPECT_FALSE(app_->confirm.has_value()) << position;
+    EXPECT_FALSE(app_->slots->confirm.has_value()) << position;
   }
   run({.kind = ActionKind::DeleteQueue, .position = 2});
-  ASSERT_TRUE(app_->confirm.has_value());
-  EXPECT_EQ(app_->confirm->message, "Delete the queue \"Third\"? Its downloads stay in the list.");
-  EXPECT_EQ(app_->confirm->target, 2u);
+  ASSERT_TRUE(app_->slots->confirm.has_value());
+  EXPECT_EQ(app_->slots->confirm->message, "Delete the queue \"Third\"? Its downloads stay in the list.");
+  EXPECT_EQ(app_->slots->confirm->target, 2u);
 }
 
 TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
@@ -452,22 +453,22 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
   run({.kind = ActionKind::SelectAll});
   EXPECT_EQ(app_->selection, (app::Selection{a, b}));
   run({.kind = ActionKind::Redownload}, a);
-  ASSERT_TRUE(app_->confirm.has_value());
-  EXPECT_EQ(app_->confirm->message,
+  ASSERT_TRUE(app_->slots->confirm.has_value());
+  EXPECT_EQ(app_->slots->confirm->message,
             "Download \"small.bin\" again from the start? A finished file is replaced when the new download completes.");
   run({.kind = ActionKind::Export, .flag = true});
   run({.kind = ActionKind::Import, .flag = false});
   run({.kind = ActionKind::OpenTorrentFile});
-  ASSERT_EQ(app_->picker_asks.size(), 3u);
-  EXPECT_EQ(app_->picker_asks[0].key, "app-export-vu2");
-  EXPECT_EQ(app_->picker_asks[0].proposed_name, "downloads.vu2");
-  EXPECT_EQ(app_->picker_asks[1].key, "app-import");
-  EXPECT_EQ(app_->picker_asks[1].filters.size(), 2u);
-  EXPECT_EQ(app_->picker_asks[2].key, "app-torrent-file");
+  ASSERT_EQ(app_->slots->picker_asks.size(), 3u);
+  EXPECT_EQ(app_->slots->picker_asks[0].key, "app-export-vu2");
+  EXPECT_EQ(app_->slots->picker_asks[0].proposed_name, "downloads.vu2");
+  EXPECT_EQ(app_->slots->picker_asks[1].key, "app-import");
+  EXPECT_EQ(app_->slots->picker_asks[1].filters.size(), 2u);
+  EXPECT_EQ(app_->slots->picker_asks[2].key, "app-torrent-file");
   run({.kind = ActionKind::About});
   run({.kind = ActionKind::Shortcuts});
-  EXPECT_TRUE(app_->about_window);
-  EXPECT_TRUE(app_->shortcuts_window);
+  EXPECT_TRUE(app_->slots->about_window);
+  EXPECT_TRUE(app_->slots->shortcuts_window);
   run({.kind = ActionKind::InterfaceSize, .position = 125});
   run({.kind = ActionKind::Theme, .text = "dark"});
   EXPECT_EQ(app_->settings.theme, "dark");
@@ -476,7 +477,7 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
   app_->hidden = true;
   run({.kind = ActionKind::ShowMain});
   EXPECT_FALSE(app_->hidden);
-  EXPECT_TRUE(app_->main_window_raise);
+  EXPECT_TRUE(app_->slots->main_window_raise);
   run({.kind = ActionKind::Exit});
   EXPECT_TRUE(app_->workers_stopped);
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"zoom 125", "select theme dark", "forget 1", "hide", "close"}));
@@ -486,11 +487,11 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
 // forward instead.
 TEST_F(ActionsOnAList, AddUrlBringsAWaitingDownloadFileInfoForward) {
   run({.kind = ActionKind::AddUrl});
-  EXPECT_TRUE(app_->add_url_dialog);
-  app_->add_url_dialog.reset();
-  app_->file_info.emplace();
+  EXPECT_TRUE(app_->slots->add_url_dialog);
+  app_->slots->add_url_dialog.reset();
+  app_->slots->file_info.emplace();
   run({.kind = ActionKind::AddUrl});
-  EXPECT_FALSE(app_->add_url_dialog);
+  EXPECT_FALSE(app_->slots->add_url_dialog);
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"raise file-info"}));
 }
 
@@ -500,20 +501,20 @@ TEST_F(ActionsOnAList, FindAndFindNextGoFromMatchToMatch) {
   const std::uint64_t first = add("/report-one.bin"), other = add("/other.bin"), second = add("/report-two.bin");
   (void)other;
   run({.kind = ActionKind::FindNext});
-  ASSERT_TRUE(app_->find_window) << "Find next before any search opens the window";
-  EXPECT_EQ(app_->find_window->query, find::FindRequest{});
+  ASSERT_TRUE(app_->slots->find_window) << "Find next before any search opens the window";
+  EXPECT_EQ(app_->slots->find_window->query, find::FindRequest{});
   run({.kind = ActionKind::Find});
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"raise find"}));
   app::find_from_window(*app_, find::FindRequest{.text = " REPORT "});
-  EXPECT_FALSE(app_->find_window);
+  EXPECT_FALSE(app_->slots->find_window);
   EXPECT_EQ(app_->selection, app::Selection{first});
   run({.kind = ActionKind::FindNext});
   EXPECT_EQ(app_->selection, app::Selection{second});
   run({.kind = ActionKind::FindNext});
   EXPECT_EQ(app_->selection, app::Selection{first}) << "round to the first";
   run({.kind = ActionKind::Find});
-  ASSERT_TRUE(app_->find_window);
-  EXPECT_EQ(app_->find_window->query.text, " REPORT ") << "opened again with the last search";
+  ASSERT_TRUE(app_->slots->find_window);
+  EXPECT_EQ(app_->slots->find_window->query.text, " REPORT ") << "opened again with the last search";
 }
 
 // The Speed Limiter settings: a copy of the settings, stored on OK, with the limit texts read.
@@ -522,14 +523,14 @@ TEST_F(ActionsOnAList, SpeedLimiterSettingsAreACopyUntilOk) {
   app_->settings.global_limit_kb = 700;
   app_->settings.global_only_active = true;
   run({.kind = ActionKind::LimiterSettings});
-  ASSERT_TRUE(app_->speed_settings);
-  EXPECT_EQ(app_->speed_settings->per_file_text, "40");
-  EXPECT_EQ(app_->speed_settings->global_text, "700");
-  EXPECT_TRUE(app_->speed_settings->only_while_active);
-  app_->speed_settings->per_file_text = "12345678";
+  ASSERT_TRUE(app_->slots->speed_settings);
+  EXPECT_EQ(app_->slots->speed_settings->per_file_text, "40");
+  EXPECT_EQ(app_->slots->speed_settings->global_text, "700");
+  EXPECT_TRUE(app_->slots->speed_settings->only_while_active);
+  app_->slots->speed_settings->per_file_text = "12345678";
   EXPECT_EQ(app_->settings.speed_limit_kb, 40u) << "nothing before OK";
-  const app::SpeedSettings confirmed = *app_->speed_settings;
-  app_->speed_settings.reset();
+  const app::SpeedSettings confirmed = *app_->slots->speed_settings;
+  app_->slots->speed_settings.reset();
   app::apply_speed_settings(*app_, {.per_file_text = confirmed.per_file_text, .global_text = "", .on_startup = true,
                                     .limit_all = true, .only_while_active = false});
   EXPECT_EQ(app_->settings.speed_limit_kb, 9'999'999u);
@@ -547,9 +548,9 @@ TEST_F(ActionsOnAList, TheDeleteAnswerRemovesAndRemembers) {
   const fs::path kept_file = entry(kept).item.dest;
   app_->settings.confirm_delete = true;
   run({.kind = ActionKind::Remove}, kept);
-  ASSERT_TRUE(app_->delete_confirm);
-  EXPECT_FALSE(app_->delete_confirm->delete_files);
-  EXPECT_TRUE(app_->delete_confirm->plain_remove);
+  ASSERT_TRUE(app_->slots->delete_confirm);
+  EXPECT_FALSE(app_->slots->delete_confirm->delete_files);
+  EXPECT_TRUE(app_->slots->delete_confirm->plain_remove);
   app::decline_deletion(*app_);
   EXPECT_TRUE(app::find_entry(*app_, kept)) << "No keeps it";
 
@@ -564,8 +565,8 @@ TEST_F(ActionsOnAList, TheDeleteAnswerRemovesAndRemembers) {
   const fs::path other_file = entry(other).item.dest;
   app_->settings.delete_files_too = true;
   run({.kind = ActionKind::RemoveWithFiles}, other);
-  ASSERT_TRUE(app_->delete_confirm);
-  EXPECT_FALSE(app_->delete_confirm->plain_remove);
+  ASSERT_TRUE(app_->slots->delete_confirm);
+  EXPECT_FALSE(app_->slots->delete_confirm->plain_remove);
   app::confirm_deletion(*app_, false, true);
   EXPECT_FALSE(app::find_entry(*app_, other));
   EXPECT_TRUE(fs::exists(other_file)) << "unticked: the file stays";
@@ -581,24 +582,24 @@ TEST_F(ActionsOnAList, DownloadLaterGoesThroughThePickerOrTheFirstQueue) {
   app_->queues[1].items = {b};
   const std::uint64_t both[] = {a, b};
   app::download_later(*app_, both, false);
-  ASSERT_TRUE(app_->queue_pick);
-  EXPECT_EQ(app_->queue_pick->names.size(), app_->queues.size());
+  ASSERT_TRUE(app_->slots->queue_pick);
+  EXPECT_EQ(app_->slots->queue_pick->names.size(), app_->queues.size());
   // A second batch while the picker is open goes into the first queue at once.
   const std::uint64_t c = add("/slow/large.bin");
   const std::uint64_t third[] = {c};
   app::download_later(*app_, third, true);
   EXPECT_EQ(app_->queues[0].items, std::vector<std::uint64_t>{c});
   app::answer_queue_pick(*app_, 1, false);
-  EXPECT_FALSE(app_->queue_pick);
+  EXPECT_FALSE(app_->slots->queue_pick);
   EXPECT_EQ(app_->queues[1].items, (std::vector<std::uint64_t>{b, a}));
   // A queue that is gone since, and Cancel: the first queue, where no picker would have put them.
   const std::uint64_t d = add("/d.bin"), e = add("/e.bin");
   for (const std::uint64_t id : {d, e}) {
     app::download_later(*app_, std::span<const std::uint64_t>(&id, 1), false);
-    ASSERT_TRUE(app_->queue_pick);
+    ASSERT_TRUE(app_->slots->queue_pick);
     if (id == d) app::answer_queue_pick(*app_, 9, true);
     else app::cancel_queue_pick(*app_);
-    EXPECT_FALSE(app_->queue_pick);
+    EXPECT_FALSE(app_->slots->queue_pick);
   }
   EXPECT_EQ(app_->queues[0].items, (std::vector<std::uint64_t>{c, d, e}));
   EXPECT_EQ(app_->queues[1].items, (std::vector<std::uint64_t>{b, a}));

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/batch/add_batch.h"
+#include "app/slots/window_slots.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_pick.h"
 #include "texts/tests/texts_env.h"
@@ -79,8 +80,8 @@ TEST(AddBatch, TheLargestSeries) {
   ASSERT_EQ(ids.size(), 100'000U);
   EXPECT_EQ(a.items.back().item.file_name, "f99999.bin");
   // The "Download later" picker holds them; its OK puts them into the chosen queue.
-  ASSERT_TRUE(a.queue_pick);
-  EXPECT_EQ(a.queue_pick->ids, ids);
+  ASSERT_TRUE(a.slots->queue_pick);
+  EXPECT_EQ(a.slots->queue_pick->ids, ids);
   EXPECT_TRUE(a.queues.front().items.empty());
   app::answer_queue_pick(a, 0, false);
   EXPECT_EQ(a.queues.front().items, ids);
@@ -102,7 +103,7 @@ TEST(AddBatch, IntoThePickedQueueOrTheFirst) {
     a.settings.queue_panel_batch = ask;
     a.settings.queue_panel_later = !ask;
     const auto ids = app::add_batch_downloads(a, series, std::nullopt);
-    EXPECT_EQ(a.queue_pick.has_value(), ask);
+    EXPECT_EQ(a.slots->queue_pick.has_value(), ask);
     if (ask) app::answer_queue_pick(a, 2, false);
     EXPECT_EQ(a.queues[ask ? 2 : 0].items, ids);
     EXPECT_TRUE(a.queues[ask ? 0 : 2].items.empty());

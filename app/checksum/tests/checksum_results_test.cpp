@@ -6,6 +6,7 @@
 #include <future>
 
 #include "app/checksum/check_file.h"
+#include "app/slots/window_slots.h"
 #include "app/checksum/checksum_results.h"
 #include "app/list/list_ops.h"
 #include "texts/tests/texts_env.h"
@@ -29,11 +30,11 @@ TEST(ChecksumResults, SavedChecksumAndWindowsOnePerDownload) {
   checksum::open_checksum_window(a, done);
   checksum::open_checksum_window(a, later);
   checksum::open_checksum_window(a, 999);
-  ASSERT_EQ(a.checksum_windows.size(), 2U);
-  EXPECT_EQ(a.checksum_windows[0].file, fs::path("/srv/f.iso"));
-  EXPECT_EQ(a.checksum_windows[0].text, "");
-  EXPECT_FALSE(a.checksum_windows[1].file) << "not finished: checked at its end";
-  EXPECT_EQ(a.checksum_windows[1].text, "0123456789abcdef0123456789abcdef");
+  ASSERT_EQ(a.slots->checksum_windows.size(), 2U);
+  EXPECT_EQ(a.slots->checksum_windows[0].file, fs::path("/srv/f.iso"));
+  EXPECT_EQ(a.slots->checksum_windows[0].text, "");
+  EXPECT_FALSE(a.slots->checksum_windows[1].file) << "not finished: checked at its end";
+  EXPECT_EQ(a.slots->checksum_windows[1].text, "0123456789abcdef0123456789abcdef");
 
   a.dirty = false;
   checksum::save_expected_checksum(a, done, hash);
@@ -70,18 +71,18 @@ TEST(ChecksumResults, ChecksOfClosedWindowsBecomeNotices) {
     checksum::report_when_done(a, {c.file.filename().string(), c.expected, slot});
     ended.wait();
     checksum::take_finished_reports(a);
-    ASSERT_EQ(a.queued_notices.size(), 1U);
-    EXPECT_EQ(a.queued_notices[0].title, "Verify checksum");
-    EXPECT_EQ(a.queued_notices[0].text, c.notice);
-    EXPECT_TRUE(a.checksum_reports.empty());
+    ASSERT_EQ(a.slots->queued_notices.size(), 1U);
+    EXPECT_EQ(a.slots->queued_notices[0].title, "Verify checksum");
+    EXPECT_EQ(a.slots->queued_notices[0].text, c.notice);
+    EXPECT_TRUE(a.slots->checksum_reports.empty());
   }
   // A check that still runs waits.
   app::App a;
   auto running = std::make_shared<checksum::CheckSlot>();
   checksum::report_when_done(a, {"big.iso", right, running});
   checksum::take_finished_reports(a);
-  EXPECT_TRUE(a.queued_notices.empty());
-  EXPECT_EQ(a.checksum_reports.size(), 1U);
+  EXPECT_TRUE(a.slots->queued_notices.empty());
+  EXPECT_EQ(a.slots->checksum_reports.size(), 1U);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "testing/ui_tasks.h"
 #include "app/adding/file_info_form.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "testing/app_host.h"
 #include "testing/ui_driver.h"
@@ -194,7 +195,7 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
       host.on_ui([&] {
         (void)theme::exchange_dark_mode(dark);
         host.app.default_folder = dir_ / "Downloads";
-        host.app.add_url_dialog = app::AddUrlWindow{.history = {"https://example.org/a.iso", "ftp://mirror.example.net/b.tar"}};
+        host.app.slots->add_url_dialog = app::AddUrlWindow{.history = {"https://example.org/a.iso", "ftp://mirror.example.net/b.tar"}};
       });
       // The add-address window: a text that is no address stays with the translated message.
       const auto add = driver.wait_for_window(host.tr("Enter new address to download"));
@@ -221,11 +222,11 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
       // Escape cancels: the slot empties, nothing is added.
       EXPECT_TRUE(driver.send_key(*add, "Escape"));
       EXPECT_TRUE(gone(driver, add->title));
-      EXPECT_FALSE(host.on_ui([&] { return host.app.add_url_dialog.has_value(); }));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.slots->add_url_dialog.has_value(); }));
 
       // A host name and path typed with a login: the file-information window opens for the https
       // address with that login, and the address heads the history.
-      host.on_ui([&] { host.app.add_url_dialog = app::AddUrlWindow{}; });
+      host.on_ui([&] { host.app.slots->add_url_dialog = app::AddUrlWindow{}; });
       const auto login_add = driver.wait_for_window(host.tr("Enter new address to download"));
       ASSERT_TRUE(login_add);
       const auto use = driver.wait_for_node(*login_add, NodeRole::check_box, host.tr("Use authorization"));
@@ -243,19 +244,19 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
                                        [](const UiNode& n) { return n.value == "files.example.com/pub/manual.pdf"; }));
       EXPECT_TRUE(driver.send_key(*login_add, "Return"));
       EXPECT_TRUE(gone(driver, login_add->title));
-      EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.file_info.has_value(); }); }));
+      EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.slots->file_info.has_value(); }); }));
       host.on_ui([&] {
-        ASSERT_TRUE(host.app.file_info);
-        EXPECT_EQ(host.app.file_info->request.address.href(), "https://files.example.com/pub/manual.pdf");
-        EXPECT_EQ(host.app.file_info->login, (std::pair<std::string, std::string>{"reader", "s3cret word"}));
+        ASSERT_TRUE(host.app.slots->file_info);
+        EXPECT_EQ(host.app.slots->file_info->request.address.href(), "https://files.example.com/pub/manual.pdf");
+        EXPECT_EQ(host.app.slots->file_info->login, (std::pair<std::string, std::string>{"reader", "s3cret word"}));
         EXPECT_EQ(host.app.settings.url_history.front(), "https://files.example.com/pub/manual.pdf");
-        host.app.file_info.reset();
+        host.app.slots->file_info.reset();
       });
       EXPECT_TRUE(gone(driver, host.tr("Download File Info")));
 
       // The duplicate question: the second answer, chosen with the keyboard, then OK.
       host.on_ui([&] {
-        host.app.duplicate_prompt = app::DuplicatePrompt{
+        host.app.slots->duplicate_prompt = app::DuplicatePrompt{
             .add = app::PendingAdd{.address = *url::Url::parse("https://example.org/reports/quarterly.pdf")},
             .existing_id = 99};
       });
@@ -266,7 +267,7 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
                                                host.tr("Add the duplicate and overwrite the existing file"));
       ASSERT_TRUE(second);
       ASSERT_TRUE(driver.press(*ask, *second));
-      EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.duplicate_prompt && host.app.duplicate_prompt->chosen == 2; }); }));
+      EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.slots->duplicate_prompt && host.app.slots->duplicate_prompt->chosen == 2; }); }));
       EXPECT_TRUE(shot(driver, *ask, fmt::format("window-duplicate-{}.png", tag)));
       EXPECT_TRUE(driver.send_key(*ask, "Return"));
       EXPECT_TRUE(gone(driver, ask->title));
@@ -303,14 +304,14 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
       EXPECT_TRUE(gone(driver, folder->title));
       EXPECT_TRUE(driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"),
                                        [](const UiNode& n) { return n.value.find("新しい") != std::string::npos; }));
-      EXPECT_TRUE(host.on_ui([&] { return host.app.file_info.has_value() && host.app.items.empty(); }));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.slots->file_info.has_value() && host.app.items.empty(); }));
       ASSERT_TRUE(driver.press(*info, *cancel));
       EXPECT_TRUE(gone(driver, info->title));
-      EXPECT_TRUE(host.on_ui([&] { return !host.app.file_info && host.app.items.empty(); }));
+      EXPECT_TRUE(host.on_ui([&] { return !host.app.slots->file_info && host.app.items.empty(); }));
 
       // Files already there: three files, the line about the two others.
       host.on_ui([&] {
-        host.app.existing_files = app::ExistingFilesNotice{.first = (dir_ / "Music" / "track-01.flac").string(), .count = 3};
+        host.app.slots->existing_files = app::ExistingFilesNotice{.first = (dir_ / "Music" / "track-01.flac").string(), .count = 3};
       });
       const auto there = driver.wait_for_window(host.tr("Files already there"));
       ASSERT_TRUE(there);
@@ -324,7 +325,7 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
       EXPECT_TRUE(shot(driver, *there, fmt::format("window-existing-files-{}.png", tag)));
       ASSERT_TRUE(driver.press(*there, *yes));
       EXPECT_TRUE(gone(driver, there->title));
-      EXPECT_FALSE(host.on_ui([&] { return host.app.existing_files.has_value(); }));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.slots->existing_files.has_value(); }));
     }
     host.on_ui([] { (void)theme::exchange_dark_mode(false); });
   });
@@ -344,7 +345,7 @@ TEST_P(FileInfoPreview, ExplainsItselfAndWidensTheWindowForItsCaption) {
     UiDriver driver;
     host.on_ui([&] {
       host.app.default_folder = dir_ / "Downloads";
-      host.app.file_info = app::FileInfoWindow{
+      host.app.slots->file_info = app::FileInfoWindow{
           .request = app::PendingAdd{.address = *url::Url::parse("https://example.org/reports/quarterly.pdf")},
           .save_as = dir_ / "Downloads" / "quarterly.pdf"};
     });
@@ -385,9 +386,9 @@ TEST_P(FileInfoPreview, ExplainsItselfAndWidensTheWindowForItsCaption) {
     fixture::Hand hand;
     hand.click_node(now, *preview);
     EXPECT_TRUE(text_node(driver, now, host.tr("Preview isn't available yet"))) << "the tooltip";
-    EXPECT_TRUE(host.on_ui([&] { return host.app.file_info.has_value(); })) << "the press changed nothing";
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->file_info.has_value(); })) << "the press changed nothing";
     EXPECT_TRUE(shot(driver, now, fmt::format("window-file-info-preview-tip-{}.png", language)));
-    host.on_ui([&] { host.app.file_info.reset(); });
+    host.on_ui([&] { host.app.slots->file_info.reset(); });
     EXPECT_TRUE(gone(driver, now.title));
   });
 }
@@ -442,7 +443,7 @@ TEST_P(FileInfoService, RowSendsTheProbeThroughTheServiceOrDirect) {
     });
     ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return !host.app.debrid->registry->hosts(7).empty(); }); }));
     host.on_ui([&] {
-      host.app.file_info = app::FileInfoWindow{.request = app::PendingAdd{.address = hoster},
+      host.app.slots->file_info = app::FileInfoWindow{.request = app::PendingAdd{.address = hoster},
                                                .save_as = dir_ / "Downloads" / "abc"};
     });
     const auto info = driver.wait_for_window(host.tr("Download File Info"));
@@ -476,7 +477,7 @@ TEST_P(FileInfoService, RowSendsTheProbeThroughTheServiceOrDirect) {
     EXPECT_TRUE(text_node(driver, *info, direct_size));
     EXPECT_GE(count("/file/abc"), 1);
     EXPECT_EQ(count("/ad/v4/link/unlock"), 1);
-    EXPECT_TRUE(host.on_ui([&] { return host.app.file_info && host.app.file_info->direct; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->file_info && host.app.slots->file_info->direct; }));
     // The server line is the value of its "Server" label: no free text that a screen reader would
     // read out as the window's description.
     const auto server_label = driver.wait_for_node(*info, NodeRole::text, host.tr("Server"));
@@ -504,7 +505,7 @@ TEST_P(FileInfoService, RowSendsTheProbeThroughTheServiceOrDirect) {
     EXPECT_EQ(count("/ad/v4/link/unlock"), 2);
     EXPECT_TRUE(shot(driver, sized(), fmt::format("window-file-info-no-service-{}.png", language)));
     host.on_ui([&] {
-      host.app.file_info.reset();
+      host.app.slots->file_info.reset();
       host.app.debrid.reset();
     });
     EXPECT_TRUE(gone(driver, info->title));

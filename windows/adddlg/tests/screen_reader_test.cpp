@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
 #include "testing/ui_tasks.h"
@@ -276,7 +277,7 @@ TEST_F(ScreenReader, OrcaSpeaksEachQuestionWithItsFocusedButton) {
     };
 
     std::size_t from = spoken().size();
-    host.on_ui([&] { host.app.notice = app::Notice{"Find file", "Cannot find the file \u2068report.pdf\u2069 in the list"}; });
+    host.on_ui([&] { host.app.slots->notice = app::Notice{"Find file", "Cannot find the file \u2068report.pdf\u2069 in the list"}; });
     heard_each.push_back({"notice", heard(from, {"Cannot find the file", "OK push button"})});
     // While the notice has the keyboard, the main window's control is not focused on the bus.
     focus_check = zdtest::AccessibilityBus::run_client(ZD_SOURCE_DIR, {"focus", "Zaro Download 0.5.2", "Find file"},

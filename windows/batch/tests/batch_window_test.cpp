@@ -20,6 +20,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "store/category_model.h"
 #include "store/new_item.h"
@@ -165,7 +166,7 @@ TEST_P(BatchWindowLooks, ThePatternMakesTheSeriesAndOkAddsItUnderFreeNames) {
                                    model::category_for_file("img10.jpg"));
       host.app.items.push_back(entry);
       host.app.next_id = 2;
-      host.app.batch_dialog = batch::new_batch_form(std::nullopt);
+      host.app.slots->batch_dialog = batch::new_batch_form(std::nullopt);
     });
     const std::string title = host.tr("Batch download");
     const auto w = driver.wait_for_window(title);
@@ -233,11 +234,11 @@ TEST_P(BatchWindowLooks, ThePatternMakesTheSeriesAndOkAddsItUnderFreeNames) {
         EXPECT_EQ(e.item.dest.parent_path(), pictures);
         EXPECT_FALSE(e.item.name_from_url) << "the name is kept at the start";
       }
-      EXPECT_FALSE(host.app.batch_dialog.has_value());
+      EXPECT_FALSE(host.app.slots->batch_dialog.has_value());
       // The "Download later" picker asks for their queue (the setting's default).
       EXPECT_TRUE(host.app.queues.front().items.empty());
-      EXPECT_EQ(host.app.queue_pick ? host.app.queue_pick->ids.size() : 0U, 5U);
-      host.app.queue_pick.reset();
+      EXPECT_EQ(host.app.slots->queue_pick ? host.app.slots->queue_pick->ids.size() : 0U, 5U);
+      host.app.slots->queue_pick.reset();
       return out;
     });
     const std::vector<std::pair<std::string, std::string>> want{{"img08.jpg", "reader:s3cret"},
@@ -257,10 +258,10 @@ TEST_P(BatchWindowLanguages, LettersErrorsAndCancel) {
       // The command from the clipboard; a second one leaves the open dialog as it is.
       ClipboardWindow clipboard("  http://files.example/part-*.rar\n");
       app::run_action(host.app, {.kind = app::ActionKind::Batch, .flag = true}, std::nullopt, clipboard);
-      host.app.batch_dialog->to = "3";
+      host.app.slots->batch_dialog->to = "3";
       app::run_action(host.app, {.kind = app::ActionKind::Batch, .flag = false}, std::nullopt, clipboard);
-      EXPECT_EQ(host.app.batch_dialog->to, "3");
-      EXPECT_EQ(host.app.batch_dialog->address, "http://files.example/part-*.rar");
+      EXPECT_EQ(host.app.slots->batch_dialog->to, "3");
+      EXPECT_EQ(host.app.slots->batch_dialog->address, "http://files.example/part-*.rar");
     });
     const std::string title = host.tr("Batch download");
     const auto w = driver.wait_for_window(title);
@@ -309,7 +310,7 @@ TEST_P(BatchWindowLanguages, LettersErrorsAndCancel) {
     ASSERT_TRUE(driver.send_key(*w, "Return"));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, box_name(host.tr("Address")),
                                      [](const UiNode& n) { return n.value == "http://files.example/f*.zip?part=*"; }));
-    EXPECT_TRUE(host.on_ui([&] { return host.app.batch_dialog.has_value(); }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->batch_dialog.has_value(); }));
     if (GetParam().language == "ja") {
       ASSERT_TRUE(shot(driver, *w, "batch-ja-error.png"));
     }
@@ -317,7 +318,7 @@ TEST_P(BatchWindowLanguages, LettersErrorsAndCancel) {
     // Escape cancels and adds nothing.
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, title));
-    EXPECT_TRUE(host.on_ui([&] { return !host.app.batch_dialog && host.app.items.empty(); }));
+    EXPECT_TRUE(host.on_ui([&] { return !host.app.slots->batch_dialog && host.app.items.empty(); }));
   });
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/categories/category_windows.h"
+#include "app/slots/window_slots.h"
 #include "store/category_model.h"
 #include "testing/app_host.h"
 #include "testing/ui_driver.h"
@@ -200,7 +201,7 @@ TEST_F(CategoryHost, TypedKeyedAndPressedInThreeLanguages) {
         ASSERT_TRUE(shot(d, *del, artefacts / fmt::format("category-delete-{}-{}.png", language, dark ? "dark" : "light")));
         ASSERT_TRUE(d.press(*del, *d.wait_for_node(*del, NodeRole::button, host.tr("Delete"))));
         ASSERT_TRUE(gone(d, del_title));
-        EXPECT_TRUE(host.on_ui([&] { return host.app.settings.custom_categories.empty() && !host.app.category_delete; }));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.settings.custom_categories.empty() && !host.app.slots->category_delete; }));
 
         // Properties of Video: Escape cancels and changes nothing.
         host.on_ui([&] { app::open_category_properties(host.app, settings::BuiltinCategory::video); });
@@ -211,7 +212,7 @@ TEST_F(CategoryHost, TypedKeyedAndPressedInThreeLanguages) {
         EXPECT_TRUE(ok_enabled(true)) << "its own name is not taken";
         ASSERT_TRUE(d.send_key(*w, "Escape"));
         ASSERT_TRUE(gone(d, props_title));
-        EXPECT_TRUE(host.on_ui([&] { return host.app.settings.builtin_categories.empty() && !host.app.category_edit; }));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.settings.builtin_categories.empty() && !host.app.slots->category_edit; }));
 
         // Music deleted, then the offer to bring the built-in categories back: Yes restores it.
         host.on_ui([&] {

@@ -25,6 +25,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/checksum/checksum_dialog.h"
 #include "texts/ui_language.h"
 #include "engine/files/verify.h"
@@ -100,7 +101,7 @@ struct ChecksumHost : fixture::WindowScript<app::App> {
       app::NoWindow none;
       app::run_action(app, app::Action{.kind = app::ActionKind::VerifyChecksum}, std::nullopt, none);
       app::run_action(app, app::Action{.kind = app::ActionKind::VerifyChecksum}, std::nullopt, none);
-      EXPECT_EQ(std::ranges::count_if(app.checksum_windows, [&](const auto& d) { return d.item_id == id; }), 1);
+      EXPECT_EQ(std::ranges::count_if(app.slots->checksum_windows, [&](const auto& d) { return d.item_id == id; }), 1);
     });
   }
 
@@ -219,7 +220,7 @@ TEST_F(ChecksumWindow, FinishedFilesMatchTheToolsDigestsAndAMismatchShowsTheFile
       EXPECT_EQ(verify::display_name(saved.checksum->algo), c.algorithm);
       ASSERT_FALSE(saved.log.empty());
       EXPECT_EQ(saved.log.back().text, host.with_algorithm("Expected checksum set ({algorithm})", c.algorithm));
-      EXPECT_TRUE(host.on_ui([&] { return host.app.checksum_windows.empty(); }));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.slots->checksum_windows.empty(); }));
     }
   });
 }
@@ -287,13 +288,13 @@ TEST_F(ChecksumWindow, UnfinishedMissingAndClosedWhileChecking) {
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, title));
     EXPECT_EQ(host.on_ui([&] { return app::find_entry(host.app, slow)->item.checksum; }), verify::parse_checksum(empty_md5));
-    EXPECT_TRUE(host.on_ui([&] { return host.app.queued_notices.empty(); })) << "the check still runs";
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->queued_notices.empty(); })) << "the check still runs";
     // The writer opens and closes the pipe: the worker reads an empty file, whose MD5 this is.
     const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.queued_notices.empty(); }); }));
-    const app::Notice notice = host.on_ui([&] { return host.app.queued_notices.back(); });
+    ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.slots->queued_notices.empty(); }); }));
+    const app::Notice notice = host.on_ui([&] { return host.app.slots->queued_notices.back(); });
     EXPECT_EQ(notice.title, "Verify checksum");
     EXPECT_EQ(notice.text, "slow.bin: the file matches its checksum (MD5)");
   });

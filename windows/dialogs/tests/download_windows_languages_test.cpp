@@ -20,6 +20,7 @@
 #include "testing/window_test.h"
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/debrid/debrid_state.h"
 #include "app/queues/queue_pick.h"
 #include "texts/country_names.h"
@@ -200,7 +201,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         // The delete question: the box ticked by a press, Yes removes nothing here (no such download)
         // and clears the slot.
         host.on_ui([&] {
-          host.app.delete_confirm = app::DeleteConfirm{.ids = {41}, .first_name = "holiday-photos.zip"};
+          host.app.slots->delete_confirm = app::DeleteConfirm{.ids = {41}, .first_name = "holiday-photos.zip"};
         });
         std::string title = host.tr("Confirm deletion of downloads");
         auto w = driver.wait_for_window(title);
@@ -215,14 +216,14 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.press(*w, *files));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Also delete the file from disk"),
                                          [](const UiNode& n) { return n.checked == true; }));
-        EXPECT_TRUE(host.on_ui([&] { return host.app.delete_confirm && host.app.delete_confirm->delete_files; }));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.slots->delete_confirm && host.app.slots->delete_confirm->delete_files; }));
         ASSERT_TRUE(shot(driver, *w, fmt::format("lang-delete-{}.png", tag)));
         ASSERT_TRUE(driver.send_key(*w, "Escape"));
         ASSERT_TRUE(gone(driver, title));
-        EXPECT_FALSE(host.on_ui([&] { return host.app.delete_confirm.has_value(); }));
+        EXPECT_FALSE(host.on_ui([&] { return host.app.slots->delete_confirm.has_value(); }));
 
         // Find: the box has the focus, typing fills it, Enter finds; Cancel stands after Find.
-        host.on_ui([&] { host.app.find_window = app::FindWindow{}; });
+        host.on_ui([&] { host.app.slots->find_window = app::FindWindow{}; });
         title = host.tr("Find file");
         w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
@@ -242,13 +243,13 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.send_key(*w, "Return"));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] {
-          return !host.app.find_window && host.app.last_find && host.app.last_find->text == "写真 report" &&
-                 host.app.last_find->match_case;
+          return !host.app.slots->find_window && host.app.slots->last_find && host.app.slots->last_find->text == "写真 report" &&
+                 host.app.slots->last_find->match_case;
         }));
 
         // The Speed Limiter settings: OK stores the typed limit.
         host.on_ui([&] {
-          host.app.speed_settings = app::SpeedSettings{.per_file_text = "10", .global_text = "500"};
+          host.app.slots->speed_settings = app::SpeedSettings{.per_file_text = "10", .global_text = "500"};
           host.app.settings.speed_limit_kb = 10;
         });
         title = host.tr("Speed Limiter settings");
@@ -290,7 +291,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         // The completion window: Close drops it; the tick turns show_complete off.
         host.on_ui([&] {
           host.app.settings.show_complete = true;
-          host.app.complete_dialogs.push_back(
+          host.app.slots->complete_dialogs.push_back(
               app::CompleteDialog{.id = 7, .file_name = "休暇の写真.zip", .size = 73'400'320, .folder = "/srv/files"});
         });
         title = host.tr("Download complete");
@@ -306,13 +307,13 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
                                          [](const UiNode& n) { return n.checked == true; }));
         ASSERT_TRUE(shot(driver, *w, fmt::format("lang-complete-{}.png", tag)));
         // Open with the file gone: the window stays and the main window gets the notice.
-        host.on_ui([&] { host.app.queued_notices.clear(); });
+        host.on_ui([&] { host.app.slots->queued_notices.clear(); });
         ASSERT_TRUE(driver.press(*w, *open));
-        EXPECT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.queued_notices.size() == 1; }); }));
+        EXPECT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->queued_notices.size() == 1; }); }));
         EXPECT_TRUE(driver.find_node(*w, NodeRole::button, host.tr("Close")));
         ASSERT_TRUE(driver.press(*w, *close));
         ASSERT_TRUE(gone(driver, title));
-        EXPECT_TRUE(host.on_ui([&] { return host.app.complete_dialogs.empty() && !host.app.settings.show_complete; }));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.slots->complete_dialogs.empty() && !host.app.settings.show_complete; }));
 
         // A second completion window: its file dragged out of the drag-out area (a press that
         // moves on with the button held), and
@@ -322,7 +323,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         std::filesystem::create_directories(saved);
         std::ofstream(saved / "report.pdf") << "%PDF-1.7";
         host.on_ui([&] {
-          host.app.complete_dialogs.push_back(
+          host.app.slots->complete_dialogs.push_back(
               app::CompleteDialog{.id = 8, .file_name = "report.pdf", .size = 8, .folder = saved});
         });
         w = driver.wait_for_window(title);
@@ -414,7 +415,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.send_key(*w, "Return"));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] {
-          return !host.app.queue_pick && host.app.queues[1].items == std::vector<std::uint64_t>{5, 6} &&
+          return !host.app.slots->queue_pick && host.app.queues[1].items == std::vector<std::uint64_t>{5, 6} &&
                  host.app.queues[0].items.empty();
         }));
         // Cancel leaves no download waiting in no queue: they join the first queue, as without
@@ -428,7 +429,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, host.tr("Cancel"))));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] {
-          return !host.app.queue_pick && host.app.queues[0].items == std::vector<std::uint64_t>{7} &&
+          return !host.app.slots->queue_pick && host.app.queues[0].items == std::vector<std::uint64_t>{7} &&
                  host.app.queues[1].items == std::vector<std::uint64_t>{5, 6};
         }));
 
@@ -443,7 +444,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           entry.item.status = store::DownloadStatus::stopped;
           entry.item.size = 5'242'880;
           host.app.items = {entry};
-          host.app.properties_windows = {app::PropertiesWindow{.id = 9}};
+          host.app.slots->properties_windows = {app::PropertiesWindow{.id = 9}};
           // A signed-in account whose service takes the address's host.
           host.app.debrid = std::make_shared<app_debrid::DebridState>();
           host.app.debrid->registry->set_accounts({{debrid::TokenCredential{"key"}, 1, debrid::ServiceKind::all_debrid}},
@@ -491,7 +492,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] {
           const app::ListEntry& e = host.app.items.front();
-          return host.app.properties_windows.empty() && e.item.url.href() == "http://127.0.0.1:9/new-report.pdf" &&
+          return host.app.slots->properties_windows.empty() && e.item.url.href() == "http://127.0.0.1:9/new-report.pdf" &&
                  e.item.description == "四半期 — Q3" && e.item.direct;
         }));
 
@@ -505,7 +506,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           shared.item.status = store::DownloadStatus::stopped;
           shared.item.torrent = store::TorrentSpec{.hash = "0123456789abcdef0123456789abcdef01234567"};
           host.app.items = {shared};
-          host.app.properties_windows = {app::PropertiesWindow{.id = 12}};
+          host.app.slots->properties_windows = {app::PropertiesWindow{.id = 12}};
         });
         w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
@@ -535,7 +536,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
             done.item.size = done.item.downloaded = 8;
             done.item.server = server;
             host.app.items = {done};
-            host.app.properties_windows = {app::PropertiesWindow{.id = id}};
+            host.app.slots->properties_windows = {app::PropertiesWindow{.id = id}};
           });
         };
         show_finished(11, "report.pdf", folder / "report.pdf", {.ip = "127.0.0.1", .rtt_ms = 42});

@@ -16,6 +16,7 @@
 
 #include "testing/window_test.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "testing/ui_driver.h"
 #include "ui/text/ui_translation.h"
@@ -141,7 +142,7 @@ TEST_F(InfoWindows, ShortcutsListTheirRowsAndCloseByOkEnterOrEscape) {
       SCOPED_TRACE(language);
       host.on_ui([&] {
         use_language(language);
-        host.app.shortcuts_window = true;
+        host.app.slots->shortcuts_window = true;
       });
       const std::string title = host.tr("Keyboard shortcuts");
       const auto w = driver.wait_for_window(title);
@@ -173,7 +174,7 @@ TEST_F(InfoWindows, ShortcutsListTheirRowsAndCloseByOkEnterOrEscape) {
         ASSERT_TRUE(driver.send_key(*w, closers[i]));
       }
       ASSERT_TRUE(gone(driver, title)) << closers[i];
-      EXPECT_FALSE(host.on_ui([&] { return host.app.shortcuts_window; }));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.slots->shortcuts_window; }));
     }
   });
 }
@@ -185,7 +186,7 @@ TEST_F(InfoWindows, AboutShowsNameVersionTextAndLinksAndCloses) {
       SCOPED_TRACE(language);
       host.on_ui([&] {
         use_language(language);
-        host.app.about_window = true;
+        host.app.slots->about_window = true;
       });
       const std::string title = host.tr("About Zaro Download");
       const auto w = driver.wait_for_window(title);
@@ -208,7 +209,7 @@ TEST_F(InfoWindows, AboutShowsNameVersionTextAndLinksAndCloses) {
       ASSERT_TRUE(shot(driver, *w, fmt::format("about-{}.png", language)));
       ASSERT_TRUE(driver.send_key(*w, std::string_view(language) == "ja" ? "Return" : "Escape"));
       ASSERT_TRUE(gone(driver, title));
-      EXPECT_FALSE(host.on_ui([&] { return host.app.about_window; }));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.slots->about_window; }));
     }
   });
 }
@@ -220,7 +221,7 @@ TEST_F(InfoWindows, LongLinkCaptionsTakeRowsOfTheirOwnAndTheBoxGrows) {
     UiDriver driver;
     host.on_ui([&] {
       use_language("fi");
-      host.app.about_window = true;
+      host.app.slots->about_window = true;
     });
     const std::string title = host.tr("About Zaro Download");
     const auto w = driver.wait_for_window(title);
@@ -267,7 +268,7 @@ TEST_F(InfoWindows, ShotsInTheClassicAndHighContrastLooks) {
       // One window at a time: the other would cover it on the screen the shot is read from.
       for (const char* title : {"About Zaro Download", "Keyboard shortcuts"}) {
         const bool about = std::string_view(title) == "About Zaro Download";
-        host.on_ui([&] { (about ? host.app.about_window : host.app.shortcuts_window) = true; });
+        host.on_ui([&] { (about ? host.app.slots->about_window : host.app.slots->shortcuts_window) = true; });
         const auto w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "OK"));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
@@ -199,7 +200,7 @@ TEST_F(MessageWindows, TheNoticeOpensOverTheMainWindowAndItsOkClearsTheSlot) {
     main = main_window(driver);
     ASSERT_TRUE(main);
     main_x = main_x11();
-    host.on_ui([&] { host.app.notice = app::Notice{"Find file", "Cannot find \"report\""}; });
+    host.on_ui([&] { host.app.slots->notice = app::Notice{"Find file", "Cannot find \"report\""}; });
     notice = driver.wait_for_window("Find file");
     ASSERT_TRUE(notice) << "the notice has a window of its own";
     ok = driver.wait_for_node(*notice, NodeRole::button, "OK");
@@ -210,7 +211,7 @@ TEST_F(MessageWindows, TheNoticeOpensOverTheMainWindowAndItsOkClearsTheSlot) {
     notice_at = geometry(notice_x);
     shot("Find file", "notice-en.png");
     ASSERT_TRUE(driver.press(*notice, *ok));
-    cleared = wait_for([&] { return host.on_ui([&] { return !host.app.notice; }); });
+    cleared = wait_for([&] { return host.on_ui([&] { return !host.app.slots->notice; }); });
     EXPECT_TRUE(gone(driver, "Find file")) << "the window closed with its answer";
   });
   ASSERT_TRUE(main && notice && ok);
@@ -260,7 +261,7 @@ TEST_F(MessageWindows, EnterAndEscapeAnswerByTheRulesOfEachWindow) {
           host.question = app::ConfirmRequest{
               .title = "Delete queue", .message = "Delete the queue \"Night\"?", .no_by_default = !c.yes_default};
         } else {
-          host.app.notice = app::Notice{"Find file", "Cannot find \"x\""};
+          host.app.slots->notice = app::Notice{"Find file", "Cannot find \"x\""};
         }
       });
       const char* title = c.question ? "Delete queue" : "Find file";
@@ -270,19 +271,19 @@ TEST_F(MessageWindows, EnterAndEscapeAnswerByTheRulesOfEachWindow) {
       ASSERT_TRUE(driver.send_key(*w, c.key));
       if (c.answer) {
         wait_for([&] {
-          return host.on_ui([&] { return c.question ? !host.answers.empty() : !host.app.notice; });
+          return host.on_ui([&] { return c.question ? !host.answers.empty() : !host.app.slots->notice; });
         });
       } else {
         host.frames_pass(4);
       }
       got.push_back(host.on_ui([&]() -> std::optional<dialogs::Answer> {
         if (c.question) return host.answers.empty() ? std::nullopt : std::optional(host.answers.front());
-        return host.app.notice ? std::nullopt : std::optional(dialogs::Answer::yes);
+        return host.app.slots->notice ? std::nullopt : std::optional(dialogs::Answer::yes);
       }));
       // Let the window go before the next case (the opener stops asking).
       host.on_ui([&] {
         host.question.reset();
-        host.app.notice.reset();
+        host.app.slots->notice.reset();
       });
       ASSERT_TRUE(gone(driver, title));
     }
@@ -299,7 +300,7 @@ TEST_F(MessageWindows, TheWindowManagersCloseGivesTheClosedAnswer) {
   run([&](DialogHost& host) {
     UiDriver driver;
     host.on_ui([&] {
-      host.app.notice = app::Notice{"Find file", "Cannot find \"x\""};
+      host.app.slots->notice = app::Notice{"Find file", "Cannot find \"x\""};
       host.question = app::ConfirmRequest{.title = "Delete queue", .message = "Delete the queue \"Night\"?"};
     });
     for (const char* title : {"Find file", "Delete queue"}) {
@@ -310,7 +311,7 @@ TEST_F(MessageWindows, TheWindowManagersCloseGivesTheClosedAnswer) {
       ASSERT_TRUE(testwm::send_wm_close(x));
       EXPECT_TRUE(gone(driver, title)) << title;
     }
-    notice_cleared = host.on_ui([&] { return !host.app.notice; });
+    notice_cleared = host.on_ui([&] { return !host.app.slots->notice; });
     answers = host.on_ui([&] { return host.answers; });
   });
   EXPECT_TRUE(notice_cleared);
@@ -339,7 +340,7 @@ TEST_F(MessageWindows, YesCarriesOutTheStepAndTheDriverPressesNo) {
     });
     const auto ask = [&] {
       host.on_ui([&] {
-        host.app.confirm = app::ConfirmRequest{.title = "Delete queue",
+        host.app.slots->confirm = app::ConfirmRequest{.title = "Delete queue",
                                                .message = "Delete the queue \"Night\"? Its downloads stay in the list.",
                                                .step = app::ConfirmRequest::Step::delete_queue,
                                                .target = 2};
@@ -366,7 +367,7 @@ TEST_F(MessageWindows, YesCarriesOutTheStepAndTheDriverPressesNo) {
               std::to_string(at.y + static_cast<int>(yes->rect.y + yes->rect.height / 2))});
     run_tool({"/usr/bin/xdotool", "click", "1"});
     ASSERT_TRUE(gone(driver, "Delete queue"));
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return !host.app.confirm; }); }));
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return !host.app.slots->confirm; }); }));
     queues_after_yes = names();
     view_back_to_all = host.on_ui([&] { return host.app.view.kind == settings::View::Kind::all; });
   });
@@ -393,7 +394,7 @@ TEST_F(MessageWindows, ADialogOpenWhenTheWindowsEndOpensAnewInTheNextRun) {
   bool first = false, second = false;
   run([&](DialogHost& host) {
     UiDriver driver;
-    host.on_ui([&] { host.app.notice = app::Notice{"Find file", "Cannot find \"x\""}; });
+    host.on_ui([&] { host.app.slots->notice = app::Notice{"Find file", "Cannot find \"x\""}; });
     first = driver.wait_for_window("Find file").has_value();
   });
   run([&](DialogHost& host) {
@@ -401,7 +402,7 @@ TEST_F(MessageWindows, ADialogOpenWhenTheWindowsEndOpensAnewInTheNextRun) {
     // The question takes the first window id of this run, which the notice had in the last one.
     host.on_ui([&] { host.question = app::ConfirmRequest{.title = "Delete queue", .message = "Delete?"}; });
     ASSERT_TRUE(driver.wait_for_window("Delete queue"));
-    host.on_ui([&] { host.app.notice = app::Notice{"Find file", "Cannot find \"x\""}; });
+    host.on_ui([&] { host.app.slots->notice = app::Notice{"Find file", "Cannot find \"x\""}; });
     second = driver.wait_for_window("Find file", 5s).has_value();
   });
   EXPECT_TRUE(first);
@@ -423,19 +424,19 @@ TEST_F(MessageWindows, ALongMessageGrowsTheWindowThenScrolls) {
       // Words enough for `lines` lines at the widest window.
       message.clear();
       for (int i = 0; i < lines * 12 - 6; ++i) message += "word" + std::to_string(i % 10) + " ";
-      host.on_ui([&] { host.app.notice = app::Notice{"Growing", message}; });
+      host.on_ui([&] { host.app.slots->notice = app::Notice{"Growing", message}; });
       const auto w = driver.wait_for_window("Growing");
       ASSERT_TRUE(w);
       // The window takes its height one frame after the body measured its lines.
       const unsigned long x = x11_of("Growing");
       wait_for([&] { return geometry(x).height == 80 + 13 * (lines - 1); });
       heights.push_back(geometry(x).height);
-      host.on_ui([&] { host.app.notice.reset(); });
+      host.on_ui([&] { host.app.slots->notice.reset(); });
       ASSERT_TRUE(gone(driver, "Growing"));
     }
     message.clear();
     for (int i = 0; i < 2000; ++i) message += "word" + std::to_string(i % 10) + " ";
-    host.on_ui([&] { host.app.notice = app::Notice{"Very long", message}; });
+    host.on_ui([&] { host.app.slots->notice = app::Notice{"Very long", message}; });
     const auto w = driver.wait_for_window("Very long");
     ASSERT_TRUE(w);
     ok_before = driver.wait_for_node(*w, NodeRole::button, "OK", [&](const UiNode& n) { return n.rect.y > 800; });
@@ -452,7 +453,7 @@ TEST_F(MessageWindows, ALongMessageGrowsTheWindowThenScrolls) {
     ASSERT_TRUE(ok_shown) << "OK scrolled into the window";
     shot("Very long", "notice-scrolled.png");
     driver.press(*w, *ok_shown);
-    cleared = wait_for([&] { return host.on_ui([&] { return !host.app.notice; }); });
+    cleared = wait_for([&] { return host.on_ui([&] { return !host.app.slots->notice; }); });
   });
   EXPECT_EQ(heights, (std::vector<int>{80, 93, 106}));
   ASSERT_TRUE(ok_before && ok_wheeled) << "the wheel scrolled the text";
@@ -533,14 +534,14 @@ TEST_F(MessageWindows, TheLimitNoticeNamesTheResumeTimeAndItsOkClearsTheSlot) {
   std::optional<UiNode> ok;
   run([&](DialogHost& host) {
     UiDriver driver;
-    host.on_ui([&] { host.app.limit_notice = notice; });
+    host.on_ui([&] { host.app.slots->limit_notice = notice; });
     const auto w = driver.wait_for_window("Download limits");
     ASSERT_TRUE(w);
     ok = driver.wait_for_node(*w, NodeRole::button, "OK");
     ASSERT_TRUE(ok);
     shot("Download limits", "limit-notice-en.png");
     driver.press(*w, *ok);
-    cleared = wait_for([&] { return host.on_ui([&] { return !host.app.limit_notice; }); });
+    cleared = wait_for([&] { return host.on_ui([&] { return !host.app.slots->limit_notice; }); });
   });
   if (tz) setenv("TZ", saved_tz.c_str(), 1); else unsetenv("TZ");
   tzset();
@@ -564,12 +565,12 @@ TEST_F(MessageWindows, EachWindowsMessageIsATextThatDescribesIt) {
     std::vector<std::string> texts;  // the describing texts, in order
   };
   const Case cases[] = {
-      {"Find file", [](DialogHost& h) { h.app.notice = app::Notice{"Find file", "Cannot find \"report\""}; },
+      {"Find file", [](DialogHost& h) { h.app.slots->notice = app::Notice{"Find file", "Cannot find \"report\""}; },
        {"Cannot find \"report\""}},
       {"Delete queue",
        [&](DialogHost& h) { h.question = app::ConfirmRequest{.title = "Delete queue", .message = long_question}; },
        {long_question}},
-      {"Download limits", [&](DialogHost& h) { h.app.limit_notice = limit; }, {limit_lines[0], limit_lines[1]}},
+      {"Download limits", [&](DialogHost& h) { h.app.slots->limit_notice = limit; }, {limit_lines[0], limit_lines[1]}},
   };
   std::vector<std::vector<std::string>> got;
   run([&](DialogHost& host) {
@@ -600,7 +601,7 @@ TEST_F(MessageWindows, TheZoomScalesTheWindowAndItsKeysWorkInIt) {
     UiDriver driver;
     host.on_ui([&] {
       window::set_zoom_factor(1.5f);
-      host.app.notice = app::Notice{"Find file", "Cannot find \"report\""};
+      host.app.slots->notice = app::Notice{"Find file", "Cannot find \"report\""};
     });
     const auto w = driver.wait_for_window("Find file");
     ASSERT_TRUE(w);
@@ -664,14 +665,14 @@ TEST_F(MessageWindows, RightToLeftMirrorsYesAndNoAndEveryLanguageIsShot) {
       ASSERT_TRUE(gone(driver, title));
 
       host.on_ui([&] {
-        host.app.notice = app::Notice{"Find file", c.notice};
+        host.app.slots->notice = app::Notice{"Find file", c.notice};
       });
       const std::string notice_title = host.on_ui([] { return std::string(i18n::tr("Find file")); });
       const auto n = driver.wait_for_window(notice_title);
       ASSERT_TRUE(n);
       ASSERT_TRUE(driver.wait_for_node(*n, NodeRole::button, std::string(host.on_ui([] { return std::string(i18n::tr("OK")); }))));
       shot(notice_title, fmt::format("notice-{}.png", c.language));
-      host.on_ui([&] { host.app.notice.reset(); });
+      host.on_ui([&] { host.app.slots->notice.reset(); });
       ASSERT_TRUE(gone(driver, notice_title));
     }
   });

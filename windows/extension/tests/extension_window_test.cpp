@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/extension/extension_setup.h"
 #include "app/help/help_pages.h"
 #include "nmhost/registration.h"
@@ -144,7 +145,7 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
     // Escape closes it too (Enter would press the focused row's button).
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(fixture::window_gone(driver, kTitle));
-    EXPECT_FALSE(ui.on_ui([&] { return app_.extension_setup.has_value(); }));
+    EXPECT_FALSE(ui.on_ui([&] { return app_.slots->extension_setup.has_value(); }));
 
     // Not connected again: it opens with the focus on Close, so Enter closes it, whatever the
     // accent buttons, and "Don't ask again" is not taken.

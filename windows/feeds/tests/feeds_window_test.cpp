@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/feeds/feed_side.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
@@ -104,7 +105,7 @@ TEST_P(FeedsWindow, BothPages) {
     ui.on_ui([&] {
       app.feeds = std::make_shared<app::FeedSide>();
       app.feeds->store = sample_store();
-      app.feeds_window = app::new_feeds_window_state(app.feeds->store, false);
+      app.slots->feeds_window = app::new_feeds_window_state(app.feeds->store, false);
     });
     const std::string title = ui.tr("RSS feeds");
     if (look.language != "en") {
@@ -128,7 +129,7 @@ TEST_P(FeedsWindow, BothPages) {
       EXPECT_GE(help->rect.height, 2 * 14.0F) << "one line";
     }
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
-    ASSERT_TRUE(fixture::wait_until([&] { return !ui.on_ui([&] { return app.feeds_window.has_value(); }); }, 20s));
+    ASSERT_TRUE(fixture::wait_until([&] { return !ui.on_ui([&] { return app.slots->feeds_window.has_value(); }); }, 20s));
   }, look, {.position = {100, 80}});
   ASSERT_TRUE(ran) << ran.error();
 }

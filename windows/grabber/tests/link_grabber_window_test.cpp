@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/adding/file_info_ops.h"
+#include "app/slots/window_slots.h"
 #include "app/feeds/grabber_intake.h"
 #include "feeds/grabber/grabber_model.h"
 #include "testing/app_host.h"
@@ -138,10 +139,10 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
   bool closed = false;
   fixture::run_app_host(
       [&](app::App& a) {
-        if (!a.grabber) return;
+        if (!a.slots->grabber) return;
         auto outcome = grabber::open_link_grabber(a);
         if (outcome.kind == grabber::GrabberOutcome::Kind::nothing) return;
-        a.grabber.reset();
+        a.slots->grabber.reset();
         closed = true;
         handed = std::move(outcome.packages);
       },
@@ -156,8 +157,8 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
               fixture::restyle_windows();
               closed = false;
               handed.clear();
-              host.app.grabber.emplace();
-              grabber::add_sample_links(*host.app.grabber);
+              host.app.slots->grabber.emplace();
+              grabber::add_sample_links(*host.app.slots->grabber);
             });
             const std::string title = host.tr("Link grabber");
             const auto w = driver.wait_for_window(title);
@@ -179,7 +180,7 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
             ASSERT_TRUE(driver.press(*w, *box("setup.exe", true)));
             ASSERT_TRUE(box("setup.exe", false));
             // The page's package selected through its manual's row: the editor shows its name.
-            const std::string page_name = host.on_ui([&] { return host.app.grabber->packages[1].name; });
+            const std::string page_name = host.on_ui([&] { return host.app.slots->grabber->packages[1].name; });
             ASSERT_TRUE(driver.press(*w, *row("manual.pdf")));
             auto name_box = driver.wait_for_node(*w, NodeRole::edit, host.tr("Name:").substr(0, host.tr("Name:").size() - 1),
                                                  [&](const UiNode& n) { return n.value == page_name; });
@@ -200,7 +201,7 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
             EXPECT_EQ(secret->name, host.tr("Archive password"));
             ASSERT_TRUE(driver.set_value(*w, *secret, "pw-of-the-manuals"));
             ASSERT_TRUE(fixture::wait_until([&] {
-              return host.on_ui([&] { return host.app.grabber->packages[1].password == "pw-of-the-manuals"; });
+              return host.on_ui([&] { return host.app.slots->grabber->packages[1].password == "pw-of-the-manuals"; });
             }, 20s));
             for (const UiNode& n : driver.nodes(*w))
               if (n.author_id == "grabber-password") EXPECT_EQ(n.value, "");
@@ -265,21 +266,21 @@ TEST_F(LinkGrabberWindow, CtrlVAddsTheCopiedLinksUnlessAnEditorBoxHasTheFocus) {
   bool closed = false;
   fixture::run_app_host(
       [&](app::App& a) {
-        if (!a.grabber) return;
+        if (!a.slots->grabber) return;
         if (grabber::open_link_grabber(a).kind == grabber::GrabberOutcome::Kind::nothing) return;
-        a.grabber.reset();
+        a.slots->grabber.reset();
         closed = true;
       },
       [&](AppHost& host) {
         UiDriver driver;
-        host.on_ui([&] { host.app.grabber.emplace(); });
+        host.on_ui([&] { host.app.slots->grabber.emplace(); });
         const auto w = driver.wait_for_window("Link grabber");
         ASSERT_TRUE(w);
-        const auto links = [&] { return host.on_ui([&] { return host.app.grabber ? host.app.grabber->links.size() : 0; }); };
+        const auto links = [&] { return host.on_ui([&] { return host.app.slots->grabber ? host.app.slots->grabber->links.size() : 0; }); };
         ASSERT_TRUE(set_clipboard("see http://files.example/a/report.pdf and\nftp://files.example/b/data.zip\n"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
         ASSERT_TRUE(fixture::wait_until([&] { return links() == 2; }, 20s)) << links();
-        EXPECT_EQ(host.on_ui([&] { return host.app.grabber->source; }), "Pasted");
+        EXPECT_EQ(host.on_ui([&] { return host.app.slots->grabber->source; }), "Pasted");
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::tree_row, "report.pdf"));
 
         // The Name box of the package editor takes the next paste.
@@ -303,10 +304,10 @@ TEST_F(LinkGrabberWindow, ManyLinksJoinWhileTheWindowShowsHowFar) {
   bool hold = true;  // the logic step's slices wait until the test has seen the progress
   fixture::run_app_host(
       [&](app::App& a) {
-        if (!a.grabber) return;
-        if (!hold) (void)app::step_queued_links(a, *a.grabber);
+        if (!a.slots->grabber) return;
+        if (!hold) (void)app::step_queued_links(a, *a.slots->grabber);
         if (grabber::open_link_grabber(a).kind == grabber::GrabberOutcome::Kind::nothing) return;
-        a.grabber.reset();
+        a.slots->grabber.reset();
       },
       [&](AppHost& host) {
         UiDriver driver;
@@ -338,7 +339,7 @@ TEST_F(LinkGrabberWindow, ManyLinksJoinWhileTheWindowShowsHowFar) {
         host.on_ui([&] { hold = false; });
         ASSERT_TRUE(text_node("20000 of 20000 selected"));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Start", [](const UiNode& n) { return n.enabled; }));
-        EXPECT_EQ(host.on_ui([&] { return host.app.grabber->refresh_walks; }), 1u);
+        EXPECT_EQ(host.on_ui([&] { return host.app.slots->grabber->refresh_walks; }), 1u);
         ASSERT_TRUE(driver.send_key(*w, "Escape"));
       });
 }

@@ -14,6 +14,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/help/help_pages.h"
 #include "app/help/tell_friend.h"
 #include "platform/tests/desktop_home.h"
@@ -132,7 +133,7 @@ TEST_F(TellFriendWindow, CopyEmailAndTheGrowingMessage) {
     ASSERT_TRUE(english_close);
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(fixture::window_gone(driver, "Tell a friend"));
-    EXPECT_FALSE(ui.on_ui([&] { return app_.tell_friend.has_value(); }));
+    EXPECT_FALSE(ui.on_ui([&] { return app_.slots->tell_friend.has_value(); }));
 
     // The long Arabic message grows the window, Close standing lower.
     ui.on_ui([] { fixture::use_language("ar"); });

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/helpers/helpers_prompt.h"
+#include "app/slots/window_slots.h"
 #include "core/runtime.h"
 #include "testing/app_host.h"
 #include "windows/helpers/tests/sample_languages.h"
@@ -139,7 +140,7 @@ TEST_F(HelpersOfferWindow, OfferedOnceFailsWithTryAgainThenInstallsInThreeLangua
   fixture::run_app_host(
       [&](app::App& a) {
         helpers::run_helpers_offer(a);
-        if (a.helpers_prompt) a.helpers_prompt->sources = sources;
+        if (a.slots->helpers_prompt) a.slots->helpers_prompt->sources = sources;
       },
       [&](AppHost& host) {
         UiDriver driver;
@@ -209,8 +210,8 @@ TEST_F(HelpersOfferWindow, OfferedOnceFailsWithTryAgainThenInstallsInThreeLangua
 
         // Enter closes; the offer does not come back.
         ASSERT_TRUE(driver.send_key(*w, "Return"));
-        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.helpers_prompt; }); }, 20s));
-        for (int i = 0; i < 5; ++i) EXPECT_FALSE(host.on_ui([&] { return host.app.helpers_prompt.has_value(); }));
+        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.slots->helpers_prompt; }); }, 20s));
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(host.on_ui([&] { return host.app.slots->helpers_prompt.has_value(); }));
         host.on_ui([] { theme::exchange_dark_mode(false); });
       });
   runtime.shutdown();

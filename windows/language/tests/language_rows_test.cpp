@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/language/language_window.h"
 #include "i18n/placeholders.h"
 #include "testing/window_test.h"
@@ -122,13 +123,13 @@ TEST_F(LanguageRows, TheAppStoresTheAnswer) {
     app::App app;
     app.settings.language_asked = c.asked;
     app.settings.language = c.chosen ? std::nullopt : std::optional<std::string>("ja");
-    app.language_chooser = true;
-    app.language_window = app::new_language_window(app);
-    EXPECT_EQ(app.language_window->ask_mode, !c.asked);
+    app.slots->language_chooser = true;
+    app.slots->language_window = app::new_language_window(app);
+    EXPECT_EQ(app.slots->language_window->ask_mode, !c.asked);
     fixture::use_language("en");
     app::answer_language_window(app, c.chosen);
-    EXPECT_FALSE(app.language_window);
-    EXPECT_FALSE(app.language_chooser);
+    EXPECT_FALSE(app.slots->language_window);
+    EXPECT_FALSE(app.slots->language_chooser);
     EXPECT_TRUE(app.settings.language_asked);
     EXPECT_TRUE(app.dirty);
     EXPECT_EQ(app.settings.language, c.stored);

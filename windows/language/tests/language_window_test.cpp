@@ -21,6 +21,7 @@
 
 #include "testing/ui_tasks.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
@@ -85,7 +86,7 @@ TEST_F(LanguageWindowTest, TheFirstStartOffersTheSystemLanguageAndOkStoresTheCho
       host.on_ui([&] {
         fixture::use_language("en");
         app_.settings = {};
-        app_.language_chooser = true;
+        app_.slots->language_chooser = true;
       });
       const auto w = driver.wait_for_window("Choose a language");
       ASSERT_TRUE(w);
@@ -104,7 +105,7 @@ TEST_F(LanguageWindowTest, TheFirstStartOffersTheSystemLanguageAndOkStoresTheCho
         EXPECT_EQ(app_.settings.language, choice.stored);
         EXPECT_TRUE(app_.settings.language_asked);
         EXPECT_TRUE(app_.dirty);
-        EXPECT_FALSE(app_.language_window);
+        EXPECT_FALSE(app_.slots->language_window);
         EXPECT_EQ(i18n::catalogue().language_code(i18n::current_language()),
                   std::string_view(choice.stored ? "ja" : "de"));
       });
@@ -124,7 +125,7 @@ TEST_P(LanguageWindowLooks, KeysSearchAndCancelFromTheMenu) {
       app_.settings.language_asked = true;
       app_.settings.language = look.language;
       app_.dirty = false;
-      app_.language_chooser = true;
+      app_.slots->language_chooser = true;
     });
     const std::string title = host.tr("Language");
     const auto w = driver.wait_for_window(title);
@@ -162,7 +163,7 @@ TEST_P(LanguageWindowLooks, KeysSearchAndCancelFromTheMenu) {
     host.on_ui([&] {
       EXPECT_EQ(app_.settings.language, std::optional<std::string>(look.language));
       EXPECT_FALSE(app_.dirty) << "Cancel changes nothing";
-      EXPECT_FALSE(app_.language_window);
+      EXPECT_FALSE(app_.slots->language_window);
     });
   }, look);
 }

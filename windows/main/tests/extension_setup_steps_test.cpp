@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/extension/extension_setup.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
@@ -38,7 +39,7 @@ TEST(ExtensionSetupSteps, TheOpenWindowAsksForTicksAndDrawsOnlyWhenItsStateChang
   auto app = app::create_app(std::move(start));
 
   extension::open_extension_setup(*app);
-  ASSERT_TRUE(app->extension_setup);
+  ASSERT_TRUE(app->slots->extension_setup);
   app::logic_step(*app);
   ASSERT_TRUE(app->repaint_at);
   const auto left = *app->repaint_at - std::chrono::steady_clock::now();
@@ -47,15 +48,15 @@ TEST(ExtensionSetupSteps, TheOpenWindowAsksForTicksAndDrawsOnlyWhenItsStateChang
   const auto shown = mainwin::shown_state(*app);
 
   // A second on, nothing changed: the tick finds the window as it was drawn.
-  app->extension_setup->refreshed_at -= 2s;
+  app->slots->extension_setup->refreshed_at -= 2s;
   app::logic_step(*app);
   EXPECT_EQ(mainwin::shown_state(*app), shown);
 
   // The host recorded the extension's first connection: the next step's look finds it.
   fixture::write_text_file(data / "extension-seen", "Google Chrome\t1.2.0\n");
-  app->extension_setup->refreshed_at -= 2s;
+  app->slots->extension_setup->refreshed_at -= 2s;
   app::logic_step(*app);
-  EXPECT_TRUE(app->extension_setup->extension_seen);
+  EXPECT_TRUE(app->slots->extension_setup->extension_seen);
   EXPECT_NE(mainwin::shown_state(*app), shown);
 }
 

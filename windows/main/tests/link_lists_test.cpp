@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/actions/action_window.h"
+#include "app/slots/window_slots.h"
 #include "app/actions/run_action.h"
 #include "testing/app_host.h"
 #include "testing/child_process.h"
@@ -51,13 +52,13 @@ class LinkLists : public zdtest::XWindowTest<> {
   static std::vector<LinkRecord> grabbed(AppHost& host) {
     return host.on_ui([&] {
       std::vector<LinkRecord> out;
-      if (host.app.grabber)
-        for (const auto& link : host.app.grabber->links) out.push_back(link.record);
+      if (host.app.slots->grabber)
+        for (const auto& link : host.app.slots->grabber->links) out.push_back(link.record);
       return out;
     });
   }
   static std::optional<app::Notice> notice(AppHost& host) {
-    return host.on_ui([&] { return host.app.notice; });
+    return host.on_ui([&] { return host.app.slots->notice; });
   }
 };
 
@@ -100,7 +101,7 @@ TEST_F(LinkLists, Vu2RoundTripAndATextOfLinksIntoTheGrabber) {
         {.address = "http://b.example/x%20y.bin", .cookie = "k=v"}};
     ASSERT_TRUE(fixture::wait_until([&] { return grabbed(host).size() == 3; }, 20s)) << bus.log();
     EXPECT_EQ(grabbed(host), back);
-    EXPECT_EQ(host.on_ui([&] { return host.app.grabber->source; }), "list.vu2");
+    EXPECT_EQ(host.on_ui([&] { return host.app.slots->grabber->source; }), "list.vu2");
     EXPECT_EQ(host.on_ui([&] { return host.app.items.size(); }), 3u) << "nothing joins the list by itself";
 
     // A page of text with links: its web addresses join the open grabber, each once.
@@ -120,7 +121,7 @@ TEST_F(LinkLists, Vu2RoundTripAndATextOfLinksIntoTheGrabber) {
     ASSERT_TRUE(fixture::wait_until([&] { return notice(host).has_value(); }, 20s));
     EXPECT_EQ(notice(host)->title, "Import");
     EXPECT_EQ(notice(host)->text, "No web addresses were found in empty.txt.");
-    host.on_ui([&] { host.app.notice.reset(); });
+    host.on_ui([&] { host.app.slots->notice.reset(); });
     pick(host, bus, {.kind = app::ActionKind::Export, .flag = false}, dir_ / "missing" / "list.txt");
     ASSERT_TRUE(fixture::wait_until([&] { return notice(host).has_value(); }, 20s));
     EXPECT_EQ(notice(host)->title, "Export");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/options/options_open.h"
+#include "app/slots/window_slots.h"
 #include "app/options/remote_choice.h"
 #include "app/options/cookie_choice.h"
 #include "windows/options/remote_page.h"
@@ -96,12 +97,12 @@ TEST(OptionsRules, OkKeepsWhatTheAppChangedMeanwhile) {
   app::App app;
   app::NoWindow none;
   app::open_options(app, none, "connection");
-  ASSERT_TRUE(app.options_window);
-  app.options_window->working.show_complete = false;
-  app.options_window->connections_text = "4";
+  ASSERT_TRUE(app.slots->options_window);
+  app.slots->options_window->working.show_complete = false;
+  app.slots->options_window->connections_text = "4";
   app.settings.categories_width = 300;  // the App's own change while the window is open
   app::confirm_options(app);
-  EXPECT_FALSE(app.options_window);
+  EXPECT_FALSE(app.slots->options_window);
   EXPECT_FALSE(app.settings.show_complete);
   EXPECT_EQ(app.settings.max_connections, 4u);
   EXPECT_EQ(app.settings.categories_width, 300u);
@@ -109,7 +110,7 @@ TEST(OptionsRules, OkKeepsWhatTheAppChangedMeanwhile) {
 
   app.dirty = false;
   app::open_options(app, none, "");
-  app.options_window->working.show_complete = true;
+  app.slots->options_window->working.show_complete = true;
   app::cancel_options(app);
   EXPECT_FALSE(app.settings.show_complete);
   EXPECT_FALSE(app.dirty);
@@ -130,8 +131,8 @@ TEST(OptionsRules, OkWritesAndRemovesTheAutostartEntry) {
   app::NoWindow none;
   const auto confirm_with = [&](bool on) {
     app::open_options(app, none, "");
-    ASSERT_TRUE(app.options_window);
-    app.options_window->working.launch_on_startup = on;
+    ASSERT_TRUE(app.slots->options_window);
+    app.slots->options_window->working.launch_on_startup = on;
     app::confirm_options(app);
   };
   confirm_with(true);
@@ -154,14 +155,14 @@ TEST(OptionsRules, ThePanelsKeyOpensItsDialogOnTheFirstPage) {
   app.settings.video_panel_sites = "a.example b.example";
   app::NoWindow none;
   app::open_options(app, none, "panels");
-  ASSERT_TRUE(app.options_window);
-  EXPECT_EQ(app.options_window->page, 0u);
-  ASSERT_TRUE(app.options_window->sub_dialog);
-  EXPECT_EQ(app.options_window->sub_dialog->id, "opt-panels");
-  EXPECT_EQ(app.options_window->sub_dialog->text, "a.example b.example");
+  ASSERT_TRUE(app.slots->options_window);
+  EXPECT_EQ(app.slots->options_window->page, 0u);
+  ASSERT_TRUE(app.slots->options_window->sub_dialog);
+  EXPECT_EQ(app.slots->options_window->sub_dialog->id, "opt-panels");
+  EXPECT_EQ(app.slots->options_window->sub_dialog->text, "a.example b.example");
   // A second request shows the asked page in the open window.
   app::open_options(app, none, "archives");
-  EXPECT_EQ(app.options_window->page, 10u);
+  EXPECT_EQ(app.slots->options_window->page, 10u);
 }
 
 TEST(OptionsRules, CtrlTabFollowsTheRowsAndWraps) {

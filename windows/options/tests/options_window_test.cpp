@@ -27,6 +27,7 @@
 #include "testing/ui_tasks.h"
 #include "app/actions/action_window.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/options/options_open.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
@@ -366,7 +367,7 @@ TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, title));
     EXPECT_EQ(host.on_ui([&] { return host.app.settings.max_connections; }), 8u);
-    EXPECT_FALSE(host.on_ui([&] { return host.app.options_window.has_value(); }));
+    EXPECT_FALSE(host.on_ui([&] { return host.app.slots->options_window.has_value(); }));
 
     // Again, and OK: the count, the many connections and the limits reach the settings, and a key
     // the App changed while the window was open keeps the App's value.
@@ -470,7 +471,7 @@ TEST_F(OptionsWindow, TabsChangeThePage) {
     UiDriver driver;
     const auto w = open_page(host, driver, "connection");
     ASSERT_TRUE(w);
-    const auto page = [&] { return host.on_ui([&] { return host.app.options_window ? host.app.options_window->page : 99; }); };
+    const auto page = [&] { return host.on_ui([&] { return host.app.slots->options_window ? host.app.slots->options_window->page : 99; }); };
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::tab, "Connection", [](const UiNode& n) { return n.selected == true; }));
     ASSERT_TRUE(driver.send_key(*w, "Ctrl+Tab"));
     ASSERT_TRUE(wait_for([&] { return page() == 11; }));
@@ -596,7 +597,7 @@ TEST_F(OptionsWindow, TheKeysDialogWritesTheWorkingCopy) {
     EXPECT_TRUE(shot(driver, *sub, "options-keys.png"));
     ASSERT_TRUE(fixture::press_node(driver, *sub, NodeRole::button, "OK"));
     ASSERT_TRUE(gone(driver, "Keys"));
-    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window && !host.app.options_window->working.capture_opened; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->options_window && !host.app.slots->options_window->working.capture_opened; }));
     EXPECT_TRUE(host.on_ui([&] { return host.app.settings.capture_opened; }));
     ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, "OK"));
     ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
@@ -628,7 +629,7 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
     EXPECT_TRUE(shot(driver, *sub, "options-addresses.png"));
     ASSERT_TRUE(driver.send_key(*sub, "Escape"));
     ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
-    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == std::vector<std::string>{"a.example/*"}; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->options_window->working.excluded_addresses == std::vector<std::string>{"a.example/*"}; }));
 
     ASSERT_TRUE(driver.press(*w, *edit));
     const auto again = driver.wait_for_window("Addresses left to the browser");
@@ -641,7 +642,7 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
     ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, "OK"));
     ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
     const std::vector<std::string> expected{"b.example/x", "c.example/*"};
-    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == expected; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->options_window->working.excluded_addresses == expected; }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
   });
@@ -776,7 +777,7 @@ TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
       const std::string title = host.tr("Zaro Download Configuration");
       const auto w = open_page(host, driver, "connection");
       ASSERT_TRUE(w);
-      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto working = [&] { return host.on_ui([&] { return host.app.slots->options_window->working; }); };
       const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
         const auto node = driver.wait_for_node(in, role, name, [](const UiNode& n) { return n.enabled; });
         return node && driver.press(in, *node);
@@ -921,7 +922,7 @@ TEST_F(OptionsWindow, AccountsAreOrderedAndAddedThroughTheFakeServices) {
       const std::string title = host.tr("Zaro Download Configuration");
       const auto w = open_page(host, driver, "accounts");
       ASSERT_TRUE(w);
-      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto working = [&] { return host.on_ui([&] { return host.app.slots->options_window->working; }); };
       const auto users = [&] {
         std::vector<std::string> out;
         for (const auto& a : working().debrid_accounts) out.push_back(a.user);
@@ -1030,7 +1031,7 @@ TEST_F(OptionsWindow, SaveToPageAddsPicksAndRestoresCategories) {
       });
       const auto w = driver.wait_for_window("Zaro Download Configuration");
       ASSERT_TRUE(w);
-      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto working = [&] { return host.on_ui([&] { return host.app.slots->options_window->working; }); };
       const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
         const auto node = driver.wait_for_node(in, role, name, [](const UiNode& n) { return n.enabled; });
         return node && driver.press(in, *node);
@@ -1178,7 +1179,7 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
       EXPECT_EQ(asked["options"]["filters"], nlohmann::json::parse(R"([[")" + host.tr("Sounds") + R"(", [[0, "*.wav"], [0, "*.ogg"]]]])"));
       ASSERT_TRUE(bus.answer("file://" + file.string()));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, event, [](const UiNode& n) { return n.checked == true; }));
-      EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.sounds[0].file; }), file.string());
+      EXPECT_EQ(host.on_ui([&] { return host.app.slots->options_window->working.sounds[0].file; }), file.string());
 
       const auto play = driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return n.enabled; });
       ASSERT_TRUE(play);
@@ -1192,7 +1193,7 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
       ASSERT_TRUE(driver.send_key(*w, "space"));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, event, [](const UiNode& n) { return n.checked == false; }));
       ASSERT_TRUE(driver.send_key(*w, "Delete"));
-      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.options_window->working.sounds[0].file.empty(); }); }));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.slots->options_window->working.sounds[0].file.empty(); }); }));
       EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return !n.enabled; }));
       ASSERT_TRUE(driver.send_key(*w, "Escape"));
       ASSERT_TRUE(gone(driver, title));
@@ -1211,7 +1212,7 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
       ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::list_option, last, [](const UiNode& n) { return n.selected == true; }));
       ASSERT_TRUE(driver.send_key(*again, "Return"));
       ASSERT_TRUE(bus.wait_open(1));
-      EXPECT_TRUE(host.on_ui([&] { return host.app.options_window.has_value(); }));  // Enter did not press OK
+      EXPECT_TRUE(host.on_ui([&] { return host.app.slots->options_window.has_value(); }));  // Enter did not press OK
       ASSERT_TRUE(bus.answer("file://" + file.string()));
       ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::check_box, last, [](const UiNode& n) { return n.checked == true; }));
       ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("OK")));
@@ -1333,7 +1334,7 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
       ASSERT_TRUE(driver.send_key(*met, "Escape"));
       ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
       fs::remove(seen);
-      EXPECT_FALSE(host.on_ui([&] { return host.app.options_window->working.browsers[8].on; }));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.slots->options_window->working.browsers[8].on; }));
       ASSERT_TRUE(driver.send_key(*w, "Escape"));
       ASSERT_TRUE(gone(driver, title));
 
@@ -1346,7 +1347,7 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
       const auto by_key = driver.wait_for_window(host.tr("Test browser integration"));
       ASSERT_TRUE(by_key);
       EXPECT_TRUE(driver.wait_for_node(*by_key, NodeRole::text, host.tr("No browser's extension has connected yet")));
-      EXPECT_EQ(host.on_ui([&] { return host.app.options_window->page; }), 0u);
+      EXPECT_EQ(host.on_ui([&] { return host.app.slots->options_window->page; }), 0u);
       ASSERT_TRUE(driver.send_key(*by_key, "Escape"));
       ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
       const auto under = driver.wait_for_window(title);
@@ -1383,7 +1384,7 @@ TEST_F(OptionsWindow, AHeadedTableSelectsFindsDeletesAndActivates) {
         use_look(dark);
         host.app.settings = settings::Settings{};
         host.app.settings.site_logins = logins;
-        host.app.login_edit.reset();
+        host.app.slots->login_edit.reset();
       });
       const std::string title = host.tr("Zaro Download Configuration");
       const auto w = open_page(host, driver, "logins");
@@ -1397,7 +1398,7 @@ TEST_F(OptionsWindow, AHeadedTableSelectsFindsDeletesAndActivates) {
       ASSERT_TRUE(driver.type_text(*w, "g"));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "gamma.example", [](const UiNode& n) { return n.selected == true; }));
       ASSERT_TRUE(driver.send_key(*w, "Delete"));
-      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.options_window->working.site_logins.size() == 2; }); }));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.slots->options_window->working.site_logins.size() == 2; }); }));
       const std::string beta = "beta.example/a/very/long/path/that/does/not/fit/its/column";
       const auto second = driver.wait_for_node(*w, NodeRole::list_option, beta, [&](const UiNode& n) {
         return n.selected == false && n.value == beta + ", bob, *";
@@ -1407,9 +1408,9 @@ TEST_F(OptionsWindow, AHeadedTableSelectsFindsDeletesAndActivates) {
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, beta, [](const UiNode& n) { return n.selected == true; }));
       EXPECT_TRUE(shot(driver, *w, fmt::format("options-table-{}.png", language)));
       ASSERT_TRUE(driver.send_key(*w, "Return"));
-      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.login_edit.has_value(); }); }));
-      EXPECT_EQ(host.on_ui([&] { return host.app.login_edit->index; }), std::optional<std::size_t>(1));
-      EXPECT_TRUE(host.on_ui([&] { return host.app.options_window.has_value(); }));  // Enter did not press OK
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.slots->login_edit.has_value(); }); }));
+      EXPECT_EQ(host.on_ui([&] { return host.app.slots->login_edit->index; }), std::optional<std::size_t>(1));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.slots->options_window.has_value(); }));  // Enter did not press OK
       ASSERT_TRUE(driver.send_key(*w, "Escape"));
       ASSERT_TRUE(gone(driver, title));
       EXPECT_EQ(host.on_ui([&] { return host.app.settings.site_logins; }), logins);
@@ -1436,8 +1437,8 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
       app::NoWindow none;
       app::open_options(host.app, none, "connection");
       // Not this machine's browsers: the same list wherever the test runs.
-      host.app.options_window->cookie_browsers = {"firefox", "chrome", "chromium"};
-      host.app.options_window->cookie_browser = 1;
+      host.app.slots->options_window->cookie_browsers = {"firefox", "chrome", "chromium"};
+      host.app.slots->options_window->cookie_browser = 1;
       return 0;
     });
     ASSERT_TRUE(driver.wait_for_window("Zaro Download Configuration"));
@@ -1451,7 +1452,7 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
       } else {
         const std::string label = host.on_ui([&] { return langpick::row_label(langpick::language_names(std::string(language))); });
         host.on_ui([&] {
-          host.app.language_chooser = true;
+          host.app.slots->language_chooser = true;
           return 0;
         });
         const std::string chooser = host.tr("Language");
@@ -1490,7 +1491,7 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
         ASSERT_TRUE(radio);
         ASSERT_TRUE(driver.press(*w, *radio));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [&](const UiNode& n) { return n.enabled && n.value == host.tr("Chrome"); }));
-        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "chrome");
+        EXPECT_EQ(host.on_ui([&] { return host.app.slots->options_window->working.video_cookies; }), "chrome");
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("Chrome, Edge and Brave need the desktop's keyring unlocked to read their cookies. Firefox works.")));
         EXPECT_TRUE(shot(driver, *w, file + "-on.png"));
         const auto off = driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Off"));
@@ -1514,10 +1515,10 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Off"), [](const UiNode& n) { return n.checked == true; }));
         ASSERT_TRUE(driver.send_key(*w, "Down"));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, from, [](const UiNode& n) { return n.checked == true; }));
-        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "chrome");
+        EXPECT_EQ(host.on_ui([&] { return host.app.slots->options_window->working.video_cookies; }), "chrome");
         ASSERT_TRUE(driver.press(*w, *off));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return !n.enabled; }));
-        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "");
+        EXPECT_EQ(host.on_ui([&] { return host.app.slots->options_window->working.video_cookies; }), "");
       }
     }
     const std::string title = host.tr("Zaro Download Configuration");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/options/options_open.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
@@ -28,7 +29,7 @@ TEST_P(ProxyCaption, StaysInsideThePageAboveTheRuleUnderIt) {
   const auto ran = fixture::run_scripted_window([&] { options::run_options_window(app); }, [&](fixture::ScriptedFrame& ui) {
     Host host{ui, app};
     UiDriver driver;
-    host.on_ui([&] { host.app.options_window = app::new_options_form(host.app.settings, "proxy"); });
+    host.on_ui([&] { host.app.slots->options_window = app::new_options_form(host.app.settings, "proxy"); });
     const auto w = driver.wait_for_window(host.tr("Zaro Download Configuration"));
     ASSERT_TRUE(w);
     const std::string caption = host.tr(
@@ -61,7 +62,7 @@ TEST_P(ProxyCaption, StaysInsideThePageAboveTheRuleUnderIt) {
     EXPECT_LE(static_cast<float>(text->rect.y + text->rect.height), static_cast<float>(box->rect.y) + 28 * scale)
         << "caption " << text->rect.y << "+" << text->rect.height << ", box top " << box->rect.y;
     EXPECT_TRUE(fixture::Screenshots(ZD_OPTPAGES_ARTEFACTS).take(driver, *w, "proxy-caption-" + language + ".png"));
-    host.on_ui([&] { host.app.options_window.reset(); });
+    host.on_ui([&] { host.app.slots->options_window.reset(); });
   }, fixture::WindowLook{.language = language});
   ASSERT_TRUE(ran) << ran.error();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/options/options_open.h"
 #include "settings/settings_json.h"
 #include "testing/window_test.h"
@@ -69,7 +70,7 @@ class ProxyPageWindow : public zdtest::XWindowTest<>, public testing::WithParamI
   static std::optional<UiWindow> open_page(Host& host, UiDriver& driver, const char* page) {
     host.on_ui([&] {
       host.app.settings = {};
-      host.app.options_window = app::new_options_form(host.app.settings, page);
+      host.app.slots->options_window = app::new_options_form(host.app.settings, page);
     });
     return driver.wait_for_window(host.tr("Zaro Download Configuration"));
   }
@@ -105,7 +106,7 @@ TEST_P(ProxyPageWindow, ModesFieldsAndGetSystemReachTheSettings) {
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "https", [](const UiNode& n) { return n.checked == true; }));
     ASSERT_TRUE(shot(driver, *w, GetParam().file_name("proxy")));
     host.on_ui([&] {
-      const settings::Settings& s = host.app.options_window->working;
+      const settings::Settings& s = host.app.slots->options_window->working;
       EXPECT_EQ(s.proxy_mode, 3);
       EXPECT_EQ(s.proxy_host, "own.proxy.lan");
       EXPECT_EQ(s.proxy_port, "8080");

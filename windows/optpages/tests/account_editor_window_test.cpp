@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/debrid/account_editor.h"
 #include "app/debrid/debrid_state.h"
 #include "app/options/options_open.h"
@@ -75,14 +76,14 @@ TEST_F(AccountEditorWindow, BrowserCodeCancelThenAPastedKeyAddsTheAccount) {
         host.on_ui([&] {
           // No desktop here to ask for its proxy: the services are reached directly.
           host.app.settings.proxy_from_browser = false;
-          host.app.options_window = app::new_options_form(host.app.settings, "accounts");
+          host.app.slots->options_window = app::new_options_form(host.app.settings, "accounts");
           host.app.debrid = std::make_shared<app_debrid::DebridState>();
           host.app.debrid->bases = app_debrid::ServiceBases{.realdebrid_rest = server.url("/rest/1.0/"),
                                                             .realdebrid_oauth = server.url("/oauth/v2/"),
                                                             .alldebrid = server.url("/ad/"),
                                                             .premiumize = server.url("/api/")};
-          host.app.account_editor.emplace();
-          first_stop = host.app.account_editor->stop;
+          host.app.slots->account_editor.emplace();
+          first_stop = host.app.slots->account_editor->stop;
         });
         auto w = driver.wait_for_window("Add an account");
         ASSERT_TRUE(w);
@@ -126,11 +127,11 @@ TEST_F(AccountEditorWindow, BrowserCodeCancelThenAPastedKeyAddsTheAccount) {
 
         // Cancel stops the sign-in.
         ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "Cancel")));
-        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.account_editor; }); }, 20s));
+        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.slots->account_editor; }); }, 20s));
         EXPECT_TRUE(first_stop->load());
 
         // Premiumize: no browser sign-in; its pasted key signs in and OK adds the account.
-        host.on_ui([&] { host.app.account_editor.emplace(); });
+        host.on_ui([&] { host.app.slots->account_editor.emplace(); });
         w = driver.wait_for_window("Add an account");
         ASSERT_TRUE(w);
         const auto service = driver.wait_for_node(*w, NodeRole::combo_box, "Service");
@@ -148,8 +149,8 @@ TEST_F(AccountEditorWindow, BrowserCodeCancelThenAPastedKeyAddsTheAccount) {
         const auto enabled_ok = driver.wait_for_node(*w, NodeRole::button, "OK", [](const UiNode& n) { return n.enabled; });
         ASSERT_TRUE(enabled_ok);
         ASSERT_TRUE(driver.press(*w, *enabled_ok));
-        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.account_editor; }); }, 20s));
-        const auto accounts = host.on_ui([&] { return host.app.options_window->working.debrid_accounts; });
+        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.slots->account_editor; }); }, 20s));
+        const auto accounts = host.on_ui([&] { return host.app.slots->options_window->working.debrid_accounts; });
         ASSERT_EQ(accounts.size(), 1u);
         EXPECT_EQ(accounts[0].id, 1u);
         EXPECT_EQ(accounts[0].service, settings::ServiceKind::premiumize);

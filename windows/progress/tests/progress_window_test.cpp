@@ -19,6 +19,7 @@
 #include "testing/scripted_window_test.h"
 #include "testing/window_test.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "errors/error_texts.h"
 #include "errors/ui_wording.h"
 #include "i18n/placeholders.h"
@@ -210,7 +211,7 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
     UiDriver d;
     host.on_ui([&] {
       host.app.items.push_back(web_download());
-      host.app.progress_windows.push_back(app::ProgressWindow{.id = 1, .show_complete = true});
+      host.app.slots->progress_windows.push_back(app::ProgressWindow{.id = 1, .show_complete = true});
     });
     const auto w = window_of(d, host, 1);
     ASSERT_TRUE(w);
@@ -243,7 +244,7 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
     const auto checked = [](const UiNode& n) { return n.checked.value_or(false); };
     const auto enabled = [](const UiNode& n) { return n.enabled; };
     const auto own_limit = [&] { return host.on_ui([&] { return app::find_entry(host.app, 1)->item.own_limit; }); };
-    const auto state = [&] { return host.on_ui([&] { return host.app.progress_windows.at(0); }); };
+    const auto state = [&] { return host.on_ui([&] { return host.app.slots->progress_windows.at(0); }); };
     const std::vector<Step> steps{
         {"the limiter's tab", [&] { press(NodeRole::tab, "Speed Limiter"); },
          [&] { return node_is(NodeRole::check_box, "Use Speed Limiter", [](const UiNode& n) { return !*n.checked; }); }},
@@ -294,7 +295,7 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
     ASSERT_TRUE(d.wait_for_node(*w2, NodeRole::button, "Resume", enabled));
     press(NodeRole::button, "Cancel");
     EXPECT_TRUE(gone(d, *w2));
-    EXPECT_TRUE(host.on_ui([&] { return host.app.progress_windows.empty(); }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->progress_windows.empty(); }));
   });
 }
 
@@ -312,7 +313,7 @@ TEST_F(ProgressWindowHost, WaitingAndFailedDownloadsFromTheirRecords) {
       waiting.item.status = store::DownloadStatus::queued;
       waiting.item.own_limit = 512;
       host.app.items.push_back(std::move(waiting));
-      host.app.progress_windows.push_back(app::ProgressWindow{.id = 3});
+      host.app.slots->progress_windows.push_back(app::ProgressWindow{.id = 3});
     });
     const auto w = window_of(d, host, 3);
     ASSERT_TRUE(w);
@@ -323,12 +324,12 @@ TEST_F(ProgressWindowHost, WaitingAndFailedDownloadsFromTheirRecords) {
     const auto box = any_of_role(d, *w, NodeRole::edit);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->value, "1");
-    EXPECT_TRUE(host.on_ui([&] { return host.app.progress_windows.at(0).remember_limit; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->progress_windows.at(0).remember_limit; }));
 
     host.on_ui([&] {
       auto& item = app::find_entry(host.app, 3)->item;
       item.status = store::DownloadStatus::error;
-      host.app.progress_windows.at(0).selected_tab = 0;
+      host.app.slots->progress_windows.at(0).selected_tab = 0;
     });
     EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "Error: unknown"));
     EXPECT_TRUE(d.wait_for_node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; }));
@@ -377,7 +378,7 @@ TEST_F(ProgressWindowHost, ThreeLanguagesLightAndDarkWithTheTorrentTabs) {
         SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
         host.on_ui([&] {
           fixture::switch_look(language, dark);
-          host.app.progress_windows = {app::ProgressWindow{.id = 1}};
+          host.app.slots->progress_windows = {app::ProgressWindow{.id = 1}};
         });
         const auto w = window_of(d, host, 1);
         ASSERT_TRUE(w);
@@ -406,14 +407,14 @@ TEST_F(ProgressWindowHost, ThreeLanguagesLightAndDarkWithTheTorrentTabs) {
         ASSERT_TRUE(d.wait_for_node(*w, NodeRole::check_box, host.tr("Hang up modem when done")));
         ASSERT_TRUE(shot(d, *w, fmt::format("progress-host-completion-{}.png", suffix)));
 
-        host.on_ui([&] { host.app.progress_windows.clear(); });
+        host.on_ui([&] { host.app.slots->progress_windows.clear(); });
         ASSERT_TRUE(gone(d, *w));
-        host.on_ui([&] { host.app.progress_windows = {app::ProgressWindow{.id = 2}}; });
+        host.on_ui([&] { host.app.slots->progress_windows = {app::ProgressWindow{.id = 2}}; });
         const auto t = window_of(d, host, 2);
         ASSERT_TRUE(t);
         ASSERT_TRUE(d.wait_for_node(*t, NodeRole::tab, host.tr("Pieces")));
         ASSERT_TRUE(shot(d, *t, fmt::format("progress-host-torrent-{}.png", suffix)));
-        host.on_ui([&] { host.app.progress_windows.clear(); });
+        host.on_ui([&] { host.app.slots->progress_windows.clear(); });
         ASSERT_TRUE(gone(d, *t));
       }
     }

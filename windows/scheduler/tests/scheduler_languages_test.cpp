@@ -17,6 +17,7 @@
 #include "testing/scripted_window_test.h"
 #include "testing/window_test.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/scheduler/scheduler_state.h"
 #include "texts/regional.h"
 #include "texts/schedule_texts.h"
@@ -152,7 +153,7 @@ TEST_F(SchedulerLanguages, TheButtonsFitTheirCaptionsAndHelpOpensItsPage) {
         use_language(language);
         host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true}};
         host.app.queue_running.assign(2, false);
-        host.app.scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+        host.app.slots->scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
       });
       const auto w = driver.wait_for_window(host.tr("Scheduler"));
       ASSERT_TRUE(w);
@@ -178,7 +179,7 @@ TEST_F(SchedulerLanguages, TheButtonsFitTheirCaptionsAndHelpOpensItsPage) {
         EXPECT_TRUE(fixture::read_text_file(opened).ends_with("/queues-and-scheduler.html#the-scheduler-window"))
             << fixture::read_text_file(opened);
       }
-      host.on_ui([&] { host.app.scheduler.reset(); });
+      host.on_ui([&] { host.app.slots->scheduler.reset(); });
       ASSERT_TRUE(wait_until([&] {
         return std::ranges::none_of(driver.windows(), [&](const UiWindow& o) { return o.title == w->title; });
       }));
@@ -217,7 +218,7 @@ TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
       for (int q = 3; q <= 40; ++q) host.app.queues.push_back(store::Queue{.name = fmt::format("Night {:02}", q)});
       host.app.queues[2].items = ids;
       host.app.queue_running.assign(host.app.queues.size(), false);
-      host.app.scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+      host.app.slots->scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
     });
     ASSERT_LT(text::TextPainter(dialog::dialog_font(1)).width(mid_name), 141.0F) << mid_name;
     const auto w = driver.wait_for_window(host.tr("Scheduler"));
@@ -293,7 +294,7 @@ TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
     EXPECT_TRUE(wait_until([&] { return visible("sched-files-59") && !visible("sched-files-0"); }))
         << "the wheel brings the last file into view";
     ASSERT_TRUE(shot(driver, *w, "scheduler-long-lists.png"));
-    host.on_ui([&] { host.app.scheduler.reset(); });
+    host.on_ui([&] { host.app.slots->scheduler.reset(); });
   });
 }
 
@@ -333,7 +334,7 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
           host.app.queue_running.assign(3, false);
           auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
           state->selected_row = 2;
-          host.app.scheduler = state;
+          host.app.slots->scheduler = state;
         });
         const auto w = driver.wait_for_window(host.tr("Scheduler"));
         ASSERT_TRUE(w);
@@ -406,7 +407,7 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         const auto close = driver.wait_for_node(*w, NodeRole::button, host.on_ui([] { return winui::accessible_label(i18n::catalogue(), i18n::current_language(), "&Close"); }));
         ASSERT_TRUE(close);
         ASSERT_TRUE(driver.press(*w, *close));
-        ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+        ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }));
         EXPECT_TRUE(host.on_ui([&] { return host.app.queues[2].schedule.once == store::Day{2026, 12, 31}; }));
       }
     }
@@ -425,7 +426,7 @@ TEST_F(SchedulerLanguages, TimePickersAndSpinBoxesKeepTheirNamesFromTheirButtons
       host.app.queue_running.assign(2, false);
       auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
       state->selected_row = 1;
-      host.app.scheduler = state;
+      host.app.slots->scheduler = state;
     });
     const auto w = driver.wait_for_window("Scheduler");
     ASSERT_TRUE(w);
@@ -437,7 +438,7 @@ TEST_F(SchedulerLanguages, TimePickersAndSpinBoxesKeepTheirNamesFromTheirButtons
     for (UiNode& n : driver.nodes(*w)) nodes.push_back(std::move(n));
     const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
     ASSERT_TRUE(close && driver.press(*w, *close));
-    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }));
   });
   const auto named = [&](NodeRole role, std::string_view name) {
     return std::ranges::count_if(nodes, [&](const UiNode& n) { return n.role == role && n.name == name; });
@@ -464,7 +465,7 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
       host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
                          store::Queue{.name = "Evening"}};
       host.app.queue_running.assign(3, false);
-      host.app.scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+      host.app.slots->scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
     });
     const auto w = driver.wait_for_window("Scheduler");
     ASSERT_TRUE(w);
@@ -491,7 +492,7 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Synchronization queue",
                                      [](const UiNode& n) { return n.selected == true; }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
-    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }));
     host.on_ui([&] {
       EXPECT_EQ(host.app.queues.size(), 2u);
       EXPECT_TRUE(host.app.settings.limits_on);
@@ -537,7 +538,7 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
         host.app.queue_running.assign(3, false);
         auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
         state->selected_row = 2;
-        host.app.scheduler = state;
+        host.app.slots->scheduler = state;
       });
       return driver.wait_for_window(host.tr("Scheduler"));
     };
@@ -575,8 +576,8 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
     }
     // No wake alarm: applying keeps the stored flag.
     host.on_ui([&] {
-      host.app.scheduler->forms[2].retry_on = true;
-      host.app.scheduler->forms[2].retries_text = "7";
+      host.app.slots->scheduler->forms[2].retry_on = true;
+      host.app.slots->scheduler->forms[2].retries_text = "7";
       return 0;
     });
     const auto apply = driver.wait_for_node(*w, NodeRole::button, "Apply", [](const UiNode& n) { return n.enabled; });
@@ -626,7 +627,7 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
     EXPECT_NE(bus.calls().find("Open the following file when done"), std::string::npos) << bus.calls();
     const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
     ASSERT_TRUE(close && driver.press(*w, *close));
-    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }));
     host.on_ui([&] {
       EXPECT_EQ(host.app.queues[2].schedule.open_when_done, std::optional<std::string>(chosen.string()));
       EXPECT_FALSE(host.app.queues[2].schedule.wake);
@@ -647,7 +648,7 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
       ASSERT_TRUE(wait_until([&] { return link_shown(*lw) == host.tr("How to allow it"); }));
       ASSERT_TRUE(shot(driver, *lw, fmt::format("scheduler-wake-admin-{}.png", tag)));
       ASSERT_TRUE(driver.send_key(*lw, "Escape"));
-      ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+      ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }));
     }
     host.on_ui([&] {
       host.app.wake_state.reset();

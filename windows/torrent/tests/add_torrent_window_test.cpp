@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/adding/file_info_ops.h"
+#include "app/slots/window_slots.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "app/torrent/add_torrent_form.h"
@@ -82,7 +83,7 @@ TEST_P(AddTorrentWindowHostLooks, TranslatedAndMirrored) {
     Host host{ui, app};
     UiDriver driver;
     host.on_ui([&] {
-      host.app.torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(dir_ / "Downloads" / "Torrents")};
+      host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(dir_ / "Downloads" / "Torrents")};
     });
     const auto w = driver.wait_for_window(host.tr("Add torrent"));
     ASSERT_TRUE(w);
@@ -118,7 +119,7 @@ TEST_P(AddTorrentWindowHostLooks, TranslatedAndMirrored) {
     EXPECT_TRUE(fixture::Screenshots(ZD_TORRENT_ARTEFACTS).take(driver, *w, "add-torrent-host-" + tag + ".png"));
 
     ASSERT_TRUE(driver.press(*w, *cancel));
-    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_add_dialog.has_value(); }); }, 20s));
+    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.slots->torrent_add_dialog.has_value(); }); }, 20s));
   }, GetParam(), {.position = {100, 80}});
   ASSERT_TRUE(ran) << ran.error();
 }
@@ -162,7 +163,7 @@ TEST_P(AddTorrentHintSide, TheHintStartsAtTheListsReadingSide) {
       form->progress->dht = true;
       form->progress->dht_nodes = 5;
       form->lookup_started = host.app.clocks.steady() - std::chrono::seconds(40);
-      host.app.torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
+      host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
     });
     const auto w = driver.wait_for_window(host.tr("Add torrent"));
     ASSERT_TRUE(w);
@@ -180,7 +181,7 @@ TEST_P(AddTorrentHintSide, TheHintStartsAtTheListsReadingSide) {
         << "hint " << hint->rect.x << "+" << hint->rect.width << ", middle " << centre;
     EXPECT_EQ(start > centre, language != "en");
     EXPECT_TRUE(fixture::Screenshots(ZD_TORRENT_ARTEFACTS).take(driver, *w, "add-torrent-hint-" + language + ".png"));
-    host.on_ui([&] { host.app.torrent_add_dialog.reset(); });
+    host.on_ui([&] { host.app.slots->torrent_add_dialog.reset(); });
   }, fixture::WindowLook{.language = language}, {.position = {100, 80}});
   ASSERT_TRUE(ran) << ran.error();
 }
@@ -206,7 +207,7 @@ TEST_P(AddTorrentTreeBar, TheBarStandsAtTheRowsEnd) {
       form->folder_chosen = true;
       form->tree = torrents::TorrentFileTree::build(listed);
       form->listing = std::move(listed);
-      host.app.torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
+      host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
     });
     const auto w = driver.wait_for_window(host.tr("Add torrent"));
     ASSERT_TRUE(w);
@@ -228,7 +229,7 @@ TEST_P(AddTorrentTreeBar, TheBarStandsAtTheRowsEnd) {
       EXPECT_GE(bar_left, tree_right - 1) << "bar " << bar_left << ".." << bar_right << ", rows " << tree_left << ".." << tree_right;
     }
     EXPECT_TRUE(fixture::Screenshots(ZD_TORRENT_ARTEFACTS).take(driver, *w, "add-torrent-bar-" + language + ".png"));
-    host.on_ui([&] { host.app.torrent_add_dialog.reset(); });
+    host.on_ui([&] { host.app.slots->torrent_add_dialog.reset(); });
   }, fixture::WindowLook{.language = language}, {.position = {100, 80}});
   ASSERT_TRUE(ran) << ran.error();
 }
@@ -243,13 +244,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, AddTorrentTreeBar, testing::Values("en", "ar
 TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
   fixture::run_app_host([](app::App& a) { torrentdlg::run_add_torrent_window(a); }, [&](AppHost& host) {
     UiDriver driver;
-    host.on_ui([&] { host.app.torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(dir_ / "Downloads" / "Torrents")}; });
+    host.on_ui([&] { host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(dir_ / "Downloads" / "Torrents")}; });
     const auto w = driver.wait_for_window("Add torrent");
     ASSERT_TRUE(w);
     // Rows: 0 the torrent, 1 "day one", 2 and 3 its photos, 4 the note.
     const auto node_of = [&](std::string_view name) {
       return host.on_ui([&] {
-        const auto& nodes = host.app.torrent_add_dialog->form->tree.nodes;
+        const auto& nodes = host.app.slots->torrent_add_dialog->form->tree.nodes;
         for (std::size_t n = 0; n < nodes.size(); ++n)
           if (nodes[n].name == name) return n;
         return nodes.size();
@@ -259,7 +260,7 @@ TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
     const auto selected = [&](std::string_view name) {
       return by_author(driver, *w, row(name), [](const UiNode& n) { return n.selected == true && n.focused; });
     };
-    const auto chosen = [&] { return host.on_ui([&] { return host.app.torrent_add_dialog->form->tree.chosen_count(); }); };
+    const auto chosen = [&] { return host.on_ui([&] { return host.app.slots->torrent_add_dialog->form->tree.chosen_count(); }); };
     const auto note = by_author(driver, *w, row("notes.txt"));
     ASSERT_TRUE(note);
     // The size as the other windows give one: two spaces before its unit.
@@ -319,7 +320,7 @@ TEST_F(AddTorrentTreeKeys, AMissingFolderIsAskedAboutBeforeTheTorrentIsAdded) {
   fixture::run_app_host([](app::App& a) { torrentdlg::run_add_torrent_window(a); }, [&](AppHost& host) {
     UiDriver driver;
     fixture::Hand hand;
-    host.on_ui([&] { host.app.torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(missing)}; });
+    host.on_ui([&] { host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(missing)}; });
     for (const bool agree : {false, true}) {
       SCOPED_TRACE(agree ? "Yes" : "No");
       const auto w = driver.wait_for_window("Add torrent");
@@ -330,7 +331,7 @@ TEST_F(AddTorrentTreeKeys, AMissingFolderIsAskedAboutBeforeTheTorrentIsAdded) {
       hand.click_node(*placed, *now);
       const auto ask = driver.wait_for_window("Create folder");
       ASSERT_TRUE(ask) << "no question about the folder";
-      EXPECT_TRUE(host.on_ui([&] { return host.app.torrent_add_dialog.has_value(); }));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.slots->torrent_add_dialog.has_value(); }));
       EXPECT_FALSE(fs::exists(missing)) << "made before the answer";
       if (!agree) {
         fs::create_directories(ZD_TORRENT_ARTEFACTS);
@@ -345,12 +346,12 @@ TEST_F(AddTorrentTreeKeys, AMissingFolderIsAskedAboutBeforeTheTorrentIsAdded) {
       }, 20s));
       if (!agree) {
         EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download Now")) << "No goes back to the window";
-        EXPECT_TRUE(host.on_ui([&] { return host.app.torrent_add_dialog.has_value(); }));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.slots->torrent_add_dialog.has_value(); }));
         EXPECT_FALSE(fs::exists(missing));
       }
     }
     // Yes goes on to add the torrent, which closes the window.
-    EXPECT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.torrent_add_dialog.has_value(); }); }, 20s));
+    EXPECT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.slots->torrent_add_dialog.has_value(); }); }, 20s));
     EXPECT_TRUE(fs::is_directory(missing));
   });
 }

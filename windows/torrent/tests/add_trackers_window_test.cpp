@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/actions/run_action.h"
+#include "app/slots/window_slots.h"
 #include "app/torrent/kept_torrent.h"
 #include "app/torrent/torrents_state.h"
 #include "testing/app_host.h"
@@ -86,7 +87,7 @@ TEST_F(AddTrackersWindow, ChecksTheListAndHandsItToTheTorrent) {
     ASSERT_TRUE(error);
     EXPECT_GT(error->rect.height, 20) << "the message wraps";
     EXPECT_FALSE(driver.find_node(*w, NodeRole::text, hint));
-    EXPECT_TRUE(host.on_ui([&] { return host.app.add_trackers.has_value(); })) << "the window stays";
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->add_trackers.has_value(); })) << "the window stays";
     fs::create_directories(ZD_TORRENT_ARTEFACTS);
     const std::uint64_t seen = w->frames;
     fixture::wait_until([&] {
@@ -107,7 +108,7 @@ TEST_F(AddTrackersWindow, ChecksTheListAndHandsItToTheTorrent) {
     EXPECT_TRUE(the_box([](const UiNode& n) { return n.value.empty() && n.focused; }));
     // Closed and opened again for the first: the box has the keyboard once more.
     ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "Cancel")));
-    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.add_trackers.has_value(); }); }, 20s));
+    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.slots->add_trackers.has_value(); }); }, 20s));
     open_for(3);
     std::optional<UiWindow> again;
     ASSERT_TRUE(fixture::wait_until([&] {
@@ -121,7 +122,7 @@ TEST_F(AddTrackersWindow, ChecksTheListAndHandsItToTheTorrent) {
 
     ASSERT_TRUE(driver.set_value(*w, *box, "udp://tracker.example.org:1337/announce\n https://t.example.net/announce \n"));
     ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "OK")));
-    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.add_trackers.has_value(); }); }, 20s));
+    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.slots->add_trackers.has_value(); }); }, 20s));
     const std::vector<std::string> want{"udp://tracker.example.org:1337/announce", "https://t.example.net/announce"};
     std::vector<std::string> got;
     EXPECT_TRUE(fixture::wait_until([&] { return (got = trackers::torrent_trackers(fixture::read_text_file(*kept))) == want; }, 20s))

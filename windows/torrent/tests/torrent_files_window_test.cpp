@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/actions/run_action.h"
+#include "app/slots/window_slots.h"
 #include "texts/number_texts.h"
 #include "app/torrent/kept_torrent.h"
 #include "testing/app_host.h"
@@ -146,7 +147,7 @@ TEST_P(TorrentFilesLooks, ChecksChooseTheFilesWhileOpen) {
     }, 20s)) << ::testing::PrintToString(got);
     const auto numbers = host.on_ui([&] {
       std::vector<std::uint64_t> n;
-      for (const auto& e : host.app.torrent_files->entries) n.push_back(e.number);
+      for (const auto& e : host.app.slots->torrent_files->entries) n.push_back(e.number);
       return n;
     });
     ASSERT_EQ(numbers.size(), 3u);
@@ -186,7 +187,7 @@ TEST_P(TorrentFilesLooks, ChecksChooseTheFilesWhileOpen) {
 
     // Escape closes it and empties the App's slot.
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
-    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_files.has_value(); }); }, 20s));
+    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.slots->torrent_files.has_value(); }); }, 20s));
     ASSERT_TRUE(fixture::window_gone(driver, title));
   }, GetParam(), {.position = {100, 80}});
   ASSERT_TRUE(ran) << ran.error();
@@ -224,7 +225,7 @@ TEST_F(TorrentFilesWindow, ALongListScrolls) {
     };
     const auto paths = host.on_ui([&] {
       std::vector<std::string> out;
-      for (const auto& entry : host.app.torrent_files->entries) out.push_back(entry.path);
+      for (const auto& entry : host.app.slots->torrent_files->entries) out.push_back(entry.path);
       return out;
     });
     ASSERT_EQ(paths.size(), 20u);
@@ -239,7 +240,7 @@ TEST_F(TorrentFilesWindow, ALongListScrolls) {
     ASSERT_TRUE(driver.set_value(*w, *bar, "1000"));
     ASSERT_TRUE(fixture::wait_until([&] { return shown() == bottom; }, 20s)) << ::testing::PrintToString(shown());
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
-    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_files.has_value(); }); }, 20s));
+    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.slots->torrent_files.has_value(); }); }, 20s));
   });
 }
 

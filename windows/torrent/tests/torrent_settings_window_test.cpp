@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/actions/run_action.h"
+#include "app/slots/window_slots.h"
 #include "app/torrent/torrent_settings_apply.h"
 #include "app/torrent/session_settings.h"
 #include "testing/app_host.h"
@@ -102,10 +103,10 @@ TEST(TorrentSettingsForm, OkStoresTheValues) {
   app::App a;
   app::NoWindow none;
   app::run_action(a, {.kind = app::ActionKind::TorrentSettings}, {}, none);
-  ASSERT_TRUE(a.torrent_settings);
-  a.torrent_settings->ratio_text = "9";
+  ASSERT_TRUE(a.slots->torrent_settings);
+  a.slots->torrent_settings->ratio_text = "9";
   app::run_action(a, {.kind = app::ActionKind::TorrentSettings}, {}, none);
-  EXPECT_EQ(a.torrent_settings->ratio_text, "9") << "an open window keeps what was typed";
+  EXPECT_EQ(a.slots->torrent_settings->ratio_text, "9") << "an open window keeps what was typed";
 
   torrents::TorrentSettingsValues v;
   v.network = {.blocklist = "  http://lists.example/level1.p2p \t", .port = 6881, .incoming = false, .upnp = false,
@@ -164,7 +165,7 @@ TEST_F(TorrentSettingsWindow, BoxesFollowTheirSwitchesAndOkStoresThem) {
       });
       return driver.wait_for_window(host.tr("Torrent settings"));
     };
-    const auto is_open = [&] { return host.on_ui([&] { return host.app.torrent_settings.has_value(); }); };
+    const auto is_open = [&] { return host.on_ui([&] { return host.app.slots->torrent_settings.has_value(); }); };
     auto w = open();
     ASSERT_TRUE(w);
     const auto enabled = [&](NodeRole role, std::string_view name, bool on) {

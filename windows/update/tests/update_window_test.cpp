@@ -21,6 +21,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/updates/update_dialog.h"
 #include "texts/ui_language.h"
 #include "core/runtime.h"
@@ -163,9 +164,9 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
   run([&](UpdateHost& host) {
     UiDriver driver;
     host.on_ui([&] {
-      host.app.updates.install_kind = tools::InstallKind::TarGz;
-      host.app.updates.verifier = tools_update::verifier_for_key(stranger.public_key());
-      host.app.updates.place = updates::ApplyPlace{.program = bin / "zarodownload", .updates_folder = dir_ / "updates"};
+      host.app.slots->updates.install_kind = tools::InstallKind::TarGz;
+      host.app.slots->updates.verifier = tools_update::verifier_for_key(stranger.public_key());
+      host.app.slots->updates.place = updates::ApplyPlace{.program = bin / "zarodownload", .updates_folder = dir_ / "updates"};
     });
 
     // The latest version: the 96-point window, OK, and the check box bound to the setting.
@@ -218,7 +219,7 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
 
     // The release key's signature: downloaded, checked, applied; the updated program is started
     // with "/updated" and the App asked to exit.
-    host.on_ui([&] { host.app.updates.verifier = tools_update::verifier_for_key(publisher.public_key()); });
+    host.on_ui([&] { host.app.slots->updates.verifier = tools_update::verifier_for_key(publisher.public_key()); });
     host.check_for_updates();
     w = driver.wait_for_window("Check for updates");
     ASSERT_TRUE(w);
@@ -226,7 +227,7 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     ASSERT_TRUE(update_now);
     ASSERT_TRUE(driver.press(*w, *update_now));
     ASSERT_TRUE(gone(driver, "Check for updates"));
-    EXPECT_TRUE(host.on_ui([&] { return host.app.exit_requested && !host.app.updates.dialog; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.exit_requested && !host.app.slots->updates.dialog; }));
     ASSERT_TRUE(fixture::wait_until([&] { return fs::exists(started) && fs::file_size(started) > 0; }));
     EXPECT_EQ(fixture::read_text_file(started), "/updated\n");
     EXPECT_EQ(fixture::read_text_file(bin / "zarodownload-app"), "new app");
@@ -235,7 +236,7 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     // A packaged copy: only OK, and where its updates come from.
     host.on_ui([&] {
       host.app.exit_requested = false;
-      host.app.updates.install_kind = tools::InstallKind::Deb;
+      host.app.slots->updates.install_kind = tools::InstallKind::Deb;
     });
     host.check_for_updates();
     w = driver.wait_for_window("Check for updates");
@@ -254,17 +255,17 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
       found.check.release.version = "0.6.0";
       found.check.release.date = "2026-12-01";
       found.raise = true;
-      host.app.updates.dialog = std::move(found);
+      host.app.slots->updates.dialog = std::move(found);
     });
     w = driver.wait_for_window("Check for updates");
     ASSERT_TRUE(w);
     ASSERT_TRUE(shows(driver, *w, "Zaro Download 0.6.0 is available (released 2026-12-01)."));
-    ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return host.app.updates.dialog && !host.app.updates.dialog->raise; }); }));
+    ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return host.app.slots->updates.dialog && !host.app.slots->updates.dialog->raise; }); }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Check for updates"));
 
     // The release in each script and look.
-    host.on_ui([&] { host.app.updates.install_kind = tools::InstallKind::TarGz; });
+    host.on_ui([&] { host.app.slots->updates.install_kind = tools::InstallKind::TarGz; });
     for (const char* language : {"en", "ar", "ja"}) {
       for (const bool dark : {false, true}) {
         SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));

@@ -4,6 +4,7 @@
 
 #include "app/adding/add_road.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "app/gallery/gallery_dialog.h"
 #include "app/video/video_dialog.h"
 #include "i18n/placeholders.h"
@@ -136,8 +137,8 @@ TEST(GalleryRequest, LimitFolderAndOpening) {
 
   app::App a;
   app::take_added_address(a, {.address = *url::Url::parse("https://imgur.com/a/xYz")});
-  ASSERT_TRUE(a.gallery_dialog);
-  EXPECT_EQ(a.gallery_dialog->address, "https://imgur.com/a/xYz");
+  ASSERT_TRUE(a.slots->gallery_dialog);
+  EXPECT_EQ(a.slots->gallery_dialog->address, "https://imgur.com/a/xYz");
   EXPECT_TRUE(a.items.empty());
 }
 

@@ -29,6 +29,7 @@
 #include "app/actions/run_action.h"
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "store/category_model.h"
 #include "store/new_item.h"
@@ -245,7 +246,7 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
           (void)theme::exchange_dark_mode(r.dark);
           theme::select_theme("classic");
           fixture::restyle_windows();
-          host.app.video_dialog = app::VideoWindow{
+          host.app.slots->video_dialog = app::VideoWindow{
               .folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(sample_dialog(dir_, playlist))};
         });
         const std::string title = host.tr("Download video from a page");
@@ -272,14 +273,14 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
                                            {{"n", i18n::format_integer(2)}, {"total", i18n::format_integer(4)}});
           });
           ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, after));
-          EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->playlist->checked; }),
+          EXPECT_EQ(host.on_ui([&] { return host.app.slots->video_dialog->dialog->playlist->checked; }),
                     (std::vector<bool>{false, true, false, true}));
         } else {
           // Choosing the second format proposes its file name.
           ASSERT_TRUE(driver.press(*w, rows[1]));
           ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[1].name,
                                            [](const UiNode& n) { return n.selected.value_or(false); }));
-          EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->choice; }), 1u);
+          EXPECT_EQ(host.on_ui([&] { return host.app.slots->video_dialog->dialog->choice; }), 1u);
           // The subtitles in the script of the language, put into the video: after "None" and
           // "All the uploader's" come the page's tracks in their order.
           const std::string language = r.language;
@@ -292,14 +293,14 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
           ASSERT_TRUE(driver.set_value(*w, *subs, track_name));
           ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Subtitles"),
                                            [&](const UiNode& n) { return n.value == track_name; }));
-          EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->subtitle_choice; }), track + 2);
+          EXPECT_EQ(host.on_ui([&] { return host.app.slots->video_dialog->dialog->subtitle_choice; }), track + 2);
           const auto put = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Put them into the video"),
                                                 [](const UiNode& n) { return n.enabled; });
           ASSERT_TRUE(put);
           ASSERT_TRUE(driver.press(*w, *put));
           ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Put them into the video"),
                                            [](const UiNode& n) { return n.checked.value_or(false); }));
-          EXPECT_TRUE(host.on_ui([&] { return host.app.video_dialog->dialog->embed_subs; }));
+          EXPECT_TRUE(host.on_ui([&] { return host.app.slots->video_dialog->dialog->embed_subs; }));
         }
         ASSERT_TRUE(shot(
             driver, *w, fmt::format("video-window-{}-{}-{}.png", playlist ? "playlist" : "formats", r.language, look)));
@@ -311,11 +312,11 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
           ASSERT_TRUE(driver.wait_for_node(*panel, NodeRole::button, "Use another program..."));
           ASSERT_TRUE(driver.send_key(*panel, "Escape"));
           ASSERT_TRUE(gone(driver, "Helpers"));
-          EXPECT_TRUE(host.on_ui([&] { return host.app.video_dialog && !host.app.video_dialog->dialog->helper_panel; }));
+          EXPECT_TRUE(host.on_ui([&] { return host.app.slots->video_dialog && !host.app.slots->video_dialog->dialog->helper_panel; }));
         }
         ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, host.tr("Cancel")));
         ASSERT_TRUE(gone(driver, title));
-        EXPECT_FALSE(host.on_ui([&] { return host.app.video_dialog.has_value(); }));
+        EXPECT_FALSE(host.on_ui([&] { return host.app.slots->video_dialog.has_value(); }));
       }
     }
   });
@@ -343,7 +344,7 @@ TEST_F(VideoWindowTest, ManyDownloadsAreAskedAboutFirst) {
                              .index = i});
       p.checked.assign(501, true);
       p.chosen = 501;
-      host.app.video_dialog =
+      host.app.slots->video_dialog =
           app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
     });
     const auto w = driver.wait_for_window("Download video from a page");
@@ -357,7 +358,7 @@ TEST_F(VideoWindowTest, ManyDownloadsAreAskedAboutFirst) {
       if (!agree) ASSERT_TRUE(shot(driver, *ask, "video-window-many-downloads.png"));
       ASSERT_TRUE(fixture::press_node(driver, *ask, NodeRole::button, agree ? "Yes" : "No"));
       ASSERT_TRUE(gone(driver, "Add many downloads"));
-      if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.video_dialog.has_value() && host.app.items.empty(); }));
+      if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.slots->video_dialog.has_value() && host.app.items.empty(); }));
     }
     ASSERT_TRUE(gone(driver, "Download video from a page"));
     EXPECT_EQ(host.on_ui([&] { return host.app.items.size(); }), 501u);
@@ -380,7 +381,7 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
       host.app.items.clear();
       host.app.queues = {store::Queue{.name = "Main download queue"}};
       host.app.settings.queue_panel_later = false;
-      host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/page.html"));
+      host.app.slots->gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/page.html"));
     });
     auto w = driver.wait_for_window("Download a gallery");
     ASSERT_TRUE(w);
@@ -416,7 +417,7 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
       ASSERT_TRUE(ask);
       ASSERT_TRUE(fixture::press_node(driver, *ask, NodeRole::button, agree ? "Yes" : "No"));
       ASSERT_TRUE(gone(driver, "Create folder"));
-      if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.gallery_dialog.has_value() && host.app.items.empty(); }));
+      if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.slots->gallery_dialog.has_value() && host.app.items.empty(); }));
     }
     ASSERT_TRUE(gone(driver, "Download a gallery"));
     EXPECT_TRUE(fs::is_directory(missing));
@@ -440,7 +441,7 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
           use_language(language);
           (void)theme::exchange_dark_mode(dark);
           fixture::restyle_windows();
-          host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
+          host.app.slots->gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
         });
         w = driver.wait_for_window(host.tr("Download a gallery"));
         ASSERT_TRUE(w);
@@ -485,13 +486,13 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
       host.app.items.clear();
       host.app.queues = {store::Queue{.name = "Main download queue"}};
       host.app.runtime = &runtime;
-      host.app.social_dialog = sample("https://www.youtube.com/watch?v=abc");
+      host.app.slots->social_dialog = sample("https://www.youtube.com/watch?v=abc");
     });
     auto w = driver.wait_for_window("Social media downloader");
     ASSERT_TRUE(w);
     // The answer's picture is fetched from its address and shown in the preview box.
     EXPECT_TRUE(wait_for([&] {
-      return host.on_ui([&] { return host.app.social_dialog && host.app.social_dialog->preview.has_value(); });
+      return host.on_ui([&] { return host.app.slots->social_dialog && host.app.slots->social_dialog->preview.has_value(); });
     }));
     EXPECT_TRUE(has_text(driver, *w, "YouTube link detected"));
     EXPECT_TRUE(has_text(driver, *w, "Detected"));
@@ -551,7 +552,7 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
           const std::string title = std::string(language) == "ar"   ? "غروب الشمس فوق البحر"
                                     : std::string(language) == "ja" ? "海に沈む夕日のタイムラプス"
                                                                     : "Sunset: a timelapse";
-          host.app.social_dialog = sample("https://vm.tiktok.com/ZMabc/", title);
+          host.app.slots->social_dialog = sample("https://vm.tiktok.com/ZMabc/", title);
         });
         w = driver.wait_for_window(host.tr("Social media downloader"));
         ASSERT_TRUE(w);
@@ -565,16 +566,16 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
     host.on_ui([&] {
       use_language("en");
       (void)theme::exchange_dark_mode(false);
-      host.app.social_dialog = sample("https://vm.tiktok.com/ZMabc/");
+      host.app.slots->social_dialog = sample("https://vm.tiktok.com/ZMabc/");
     });
     w = driver.wait_for_window("Social media downloader");
     ASSERT_TRUE(w);
     ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, "Open in Download video\u2026"));
     ASSERT_TRUE(gone(driver, "Social media downloader"));
-    EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog ? host.app.video_dialog->page : std::string(); }),
+    EXPECT_EQ(host.on_ui([&] { return host.app.slots->video_dialog ? host.app.slots->video_dialog->page : std::string(); }),
               "https://vm.tiktok.com/ZMabc/");
     host.on_ui([&] {
-      host.app.video_dialog.reset();
+      host.app.slots->video_dialog.reset();
       host.app.runtime = nullptr;
     });
   }, 150);
@@ -595,8 +596,8 @@ TEST_F(VideoWindowTest, GalleryDlIsInstalledFromTheWindow) {
       use_language("en");
       (void)theme::exchange_dark_mode(false);
       host.app.runtime = &runtime;
-      host.app.tool_sources = sources;
-      host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
+      host.app.slots->tool_sources = sources;
+      host.app.slots->gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
     });
     const auto w = driver.wait_for_window("Download a gallery");
     ASSERT_TRUE(w);
@@ -620,7 +621,7 @@ TEST_F(VideoWindowTest, GalleryDlIsInstalledFromTheWindow) {
     ASSERT_TRUE(gone(driver, "Download a gallery"));
     host.on_ui([&] {
       host.app.runtime = nullptr;
-      host.app.tool_sources.reset();
+      host.app.slots->tool_sources.reset();
     });
   });
 }
@@ -639,7 +640,7 @@ TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
       use_language("en");
       (void)theme::exchange_dark_mode(false);
       host.app.runtime = &runtime;
-      host.app.tool_sources = sources;
+      host.app.slots->tool_sources = sources;
       // A page looked up before, whose best video has no sound: its answer is kept, its choices
       // those without ffmpeg.
       videodlg::VideoDialog d = sample_dialog(dir_, false);
@@ -647,7 +648,7 @@ TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
       video::VideoInfo info = d.lookup->info;
       info.formats.push_back({.format_id = "137", .ext = "mp4", .height = 1080, .has_video = true, .has_audio = false});
       videodlg::apply_lookup_result(d, info, "en");
-      host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+      host.app.slots->video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
     });
     const auto w = driver.wait_for_window("Download video from a page");
     ASSERT_TRUE(w);
@@ -682,7 +683,7 @@ TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
     ASSERT_TRUE(gone(driver, "Download video from a page"));
     host.on_ui([&] {
       host.app.runtime = nullptr;
-      host.app.tool_sources.reset();
+      host.app.slots->tool_sources.reset();
     });
   });
 }
@@ -697,7 +698,7 @@ TEST_F(VideoWindowTest, ClosingHelpersBringsTheChoicesOfAnFfmpegAddedThere) {
       videodlg::VideoDialog d = sample_dialog(dir_, false);
       d.tools.reset();
       videodlg::apply_lookup_result(d, d.lookup->info, "en");
-      host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+      host.app.slots->video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
     });
     const auto w = driver.wait_for_window("Download video from a page");
     ASSERT_TRUE(w);
@@ -755,12 +756,12 @@ TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
     host.on_ui([&] {
       use_language("en");
       host.app.runtime = &runtime;
-      host.app.tool_sources = sources;
+      host.app.slots->tool_sources = sources;
       zdtest::use_manual_proxy(host.app.settings, "127.0.0.1", squid.port());
       app::push_network_settings(host.app);
     });
     const auto open_and_cancel = [&](bool first_with_ytdlp) {
-      host.on_ui([&] { host.app.video_dialog = app::VideoWindow{.folder = dir_}; });
+      host.on_ui([&] { host.app.slots->video_dialog = app::VideoWindow{.folder = dir_}; });
       const auto w = driver.wait_for_window("Download video from a page");
       ASSERT_TRUE(w);
       if (first_with_ytdlp) {
@@ -788,7 +789,7 @@ TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
     }
     host.on_ui([&] {
       host.app.runtime = nullptr;
-      host.app.tool_sources.reset();
+      host.app.slots->tool_sources.reset();
       host.app.settings = settings::Settings{};
       app::push_network_settings(host.app);
     });
@@ -834,7 +835,7 @@ TEST_F(VideoWindowByHand, AMissingFolderIsAskedAboutBeforeTheDownloadsAreAdded) 
         host.app.items.clear();
         host.app.queues = {store::Queue{.name = "Main download queue"}};
         host.app.settings.queue_panel_later = false;
-        host.app.video_dialog = app::VideoWindow{
+        host.app.slots->video_dialog = app::VideoWindow{
             .folder = missing, .dialog = std::make_shared<videodlg::VideoDialog>(sample_dialog(missing, playlist))};
       });
       const auto w = driver.wait_for_window("Download video from a page");
@@ -845,12 +846,12 @@ TEST_F(VideoWindowByHand, AMissingFolderIsAskedAboutBeforeTheDownloadsAreAdded) 
         const auto ask = driver.wait_for_window("Create folder");
         ASSERT_TRUE(ask) << "no question about the folder";
         EXPECT_FALSE(fs::exists(missing)) << "made before the answer";
-        EXPECT_TRUE(host.on_ui([&] { return host.app.items.empty() && host.app.video_dialog.has_value(); }));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.items.empty() && host.app.slots->video_dialog.has_value(); }));
         ASSERT_TRUE(click(driver, hand, *ask, NodeRole::button, agree ? "Yes" : "No"));
         ASSERT_TRUE(gone(driver, "Create folder"));
         if (!agree) {
           EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Later")) << "No goes back to the window";
-          EXPECT_TRUE(host.on_ui([&] { return host.app.items.empty() && host.app.video_dialog.has_value(); }));
+          EXPECT_TRUE(host.on_ui([&] { return host.app.items.empty() && host.app.slots->video_dialog.has_value(); }));
           EXPECT_FALSE(fs::exists(missing));
         }
       }
@@ -882,7 +883,7 @@ TEST_F(VideoWindowByHand, TypedLettersSelectARowByItsName) {
               {.format_id = "37", .ext = "mp4", .height = 1080, .size = 9'800'000, .has_video = true, .has_audio = true});
           videodlg::apply_lookup_result(d, info, "en");
         }
-        host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+        host.app.slots->video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
       });
       const auto w = driver.wait_for_window("Download video from a page");
       ASSERT_TRUE(w);
@@ -915,10 +916,10 @@ TEST_F(VideoWindowByHand, TypedLettersSelectARowByItsName) {
                                        [](const UiNode& n) { return n.selected.value_or(false); }))
           << "typed letters select " << wanted;
       if (playlist) {
-        EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->playlist->selected; }), std::optional(target));
+        EXPECT_EQ(host.on_ui([&] { return host.app.slots->video_dialog->dialog->playlist->selected; }), std::optional(target));
       } else {
-        EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->choice; }), target);
-        EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->file_name; }), "Sunset_ a timelapse.mp4");
+        EXPECT_EQ(host.on_ui([&] { return host.app.slots->video_dialog->dialog->choice; }), target);
+        EXPECT_EQ(host.on_ui([&] { return host.app.slots->video_dialog->dialog->file_name; }), "Sunset_ a timelapse.mp4");
         const auto address = driver.find_node(*w, NodeRole::edit, "Page address");
         ASSERT_TRUE(address);
         EXPECT_EQ(address->value, "https://videos.example/watch") << "the letters went to the list, not the address";
@@ -940,7 +941,7 @@ TEST_F(VideoWindowByHand, GalleryHelpersButtonOpensTheHelpersWindow) {
     fixture::Hand hand;
     host.on_ui([&] {
       use_language("en");
-      host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
+      host.app.slots->gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
     });
     const auto w = driver.wait_for_window("Download a gallery");
     ASSERT_TRUE(w);
