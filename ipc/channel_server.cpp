@@ -4,6 +4,7 @@
 #include "core/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -83,15 +84,15 @@ ReadOutcome read_line(int fd, std::string& line, std::string& carried) {
     searched = buffer.size();
     if (buffer.size() > kMaxRequestLine) return ReadOutcome::TooLarge;
     if (Clock::now() - start > kReadDeadline) return ReadOutcome::Drop;
-    const std::size_t old_size = buffer.size();
-    buffer.resize(old_size + kReadChunk);
-    const ssize_t n = ::recv(fd, buffer.data() + old_size, kReadChunk, 0);
+    // Read on the stack and appended: a request is a few hundred bytes, and a chunk-sized line
+    // would be allocated and cleared for each one.
+    std::array<char, kReadChunk> chunk;
+    const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
     if (n < 0) {
-      buffer.resize(old_size);
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
       return ReadOutcome::Drop;
     }
-    buffer.resize(old_size + static_cast<std::size_t>(n));
+    buffer.append(chunk.data(), static_cast<std::size_t>(n));
     if (n == 0) {
       if (buffer.empty()) return ReadOutcome::Ended;  // closed without a request: nobody to answer
       line = std::move(buffer);
@@ -121,9 +122,9 @@ bool next_request_begins(int fd, milliseconds limit) {
   }
 }
 
-// One request of a kept or plain connection; `carried` as read_line takes it.
+// One request of a kept or plain connection; `carried` as read_line takes it. The connection's
+// read time-out is set before its first request (serve_request, serve_connection).
 bool serve_one(int fd, std::string_view token, const AppInbox& inbox, std::string& carried) {
-  if (!set_read_timeout(fd, kRequestReadTimeout)) return false;
   std::string line;
   switch (read_line(fd, line, carried)) {
     case ReadOutcome::Drop:
@@ -165,11 +166,14 @@ bool serve_one(int fd, std::string_view token, const AppInbox& inbox, std::strin
 }  // namespace
 
 bool serve_request(int fd, std::string_view token, const AppInbox& inbox) {
+  if (!set_read_timeout(fd, kRequestReadTimeout)) return false;
   std::string carried;
   return serve_one(fd, token, inbox, carried);
 }
 
 void serve_connection(int fd, std::string_view token, const AppInbox& inbox) {
+  // Once for all the connection's requests: nothing else changes the socket's time-out.
+  if (!set_read_timeout(fd, kRequestReadTimeout)) return;
   std::string carried;
   while (serve_one(fd, token, inbox, carried) && (!carried.empty() || next_request_begins(fd, kKeptIdle))) {
   }

@@ -369,7 +369,8 @@ bool poll_job(App& app, ListEntry& entry) {
         for (const auto& note : entry.subtitle_notes) model::push_history(item.log, unix_seconds(app.clocks.wall()), note);
       }
     } else if (from_web) {
-      write_origin_mark(item.dest, shareable_address(item.url), referrer);
+      // The engine's file is its own new part file renamed: no mark of an earlier download on it.
+      write_origin_mark(item.dest, shareable_address(item.url), referrer, EarlierMark::none);
     }
   }
   // Without a running job there is no snapshot: the progress window lists no connections.

@@ -55,7 +55,7 @@ std::string shareable_address(const url::Url& address) {
 }
 
 bool write_origin_mark(const std::filesystem::path& file, const std::string& address,
-                       const std::optional<std::string>& referrer) {
+                       const std::optional<std::string>& referrer, EarlierMark earlier) {
   const std::string_view origin = first_line(address);
   bool written = ::setxattr(file.c_str(), "user.xdg.origin.url", origin.data(), origin.size(), 0) == 0;
   // Only a web page is named as the referrer.
@@ -63,7 +63,8 @@ bool write_origin_mark(const std::filesystem::path& file, const std::string& add
   if (referrer && referrer->starts_with("http")) shared = shareable_text(first_line(*referrer));
   if (!shared.empty()) {
     written = ::setxattr(file.c_str(), "user.xdg.referrer.url", shared.data(), shared.size(), 0) == 0 && written;
-  } else if (::removexattr(file.c_str(), "user.xdg.referrer.url") != 0 && errno != ENODATA) {
+  } else if (earlier == EarlierMark::possible && ::removexattr(file.c_str(), "user.xdg.referrer.url") != 0 &&
+             errno != ENODATA) {
     // A mark written again replaces the whole mark: no referrer of an earlier one stays behind.
     written = false;
   }

@@ -25,8 +25,12 @@ using OriginMark = std::shared_ptr<std::function<void(const std::filesystem::pat
 // scheme it does nothing. Failures to write the mark are ignored.
 [[nodiscard]] OriginMark origin_mark_hook(const url::Url& address, const std::optional<std::string>& referrer);
 
-// Writes the mark now; false when the file system refused it.
+// Whether the file may carry a mark written before, whose referrer a mark without one removes.
+enum class EarlierMark { possible, none };
+
+// Writes the mark now; false when the file system refused it. `none` for a file the finished
+// download has just made (it was renamed from its own new part file): nothing to remove.
 bool write_origin_mark(const std::filesystem::path& file, const std::string& address,
-                       const std::optional<std::string>& referrer);
+                       const std::optional<std::string>& referrer, EarlierMark earlier = EarlierMark::possible);
 
 }  // namespace app

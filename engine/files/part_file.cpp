@@ -177,6 +177,9 @@ Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& fol
   if (!opened) return std::unexpected(std::move(opened.error()));
   const fs::path part_path = state::part_file_path(opened->target);
   auto file = std::make_shared<PartFile>(opened->fd, part_path);
+  // Either way no state file is beside it now: a File target's old one was removed, and a free
+  // name is one without.
+  file->note_made_new();
   if (hook && *hook) (*hook)(part_path);
   if (size) {
     if (*size >= kSparseThreshold) disk::set_sparse(file->fd(), true);
@@ -264,6 +267,9 @@ std::error_code PartFile::write_at(std::uint64_t offset, std::string_view data) 
     data.remove_prefix(static_cast<std::size_t>(n));
     offset += static_cast<std::uint64_t>(n);
   }
+  // The furthest byte written, for has_length.
+  for (std::uint64_t end = written_end_.load(); end < offset && !written_end_.compare_exchange_weak(end, offset);) {
+  }
   return {};
 }
 
@@ -276,7 +282,12 @@ std::error_code PartFile::set_length(std::uint64_t length) const {
   do {
     rc = ::ftruncate(fd_, static_cast<off_t>(length));
   } while (rc != 0 && errno == EINTR);
+  length_set_.store(rc == 0 ? length : kUnknownLength);
   return rc == 0 ? std::error_code{} : last_error();
+}
+
+bool PartFile::has_length(std::uint64_t length) const {
+  return length != kUnknownLength && length_set_.load() == length && written_end_.load() <= length;
 }
 
 std::error_code PartFile::flush_data() const { return ::fdatasync(fd_) == 0 ? std::error_code{} : last_error(); }
@@ -366,7 +377,10 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
     return std::unexpected(disk::error_from_io(
         IoError{std::make_error_code(std::errc::device_or_resource_busy), "part file still in use"}));
   }
-  if (auto ec = part->set_length(final_length)) return std::unexpected(disk::error_from_io(ec, "write", part->path()));
+  // A file sized to its length before its data came (the usual case) is not sized again.
+  if (!part->has_length(final_length)) {
+    if (auto ec = part->set_length(final_length)) return std::unexpected(disk::error_from_io(ec, "write", part->path()));
+  }
   if (final_length >= kSparseThreshold) disk::set_sparse(part->fd(), false);
   // The server's time is set before the flush, so the flush keeps it too.
   if (file_time) {
@@ -375,6 +389,8 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
     (void)::futimens(part->fd(), times);  // a file system without times still finishes
   }
   if (::fsync(part->fd()) != 0) return std::unexpected(disk::error_from_io(last_error(), "write", part->path()));
+  // No state file to remove after the rename when none was ever written for this part file.
+  const bool described = part->described();
   part.reset();
 
   const fs::path part_path = state::part_file_path(target);
@@ -384,7 +400,7 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
   // rename with its retries.
   if (!ops.rename && ::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
     std::error_code ignored;
-    fs::remove(state::state_file_path(target), ignored);
+    if (described) fs::remove(state::state_file_path(target), ignored);
     return FinishedFile{.path = target, .length = final_length};
   }
   const fs::path final_path = final_path_for(target);
@@ -392,7 +408,7 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
     return std::unexpected(disk::error_from_io(renamed.error(), "rename", part_path));
   }
   std::error_code ignored;
-  fs::remove(state::state_file_path(target), ignored);
+  if (described) fs::remove(state::state_file_path(target), ignored);
   return FinishedFile{.path = final_path, .length = final_length};
 }
 

@@ -14,6 +14,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -68,13 +69,26 @@ class PartFile {
   // left to do. Best effort: file systems that can't are left alone. Any thread.
   void start_write_back(std::uint64_t offset, std::uint64_t length) const;
   std::error_code set_length(std::uint64_t length) const;
+  // Whether the file is `length` long by this object's own doing: its last set_length gave it
+  // that length and no write went past it. Any thread, once the writes have ended.
+  [[nodiscard]] bool has_length(std::uint64_t length) const;
   // The written data (not the file times) on the disk.
   std::error_code flush_data() const;
   std::expected<std::uint64_t, std::error_code> length() const;
 
+  // Whether a state file may describe this part file: always for one opened to resume; for one
+  // made new by its download (no state file beside it then) from its first state save on.
+  [[nodiscard]] bool described() const { return described_.load(); }
+  void note_described() const { described_.store(true); }
+  void note_made_new() const { described_.store(false); }
+
  private:
+  static constexpr std::uint64_t kUnknownLength = ~std::uint64_t{0};
   int fd_;
   std::filesystem::path path_;
+  mutable std::atomic<std::uint64_t> length_set_{kUnknownLength};
+  mutable std::atomic<std::uint64_t> written_end_{0};
+  mutable std::atomic<bool> described_{true};
 };
 
 using PartFileRef = std::shared_ptr<PartFile>;

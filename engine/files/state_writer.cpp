@@ -103,6 +103,8 @@ struct SaveJob {
  private:
   SaveOutcome run_unguarded() {
     SaveOutcome out;
+    // From here on a state file may name the part file (even a write that fails may leave one).
+    if (part) part->note_described();
     if (kind == Kind::Fields) {
       out.result = state::write_fields(record, path);
       out.wrote = out.result.has_value();

@@ -142,6 +142,28 @@ TEST(CreatePartFile, FileTargetStartsAnEarlierRunOver) {
   EXPECT_FALSE(naming::is_name_reserved(target));
 }
 
+// The finish sizes a part file again only when its length may have changed since it was sized:
+// a write past the length, or a size never set by it (a part file taken over to resume).
+TEST(PartFileLength, KnownWhileItsLastSizingStandsAndNoWriteWentPast) {
+  TempDir dir;
+  dir.write("f.bin.vorq.part", std::string(4, 'x'));
+  auto part = download::PartFile::open_existing(dir / "f.bin.vorq.part");
+  ASSERT_TRUE(part.has_value());
+  download::PartFile& file = **part;
+  EXPECT_FALSE(file.has_length(4));  // its length is the earlier run's
+  ASSERT_FALSE(file.set_length(10));
+  EXPECT_TRUE(file.has_length(10));
+  EXPECT_FALSE(file.has_length(9));
+  ASSERT_FALSE(file.write_at(2, "abcd"));
+  EXPECT_TRUE(file.has_length(10));
+  ASSERT_FALSE(file.write_at(8, "abcd"));  // to 12
+  EXPECT_FALSE(file.has_length(10));
+  EXPECT_FALSE(file.has_length(12));
+  ASSERT_FALSE(file.set_length(12));
+  EXPECT_TRUE(file.has_length(12));
+  EXPECT_EQ(stat_of(dir / "f.bin.vorq.part").st_size, 12);
+}
+
 TEST(CreatePartFile, FailuresBeforeOpening) {
   Prepare prepare;
   TempDir dir;

@@ -1,6 +1,7 @@
 #include "engine/files/state_writer.h"
 #include "engine/transfer/internal/download_shared.h"
 #include "engine/files/state_load.h"
+#include "engine/files/part_file.h"
 
 #include "core/runtime.h"
 #include "engine/tests/test_values.h"
@@ -168,6 +169,35 @@ TEST_F(StateWriter, TheFirstForcedSaveWritesAndAnUnchangedOneOnlyNotesTheTime) {
   EXPECT_TRUE(marked());
   EXPECT_EQ(record_.last.at, now_);
   EXPECT_EQ(record_.last.took, 0s);
+}
+
+// A part file its download made new has no state file beside it, so finishing it removes none;
+// once a save has written one, the finish removes it with the rename.
+TEST_F(StateWriter, TheFinishRemovesTheStateFileOfANewPartFileOnceOneWasWritten) {
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved" : "never saved");
+    context_.part.reset();  // the fixture's, which holds the lock
+    auto part = download::PartFile::open_existing(state::part_file_path(target_));
+    ASSERT_TRUE(part.has_value());
+    ASSERT_FALSE((*part)->set_length(kSize));
+    (*part)->note_made_new();
+    context_.part = *part;
+    record_.saved.dest = target_;
+    if (saved) {
+      ASSERT_TRUE(save(true).has_value());
+    }
+    EXPECT_EQ(fs::exists(record_.state_path), saved);
+    EXPECT_EQ(context_.part->described(), saved);
+    context_.part.reset();
+    auto finished = download::finish_part_file(shared_, std::move(*part), target_, kSize, std::nullopt);
+    ASSERT_TRUE(finished.has_value()) << download::display_error(finished.error());
+    EXPECT_EQ(fs::file_size(target_), kSize);
+    EXPECT_FALSE(fs::exists(record_.state_path));
+    EXPECT_FALSE(fs::exists(state::part_file_path(target_)));
+    // The next round's part file.
+    fs::remove(target_);
+    std::ofstream(state::part_file_path(target_)).flush();
+  }
 }
 
 TEST_F(StateWriter, AStalledDownloadRewritesOnlyAMissingFile) {
