@@ -86,7 +86,9 @@ void save_if_due(App& app) {
   const bool under_way = app.saver && store::copy_under_way(*app.saver);
   // Held answers wait for no cadence.
   const bool due = now - app.last_save > std::chrono::seconds(1) || !app.held_answers.empty();
-  if (under_way || (app.dirty && due)) {
+  // A command on many rows under way saves once its work is done, not a copy per slice.
+  const bool commands_done = app.sliced_commands.empty();
+  if (under_way || (app.dirty && due && commands_done)) {
     // A change from here on, also to a row already copied, calls for the next save.
     if (!under_way) {
       app.dirty = false;
