@@ -88,6 +88,7 @@ struct Step {
   std::string name;
   std::function<void()> run;
   double took = 0, longest_gap = 0;
+  double sliced = 0;  // the command's own work: its call and its slices
 };
 
 class SelectBench : public window::AppFrame {
@@ -170,13 +171,18 @@ class SelectBench : public window::AppFrame {
     last_ = now;
     ++frames_;
     // The window's logic step: the next slice of a command on many rows, and the jobs polled.
-    if (app::sliced_work_left(*app_)) app::step_sliced_commands(*app_);
+    if (app::sliced_work_left(*app_)) {
+      const auto slice_begin = Clock::now();
+      app::step_sliced_commands(*app_);
+      if (step_ < steps_.size()) steps_[step_].sliced += ms(Clock::now() - slice_begin);
+    }
     if (app_->runtime != nullptr)
       for (auto& entry : app_->items) (void)app::poll_job(*app_, entry);
     if (frames_ > kSettle && step_ < steps_.size()) {
       if (!begin_) {
         begin_ = Clock::now();
         steps_[step_].run();
+        steps_[step_].sliced += ms(Clock::now() - *begin_);
         after_ = 0;
       }
       if (!app::sliced_work_left(*app_) && after_ == 0) steps_[step_].took = ms(Clock::now() - *begin_);
@@ -205,8 +211,9 @@ class SelectBench : public window::AppFrame {
     for (const auto& entry : app_->items) waiting += entry.item.status == store::DownloadStatus::queued ? 1 : 0;
     std::printf("%zu downloads left in the list (%zu running, %zu waiting)\n", app_->items.size(), running, waiting);
     for (const Step& s : steps_) {
-      std::printf("%-26s took %8.1f ms (goal 1000, %s)   longest frame to frame %8.1f ms (goal 100, %s)\n", s.name.c_str(),
-                  s.took, s.took <= 1000 ? "met" : "NOT MET", s.longest_gap, s.longest_gap <= 100 ? "met" : "NOT MET");
+      std::printf("%-26s took %8.1f ms (goal 1000, %s; its own work %7.1f ms)   longest frame to frame %8.1f ms (goal 100, %s)\n",
+                  s.name.c_str(), s.took, s.took <= 1000 ? "met" : "NOT MET", s.sliced, s.longest_gap,
+                  s.longest_gap <= 100 ? "met" : "NOT MET");
     }
     std::fflush(stdout);
   }
