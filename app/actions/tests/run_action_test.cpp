@@ -611,15 +611,12 @@ TEST_F(ActionsOnAList, DownloadLaterGoesThroughThePickerOrTheFirstQueue) {
 
 }  // namespace
 
-// Resume and move of many rows go on a slice per step; commands given meanwhile act as if given
-// after them (a Stop takes back the rows not reached yet), no row is acted on twice, and the list
-// waits for their end to be saved.
-TEST(SlicedCommands, ManyRowsGoOnOverStepsAndLaterCommandsMeetThemSoundly) {
-  app::App a;
-  a.slice_budget = std::chrono::nanoseconds(0);  // the fewest rows a slice takes
-  constexpr std::size_t kRows = 1000;
+namespace {
+
+// `count` stopped downloads, none started, numbered from 1; their ids.
+std::vector<std::uint64_t> add_stopped_rows(app::App& a, std::size_t count) {
   std::vector<std::uint64_t> ids;
-  for (std::size_t i = 0; i < kRows; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     app::ListEntry entry;
     entry.item.id = i + 1;
     entry.item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(i + 1));
@@ -629,6 +626,19 @@ TEST(SlicedCommands, ManyRowsGoOnOverStepsAndLaterCommandsMeetThemSoundly) {
     ids.push_back(entry.item.id);
     a.items.push_back(std::move(entry));
   }
+  return ids;
+}
+
+}  // namespace
+
+// Resume and move of many rows go on a slice per step; commands given meanwhile act as if given
+// after them (a Stop takes back the rows not reached yet), no row is acted on twice, and the list
+// waits for their end to be saved.
+TEST(SlicedCommands, ManyRowsGoOnOverStepsAndLaterCommandsMeetThemSoundly) {
+  app::App a;
+  a.slice_budget = std::chrono::nanoseconds(0);  // the fewest rows a slice takes
+  constexpr std::size_t kRows = 1000;
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, kRows);
   const auto with_status = [&](DownloadStatus status) {
     return std::ranges::count_if(a.items, [&](const app::ListEntry& e) { return e.item.status == status; });
   };
@@ -686,17 +696,7 @@ TEST(SlicedCommands, TheDownloadLimitHoldsManyBackOnceEachAndLetsThemGoInSlices)
   a.slice_budget = std::chrono::nanoseconds(0);
   a.settings.limits_on = true;
   a.limit_reached = true;
-  constexpr std::size_t kRows = 2'000;
-  std::vector<std::uint64_t> ids;
-  for (std::size_t i = 0; i < kRows; ++i) {
-    app::ListEntry entry;
-    entry.item.id = i + 1;
-    entry.item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(i + 1));
-    entry.item.dest = "/nowhere/f" + std::to_string(i + 1) + ".bin";
-    entry.item.status = DownloadStatus::stopped;
-    ids.push_back(entry.item.id);
-    a.items.push_back(std::move(entry));
-  }
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, 2'000);
   a.slice_budget = std::chrono::seconds(10);
   app::resume_downloads(a, ids);
   app::resume_downloads(a, ids);
