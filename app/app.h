@@ -19,8 +19,10 @@
 #include <string>
 #include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "app/limits/held_back.h"
 #include "app/list/column_filters.h"
 #include "app/list/list_facts.h"
 #include "app/list/selection.h"
@@ -181,6 +183,23 @@ struct MoveJob {
   std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
 };
 
+// A command on many rows carried out a slice per step, the window drawing between its slices
+// (app/actions/sliced_commands.h). Each row is acted on once, as it stands when its slice comes.
+struct SlicedCommand {
+  enum class Kind : std::uint8_t { resume, move };
+  // A finished file the move takes along, moved with the others on one worker at its end.
+  struct FileToMove {
+    std::filesystem::path from, to;
+    std::shared_ptr<MoveJob::Outcome> outcome;
+  };
+  Kind kind = Kind::resume;
+  std::vector<std::uint64_t> ids;          // in the order they are acted on
+  std::size_t next = 0;                    // the first id of `ids` not reached yet
+  std::unordered_set<std::uint64_t> left;  // ids not reached yet that are still this command's
+  std::filesystem::path folder;            // a move's new folder
+  std::vector<FileToMove> files;           // a move's finished files
+};
+
 // An address waiting for the file-information window, with the hand-off that brought it.
 struct PendingAdd {
   url::Url address{};
@@ -269,7 +288,7 @@ struct App {
   std::map<std::uint64_t, bool> remove_when_stopped;
   std::map<std::uint64_t, RetryMark> retry_marks;
   std::vector<std::uint64_t> adapter_paused;
-  std::vector<std::uint64_t> held_back;
+  HeldBack held_back;
   bool limit_reached = false;
   std::map<std::uint64_t, std::shared_ptr<download::KeptAnswer>> pending_states;
   std::vector<MoveJob> moves;
@@ -327,6 +346,10 @@ struct App {
   ColumnFilters column_filters{};  // the list's column filters; kept while the program runs
   std::optional<std::size_t> scroll_to_row;  // the list scrolls to this shown row on its next frame
   std::vector<std::uint64_t> move_many;      // ids waiting for the folder of a Move/Rename of several
+  // Commands on many rows under way, carried out in order a slice per step; a slice works for
+  // about `slice_budget` (at least a few rows).
+  std::deque<SlicedCommand> sliced_commands;
+  std::chrono::nanoseconds slice_budget = std::chrono::milliseconds(25);
   std::optional<std::uint64_t> pending_move;  // the download waiting for its Move/Rename target
   float zoom = 1.0F;
   std::filesystem::path default_folder;

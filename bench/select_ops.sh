@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Commands on every row of a long list and on every file of a large torrent
 # (bench/select_ops_bench.cpp): with 100,000 downloads selected, pause, resume, add to a queue,
-# move to a folder and delete from the list; a torrent of 10,000 files unticked and ticked again
-# in the add-torrent window and in the torrent files window. Each row prints the command's time
-# and the longest frame-to-frame gap while it ran, against the goals of 1 s and 100 ms. Release
-# build, CPU renderer, private Xvfb.
+# move to a folder and delete from the list; on a runtime with the default connection budget, a
+# resume that starts every download against an address that refuses, a pause, and a resume while
+# the download limit is reached and then lifted; a torrent of 10,000 files unticked and ticked
+# again in the add-torrent window and in the torrent files window. Each row prints the command's
+# time (to the last slice of one carried out a slice per frame), its own work, and the longest
+# frame-to-frame gap while it ran, against the goals of 1 s and 100 ms. Release build, CPU
+# renderer, private Xvfb.
 #
 #   bench/select_ops.sh [downloads] [files]
 #

@@ -4,10 +4,15 @@
 // several) and removed from the list (the question answered with Yes); then a torrent of 10,000
 // files in the add-torrent window with every file unticked and ticked again through the tree's
 // top box, and the same in the torrent files window through "Select all". For each command it
-// prints how long the command took and the longest time from one frame to the next from the frame
-// before the command to the last of the frames after it, against the goals (1 s and 100 ms). The
-// App has no runtime and no saver: what is timed is the window and the list's own work, not the
-// engine's starts nor the save of the list (bench/first_frame.sh measures that).
+// prints how long the command took (a command on many rows goes on a slice per frame: until its
+// last slice) and the longest time from one frame to the next from the frame before the command to
+// the last of the frames after it, against the goals (1 s and 100 ms). The first rows run without
+// a runtime, so a resume fails each start at once: they time the window and the list's own work.
+// The "engine" rows give the App a runtime and the default connection budget: a resume starts a
+// download for every row against an address that refuses (16 at once try, the others wait their
+// turn; the jobs are polled every frame, as the window's step does) and a pause stops them all;
+// then the download limit reached holds every row of a resume back and, lifted, lets them go.
+// No saver: the save of the list is bench/first_frame.sh's.
 // Run it on an X display: bench/select_ops.sh, or xvfb-run -a zd_select_ops_bench [downloads] [files].
 #include <algorithm>
 #include <chrono>
@@ -23,8 +28,15 @@
 #include "app/actions/action.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
+#include "app/actions/sliced_commands.h"
 #include "app/app.h"
 #include "app/slots/window_slots.h"
+#include "app/jobs/jobs.h"
+#include "app/limits/speed_limits.h"
+#include "app/app_runtime.h"
+#include "core/runtime.h"
+#include "engine/transfer/connection_budget.h"
+#include "engine/transfer/limiter.h"
 #include "app/files/delete_answer.h"
 #include "app/files/moves.h"
 #include "app/torrent/add_torrent_form.h"
@@ -77,11 +89,13 @@ struct Step {
   std::string name;
   std::function<void()> run;
   double took = 0, longest_gap = 0;
+  double sliced = 0;  // the command's own work: its call and its slices
 };
 
 class SelectBench : public window::AppFrame {
  public:
-  SelectBench(const window::CreationContext& context, std::unique_ptr<app::App> app, std::size_t files) {
+  SelectBench(const window::CreationContext& context, std::unique_ptr<app::App> app, std::size_t files,
+              rt::Runtime& runtime) {
     app_ = app.get();
     frame_ = std::make_unique<mainwin::MainFrame>(std::move(app), context.ui, nullptr);
     app::App& a = *app_;
@@ -101,6 +115,26 @@ class SelectBench : public window::AppFrame {
            a.slots->picker_asks.clear();
            app::move_many_to(a, "/dev/shm/zd-none/moved");
          }},
+        {"engine: resume (refused)",
+         [=, &a, &runtime] {
+           a.runtime = &runtime;
+           a.engine_limiter = std::make_shared<limiter::Limiter>();
+           a.connection_budget = std::make_shared<download::ConnectionBudget>(download::kConnectionsAtOnce);
+           command(app::ActionKind::Resume);
+         }},
+        {"engine: pause", [=] { command(app::ActionKind::Stop); }},
+        {"limit reached: resume",
+         [=, &a] {
+           a.settings.limits_on = true;
+           a.limit_reached = true;
+           command(app::ActionKind::Resume);
+         }},
+        {"limit lifted: all start",
+         [&a] {
+           a.settings.limits_on = false;
+           app::apply_quota(a);
+         }},
+        {"engine: pause again", [=] { command(app::ActionKind::Stop); }},
         {"delete (list only)",
          [=, &a] {
            command(app::ActionKind::Remove);
@@ -137,15 +171,26 @@ class SelectBench : public window::AppFrame {
     if (last_ && frames_ > kSettle && step_ < steps_.size()) gap_ = std::max(gap_, ms(now - *last_));
     last_ = now;
     ++frames_;
+    // The window's logic step: the next slice of a command on many rows, and the jobs polled.
+    if (app::sliced_work_left(*app_)) {
+      const auto slice_begin = Clock::now();
+      app::step_sliced_commands(*app_);
+      if (step_ < steps_.size()) steps_[step_].sliced += ms(Clock::now() - slice_begin);
+    }
+    if (app_->runtime != nullptr)
+      for (auto& entry : app_->items) (void)app::poll_job(*app_, entry);
     if (frames_ > kSettle && step_ < steps_.size()) {
-      const int k = (frames_ - kSettle - 1) % (kAfter + 1);
-      if (k == 0) {
-        const auto begin = Clock::now();
+      if (!begin_) {
+        begin_ = Clock::now();
         steps_[step_].run();
-        steps_[step_].took = ms(Clock::now() - begin);
-      } else if (k == kAfter) {
+        steps_[step_].sliced += ms(Clock::now() - *begin_);
+        after_ = 0;
+      }
+      if (!app::sliced_work_left(*app_) && after_ == 0) steps_[step_].took = ms(Clock::now() - *begin_);
+      if (!app::sliced_work_left(*app_) && ++after_ == kAfter) {
         steps_[step_].longest_gap = gap_;
         gap_ = 0;
+        begin_.reset();
         ++step_;
       }
     }
@@ -162,10 +207,14 @@ class SelectBench : public window::AppFrame {
 
  private:
   void report() {
-    std::printf("%zu downloads left in the list\n", app_->items.size());
+    std::size_t running = 0, waiting = 0;
+    for (const auto& entry : app_->items) running += entry.job ? 1 : 0;
+    for (const auto& entry : app_->items) waiting += entry.item.status == store::DownloadStatus::queued ? 1 : 0;
+    std::printf("%zu downloads left in the list (%zu running, %zu waiting)\n", app_->items.size(), running, waiting);
     for (const Step& s : steps_) {
-      std::printf("%-26s took %8.1f ms (goal 1000, %s)   longest frame to frame %8.1f ms (goal 100, %s)\n", s.name.c_str(),
-                  s.took, s.took <= 1000 ? "met" : "NOT MET", s.longest_gap, s.longest_gap <= 100 ? "met" : "NOT MET");
+      std::printf("%-26s took %8.1f ms (goal 1000, %s; its own work %7.1f ms)   longest frame to frame %8.1f ms (goal 100, %s)\n",
+                  s.name.c_str(), s.took, s.took <= 1000 ? "met" : "NOT MET", s.sliced, s.longest_gap,
+                  s.longest_gap <= 100 ? "met" : "NOT MET");
     }
     std::fflush(stdout);
   }
@@ -177,7 +226,8 @@ class SelectBench : public window::AppFrame {
   std::size_t step_ = 0;
   int frames_ = 0;
   double gap_ = 0;
-  std::optional<Clock::time_point> last_;
+  std::optional<Clock::time_point> last_, begin_;
+  int after_ = 0;
 };
 
 }  // namespace
@@ -186,6 +236,7 @@ int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100'000;
   const std::size_t files = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10'000;
   std::unique_ptr<app::App> app = make_app(count);
+  rt::Runtime runtime(app::app_runtime_options());
   window::MainWindowInputs in;
   in.version = "bench";
   in.on_monitor = [](window::Point) { return true; };
@@ -197,7 +248,7 @@ int main(int argc, char** argv) {
       {{renderer::kSoftware}, false, false, renderer::RendererReason::testing_override}, options, window::ShellSwitches{},
       [&](const window::CreationContext& context, const std::string&, renderer::RendererCode)
           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-        return std::make_unique<SelectBench>(context, std::move(app), files);
+        return std::make_unique<SelectBench>(context, std::move(app), files, runtime);
       });
   if (!ran) {
     std::fprintf(stderr, "no window: %s\n", ran.error().c_str());

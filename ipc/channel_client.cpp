@@ -29,8 +29,9 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kConnectTimeout{500};
 constexpr milliseconds kReplyReadTimeout{2000};
-// The server waits up to 2 s for the application's automation answer and then answers "timeout";
-// reading a little longer lets that answer arrive instead of a read failure of our own.
+// The server waits up to 2 s for the application's automation answer and then answers "timeout"
+// (a request it took, while no "working" line came for 2 s); reading a little longer lets that
+// answer arrive instead of a read failure of our own.
 constexpr milliseconds kAutomationReadTimeout{3000};
 constexpr milliseconds kRetryPause{100};
 constexpr std::size_t kReadBuffer = 8192;
@@ -83,8 +84,10 @@ struct AnswerLine {
   bool nothing = false;  // the stream ended or was reset before a byte of the answer came
 };
 
-// Up to the first LF or the end of the stream, each read waiting at most the read time-out.
-std::expected<AnswerLine, std::string> read_answer_line(int fd) {
+// Up to the first LF or the end of the stream, each read waiting at most the read time-out. With
+// `skip_working` the "working" lines an instance sends while it carries the request out are passed
+// over: each restarts the read time-out, and the answer is the line after them.
+std::expected<AnswerLine, std::string> read_answer_line(int fd, bool skip_working = false) {
   AnswerLine out;
   char buffer[kReadBuffer];
   bool any = false;
@@ -106,17 +109,28 @@ std::expected<AnswerLine, std::string> read_answer_line(int fd) {
       break;
     }
     any = true;
-    const std::string_view got(buffer, static_cast<std::size_t>(n));
-    const std::size_t lf = got.find('\n');
-    out.text.append(got.substr(0, lf));
-    if (lf != std::string_view::npos) break;
+    std::string_view got(buffer, static_cast<std::size_t>(n));
+    bool ended = false;
+    while (!got.empty()) {
+      const std::size_t lf = got.find('\n');
+      out.text.append(got.substr(0, lf));
+      if (lf == std::string_view::npos) break;
+      got.remove_prefix(lf + 1);
+      if (skip_working && out.text == kWorkingLine) {
+        out.text.clear();
+        continue;
+      }
+      ended = true;
+      break;
+    }
+    if (ended) break;
   }
   if (!utf8::valid(out.text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return out;
 }
 
-std::expected<std::string, std::string> read_answer(int fd) {
-  auto line = read_answer_line(fd);
+std::expected<std::string, std::string> read_answer(int fd, bool skip_working) {
+  auto line = read_answer_line(fd, skip_working);
   if (!line) return std::unexpected(std::move(line.error()));
   return std::move(line->text);
 }
@@ -164,7 +178,7 @@ std::expected<UniqueFd, IpcError> send_request(const LaunchRequest& request) {
   auto opened = open_channel();
   if (!opened) return std::unexpected(std::move(opened.error()));
   set_reply_timeout(opened->fd.get(), request);
-  if (auto sent = write_all(opened->fd.get(), encode_envelope(opened->token, request)); !sent) {
+  if (auto sent = write_all(opened->fd.get(), encode_envelope(opened->token, request, false, is_automation(request))); !sent) {
     return std::unexpected(refused(sent.error()));
   }
   return std::move(opened->fd);
@@ -175,7 +189,7 @@ std::expected<UniqueFd, IpcError> send_request(const LaunchRequest& request) {
 std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request) {
   auto fd = send_request(request);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  auto answer = read_answer(fd->get());
+  auto answer = read_answer(fd->get(), is_automation(request));
   if (!answer) return std::unexpected(refused(answer.error()));
   return std::string(internal::trim_end_white_space(*answer));
 }
@@ -220,9 +234,9 @@ std::expected<std::string, IpcError> KeptConnection::send(const LaunchRequest& r
       token_ = std::move(opened->token);
     }
     set_reply_timeout(fd_.get(), request);
-    auto sent = write_all(fd_.get(), encode_envelope(token_, request, true));
+    auto sent = write_all(fd_.get(), encode_envelope(token_, request, true, is_automation(request)));
     std::expected<AnswerLine, std::string> answer =
-        sent ? read_answer_line(fd_.get()) : std::expected<AnswerLine, std::string>(AnswerLine{.text = {}, .nothing = true});
+        sent ? read_answer_line(fd_.get(), is_automation(request)) : std::expected<AnswerLine, std::string>(AnswerLine{.text = {}, .nothing = true});
     if (answer && answer->nothing && reused) {
       fd_.reset();
       continue;

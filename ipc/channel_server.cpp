@@ -19,7 +19,6 @@ using std::chrono::milliseconds;
 constexpr std::size_t kReadChunk = 65536;
 constexpr milliseconds kRequestReadTimeout{250};
 constexpr milliseconds kReadDeadline{3000};
-constexpr milliseconds kAnswerWait{2000};
 constexpr milliseconds kVerdictWait{1500};
 constexpr milliseconds kTakenVerdictWait{400};
 constexpr milliseconds kDiscardTime{1000};
@@ -144,13 +143,25 @@ bool serve_one(int fd, std::string_view token, const AppInbox& inbox, std::strin
   if (automation || inbox.hand_offs_answered) {
     auto [sender, receiver] = answer_slot();
     if (inbox.queue.send(HandOff{std::move(decoded->request), std::move(sender)}) && inbox.wake) inbox.wake();
-    // A hand-off's client stops reading after 2 s: its verdict must come before that.
-    auto reply = receiver.wait_for(automation ? kAnswerWait : kVerdictWait);
-    // A request the application took before the wait ran out is being carried out (a hand-off's
-    // "ok" waits for the list to be on disk): its answer is the truth, and a "timeout" would make
-    // the sender ask a second time. One not taken yet is dropped, so "timeout" is true.
-    // (An automation request taken is answered in the same step of the application.)
-    if (!reply && !receiver.give_up()) reply = automation ? receiver.wait() : receiver.wait_for(kTakenVerdictWait);
+    std::optional<std::string> reply;
+    if (automation) {
+      // An automation request is answered in the same step of the application that takes it, or
+      // once the save it waits for is written: it is waited for while the application shows the
+      // work goes on (the request made or taken, a save's progress), and answered "timeout" once
+      // no sign came for the inbox's answer_idle. A client that reads them gets a "working" line
+      // now and then, so that its own read time-out does not run out meanwhile.
+      const bool beats = decoded->reads_working;
+      reply = receiver.wait_while_working(inbox.answer_idle, [&] {
+        if (beats) answer(fd, kWorkingLine);
+      });
+    } else {
+      // A hand-off's client stops reading after 2 s: its verdict must come before that. One the
+      // application took before the wait ran out is being carried out ("ok" waits for the list to
+      // be on disk): its answer is the truth, and a "timeout" would make the sender ask a second
+      // time. One not taken yet is dropped, so "timeout" is true.
+      reply = receiver.wait_for(kVerdictWait);
+      if (!reply && !receiver.give_up()) reply = receiver.wait_for(kTakenVerdictWait);
+    }
     answer(fd, reply ? *reply : "timeout");
     return keep;
   }

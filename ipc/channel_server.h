@@ -23,7 +23,8 @@ inline constexpr std::chrono::milliseconds kKeptIdle{5000};
 
 // Serves one request of connected socket `fd`: reads one line within 3 s, then answers. Peers that
 // send too slowly, bytes that are not UTF-8 or an HTTP request line get no answer at all. Blocks
-// for at most about 3.25 s plus 2 s waiting for an automation answer. True when the request asked
+// for at most about 3.25 s plus 2 s waiting for an automation answer, and for one the application
+// took as long as it shows the work goes on (AppInbox::answer_idle). True when the request asked
 // to keep the connection and was answered: another may follow.
 bool serve_request(int fd, std::string_view token, const AppInbox& inbox);
 

@@ -273,9 +273,14 @@ std::optional<Fault> read_member(LaunchRequest& request, const Field& field, con
 std::expected<BrowserCookie, std::string> read_cookie(const json::Value& value) { return read_one_cookie(value); }
 
 std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open) {
+  return encode_envelope(token, request, keep_open, false);
+}
+
+std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open, bool reads_working) {
   std::string out = "{\"token\":";
   json::append_string(out, token);
   if (keep_open) out += ",\"keep\":true";
+  if (reads_working) out += ",\"working\":true";
   for (const auto& m : kMembers) {
     std::visit(
         [&](auto member) {
@@ -314,6 +319,12 @@ std::expected<DecodedRequest, std::string> decode_request(std::string_view recei
       auto keep = read_flag(m.value);
       if (!keep) return std::unexpected(std::move(keep.error()));
       out.keep_open = *keep;
+      continue;
+    }
+    if (m.key == "working") {
+      auto reads = read_flag(m.value);
+      if (!reads) return std::unexpected(std::move(reads.error()));
+      out.reads_working = *reads;
       continue;
     }
     for (const auto& known : kMembers) {

@@ -19,11 +19,17 @@ namespace ipc {
 // keep the connection for another request after its answer ("keep": true after the token; an
 // instance that does not know it ignores it and closes the connection as before).
 std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open = false);
+// The line the instance sends while an automation request it took is still being carried out, to a
+// client that says it reads such lines ("working": true after the token, which the client then
+// passes over; an instance that does not know it ignores it and sends none).
+inline constexpr std::string_view kWorkingLine = "working";
+std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open, bool reads_working);
 
 struct DecodedRequest {
   LaunchRequest request;
   std::string token;
   bool keep_open = false;
+  bool reads_working = false;
 };
 // The request and its token, or a description of the first fault (never shown to peers).
 std::expected<DecodedRequest, std::string> decode_request(std::string_view received);

@@ -1,5 +1,7 @@
 #include "ipc/inbox.h"
 
+#include <algorithm>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,6 +16,8 @@ struct AnswerState {
   bool closed = false;  // sent, or the sender is gone
   bool abandoned = false;  // the receiver stopped waiting
   bool taken = false;      // the sender claimed the request before the receiver stopped waiting
+  // The sender's last sign of work: the request made, taken, or working().
+  std::chrono::steady_clock::time_point worked_at = std::chrono::steady_clock::now();
 };
 
 struct QueueState {
@@ -69,7 +73,14 @@ bool AnswerSender::take() {
   std::lock_guard lock(state_->mu);
   if (state_->abandoned) return false;
   state_->taken = true;
+  state_->worked_at = std::chrono::steady_clock::now();
   return true;
+}
+
+void AnswerSender::working() {
+  if (!state_) return;
+  std::lock_guard lock(state_->mu);
+  state_->worked_at = std::chrono::steady_clock::now();
 }
 
 AnswerReceiver::~AnswerReceiver() { abandon(); }
@@ -91,6 +102,24 @@ void AnswerReceiver::abandon() {
   if (!state_) return;
   std::lock_guard lock(state_->mu);
   state_->abandoned = true;
+}
+
+std::optional<std::string> AnswerReceiver::wait_while_working(std::chrono::milliseconds idle,
+                                                              const std::function<void()>& beat) {
+  const auto every = std::max(idle / 2, std::chrono::milliseconds(1));
+  std::unique_lock lock(state_->mu);
+  for (;;) {
+    if (state_->cv.wait_for(lock, every, [&] { return state_->closed; })) return std::exchange(state_->value, std::nullopt);
+    // Not taken yet, or taken and silent since: the sender sees it abandoned from here on (a
+    // take() after this fails, as after give_up()).
+    if (std::chrono::steady_clock::now() - state_->worked_at >= idle) {
+      state_->abandoned = true;
+      return std::nullopt;
+    }
+    lock.unlock();
+    beat();
+    lock.lock();
+  }
 }
 
 std::optional<std::string> AnswerReceiver::wait_for(std::chrono::milliseconds limit) {

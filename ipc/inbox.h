@@ -32,6 +32,9 @@ class AnswerSender {
   // Claims the request for carrying out, unless the receiver stopped waiting first. Atomic with
   // give_up(): exactly one of the two wins. True: the receiver waits for this answer.
   [[nodiscard]] bool take();
+  // A sign that the request taken is still being carried out (a save of a long list goes on): the
+  // receiver keeps waiting as long as such signs come (AppInbox::answer_idle).
+  void working();
 
  private:
   std::shared_ptr<detail::AnswerState> state_;
@@ -52,6 +55,10 @@ class AnswerReceiver {
   std::optional<std::string> wait_for(std::chrono::milliseconds limit);
   // Blocks until the answer is sent or the sender dropped.
   std::optional<std::string> wait();
+  // The same while the sender shows it works on the request (the request made, taken, or
+  // working() within `idle`): calls `beat` every `idle / 2` meanwhile; none, and the receiver
+  // stops waiting for good (as give_up), once `idle` passes without a sign.
+  std::optional<std::string> wait_while_working(std::chrono::milliseconds idle, const std::function<void()>& beat);
 
  private:
   std::shared_ptr<detail::AnswerState> state_;
@@ -101,6 +108,10 @@ struct AppInbox {
   // of being answered "ok" once queued: "ok" comes once their downloads are on disk, and a program
   // without a window refuses what needs one.
   bool hand_offs_answered = false;
+  // How long an automation request the application took may go without a sign of work
+  // (AnswerSender::working) before the caller is answered "timeout": a request answered after a
+  // save waits as long as the save goes on, and a hung application holds nobody for ever.
+  std::chrono::milliseconds answer_idle{2000};
 };
 
 }  // namespace ipc

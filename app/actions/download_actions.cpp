@@ -1,6 +1,8 @@
 #include "app/actions/download_actions.h"
 #include "app/slots/window_slots.h"
 
+#include "app/actions/sliced_commands.h"
+
 #include "app/disk/destination.h"
 #include "app/files/moves.h"
 #include "app/jobs/jobs.h"
@@ -14,6 +16,8 @@ namespace app {
 namespace fs = std::filesystem;
 
 void stop_downloads(App& app, std::span<const std::uint64_t> ids) {
+  // Rows a Resume under way has not reached yet stay stopped.
+  take_back_resumes(app, ids);
   for (const std::uint64_t id : ids) {
     ListEntry* entry = find_entry(app, id);
     if (entry == nullptr || !entry->job) continue;
@@ -22,22 +26,37 @@ void stop_downloads(App& app, std::span<const std::uint64_t> ids) {
   }
 }
 
-void resume_downloads(App& app, std::span<const std::uint64_t> ids) {
+namespace {
+
+bool can_resume(const ListEntry& entry) {
   using store::DownloadStatus;
+  const DownloadStatus status = entry.item.status;
+  return !entry.job && (status == DownloadStatus::queued || status == DownloadStatus::stopped ||
+                        status == DownloadStatus::error ||
+                        (status == DownloadStatus::complete && entry.item.gallery.has_value()));
+}
+
+}  // namespace
+
+void resume_downloads(App& app, std::span<const std::uint64_t> ids) {
   std::vector<std::uint64_t> starting;
   for (const std::uint64_t id : ids) {
     const ListEntry* entry = find_entry(app, id);
-    if (entry == nullptr || entry->job) continue;
-    const DownloadStatus status = entry->item.status;
-    const bool again = status == DownloadStatus::queued || status == DownloadStatus::stopped ||
-                       status == DownloadStatus::error ||
-                       (status == DownloadStatus::complete && entry->item.gallery.has_value());
-    if (again) starting.push_back(id);
+    if (entry != nullptr && can_resume(*entry)) starting.push_back(id);
   }
   // One download resumed shows its progress window; several start as a queue starts them, in the
-  // list only: their windows would open on top of each other, one per download.
-  const bool windows = starting.size() == 1;
-  for (const std::uint64_t id : starting) start_download(app, id, windows);
+  // list only: their windows would open on top of each other, one per download. Many start a
+  // slice per step, the window drawing between.
+  if (starting.size() == 1) {
+    start_download(app, starting.front(), true);
+    return;
+  }
+  if (!starting.empty()) start_sliced(app, SlicedCommand{.kind = SlicedCommand::Kind::resume, .ids = std::move(starting)});
+}
+
+void resume_one_of_many(App& app, std::uint64_t id) {
+  const ListEntry* entry = find_entry(app, id);
+  if (entry != nullptr && can_resume(*entry)) start_download(app, id, false);
 }
 
 void ask_redownload(App& app, std::uint64_t id) {

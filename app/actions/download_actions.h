@@ -15,8 +15,11 @@ namespace app {
 void stop_downloads(App& app, std::span<const std::uint64_t> ids);
 
 // Starts every target that does not run and is Queued, Stopped or Error, or Complete with a
-// gallery part (a gallery fetches what it lacks), each with its progress window.
+// gallery part (a gallery fetches what it lacks): one alone with its progress window, several
+// without, a slice per step (app/actions/sliced_commands.h).
 void resume_downloads(App& app, std::span<const std::uint64_t> ids);
+// One row of a Resume of several (app/actions/sliced_commands.h), as it stands when reached.
+void resume_one_of_many(App& app, std::uint64_t id);
 
 // Asks before the download is fetched anew from the start (the confirmation window does it);
 // nothing for a running download, a torrent or a video.

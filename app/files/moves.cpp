@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/actions/sliced_commands.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/list/action_targets.h"
@@ -22,11 +23,7 @@ bool can_move(const ListEntry& entry) {
 
 namespace {
 
-// A finished file to move on a worker, and where its outcome goes.
-struct FileMove {
-  std::filesystem::path from, to;
-  std::shared_ptr<MoveJob::Outcome> outcome;
-};
+using FileMove = SlicedCommand::FileToMove;
 
 // The moves in order, one after the other, on one worker thread. Each outcome is told as its move
 // ends, so the list follows the worker; without a thread each is told the failure.
@@ -94,15 +91,16 @@ std::optional<std::filesystem::path> start_move_many(App& app, const std::vector
 }
 
 void move_many_to(App& app, const std::filesystem::path& folder) {
-  const auto ids = std::exchange(app.move_many, {});
-  // However many there are, their files move on one worker, not a thread each.
-  std::vector<FileMove> files;
-  for (const auto id : ids) {
-    const ListEntry* entry = find_entry(app, id);
-    if (entry == nullptr || !can_move(*entry) || !entry->item.dest.has_filename()) continue;
-    move_one(app, id, folder / entry->item.dest.filename(), files);
-  }
-  run_moves(app, std::move(files));
+  // However many there are, they move a slice per step, and their files on one worker at the end.
+  start_sliced(app, SlicedCommand{.kind = SlicedCommand::Kind::move, .ids = std::exchange(app.move_many, {}), .folder = folder});
 }
+
+void move_one_of_many(App& app, SlicedCommand& command, std::uint64_t id) {
+  const ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr || !can_move(*entry) || !entry->item.dest.has_filename()) return;
+  move_one(app, id, command.folder / entry->item.dest.filename(), command.files);
+}
+
+void finish_moves_of_many(App& app, SlicedCommand& command) { run_moves(app, std::exchange(command.files, {})); }
 
 }  // namespace app

@@ -20,7 +20,11 @@ void start_move(App& app, std::uint64_t id, const std::filesystem::path& new_pat
 // download it shows the notice and gives nothing.
 [[nodiscard]] std::optional<std::filesystem::path> start_move_many(App& app, const std::vector<std::uint64_t>& ids);
 
-// The picker's answer: every kept id that can still be moved goes into `folder` under its name.
+// The picker's answer: every kept id that can still be moved goes into `folder` under its name,
+// a slice per step (app/actions/sliced_commands.h), the finished files on one worker at the end.
 void move_many_to(App& app, const std::filesystem::path& folder);
+// One row of such a move, as it stands when reached; and the end of the move.
+void move_one_of_many(App& app, SlicedCommand& command, std::uint64_t id);
+void finish_moves_of_many(App& app, SlicedCommand& command);
 
 }  // namespace app

@@ -221,7 +221,7 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
     return;
   }
   if (app.settings.limits_on && app.limit_reached) {
-    if (std::find(app.held_back.begin(), app.held_back.end(), id) == app.held_back.end()) app.held_back.push_back(id);
+    app.held_back.push_back(id);
     item.status = store::DownloadStatus::queued;
     push_message(app, item, "Waiting: the download limit is reached (Scheduler)");
     app.dirty = true;

@@ -9,6 +9,7 @@
 
 #include <asio/post.hpp>
 
+#include "app/actions/sliced_commands.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/download_quota.h"
 #include "core/runtime.h"
@@ -21,15 +22,14 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1'048'576;
 
+// The held-back downloads start again in the order they were held, a slice per step as a Resume
+// of several does (one reached while the limit is reached again waits again); until its slice a
+// download shows it waits.
 void resume_held_back(App& app) {
   app.limit_reached = false;
-  const auto ids = std::exchange(app.held_back, {});
-  for (const auto id : ids) {
-    auto* entry = find_entry(app, id);
-    if (entry == nullptr) continue;
-    entry->item.status = store::DownloadStatus::stopped;
-    start_download(app, id, false);
-  }
+  const HeldBack held = std::exchange(app.held_back, {});
+  if (!held.empty())
+    start_sliced(app, SlicedCommand{.kind = SlicedCommand::Kind::resume, .ids = {held.begin(), held.end()}});
   app.dirty = true;
 }
 

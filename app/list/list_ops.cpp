@@ -188,7 +188,7 @@ store::QueueItemState queue_item_state(const App& app, const store::Item& item,
   using Kind = store::QueueItemState::Kind;
   // Held back by the quota: the quota starts it again, and picking it before would only repeat
   // its waiting line and save the list on every tick.
-  if (app.limit_reached && std::find(app.held_back.begin(), app.held_back.end(), item.id) != app.held_back.end())
+  if (app.limit_reached && app.held_back.contains(item.id))
     return {.kind = Kind::held};
   switch (item.status) {
     case store::DownloadStatus::queued: return {.kind = Kind::waiting};

@@ -87,7 +87,15 @@ void save_if_due(App& app) {
   const bool under_way = app.saver && store::copy_under_way(*app.saver);
   // Held answers wait for no cadence.
   const bool due = now - app.last_save > std::chrono::seconds(1) || !app.held_answers.empty();
-  if (under_way || (app.dirty && due)) {
+  // A command on many rows under way saves once its work is done, not a copy per slice.
+  const bool commands_done = app.sliced_commands.empty();
+  // The answers waiting for the save show their callers that it goes on: a long list's save takes
+  // longer than a caller's wait for no sign (ipc::AppInbox::answer_idle).
+  const auto show_work = [&app] {
+    for (App::HeldAnswer& held : app.held_answers) held.answer.working();
+  };
+  if (!commands_done) show_work();
+  if (under_way || (app.dirty && due && commands_done)) {
     // A change from here on, also to a row already copied, calls for the next save.
     if (!under_way) {
       app.dirty = false;
@@ -100,6 +108,9 @@ void save_if_due(App& app) {
                                   }};
       const auto copied =
           store::copy_some(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues, kCopyPerStep);
+      // Rows copied, or the copy handed over: the saver took the rows before them. A copy that
+      // waits for the saver's room shows nothing (a saver that hangs holds no caller for ever).
+      if (copied && (*copied || !store::copy_waits(*app.saver))) show_work();
       if (!copied) {
         show(app, std::unexpected(copied.error()));
         answer_held(app, std::unexpected(copied.error()), std::nullopt);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/actions/sliced_commands.h"
 #include "app/crash/crash_beat.h"
 #include "app/debrid/debrid_state.h"
 #include "app/disk/destination.h"
@@ -85,6 +86,8 @@ void logic_step(App& app) {
   push_tool_settings(app);
 
   take_finished_moves(app);
+  // Commands on many rows go on a slice per step.
+  if (sliced_work_left(app)) step_sliced_commands(app);
   // A large batch of links joins the grabber a slice per frame; its links are checked online while
   // it is open.
   if (app.slots->grabber) (void)step_queued_links(app, *app.slots->grabber);

@@ -302,3 +302,45 @@ TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
 }
 
 }  // namespace
+
+// Thousands waiting for one turn, most of them stopped while they wait: the line counts only those
+// left, and each turn given back goes to the next of them in the order they asked.
+TEST_F(DownloadLimits, ManyStoppedWhileTheyWaitLeaveTheLineAndTheRestKeepTheirPlaces) {
+  // One worker runs the waits in the order they were spawned: the line's order is the loop's.
+  rt::Runtime one({.workers = 1, .file_threads = 1});
+  auto budget = std::make_shared<download::ConnectionBudget>(1);
+  auto first = rt::block_on(one, budget->wait_turn(rt::CancelToken{}));
+  ASSERT_TRUE(first.has_value() && first->has_value());
+  constexpr int kWaiting = 3000;
+  std::vector<rt::CancelToken> tokens(kWaiting);
+  std::vector<rt::JoinHandle<std::optional<download::ConnectionBudget::Turn>>> waits;
+  for (int i = 0; i < kWaiting; ++i) waits.push_back(rt::spawn(one, budget->wait_turn(tokens[i])));
+  ASSERT_TRUE(engine_test::wait_until([&] { return budget->waiting() == static_cast<std::size_t>(kWaiting); }));
+  // Every waiter but each thousandth is stopped.
+  std::vector<int> kept;
+  for (int i = 0; i < kWaiting; ++i) {
+    if (i % 1000 == 999)
+      kept.push_back(i);
+    else
+      tokens[i].cancel();
+  }
+  for (int i = 0; i < kWaiting; ++i)
+    if (i % 1000 != 999) EXPECT_FALSE(waits[i].join_blocking().value().has_value());
+  EXPECT_EQ(budget->waiting(), kept.size());
+  EXPECT_EQ(budget->in_use(), 1u);
+
+  // The turn goes down the line to the kept ones, one after the other.
+  std::optional<download::ConnectionBudget::Turn> holding = std::move(**first);
+  for (const int i : kept) {
+    holding->give_back();
+    auto turn = waits[i].join_blocking();
+    ASSERT_TRUE(turn.has_value() && turn->has_value()) << i;
+    holding = std::move(*turn);
+    EXPECT_EQ(budget->in_use(), 1u);
+  }
+  EXPECT_EQ(budget->waiting(), 0u);
+  holding->give_back();
+  EXPECT_EQ(budget->in_use(), 0u);
+  // With the line empty, the next asks and gets its turn at once.
+  EXPECT_TRUE(budget->spare_turn().has_value() || budget->connections() == 1);
+}

@@ -25,11 +25,12 @@ asio::awaitable<std::optional<ConnectionBudget::Turn>> ConnectionBudget::wait_tu
   auto waiter = std::make_shared<Waiter>();
   {
     const std::lock_guard lock(mu_);
-    if (queue_.empty() && used_ < limit_) {
+    if (waiting_ == 0 && used_ < limit_) {
       ++used_;
       co_return Turn(shared_from_this());
     }
     queue_.push_back(waiter);
+    ++waiting_;
   }
   // Leaves the line however the wait ends, a waiting task dropped with its runtime included: a
   // turn handed to it meanwhile becomes the returned one, or goes on to the next in line.
@@ -54,7 +55,11 @@ ConnectionBudget::Turn ConnectionBudget::leave_line(const std::shared_ptr<Waiter
   {
     const std::lock_guard lock(mu_);
     if (!waiter->handed) {
-      std::erase(queue_, waiter);
+      if (!waiter->gone) {
+        waiter->gone = true;
+        // The last one waiting takes the passed-over places with it.
+        if (--waiting_ == 0) queue_.clear();
+      }
       return Turn();
     }
     waiter->handed = false;
@@ -67,7 +72,7 @@ std::optional<ConnectionBudget::Turn> ConnectionBudget::spare_turn() {
   const std::lock_guard lock(mu_);
   // A quarter is kept for first connections: a download started behind big ones that took every
   // connection they could would otherwise wait for one of them to end.
-  if (!queue_.empty() || used_ + limit_ / 4 >= limit_) return std::nullopt;
+  if (waiting_ > 0 || used_ + limit_ / 4 >= limit_) return std::nullopt;
   ++used_;
   return Turn(shared_from_this());
 }
@@ -75,7 +80,12 @@ std::optional<ConnectionBudget::Turn> ConnectionBudget::spare_turn() {
 std::deque<std::shared_ptr<ConnectionBudget::Waiter>> ConnectionBudget::hand_out(std::shared_ptr<void>& leave) {
   std::deque<std::shared_ptr<Waiter>> woken;
   while (!queue_.empty() && used_ < limit_) {
+    if (queue_.front()->gone) {
+      queue_.pop_front();
+      continue;
+    }
     ++used_;
+    --waiting_;
     queue_.front()->handed = true;
     queue_.front()->left = std::move(leave);
     woken.push_back(std::move(queue_.front()));
@@ -129,7 +139,7 @@ std::size_t ConnectionBudget::holding(std::size_t connections) {
 
 std::size_t ConnectionBudget::waiting() const {
   const std::lock_guard lock(mu_);
-  return queue_.size();
+  return waiting_;
 }
 
 asio::awaitable<std::optional<ConnectionBudget::Turn>> first_turn(const std::shared_ptr<ConnectionBudget>& budget,

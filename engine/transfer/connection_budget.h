@@ -71,6 +71,7 @@ class ConnectionBudget : public std::enable_shared_from_this<ConnectionBudget> {
   struct Waiter {
     rt::Event given;
     bool handed = false;         // under the budget's lock
+    bool gone = false;           // left the line unserved; under the budget's lock
     std::shared_ptr<void> left;  // under the budget's lock
   };
   void release(std::shared_ptr<void> leave);
@@ -83,7 +84,10 @@ class ConnectionBudget : public std::enable_shared_from_this<ConnectionBudget> {
   mutable std::mutex mu_;
   std::size_t limit_;
   std::size_t used_ = 0;
+  // The line; a waiter that leaves it unserved is marked gone and passed over when its place comes
+  // (a hundred thousand downloads stopped while they wait leave it without a search each).
   std::deque<std::shared_ptr<Waiter>> queue_;
+  std::size_t waiting_ = 0;  // waiters in `queue_` not gone
 };
 
 // With a budget, the turn for a download's first connection (nullopt when the token fired while it

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -199,6 +201,45 @@ TEST_F(Channel, AutomationAnswers) {
   EXPECT_EQ(exchange(port(), envelope(automation("ignore"))), "timeout\n");
   // The client reads an automation answer for up to 3 s, so that "timeout" reaches it.
   EXPECT_EQ(ipc::send_envelope(automation("ignore")), "timeout");
+  app.join();
+}
+
+// A request the application took waits for its answer as long as the application shows the work
+// goes on (a save of a long list), however long that is, and the client passes over the "working"
+// lines meanwhile; once no sign comes for the inbox's wait the caller hears "timeout", even while
+// the application still holds the request (hung).
+TEST_F(Channel, ATakenRequestWaitsWhileItsWorkGoesOnAndNoLongerWhenItHangs) {
+  listener_.reset();
+  auto [tx, rx] = ipc::handoff_queue();
+  constexpr auto kIdle = 300ms;
+  auto started = ipc::ChannelListener::start(ipc::AppInbox{.queue = tx, .wake = [] {}, .answer_idle = kIdle});
+  ASSERT_TRUE(started) << started.error().message;
+  listener_ = std::move(*started);
+  std::promise<void> answered;
+  std::thread app([&rx, answered = answered.get_future()]() mutable {
+    for (int handled = 0; handled < 3;) {
+      auto h = rx.recv_for(5s);
+      if (!h) return;
+      ++handled;
+      if (!h->answer->take()) continue;
+      if (*h->request.query == "save") {
+        // Three times the wait without an answer, with a sign of work every 50 ms.
+        for (int i = 0; i < 18; ++i) {
+          std::this_thread::sleep_for(50ms);
+          h->answer->working();
+        }
+        std::move(*h->answer).send("saved");
+      } else if (*h->request.query == "hang") {
+        // Held, with no sign, until the caller has had its answer.
+        (void)answered.wait_for(10s);
+      }
+    }
+  });
+  EXPECT_EQ(ipc::send_envelope(automation("save")), "saved");
+  const auto raw = exchange(port(), ipc::encode_envelope(token(), automation("save"), false, true));
+  EXPECT_TRUE(raw.starts_with(std::string(ipc::kWorkingLine) + "\n") && raw.ends_with("\nsaved\n")) << raw;
+  EXPECT_EQ(ipc::send_envelope(automation("hang")), "timeout");
+  answered.set_value();
   app.join();
 }
 

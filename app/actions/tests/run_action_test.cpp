@@ -13,6 +13,10 @@
 #include "app/slots/window_slots.h"
 #include "app/actions/dialog_opens.h"
 #include "app/actions/download_actions.h"
+#include "app/actions/sliced_commands.h"
+#include "app/files/removal.h"
+#include "app/limits/speed_limits.h"
+#include "app/saving/list_saving.h"
 #include "app/files/delete_answer.h"
 #include "app/limits/speed_settings.h"
 #include "app/queues/queue_pick.h"
@@ -607,3 +611,107 @@ TEST_F(ActionsOnAList, DownloadLaterGoesThroughThePickerOrTheFirstQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+// `count` stopped downloads, none started, numbered from 1; their ids.
+std::vector<std::uint64_t> add_stopped_rows(app::App& a, std::size_t count) {
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < count; ++i) {
+    app::ListEntry entry;
+    entry.item.id = i + 1;
+    entry.item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(i + 1));
+    entry.item.file_name = "f" + std::to_string(i + 1) + ".bin";
+    entry.item.dest = "/nowhere/f" + std::to_string(i + 1) + ".bin";
+    entry.item.status = DownloadStatus::stopped;
+    ids.push_back(entry.item.id);
+    a.items.push_back(std::move(entry));
+  }
+  return ids;
+}
+
+}  // namespace
+
+// Resume and move of many rows go on a slice per step; commands given meanwhile act as if given
+// after them (a Stop takes back the rows not reached yet), no row is acted on twice, and the list
+// waits for their end to be saved.
+TEST(SlicedCommands, ManyRowsGoOnOverStepsAndLaterCommandsMeetThemSoundly) {
+  app::App a;
+  a.slice_budget = std::chrono::nanoseconds(0);  // the fewest rows a slice takes
+  constexpr std::size_t kRows = 1000;
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, kRows);
+  const auto with_status = [&](DownloadStatus status) {
+    return std::ranges::count_if(a.items, [&](const app::ListEntry& e) { return e.item.status == status; });
+  };
+  const auto finish = [&] {
+    for (int steps = 0; app::sliced_work_left(a) && steps < 10'000; ++steps) app::step_sliced_commands(a);
+  };
+
+  // Without a runtime every start fails at once: the rows reached are in Error.
+  app::resume_downloads(a, ids);
+  const auto first_slice = with_status(DownloadStatus::error);
+  EXPECT_GT(first_slice, 0);
+  EXPECT_LT(first_slice, static_cast<std::ptrdiff_t>(kRows / 4)) << "the first slice is a slice";
+  EXPECT_TRUE(a.repaint_at.has_value()) << "a frame is asked for before the next slice";
+  a.dirty = true;
+  a.last_save = a.clocks.steady() - std::chrono::hours(1);
+  app::save_if_due(a);
+  EXPECT_TRUE(a.dirty) << "no save while the command is under way";
+  app::step_sliced_commands(a);
+  const auto reached = with_status(DownloadStatus::error);
+  EXPECT_GT(reached, first_slice);
+
+  // A Stop now: the rows not reached stay stopped.
+  app::stop_downloads(a, ids);
+  finish();
+  EXPECT_EQ(with_status(DownloadStatus::error), reached);
+  EXPECT_EQ(with_status(DownloadStatus::stopped), static_cast<std::ptrdiff_t>(kRows) - reached);
+
+  // A Resume of the stopped ones, a move of every row given during it, and rows removed meanwhile.
+  std::vector<std::uint64_t> stopped;
+  for (const auto& e : a.items)
+    if (e.item.status == DownloadStatus::stopped) stopped.push_back(e.item.id);
+  app::resume_downloads(a, stopped);
+  a.move_many = ids;
+  app::move_many_to(a, "/moved");
+  EXPECT_EQ(std::ranges::count_if(a.items, [](const app::ListEntry& e) { return e.item.dest.parent_path() == "/moved"; }), 0)
+      << "the move waits for the Resume given before it";
+  const std::vector<std::uint64_t> removed(ids.end() - 100, ids.end());
+  app::delete_downloads(a, removed, false);
+  finish();
+  EXPECT_FALSE(app::sliced_work_left(a));
+  ASSERT_EQ(a.items.size(), kRows - removed.size());
+  for (const auto& e : a.items) {
+    EXPECT_EQ(e.item.status, DownloadStatus::error) << e.item.id;
+    EXPECT_EQ(e.item.dest, fs::path("/moved") / e.item.file_name) << e.item.id;
+  }
+  a.last_save = a.clocks.steady() - std::chrono::hours(1);
+  app::save_if_due(a);
+  EXPECT_FALSE(a.dirty) << "saved once the commands are done";
+}
+
+// A download limit reached holds back a Resume of many, each once, in order; lifted, they start
+// again a slice per step.
+TEST(SlicedCommands, TheDownloadLimitHoldsManyBackOnceEachAndLetsThemGoInSlices) {
+  app::App a;
+  a.slice_budget = std::chrono::nanoseconds(0);
+  a.settings.limits_on = true;
+  a.limit_reached = true;
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, 2'000);
+  a.slice_budget = std::chrono::seconds(10);
+  app::resume_downloads(a, ids);
+  app::resume_downloads(a, ids);
+  EXPECT_FALSE(app::sliced_work_left(a));
+  EXPECT_EQ(a.held_back, ids);
+  for (const auto& e : a.items) EXPECT_EQ(e.item.status, DownloadStatus::queued);
+
+  a.slice_budget = std::chrono::nanoseconds(0);
+  a.settings.limits_on = false;
+  app::apply_quota(a);
+  EXPECT_FALSE(a.limit_reached);
+  EXPECT_TRUE(a.held_back.empty());
+  EXPECT_TRUE(app::sliced_work_left(a)) << "they start again a slice per step";
+  EXPECT_GT(std::ranges::count_if(a.items, [](const app::ListEntry& e) { return e.item.status == DownloadStatus::queued; }), 0);
+  for (int steps = 0; app::sliced_work_left(a) && steps < 10'000; ++steps) app::step_sliced_commands(a);
+  for (const auto& e : a.items) EXPECT_EQ(e.item.status, DownloadStatus::error) << "started again (failing: no runtime)";
+}

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/app.h"
+#include "ipc/inbox.h"
 #include "store/store_file.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
@@ -50,6 +54,45 @@ TEST(ListSaving, ALongListIsCopiedStepByStepWithoutAFrameForEachSlice) {
     EXPECT_EQ(window_ticks ? woken : stepped, 0);
     EXPECT_EQ(asked(), steps - 1);
   }
+}
+
+// An answer held for a save shows its caller at each slice copied that the save goes on, so the
+// caller waits however long a long list's copy takes, not a fixed time.
+TEST(ListSaving, AHeldAnswersCallerSeesTheSaveGoOnAtEachSlice) {
+  const fixture::TempFolder folder{"zd-list-saving"};
+  const fixture::ScopedEnv data("VORQ_DATA_DIR", folder.path().string());
+  auto app = app::create_app(app::AppStart{});
+  app->headless = true;
+  app->wake = [] {};
+  for (int i = 0; i < 20'000; ++i) {
+    store::Item item;
+    item.id = app->next_id++;
+    item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(item.id) + ".bin");
+    item.file_name = "f" + std::to_string(item.id) + ".bin";
+    item.status = store::DownloadStatus::complete;
+    app->items.push_back(app::ListEntry{.item = std::move(item)});
+  }
+  constexpr auto kIdle = 500ms;
+  auto [sender, receiver] = ipc::answer_slot();
+  ASSERT_TRUE(sender.take());
+  app::answer_after_save(*app, std::move(sender), "saved", [](const std::string& error) { return "failed: " + error; });
+  std::atomic<bool> heard{false};
+  std::optional<std::string> answer;
+  std::thread caller([&] {
+    answer = receiver.wait_while_working(kIdle, [] {});
+    heard = true;
+  });
+  // Each step copies a slice; the steps come slower than the caller's wait for a sign.
+  int steps = 0;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!heard && std::chrono::steady_clock::now() < until) {
+    app::save_if_due(*app);
+    ++steps;
+    std::this_thread::sleep_for(steps < 12 ? 60ms : 2ms);
+  }
+  caller.join();
+  EXPECT_EQ(answer, "saved");
+  EXPECT_GE(steps, 12) << "the copy took no longer than the wait: the test proves nothing";
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "app/actions/sliced_commands.h"
+
+#include <chrono>
+#include <utility>
+
+#include "app/actions/download_actions.h"
+#include "app/files/moves.h"
+#include "app/step/logic_step.h"
+
+namespace app {
+namespace {
+
+// Rows a slice takes however short its budget, and how often it reads the clock.
+constexpr std::size_t kRowsPerSliceAtLeast = 64;
+constexpr std::size_t kRowsBetweenClockReads = 16;
+
+void act_on(App& app, SlicedCommand& command, std::uint64_t id) {
+  switch (command.kind) {
+    case SlicedCommand::Kind::resume: resume_one_of_many(app, id); break;
+    case SlicedCommand::Kind::move: move_one_of_many(app, command, id); break;
+  }
+}
+
+void finish(App& app, SlicedCommand& command) {
+  if (command.kind == SlicedCommand::Kind::move) finish_moves_of_many(app, command);
+}
+
+}  // namespace
+
+void start_sliced(App& app, SlicedCommand command) {
+  command.left.reserve(command.ids.size());
+  command.left.insert(command.ids.begin(), command.ids.end());
+  app.sliced_commands.push_back(std::move(command));
+  if (app.sliced_commands.size() == 1) step_sliced_commands(app);
+}
+
+void step_sliced_commands(App& app) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + app.slice_budget;
+  std::size_t rows = 0;
+  while (!app.sliced_commands.empty()) {
+    // A deque keeps its elements in place as commands join behind this one.
+    SlicedCommand& command = app.sliced_commands.front();
+    while (command.next < command.ids.size()) {
+      if (rows >= kRowsPerSliceAtLeast && rows % kRowsBetweenClockReads == 0 && Clock::now() >= until) {
+        request_repaint(app, std::chrono::milliseconds(0));
+        return;
+      }
+      ++rows;
+      const std::uint64_t id = command.ids[command.next++];
+      if (command.left.erase(id) == 0) continue;  // taken back
+      act_on(app, command, id);
+    }
+    SlicedCommand done = std::move(command);
+    app.sliced_commands.pop_front();
+    finish(app, done);
+  }
+}
+
+void take_back_resumes(App& app, std::span<const std::uint64_t> ids) {
+  for (SlicedCommand& command : app.sliced_commands) {
+    if (command.kind != SlicedCommand::Kind::resume) continue;
+    for (const std::uint64_t id : ids) command.left.erase(id);
+  }
+}
+
+}  // namespace app
