@@ -225,27 +225,20 @@ TEST_F(Launcher, CannotStartEscapesJson) {
       << json.out;
 }
 
-// The launcher and the program's entry only spawn or hand a link over: the entry loads the C
-// library and nothing else (no TLS, transfer or international-names library, whose loading was most
-// of a small command's or a hand-off's time), and the launcher, started on every command, loads
-// nothing at all: no interpreter, no shared object (the dynamic loader's own start was half of its
-// processor time). The entry's interpreter, the dynamic loader, is there in every process.
-TEST_F(Launcher, LauncherLoadsNothingAndTheEntryOnlyTheCLibrary) {
+// The launcher and the program's entry only become another program or hand a link over, and each
+// is started on every command or every link a browser or a script hands over: both load nothing at
+// all (no interpreter, no shared object: the dynamic loader's start was half of the launcher's
+// processor time and a quarter of the entry's start), least of all the TLS, transfer or
+// international-names libraries whose loading was most of a small command's or a hand-off's time.
+TEST_F(Launcher, LauncherAndEntryLoadNothing) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizers' runtimes are loaded in this build";
 #endif
-  const std::pair<const char*, std::vector<std::string>> kPrograms[] = {
-      {ZD_LAUNCHER_PATH, {}},
-      {ZD_APP_PATH, {"libc.so.6"}},
-  };
-  for (const auto& [program, expected] : kPrograms) {
+  for (const char* program : {ZD_LAUNCHER_PATH, ZD_APP_PATH}) {
     SCOPED_TRACE(program);
-    std::vector<std::string> libraries;
-    for (auto& name : needed_libraries(program))
-      if (!name.starts_with("ld-linux")) libraries.push_back(name);
-    EXPECT_EQ(libraries, expected);
+    EXPECT_EQ(needed_libraries(program), std::vector<std::string>{});
     const auto headers = run("/usr/bin/readelf", {"-l", program});
-    EXPECT_EQ(headers.out.find("program interpreter") == std::string::npos, expected.empty()) << headers.out;
+    EXPECT_EQ(headers.out.find("program interpreter"), std::string::npos) << headers.out;
   }
 }
 
