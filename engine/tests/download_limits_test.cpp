@@ -245,7 +245,10 @@ TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
     for (int i = 0; i < kDownloads; ++i)
       fixture::write_pattern_file(nginx.root() / folder / ("f" + std::to_string(i) + ".bin"), kSize);
     auto budget = std::make_shared<download::ConnectionBudget>(budget_size);
-    auto options = engine_test::test_options(4);
+    // One connection each: a download that finds nobody waiting behind it (the last ones, or the
+    // first on a loaded machine before the others are started) may take spare turns and open new
+    // connections, which the count below would take for connections past the budget.
+    auto options = engine_test::test_options(1);
     options.connection_budget = budget;
 
     std::optional<download::DownloadHandle> slow;
