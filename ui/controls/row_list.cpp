@@ -19,8 +19,7 @@
 namespace winui {
 namespace {
 
-void frame_lines(const paint::Painter& p, const widgets::RectF& frame, palette::Colour colour) {
-  const float unit = p.pixels_per_point;
+void frame_lines(const paint::Painter& p, const widgets::RectF& frame, float unit, palette::Colour colour) {
   const float r = frame.max_x - unit, b = frame.max_y - unit;
   paint::draw_line(p, frame.min_x, frame.min_y, r, frame.min_y, colour);
   paint::draw_line(p, frame.min_x, b, r, b, colour);
@@ -39,10 +38,10 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
   RowListResponse out;
   const std::size_t count = spec.rows;
   if (state.selected && *state.selected >= count) state.selected.reset();
-  const float unit = p.pixels_per_point;
+  const float unit = spec.scale > 0 ? spec.scale : p.pixels_per_point;
   const widgets::RectF frame{spec.left, spec.top, spec.right, spec.bottom};
   paint::fill_rect_snapped(p, widgets::mirror_rect(frame), pal[Role::list]);
-  frame_lines(p, frame, pal[Role::list_frame]);
+  frame_lines(p, frame, unit, pal[Role::list_frame]);
 
   const float il = spec.left + unit, it = spec.top + unit, ir = spec.right - unit, ib = spec.bottom - unit;
   const auto per_page = static_cast<std::size_t>(std::max(1.0f, std::floor((ib - it) / spec.row_height)));
@@ -64,10 +63,13 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
   // it has the keyboard.
   const ImGuiID list_id = window->GetID("list");
   const widgets::RectF whole = widgets::mirror_rect(frame);
-  (void)widgets::item_add(ImRect(ImVec2(whole.min_x, whole.min_y), ImVec2(whole.max_x, whole.max_y)), list_id, nullptr,
-                          ImGuiItemFlags_Inputable);
-  bool focused = g.NavId == list_id && g.NavWindow == window;
-  if (nodes) {
+  const widgets::WidgetId focus_key = widgets::state_id("row-list-focus", spec.id);
+  if (spec.tab_stop)
+    (void)widgets::item_add(ImRect(ImVec2(whole.min_x, whole.min_y), ImVec2(whole.max_x, whole.max_y)), list_id, nullptr,
+                            ImGuiItemFlags_Inputable);
+  bool focused = spec.tab_stop ? g.NavId == list_id && g.NavWindow == window
+                               : widgets::ui_state().get_or<bool>(focus_key, false);
+  if (nodes && spec.tab_stop) {
     // The list as a whole, named by its caption, its rows' nodes after it.
     const widgets::RectF placed = widgets::mirror_rect(frame);
     widgets::Node node;
@@ -90,7 +92,9 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
     const bool is_selected = state.selected == r;
     if (is_selected) paint::fill_rect_snapped(p, band, pal[focused ? Role::selection : Role::selection_inactive]);
     paint({.row = r, .top = top, .left = il, .right = rows_right,
-           .ink = pal[is_selected && focused ? Role::selection_text : Role::text]});
+           .ink = pal[is_selected && focused ? Role::selection_text : Role::text],
+           .selected = is_selected,
+           .focused = is_selected && focused});
 
     const ImGuiID id = window->GetID(static_cast<int>(r));
     const ImRect bb(ImVec2(band.min_x, band.min_y), ImVec2(band.max_x, band.max_y));
@@ -135,8 +139,8 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
       focused = true;
       // The list takes the keyboard: a field that had it stops taking the typed text, and a button
       // that had it no longer takes Space or Enter.
-      if (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != id) ImGui::ClearActiveID();
-      if (g.NavId != list_id) ImGui::SetFocusID(list_id, window);
+      if (spec.tab_stop && ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != id) ImGui::ClearActiveID();
+      if (spec.tab_stop && g.NavId != list_id) ImGui::SetFocusID(list_id, window);
     }
   }
   p.list->PopClipRect();
@@ -158,6 +162,9 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
   }
 
   widgets::FrameInput& in = widgets::current_input();
+  if (!spec.tab_stop && !out.selection && in.pointer_pressed &&
+      !ImGui::IsMouseHoveringRect(ImVec2(whole.min_x, whole.min_y), ImVec2(whole.max_x, whole.max_y)))
+    focused = false;
   if (focused && count > 0) {
     const std::size_t s = state.selected.value_or(0), last = count - 1;
     std::optional<std::size_t> to;
@@ -180,6 +187,7 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
     }
   }
   state.first = static_cast<std::size_t>(std::clamp(std::round(offset), 0.0f, static_cast<float>(most)));
+  if (!spec.tab_stop) widgets::ui_state().set<bool>(focus_key, focused);
   out.focused = focused;
   return out;
 }

@@ -33,6 +33,11 @@ struct RowListSpec {
   float left = 0, top = 0, right = 0, bottom = 0;
   float row_height = 17;
   std::size_t rows = 0;
+  // The list is one tab stop of the window, named by the state's caption; else it is outside the
+  // window's focus order and has the keyboard from a press on a row until a press outside it.
+  bool tab_stop = true;
+  // Window units per point of the frame, its inset and the scroll bar; 0: the painter's pixels per point.
+  float scale = 0;
 };
 
 // What a row painter is given: the row, its top and the list's usable right edge (left of the
@@ -42,6 +47,7 @@ struct RowPaint {
   float top = 0;
   float left = 0, right = 0;
   palette::Colour ink{};
+  bool selected = false, focused = false;  // focused: the selected row of the list with the keyboard
 };
 
 // `row_name(row)`: the row's accessible name. `paint` draws one visible row after its fill.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "testing/ui_driver.h"
-#include "ui/fonts/font_install.h"
+#include "testing/font_frame.h"
 #include "ui/paint/primitives.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/x_window_test.h"
@@ -114,17 +114,11 @@ class ControlsWindow : public XWindowTest<> {
   }
 
  private:
-  class Frame : public window::AppFrame {
+  class Frame : public fixture::FontFrame {
    public:
     Frame(const ControlsSetup& setup, Body body, const std::atomic<bool>& done)
-        : setup_(setup), body_(std::move(body)), done_(done) {}
-    void before_frame() override {
-      if (fonts_) return;
-      fonts_ = fonts::install_fonts(setup_.language, false, 13, 14);
-      fonts::wait_for_fonts();
-    }
-    void logic_step() override {}
-    void ui_update() override {
+        : FontFrame(setup.language, 13, 14), setup_(setup), body_(std::move(body)), done_(done) {}
+    void draw() override {
       const ImVec2 size = ImGui::GetIO().DisplaySize;
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(size);
@@ -145,7 +139,6 @@ class ControlsWindow : public XWindowTest<> {
     const ControlsSetup& setup_;
     Body body_;
     const std::atomic<bool>& done_;
-    bool fonts_ = false;
   };
 };
 

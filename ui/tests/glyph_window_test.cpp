@@ -16,6 +16,7 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
+#include "testing/font_frame.h"
 #include "ui/tests/main_window_test.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/renderer/start_loop.h"
@@ -112,27 +113,22 @@ TEST_P(GlyphWindow, MixedScriptsLineFromTheAtlas) {
 
 // A dialog window paints text for a few frames and closes: its atlas goes with it, the main
 // window's stays.
-class GlyphDialog : public window::AppFrame {
+class GlyphDialog : public fixture::FontFrame {
  public:
-  explicit GlyphDialog(fonts::TextShaper& shaper) : painter_(shaper) {}
-  void logic_step() override {}
-  void ui_update() override { painter_.paint(ImGui::GetBackgroundDrawList(), 10, 20, "Удалить загрузку? 削除", palette::Colour::hex(0xffffff)); }
-
- private:
-  text::TextPainter painter_;
+  explicit GlyphDialog(fonts::TextShaper& shaper) : FontFrame(shaper) {}
+  void draw() override { painter().paint(ImGui::GetBackgroundDrawList(), 10, 20, "Удалить загрузку? 削除", palette::Colour::hex(0xffffff)); }
 };
 
-class OpensGlyphDialog : public window::AppFrame {
+class OpensGlyphDialog : public fixture::FontFrame {
  public:
-  explicit OpensGlyphDialog(std::vector<std::size_t>& atlases) : atlases_(atlases), shaper_(fonts::Family::tahoma, 12), painter_(shaper_) {}
-  void logic_step() override {}
-  void ui_update() override {
+  explicit OpensGlyphDialog(std::vector<std::size_t>& atlases) : FontFrame(fonts::Family::tahoma, 12), atlases_(atlases) {}
+  void draw() override {
     window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
-    painter_.paint(ImGui::GetBackgroundDrawList(), 10, 20, "Downloads", palette::Colour::hex(0xffffff));
+    painter().paint(ImGui::GetBackgroundDrawList(), 10, 20, "Downloads", palette::Colour::hex(0xffffff));
     ++frames_;
     if (frames_ == 2) {
       dialog_ = window::open_window(zdtest::dialog_options("Glyph dialog", 320, 200),
-                                    std::make_unique<GlyphDialog>(shaper_));
+                                    std::make_unique<GlyphDialog>(shaper()));
     }
     if (frames_ == 6) {
       atlases_.push_back(text::window_glyph_atlases());
@@ -146,8 +142,6 @@ class OpensGlyphDialog : public window::AppFrame {
 
  private:
   std::vector<std::size_t>& atlases_;
-  fonts::TextShaper shaper_;
-  text::TextPainter painter_;
   int frames_ = 0;
   std::uint64_t dialog_ = 0;
 };

@@ -21,7 +21,7 @@
 #include "testing/ui_driver.h"
 #include "testing/xvfb.h"
 #include "ui/tests/x_window_test.h"
-#include "ui/fonts/font_install.h"
+#include "testing/font_frame.h"
 #include "testing/scripted_run.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/driver_socket.h"
@@ -58,17 +58,11 @@ class ChildDialog : public window::AppFrame {
 
 // A name field that has the keyboard focus from the start, an OK button that counts its presses
 // and shows the count, and a check box.
-class DriverDialog : public window::AppFrame {
+// The program's font atlas has the Japanese faces, so the screenshot shows what was typed.
+class DriverDialog : public fixture::FontFrame {
  public:
-  explicit DriverDialog(const std::atomic<bool>& done) : done_(done) {}
-  // The program's font atlas with the Japanese faces, so the screenshot shows what was typed.
-  void before_frame() override {
-    if (fonts_) return;
-    fonts_ = fonts::install_fonts("ja", false, 13, 14);
-    fonts::wait_for_fonts();
-  }
-  void logic_step() override {}
-  void ui_update() override {
+  explicit DriverDialog(const std::atomic<bool>& done) : FontFrame("ja", 13, 14), done_(done) {}
+  void draw() override {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration);
@@ -116,7 +110,6 @@ class DriverDialog : public window::AppFrame {
 
   const std::atomic<bool>& done_;
   std::uint64_t child_ = 0;
-  bool fonts_ = false;
   bool first_ = true;
   ImGuiID field_ = 0;
   char name_[128] = "";

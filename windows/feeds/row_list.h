@@ -1,8 +1,8 @@
 #pragma once
-// The plain row lists of the feeds window: a framed list on the list background, rows of a fixed
-// height with the selection painted, a vertical scroll bar when they do not fit, the wheel, Up,
-// Down, Home, End, Page Up and Page Down while it has the keyboard, a node per row (role list
-// option, named by its text). The caller paints each row's contents. UI thread, inside a frame.
+// The plain row lists of the feeds window, in the dialog body's points: the program's row list
+// (ui/controls/row_list.h) outside the window's focus order, having the keyboard from a press on a
+// row until a press outside it, each row's node named by its text. The caller paints each row's
+// contents. UI thread, inside a frame.
 #include <cstddef>
 #include <functional>
 #include <optional>
