@@ -212,9 +212,16 @@ class DownloadWindows : public fixture::ProgramTest {
   }
   // The Downloads menu's Speed Limiter submenu, once open.
   std::optional<UiWindow> open_speed_limiter_menu() {
-    const auto title = driver().wait_for_node(main_, NodeRole::menubar_item, menu_text("menubar", "&Downloads"));
-    if (!title || !driver().press(main_, *title)) return std::nullopt;
-    const auto menu = driver().wait_for_window("zarodownload menu 0");
+    // A press that comes while the menu bar still leaves the menu closed by Escape just before (a
+    // loaded machine takes the two in one frame) opens nothing: the title is pressed again then.
+    std::optional<UiWindow> menu;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+      const auto title = driver().wait_for_node(main_, NodeRole::menubar_item, menu_text("menubar", "&Downloads"));
+      if (!title) return std::nullopt;
+      // An open menu is waited for, not pressed shut.
+      if (title->expanded != true && !driver().press(main_, *title)) return std::nullopt;
+      menu = driver().wait_for_window("zarodownload menu 0", std::chrono::seconds(5));
+    }
     if (!menu) return std::nullopt;
     const auto limiter = driver().wait_for_node(*menu, NodeRole::menu_item, menu_text("menu", "Speed &Limiter"));
     if (!limiter || !driver().act(*menu, *limiter, widgets::NodeAction::expand)) return std::nullopt;
