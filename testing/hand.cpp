@@ -54,34 +54,26 @@ unsigned long modifier_named(std::string_view name) {
   throw std::invalid_argument("the hand knows no modifier named \"" + std::string(name) + "\"");
 }
 
-// Whether a window manager runs on the display (it names its check window on the root).
-bool window_manager_runs(Display* d) {
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
+// Whether the window has the property `name` with `count` items.
+bool has_property(Display* d, Window w, const char* name, unsigned long count) {
+  const Atom atom = XInternAtom(d, name, True);
+  if (atom == None) return false;
   Atom type = None;
   int format = 0;
-  unsigned long count = 0, after = 0;
+  unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
-                                        &count, &after, &data) == Success && count == 1;
+  const bool found = XGetWindowProperty(d, w, atom, 0, static_cast<long>(count), False, AnyPropertyType, &type, &format,
+                                        &items, &after, &data) == Success && items == count;
   if (data) XFree(data);
   return found;
 }
 
+// Whether a window manager runs on the display: it names its check window on the root.
+bool window_manager_runs(Display* d) { return has_property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", 1); }
+
 // Whether the window manager has framed the window: it sets the frame's extents on the window
 // once it reparented it into its frame.
-bool framed(Display* d, Window w) {
-  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
-  if (extents == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(d, w, extents, 0, 4, False, AnyPropertyType, &type, &format, &count, &after,
-                                        &data) == Success && count == 4;
-  if (data) XFree(data);
-  return found;
-}
+bool framed(Display* d, Window w) { return has_property(d, w, "_NET_FRAME_EXTENTS", 4); }
 
 // X errors on a window that closed while the hand looked at it are no faults of the test.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
