@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fixture {
@@ -51,6 +53,30 @@ unsigned long modifier_named(std::string_view name) {
   if (name == "Super" || name == "Win") return XK_Super_L;
   throw std::invalid_argument("the hand knows no modifier named \"" + std::string(name) + "\"");
 }
+
+// Whether the window has the property `name` with `count` items.
+bool has_property(Display* d, Window w, const char* name, unsigned long count) {
+  const Atom atom = XInternAtom(d, name, True);
+  if (atom == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, w, atom, 0, static_cast<long>(count), False, AnyPropertyType, &type, &format,
+                                        &items, &after, &data) == Success && items == count;
+  if (data) XFree(data);
+  return found;
+}
+
+// Whether a window manager runs on the display: it names its check window on the root.
+bool window_manager_runs(Display* d) { return has_property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", 1); }
+
+// Whether the window manager has framed the window: it sets the frame's extents on the window
+// once it reparented it into its frame.
+bool framed(Display* d, Window w) { return has_property(d, w, "_NET_FRAME_EXTENTS", 4); }
+
+// X errors on a window that closed while the hand looked at it are no faults of the test.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -226,14 +252,44 @@ void Hand::type(std::string_view utf8_text) {
   }
 }
 
+std::pair<int, int> Hand::placed(const UiWindow& window, milliseconds wait) {
+  if (window.x11_window == 0) return {window.x, window.y};
+  const Window w = window.x11_window;
+  const auto old_handler = XSetErrorHandler(ignore_x_error);
+  const bool managed = window_manager_runs(display_);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::optional<std::pair<int, int>> last;
+  std::pair<int, int> at{window.x, window.y};
+  for (int same = 0; same < 2 && std::chrono::steady_clock::now() < deadline;) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, w, &a)) break;  // closed
+    // A window the manager frames is where it stays once it is framed and shown; a popup of its
+    // own (override-redirect) is never framed.
+    const bool settled = !managed || a.override_redirect || (a.map_state == IsViewable && framed(display_, w));
+    Window child = 0;
+    int x = 0, y = 0;
+    if (settled && XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child)) {
+      at = {x, y};
+      same = last == at ? same + 1 : 0;
+      last = at;
+    }
+    // The next look after a round trip and a moment, for the manager's move that may follow.
+    XSync(display_, False);
+    if (same < 2) pause(kStepPause);
+  }
+  XSetErrorHandler(old_handler);
+  return at;
+}
+
 void Hand::click_node(const UiWindow& window, const UiNode& node, milliseconds hold) {
-  click(window.x + int(std::lround(node.rect.x + node.rect.width / 2)),
-        window.y + int(std::lround(node.rect.y + node.rect.height / 2)), hold);
+  const auto [x, y] = placed(window);
+  click(x + int(std::lround(node.rect.x + node.rect.width / 2)), y + int(std::lround(node.rect.y + node.rect.height / 2)),
+        hold);
 }
 
 void Hand::move_to_node(const UiWindow& window, const UiNode& node) {
-  move_to(window.x + int(std::lround(node.rect.x + node.rect.width / 2)),
-          window.y + int(std::lround(node.rect.y + node.rect.height / 2)));
+  const auto [x, y] = placed(window);
+  move_to(x + int(std::lround(node.rect.x + node.rect.width / 2)), y + int(std::lround(node.rect.y + node.rect.height / 2)));
 }
 
 }  // namespace fixture

@@ -6,6 +6,7 @@
 // hit testing and focus, the hand does not.
 #include <chrono>
 #include <string_view>
+#include <utility>
 
 #include "testing/ui_driver.h"
 
@@ -39,7 +40,13 @@ class Hand {
   // Each character as its key (its keysym, with Shift where the keyboard needs it), down and up.
   void type(std::string_view utf8_text);
 
-  // A node's rectangle is relative to its window's inner rectangle.
+  // Where the window's inner rectangle is on the screen, read from the X server (the program tells
+  // where its window was at its last frame, and an idle window draws none after the window
+  // manager framed and moved it): under a window manager, once it framed the window and the
+  // place held over two round trips, at most `wait`; the window's own numbers without an X window.
+  [[nodiscard]] std::pair<int, int> placed(const UiWindow& window,
+                                           std::chrono::milliseconds wait = std::chrono::milliseconds(5000));
+  // A node's rectangle is relative to its window's inner rectangle, wherever the window is now.
   void click_node(const UiWindow& window, const UiNode& node,
                   std::chrono::milliseconds hold = std::chrono::milliseconds(90));
   void move_to_node(const UiWindow& window, const UiNode& node);

@@ -7,11 +7,15 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testing/hand.h"
+#include "testing/openbox.h"
 #include "testing/scoped_env.h"
 #include "testing/xvfb.h"
 
@@ -99,6 +103,51 @@ TEST(Hand, GivesHeldPressesStepwiseMovesAndKeysWithTheirReleases) {
   EXPECT_EQ(seen[0].y, 40);
   EXPECT_GE(seen[1].time - seen[0].time, 85u) << "the press was held";
   EXPECT_GE(seen[4].time - seen[3].time, 65u) << "the key was held";
+}
+
+// A window the window manager frames and moves right after it shows: the hand aims where the
+// window is once framed, not where it was before (the place its program told at its last frame).
+TEST(Hand, AimsAtAWindowWhereTheWindowManagerPutIt) {
+  if (!fixture::Xvfb::available() || !fixture::Openbox::available()) GTEST_SKIP() << "Xvfb or openbox is not installed";
+  fixture::Xvfb xvfb;
+  fixture::ScopedEnv display("DISPLAY", xvfb.display());
+  fixture::Openbox wm;
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 300, 200, 200, 100, 0, 0, 0);
+  XSelectInput(d, w, ButtonPressMask | ButtonReleaseMask);
+  XMapWindow(d, w);
+  XSync(d, False);
+  // Where the window was asked to be, as a program that drew no frame since tells it.
+  fixture::UiWindow shown;
+  shown.x11_window = w;
+  shown.x = 300;
+  shown.y = 200;
+  fixture::UiNode node;
+  node.rect = {40, 30, 20, 10};
+  fixture::Hand hand;
+  hand.click_node(shown, node);
+  // The press, as the window read it (none when it went beside the window).
+  std::optional<XButtonEvent> press;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!press && std::chrono::steady_clock::now() < deadline) {
+    if (!XPending(d)) {
+      pollfd p{ConnectionNumber(d), POLLIN, 0};
+      poll(&p, 1, 10);
+      continue;
+    }
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == ButtonPress) press = e.xbutton;
+  }
+  ASSERT_TRUE(press) << "the click missed the window";
+  EXPECT_EQ(press->x, 50);
+  EXPECT_EQ(press->y, 35);
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  EXPECT_NE(std::make_pair(x, y), std::make_pair(300, 200)) << "the window manager moved the window";
+  XCloseDisplay(d);
 }
 
 TEST(Hand, NamesTheDisplayItCannotOpen) {

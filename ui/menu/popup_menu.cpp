@@ -61,6 +61,15 @@ float row_top(std::span<const MenuRow> rows, std::size_t row) {
   return y;
 }
 
+// Whether the first level's window was closed by someone else (the window manager, another
+// program) while the owner showed the popup in its last frame: a window that the owner stopped
+// showing closes itself, and then the popup counts as opened anew.
+bool closed_from_outside(UiState& ui, WidgetId popup) {
+  const auto link = ui.get_or<std::shared_ptr<LevelLink>>(link_id(popup, 0), nullptr);
+  const auto timing = ui.get<widgets::PopupTiming>(shown_id(popup));
+  return link && !window::window_open(link->window) && timing && timing->last_pass + 1 == widgets::pass_number();
+}
+
 std::shared_ptr<LevelLink> level_link(UiState& ui, WidgetId popup, unsigned depth) {
   auto link = ui.get_or<std::shared_ptr<LevelLink>>(link_id(popup, depth), nullptr);
   if (link && !window::window_open(link->window)) link.reset();
@@ -74,9 +83,11 @@ void close_level(UiState& ui, WidgetId popup, unsigned depth) {
   }
 }
 
-// Ends the popup: its keyboard record, its open submenu and its windows go.
+// Ends the popup: its keyboard record, its open submenu and its windows go, and its focus timer:
+// opened again (in this frame too) it counts as opened anew.
 PopupOutcome end(UiState& ui, WidgetId popup, PopupOutcome outcome) {
   widgets::close_popup_by_keyboard(ui, popup);
+  ui.remove<widgets::PopupTiming>(shown_id(popup));
   ui.remove<std::uint32_t>(open_id(popup));
   close_level(ui, popup, 1);
   close_level(ui, popup, 0);
@@ -161,6 +172,11 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     return end(ui, popup, hidden);
   }
 
+  if (closed_from_outside(ui, popup)) {
+    PopupOutcome closed{PopupOutcome::Kind::dismissed};
+    closed.for_good = true;
+    return end(ui, popup, closed);
+  }
   std::shared_ptr<LevelLink> level = level_link(ui, popup, 0);
   std::shared_ptr<LevelLink> sub = level_link(ui, popup, 1);
 
@@ -279,6 +295,8 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
   ui.set(open_pass_id(), widgets::pass_number());
   return {};
 }
+
+void close_popup(std::string_view key) { (void)end(widgets::ui_state(), popup_id(key), {}); }
 
 bool popup_open_this_frame() {
   const auto pass = widgets::ui_state().get<std::uint64_t>(open_pass_id());

@@ -4,7 +4,8 @@
 // the frame to the popup (arrows, Home, End, Enter, Space, access keys, Escape), keeps the level's
 // window in place and in step with the rows, and answers whether the popup stays open, which row
 // was chosen, or that it was dismissed (Escape, a pointer press in the owner's window, both
-// windows without the focus for 0.4 s, the owner's window hidden or minimised). A dismissing press is kept under ("popup-dismissed-at",
+// windows without the focus for 0.4 s, the owner's window hidden or minimised, its window closed
+// by the window manager or another program). A dismissing press is kept under ("popup-dismissed-at",
 // viewport id) so that it does not open the popup again. A submenu row of the first level opens
 // its rows as a second level (the pointer coming onto it, Right, Enter or its access key) beside
 // it; Left or Escape close it again, and so does the pointer resting 0.35 s on a command row of the
@@ -64,6 +65,9 @@ void open_popup_at_first_row(std::string_view key);
 // `row` open and its first row highlighted, the keyboard cues on; again for the same key with
 // another row replaces both.
 void open_popup_submenu(std::string_view key, std::uint32_t row);
+
+// Closes the popup of `key` at once (its opener shows another one instead, or none).
+void close_popup(std::string_view key);
 
 // Whether a popup of the current window stayed open in this frame so far: the window's own keys
 // wait while one is open.

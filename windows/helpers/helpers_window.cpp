@@ -1,5 +1,8 @@
 #include "windows/helpers/helpers_window.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include "tools/registry/registry.h"
 #include "ui/controls/button.h"
 #include "ui/controls/button_row.h"
+#include "ui/widgets/access_nodes.h"
 #include "ui/fonts/font_files.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
@@ -48,6 +52,11 @@ std::array<widgets::RectF, 2> row_buttons(dialog::BodyContext& b, float top) {
           widgets::RectF{x0 + other + b.pt(8), b.at_y(top), x0 + other + b.pt(8) + own, b.at_y(top + 21)}};
 }
 
+// The accessible name of the button just drawn: `form` with the row's program in {name}.
+void name_by_program(std::string_view form, std::string_view name) {
+  winui::set_label_node(ImGui::GetItemID(), intl::fill_placeholders(form, {{"name", name}}));
+}
+
 bool panel_body(dialog::BodyContext& b, app::HelpersWindow& state) {
   // The picker's answer belongs to the window that asked (each window keeps its own UI state).
   for (const ToolKind kind : tools::kToolKinds) {
@@ -79,6 +88,8 @@ bool panel_body(dialog::BodyContext& b, app::HelpersWindow& state) {
     const auto other = winui::button_translated(b.text, rects[0], "Use another program...",
                                                 checking ? winui::ButtonKind::disabled : winui::ButtonKind::normal,
                                                 b.scale);
+    // Each row's buttons share their captions: a screen reader hears them by the row's program.
+    name_by_program(i18n::tr("Use another program for {name}..."), name);
     if (other.clicked && !checking) {
       winui::pick_file_async(picker_key(kind),
                              {.kind = winui::PickKind::OpenFile,
@@ -88,6 +99,7 @@ bool panel_body(dialog::BodyContext& b, app::HelpersWindow& state) {
     const auto back = winui::button_translated(b.text, rects[1], "Use Zaro's own copy",
                                                can_go_back ? winui::ButtonKind::normal : winui::ButtonKind::disabled,
                                                b.scale);
+    name_by_program(i18n::tr("Use Zaro's own copy of {name}"), name);
     if (back.clicked && can_go_back) app::use_own_copy(state, kind);
     if (i + 1 < tools::kToolKinds.size()) {
       paint::etched_separator(b.painter, b.at_x(14), b.at_y(82 + 78 * static_cast<float>(i)), b.pt(472));

@@ -54,6 +54,44 @@ std::optional<app::ActionKind> submenu_kind(std::string_view name) {
   return std::nullopt;
 }
 
+// Shows the open menu under its title (a step to the neighbouring title shows that one in this
+// frame) and acts on its outcome; the menu still open then, none when it closed.
+std::optional<std::size_t> show_open_menu(const app::App& app, MenubarState& s, app::ChosenAction& chosen, float x,
+                                          float y, float width) {
+  const float zoom = window::zoom_factor();
+  const std::vector<chrome::MenubarTitle> titles = chrome::menubar_titles();
+  const bool rtl = i18n::catalogue().is_rtl(i18n::current_language());
+  for (int shown = 0; s.open && shown < 2 && s.index < titles.size(); ++shown) {
+    const chrome::MenubarTitle& title = titles[s.index];
+    // A right-to-left menu opens leftwards from the mirrored left edge of its title.
+    const float anchor_x = rtl ? x + width - title.x : x + title.x;
+    const BuiltMenu menu = menu_bar_menu(app, s.index);
+    widgets::MirrorScope span(x * zoom, (x + width) * zoom, rtl);
+    const chrome::PopupOutcome r =
+        chrome::main_popup_menu(menu_key(s.index), anchor_x * zoom, (y + chrome::kMenubarMenuTop) * zoom, menu.rows);
+    if (r.picked()) {
+      s.open = false;
+      chosen.choose(menu.action(r.value));
+    } else if (r.stepped()) {
+      const auto n = static_cast<long>(titles.size());
+      // Left and Right go by the arrow's direction on screen: in a mirrored bar the title on the
+      // right is the one before in reading order.
+      const long step = rtl ? -r.step : r.step;
+      s.index = static_cast<std::size_t>(((static_cast<long>(s.index) + step) % n + n) % n);
+      open_from_keyboard(s, s.index);
+      continue;
+    } else if (r.dismissed()) {
+      // A press on a title is the bar's to handle: it switches menus, or closes on the open title.
+      // Escape, or the window hiding, closes it wherever the pointer rests.
+      const ImVec2 pointer = ImGui::GetIO().MousePos;
+      if (r.for_good || !chrome::menubar_title_at(x, y, width, pointer.x, pointer.y)) s.open = false;
+    }
+    break;
+  }
+  if (s.open && s.index < titles.size()) return s.index;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void open_menubar_menu(const app::App& app, std::size_t index, std::string_view submenu) {
@@ -97,42 +135,19 @@ void main_menubar(const app::App& app, app::ChosenAction& chosen) {
   }
 
   const chrome::MenubarOutcome bar = chrome::menubar(x, y, width, s.open, s.index);
+  // A press on a title acts on the bar as its open menu leaves it in this frame: the menu's frame
+  // comes first, so that what closed it before the press (Escape, a command chosen, its window
+  // closed) counts, and a click on its title right after Escape opens it again.
+  std::optional<std::size_t> shown;
+  if (bar.kind == chrome::MenubarOutcome::Kind::press && s.open) shown = show_open_menu(app, s, chosen, x, y, width);
   if (bar.kind == chrome::MenubarOutcome::Kind::press) {
     s.open = s.open ? !(bar.released && bar.index == s.index) : true;
     s.index = bar.index;
   } else if (bar.kind == chrome::MenubarOutcome::Kind::hover) {
     s.index = bar.index;
   }
-
-  // The open menu under its title; a step to the neighbouring title shows that one in this frame.
-  const bool rtl = i18n::catalogue().is_rtl(i18n::current_language());
-  for (int shown = 0; s.open && shown < 2 && s.index < titles.size(); ++shown) {
-    const chrome::MenubarTitle& title = titles[s.index];
-    // A right-to-left menu opens leftwards from the mirrored left edge of its title.
-    const float anchor_x = rtl ? x + width - title.x : x + title.x;
-    const BuiltMenu menu = menu_bar_menu(app, s.index);
-    widgets::MirrorScope span(x * zoom, (x + width) * zoom, rtl);
-    const chrome::PopupOutcome r =
-        chrome::main_popup_menu(menu_key(s.index), anchor_x * zoom, (y + chrome::kMenubarMenuTop) * zoom, menu.rows);
-    if (r.picked()) {
-      s.open = false;
-      chosen.choose(menu.action(r.value));
-    } else if (r.stepped()) {
-      const auto n = static_cast<long>(titles.size());
-      // Left and Right go by the arrow's direction on screen: in a mirrored bar the title on the
-      // right is the one before in reading order.
-      const long step = rtl ? -r.step : r.step;
-      s.index = static_cast<std::size_t>(((static_cast<long>(s.index) + step) % n + n) % n);
-      open_from_keyboard(s, s.index);
-      continue;
-    } else if (r.dismissed()) {
-      // A press on a title is the bar's to handle: it switches menus, or closes on the open title.
-      // Escape, or the window hiding, closes it wherever the pointer rests.
-      const ImVec2 pointer = ImGui::GetIO().MousePos;
-      if (r.for_good || !chrome::menubar_title_at(x, y, width, pointer.x, pointer.y)) s.open = false;
-    }
-    break;
-  }
+  if (shown && (!s.open || *shown != s.index)) chrome::close_popup(menu_key(*shown));
+  if (s.open && shown != s.index) (void)show_open_menu(app, s, chosen, x, y, width);
   ui.set(state_key(), s);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + chrome::kMenubarHeight * zoom));
 }

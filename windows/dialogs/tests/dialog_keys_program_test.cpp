@@ -133,6 +133,7 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
     std::vector<Stop> stops;  // the tab order
     std::size_t opening;      // the stop that has the focus when the dialog opens
     std::optional<ClickedTab> clicked = std::nullopt;
+    std::optional<std::string> opener = std::nullopt;  // the window it opened over, closed after it
   };
   const auto b = [](const char* n) { return Stop{NodeRole::button, n}; };
   const auto e = [](const char* n) { return Stop{NodeRole::edit, n}; };
@@ -220,6 +221,14 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
        {e("Page address"), b("Install gallery-dl"), e("Save to"), b("..."), e("Files at most"), b("Helpers..."),
         b("Cancel")},
        0},
+      // The same two buttons on each program's row, told apart by the program; the own copies are
+      // not installed, so only "Use another program..." takes the focus.
+      {{"video-helpers", "Helpers"},
+       {b("Use another program for yt-dlp..."), b("Use another program for ffmpeg..."),
+        b("Use another program for gallery-dl..."), b("Close")},
+       3,
+       std::nullopt,
+       "Download video from a page"},
       {{"updates", "Check for updates"}, {c("Check for updates at every start"), b("Retry"), b("OK")}, 2},
       {{"social", "Social media downloader"}, {e("Link"), b("Paste"), b("Open in Download video\u2026")}, 0},
       {{"category:General", "Category properties"}, {e("Folder"), b("Browse..."), b("OK"), b("Cancel")}, 0},
@@ -281,6 +290,11 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
     }
     hand_->key("Escape");
     EXPECT_TRUE(gone(w->title)) << "Escape left " << k.reach.title << " open";
+    if (k.opener) {
+      ASSERT_TRUE(active(*k.opener));
+      hand_->key("Escape");
+      EXPECT_TRUE(gone(*k.opener)) << "Escape left " << *k.opener << " open";
+    }
   }
 
   // Within the one stop of a row list the arrows move and Space ticks the row's box; Tab leaves it.

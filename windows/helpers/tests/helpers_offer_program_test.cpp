@@ -71,11 +71,11 @@ TEST_F(HelpersOfferProgram, AnotherProgramChosenInTheFileChooserIsRegistered) {
   ASSERT_TRUE(driver().press(*video, *driver().wait_for_node(*video, NodeRole::button, "Helpers...")));
   const auto panel = driver().wait_for_window("Helpers");
   ASSERT_TRUE(panel) << log();
-  // The rows' buttons top to bottom: yt-dlp, ffmpeg, gallery-dl.
+  // The rows' buttons top to bottom, each named by its program: yt-dlp, ffmpeg, gallery-dl.
   const auto other_buttons = [&] {
     std::vector<UiNode> found;
     for (const UiNode& n : driver().nodes(*panel))
-      if (n.role == NodeRole::button && n.name == "Use another program..." && n.enabled) found.push_back(n);
+      if (n.role == NodeRole::button && n.name.starts_with("Use another program for ") && n.enabled) found.push_back(n);
     std::ranges::sort(found, {}, [](const UiNode& n) { return n.rect.y; });
     return found;
   };
@@ -83,6 +83,7 @@ TEST_F(HelpersOfferProgram, AnotherProgramChosenInTheFileChooserIsRegistered) {
     SCOPED_TRACE(round);
     std::vector<UiNode> buttons;
     ASSERT_TRUE(wait_until([&] { return (buttons = other_buttons()).size() == 3; })) << names(*panel);
+    ASSERT_EQ(buttons[1].name, "Use another program for ffmpeg...");
     ASSERT_TRUE(driver().press(*panel, buttons[1]));
     ASSERT_TRUE(bus.wait_open(1)) << "no file chooser opened\n" << bus.log() << log();
     if (round == 1) {

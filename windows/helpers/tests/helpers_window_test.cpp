@@ -5,13 +5,16 @@
 // Screenshots in English, Arabic and Japanese, light and dark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "app/helpers/helpers_panel.h"
+#include "i18n/placeholders.h"
 #include "testing/app_host.h"
 #include "windows/helpers/tests/sample_languages.h"
 #include "testing/ui_driver.h"
@@ -67,14 +70,27 @@ TEST_F(HelpersWindowTest, RowsFollowThePickedProgramsAndTheOwnCopyInThreeLanguag
         const auto text_node = [&](const std::string& starts) {
           return fixture::wait_for_node_starting(driver, *w, NodeRole::text, starts, 60s);
         };
-        const auto own_buttons = [&] {
-          std::vector<bool> enabled;
-          for (const UiNode& n : driver.nodes(*w))
-            if (n.role == NodeRole::button && n.name == host.tr("Use Zaro's own copy")) enabled.push_back(n.enabled);
+        // Each row's buttons are named by the row's program, in the window's language.
+        const auto named = [&](std::string_view form, tools::ToolKind kind) {
+          return intl::fill_placeholders(host.tr(form), {{"name", tools::tool_name(kind)}});
+        };
+        const auto buttons_named = [&](std::string_view form) {
+          std::vector<std::optional<bool>> enabled;
+          const std::vector<UiNode> nodes = driver.nodes(*w);
+          for (const tools::ToolKind kind : tools::kToolKinds) {
+            const std::string name = named(form, kind);
+            const auto n = std::find_if(nodes.begin(), nodes.end(), [&](const UiNode& n) {
+              return n.role == NodeRole::button && n.name == name;
+            });
+            enabled.push_back(n == nodes.end() ? std::nullopt : std::optional<bool>(n->enabled));
+          }
           return enabled;
         };
+        const auto own_buttons = [&] { return buttons_named("Use Zaro's own copy of {name}"); };
+        using Row = std::vector<std::optional<bool>>;
         ASSERT_TRUE(text_node("Not installed yet"));
-        EXPECT_EQ(own_buttons(), (std::vector<bool>{false, false, false}));
+        EXPECT_EQ(own_buttons(), (Row{false, false, false}));
+        EXPECT_EQ(buttons_named("Use another program for {name}..."), (Row{true, true, true}));
 
         // The user's yt-dlp, checked on its thread.
         host.on_ui([&] { app::start_program_check(*panel, tools::ToolKind::YtDlp, own_ytdlp, [] { window::wake_ui(); }); });
@@ -82,7 +98,7 @@ TEST_F(HelpersWindowTest, RowsFollowThePickedProgramsAndTheOwnCopyInThreeLanguag
         const auto line = text_node("Your own program: ");
         EXPECT_NE(line->name.find(own_ytdlp.string()), std::string::npos) << line->name;
         EXPECT_NE(line->name.find("(2024.05.01)"), std::string::npos) << line->name;
-        ASSERT_TRUE(fixture::wait_until([&] { return own_buttons() == std::vector<bool>{true, false, false}; }, 20s));
+        ASSERT_TRUE(fixture::wait_until([&] { return own_buttons() == Row{true, false, false}; }, 20s));
         ASSERT_TRUE(tools::registered_program(tools, tools::ToolKind::YtDlp));
 
         // Not ffmpeg: refused, the reason under the rows, programs.json without it.
@@ -98,17 +114,17 @@ TEST_F(HelpersWindowTest, RowsFollowThePickedProgramsAndTheOwnCopyInThreeLanguag
           });
           w = driver.wait_for_window(host.tr("Helpers"));
           ASSERT_TRUE(w);
-          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Use another program...")));
+          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, named("Use another program for {name}...", tools::ToolKind::Ffmpeg)));
           EXPECT_TRUE(fixture::Screenshots(artefacts).take(driver, *w, fmt::format("helpers-window-{}-{}.png", language,
                                                                    dark ? "dark" : "light")));
         }
 
         // Back to the own copy: nothing installed, the button disabled again.
-        const auto back = driver.wait_for_node(*w, NodeRole::button, "Use Zaro's own copy",
+        const auto back = driver.wait_for_node(*w, NodeRole::button, named("Use Zaro's own copy of {name}", tools::ToolKind::YtDlp),
                                                [](const UiNode& n) { return n.enabled; });
         ASSERT_TRUE(back);
         ASSERT_TRUE(driver.press(*w, *back));
-        ASSERT_TRUE(fixture::wait_until([&] { return own_buttons() == std::vector<bool>{false, false, false}; }, 20s));
+        ASSERT_TRUE(fixture::wait_until([&] { return own_buttons() == Row{false, false, false}; }, 20s));
         EXPECT_FALSE(tools::registered_program(tools, tools::ToolKind::YtDlp));
 
         ASSERT_TRUE(driver.send_key(*w, "Escape"));

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <X11/Xlib.h>
+#include <signal.h>
 
 #include "testing/child_process.h"
 #include "testing/hand.h"
@@ -321,6 +322,45 @@ TEST_F(MenuKeys, TheWindowsShortcutsWaitWhileAMenuIsOpen) {
   }
   hand.key("Ctrl+N");
   EXPECT_TRUE(wait_until([&] { return commands() == std::vector<std::string>{"AddUrl"}; })) << log();
+}
+
+// The menu bar follows its menu's closing at once: a click on the title right after Escape (a
+// loaded program takes both together) opens the menu again, and a menu whose window another
+// program closed is closed, so that the next click on its title opens it.
+TEST_F(MenuKeys, TheBarFollowsItsMenuClosingAtOnce) {
+  const UiWindow main = open();
+  ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "one.bin")) << log();
+  fixture::Hand& hand = *hand_;
+  const auto title = driver().wait_for_node(main, NodeRole::menubar_item, "Tasks");
+  ASSERT_TRUE(title);
+  const auto expanded = [&](bool open) {
+    return driver().wait_for_node(main, NodeRole::menubar_item, "Tasks",
+                                  [&](const UiNode& n) { return n.expanded == open; });
+  };
+  std::vector<std::uint64_t> before = keys_now();
+  hand.click_node(main, *title);
+  ASSERT_TRUE(wait_window(kMenuLevel0, before)) << log();
+  // Escape, then at once a held click on the title; the program held meanwhile, as a busy machine
+  // holds it, takes them together.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(fmt::format("round {}", round));
+    before = keys_now();
+    ASSERT_EQ(::kill(program_.pid(), SIGSTOP), 0);
+    hand.key("Escape", 20ms);
+    hand.click_node(main, *title, 60ms);
+    ASSERT_EQ(::kill(program_.pid(), SIGCONT), 0);
+    ASSERT_TRUE(wait_window(kMenuLevel0, before)) << "the click right after Escape opened nothing\n" << log();
+    EXPECT_TRUE(expanded(true));
+  }
+  // Its window closed by another program: the menu is closed, and a click opens it again.
+  const auto level = window_titled(kMenuLevel0);
+  ASSERT_TRUE(level && level->x11_window != 0);
+  ASSERT_TRUE(testwm::send_wm_close(level->x11_window));
+  EXPECT_TRUE(wait_until([&] { return !window_titled(kMenuLevel0); })) << "the menu stayed open";
+  EXPECT_TRUE(expanded(false));
+  before = keys_now();
+  hand.click_node(main, *title);
+  EXPECT_TRUE(wait_window(kMenuLevel0, before)) << "the click after the menu's window closed opened nothing";
 }
 
 // Every row selected with Ctrl+A, then each command that acts on many rows at once chosen as a

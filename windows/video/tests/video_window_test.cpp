@@ -218,7 +218,8 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
   static bool added_in_helpers(UiDriver& driver, tools::ToolKind kind, const fs::path& program) {
     const auto panel = driver.wait_for_window("Helpers");
     return panel && tools::register_program(tools::tools_folder().value(), kind, program) &&
-           driver.wait_for_node(*panel, NodeRole::button, "Use another program...") &&
+           driver.wait_for_node(*panel, NodeRole::button,
+                                fmt::format("Use another program for {}...", tools::tool_name(kind))) &&
            driver.send_key(*panel, "Escape") && gone(driver, "Helpers");
   }
   // The name a caption gives the box beside it: without its colon.
@@ -309,7 +310,7 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
           ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "Helpers...")));
           const auto panel = driver.wait_for_window("Helpers");
           ASSERT_TRUE(panel);
-          ASSERT_TRUE(driver.wait_for_node(*panel, NodeRole::button, "Use another program..."));
+          ASSERT_TRUE(driver.wait_for_node(*panel, NodeRole::button, "Use another program for yt-dlp..."));
           ASSERT_TRUE(driver.send_key(*panel, "Escape"));
           ASSERT_TRUE(gone(driver, "Helpers"));
           EXPECT_TRUE(host.on_ui([&] { return host.app.slots->video_dialog && !host.app.slots->video_dialog->dialog->helper_panel; }));
