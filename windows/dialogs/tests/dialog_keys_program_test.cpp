@@ -500,7 +500,8 @@ TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) 
                               [&](const UiNode& n) { return n.role == NodeRole::text && n.name.ends_with("/" + name); }))
         shown_files.push_back(name);
     // A click on its heading, away from its controls, gives it the keyboard.
-    hand_->click(w->x + 150, w->y + 18);
+    const auto [x, y] = hand_->placed(*w);
+    hand_->click(x + 150, y + 18);
     ASSERT_TRUE(wait_until([&] {
       return std::ranges::any_of(driver().windows(), [&](const UiWindow& o) { return o.key == w->key && o.active; });
     })) << "the clicked window never took the keyboard";
