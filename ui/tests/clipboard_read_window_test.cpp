@@ -14,6 +14,7 @@
 
 #include "core/log.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/controls/edit_box.h"
 #include "ui/menu/menu_window.h"
 #include "ui/tests/control_window.h"
@@ -191,7 +192,9 @@ TEST_F(ClipboardReadWindow, PastesWhatAnotherProgramOrTheProgramItselfCopied) {
         // Copied by the program itself: its own event pump answers the reader.
         ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));
         ASSERT_TRUE(driver.send_key(w, "Ctrl+C"));
-        EXPECT_EQ(clipboard(), "東京 שלום 1大阪");
+        // The copy takes the clipboard in the frame that reads the keys, which may come after the
+        // frames the key's send waited for on a loaded machine.
+        EXPECT_TRUE(fixture::wait_until([&] { return clipboard() == "東京 שלום 1大阪"; })) << clipboard();
         const auto folder = zdtest::focus_node(driver, w, NodeRole::edit, "Folder");
         ASSERT_TRUE(folder);
         ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));
