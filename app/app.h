@@ -22,6 +22,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/actions/sliced_command.h"
+#include "app/files/move_job.h"
 #include "app/limits/held_back.h"
 #include "app/list/column_filters.h"
 #include "app/list/list_facts.h"
@@ -169,35 +171,6 @@ struct IdleSlot {
   std::optional<bool> idle;  // none: not known, which counts as active
   std::optional<std::chrono::steady_clock::time_point> asked_at;
   std::function<std::optional<bool>()> read{};  // empty: platform::user_idle; tests put their own here
-};
-
-// A move or rename of a finished file, done on a worker thread; the logic step takes the outcome.
-struct MoveJob {
-  struct Outcome {
-    std::mutex lock;
-    bool done = false;
-    std::optional<std::string> error;  // set on failure
-  };
-  std::uint64_t id = 0;
-  std::filesystem::path to;
-  std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
-};
-
-// A command on many rows carried out a slice per step, the window drawing between its slices
-// (app/actions/sliced_commands.h). Each row is acted on once, as it stands when its slice comes.
-struct SlicedCommand {
-  enum class Kind : std::uint8_t { resume, move };
-  // A finished file the move takes along, moved with the others on one worker at its end.
-  struct FileToMove {
-    std::filesystem::path from, to;
-    std::shared_ptr<MoveJob::Outcome> outcome;
-  };
-  Kind kind = Kind::resume;
-  std::vector<std::uint64_t> ids;          // in the order they are acted on
-  std::size_t next = 0;                    // the first id of `ids` not reached yet
-  std::unordered_set<std::uint64_t> left;  // ids not reached yet that are still this command's
-  std::filesystem::path folder;            // a move's new folder
-  std::vector<FileToMove> files;           // a move's finished files
 };
 
 // An address waiting for the file-information window, with the hand-off that brought it.
