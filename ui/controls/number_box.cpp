@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "texts/language_digits.h"
 #include "ui/controls/editor_state.h"
@@ -141,6 +142,17 @@ EditResponse number_box(const RectF& rect, std::string& text, std::int64_t min, 
   frame(rect, enabled);
   const EditResponse r = digits_edit(rect, text, min, max, enabled);
   error_frame(rect, text, min, max, enabled);
+  if (r.focused) frame_focus(painter(), rect);
+  return r;
+}
+
+EditResponse digits_box(const RectF& rect, std::string& text, bool enabled) {
+  frame(rect, enabled);
+  std::string shown = i18n::in_language_digits(text);
+  const EditResponse r = edit_core(rect, shown, enabled, false, 5, text_colour(enabled), right_to_left_here() ? 2 : 0,
+                                   EditCoreExtras{widgets::NodeRole::edit, true});
+  text = digits_only(i18n::ascii_digits(shown), std::numeric_limits<std::int64_t>::max());
+  reshow(r, shown, text, false);
   if (r.focused) frame_focus(painter(), rect);
   return r;
 }
