@@ -578,6 +578,8 @@ struct App {
   std::optional<social::SocialWindow> social_dialog;  // the social media downloader window
   // Where the windows' tool installs look (tests point them at loopback); none: the publishers'.
   std::optional<tools_install::ReleaseSources> tool_sources;
+  // The run's yt-dlp update check has started (the first video window of the run starts it).
+  bool ytdlp_update_started = false;
   // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
   std::optional<grabber::GrabberState> grabber;
   // The feeds window while it is open (windows/feeds).
