@@ -119,6 +119,15 @@ class SchedulerLanguages : public fixture::ScriptedWindowTest<app::App> {
   void run(const Script& script) {
     run_scripted([](app::App& app) { scheduler::run_scheduler_window(app); }, script, std::nullopt, {100, 80});
   }
+  // The Scheduler on `evening`, the queue after the two built-in ones, on 19 December 2026 (UI thread).
+  static void open_on_evening(Host& host, store::Queue evening) {
+    host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
+                       std::move(evening)};
+    host.app.queue_running.assign(3, false);
+    auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+    state->selected_row = 2;
+    host.app.scheduler = state;
+  }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
     static fixture::Screenshots shots(ZD_SCHEDULER_ARTEFACTS);
     return shots.take(driver, w, name);
@@ -329,12 +338,7 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
           store::Queue evening{.name = "Evening", .items = {1, 2}};
           evening.schedule.start_at = store::ClockTime{21, 0, 0};
           evening.schedule.once = store::Day{2026, 12, 24};
-          host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
-                             evening};
-          host.app.queue_running.assign(3, false);
-          auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
-          state->selected_row = 2;
-          host.app.scheduler = state;
+          open_on_evening(host, std::move(evening));
         });
         const auto w = driver.wait_for_window(host.tr("Scheduler"));
         ASSERT_TRUE(w);
@@ -468,12 +472,7 @@ TEST_F(SchedulerLanguages, TypedDigitsOfEitherSystemLandAsTheSameNumbers) {
       store::Queue evening{.name = "Evening"};
       evening.schedule.start_at = store::ClockTime{21, 0, 0};
       evening.files_at_once = 4;
-      host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
-                         evening};
-      host.app.queue_running.assign(3, false);
-      auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
-      state->selected_row = 2;
-      host.app.scheduler = state;
+      open_on_evening(host, std::move(evening));
     });
     const auto w = driver.wait_for_window(host.tr("Scheduler"));
     ASSERT_TRUE(w);
@@ -613,12 +612,7 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
         evening.schedule.start_at = store::ClockTime{21, 0, 0};
         evening.schedule.once = store::Day{2026, 12, 24};
         evening.schedule.wake = true;
-        host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
-                           evening};
-        host.app.queue_running.assign(3, false);
-        auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
-        state->selected_row = 2;
-        host.app.scheduler = state;
+        open_on_evening(host, std::move(evening));
       });
       return driver.wait_for_window(host.tr("Scheduler"));
     };
