@@ -327,6 +327,8 @@ struct App {
   float zoom = 1.0F;
   std::filesystem::path default_folder;
   std::deque<RecentMessage> recent_messages;  // oldest first (app/record/recent_messages.h)
+  // The run's yt-dlp update check has started (the first video window of the run starts it).
+  bool ytdlp_update_started = false;
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
 
   // The state slot of every window, empty while the window is closed; made by App().

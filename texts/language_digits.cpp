@@ -1,8 +1,12 @@
 #include "texts/language_digits.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
@@ -30,6 +34,25 @@ std::string in_language_digits(std::string_view text) {
   for (const char c : text) {
     if (c >= '0' && c <= '9') out += shown[static_cast<unsigned>(c - '0')];
     else out += c;
+  }
+  return out;
+}
+
+std::string ascii_digits(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t at = 0;
+  while (at < length) {
+    const std::int32_t from = at;
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c >= 0x80 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER) {
+      out += static_cast<char>('0' + u_charDigitValue(c));
+    } else {
+      out.append(text.data() + from, static_cast<std::size_t>(at - from));
+    }
   }
   return out;
 }

@@ -116,6 +116,12 @@ std::optional<std::string> cached_proxy_script(std::string_view address) {
   return hit->second;
 }
 
+void forget_proxy_script(std::string_view address) {
+  auto& cache = script_cache();
+  std::lock_guard lock(cache.mu);
+  if (const auto hit = cache.scripts.find(address); hit != cache.scripts.end()) cache.scripts.erase(hit);
+}
+
 dns::DnsConfig dns_config(const Settings& s) {
   const options::DnsFormKeys keys{s.dns_mode, s.dns_provider, s.dns_servers, s.dns_tls_name,
                                   s.dns_doh_url, s.dns_nextdns_id, s.dns_fallback};

@@ -39,6 +39,8 @@ struct Login {
 // The process-wide cache of fetched proxy scripts, keyed by the trimmed script address.
 void remember_proxy_script(std::string_view address, std::string script);
 [[nodiscard]] std::optional<std::string> cached_proxy_script(std::string_view address);
+// Drops the cached script of `address` (nothing when none is cached).
+void forget_proxy_script(std::string_view address);
 
 // The DNS keys as a resolver choice; the system's DNS when they do not form a valid one.
 [[nodiscard]] dns::DnsConfig dns_config(const Settings& s);

@@ -96,6 +96,9 @@ class AppTorrents : public ::testing::Test {
     app::AppStart start{.runtime = &runtime_};
     app_ = app::create_app(std::move(start));
     app_->headless = true;
+    // Feeds held in memory only: a test's feeds and their log, saved into the data folder the test
+    // program shares, would be the next test's (a repeat found its own log and stopped waiting).
+    app::open_feeds_at(*app_, std::nullopt);
     fs::remove_all(*torrents::torrents_folder());
   }
   void TearDown() override {

@@ -164,6 +164,11 @@ TEST(RequestSetup, ConnectionsProxyAndFlags) {
   settings::remember_proxy_script(pacfetch::script_address(s.proxy_script), "function FindProxyForURL(){return 'DIRECT';}");
   EXPECT_EQ(pacfetch::script_address(s.proxy_script), "http://wpad.example/other.pac");
   EXPECT_TRUE(std::holds_alternative<download::ProxyPac>(setup_for(s, "http://a.example/f").options.proxy));
+  // The process's cache of scripts is left as this test found it: a run after this one (a repeat)
+  // again finds no script for the first address.
+  for (const char* address : {"http://wpad.example/proxy.pac", "http://wpad.example/other.pac"}) {
+    settings::forget_proxy_script(address);
+  }
 
   s.dns_mode = 3;
   s.dns_provider = "cloudflare";

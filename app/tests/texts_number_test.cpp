@@ -1,10 +1,12 @@
-// Counts, sizes, speeds and durations in English style and in a translated language.
+// Counts, sizes, speeds and durations in English style and in a translated language; digits shown
+// in the UI language and read back from any system.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "testing/child_process.h"
 #include "texts/tests/texts_env.h"
+#include "texts/language_digits.h"
 #include "texts/number_texts.h"
 
 namespace {
@@ -88,6 +90,50 @@ TEST(NumberTexts, TranslatedStyle) {
   EXPECT_EQ(format_size(3 * 1073741824ull), "3,00 ГБ");
   EXPECT_EQ(format_percent(0.5, 0), "50\xC2\xA0%");
   zdtest::use_language("en");  // the process's language for the tests after this one
+}
+
+// A number box shows the UI language's digits and reads back what a keyboard of either system
+// types, or a paste that mixes them: each decimal digit of any script is the same ASCII digit, and
+// nothing else changes.
+TEST(NumberTexts, DigitsShowInTheLanguageAndReadBackFromAnySystem) {
+  struct Case {
+    const char* what;
+    const char* typed;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"ASCII", "1234", "1234"},
+      {"Arabic-Indic", "\u0661\u0662\u0663\u0664", "1234"},
+      {"Eastern Arabic-Indic (Persian)", "\u06F1\u06F2\u06F3\u06F4", "1234"},
+      {"a pasted mix", "1\u0662\u06F33", "1233"},
+      {"Devanagari", "\u0966\u096F", "09"},
+      {"full width", "\uFF14\uFF12", "42"},
+      {"letters and separators kept", "\u0661a\u066B\u0662 %", "1a\u066B2 %"},
+      {"a superscript is no decimal digit", "\u00B2\u0663", "\u00B23"},
+      {"invalid UTF-8 kept", "\xFF\u0661\xC3", "\xFF" "1\xC3"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(i18n::ascii_digits(c.typed), c.read);
+  }
+  struct Shown {
+    const char* language;
+    const char* digits;  // 0123456789 as the language writes them
+  };
+  const Shown languages[] = {
+      {"ar", "\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"},
+      {"en", "0123456789"},
+      {"ja", "0123456789"},
+  };
+  for (const Shown& l : languages) {
+    SCOPED_TRACE(l.language);
+    zdtest::use_language(l.language);
+    EXPECT_EQ(i18n::in_language_digits("0123456789"), l.digits);
+    EXPECT_EQ(i18n::ascii_digits(i18n::in_language_digits("65535")), "65535");
+    EXPECT_EQ(i18n::in_language_digits("12:05 x"), i18n::in_language_digits("12") + ":" + i18n::in_language_digits("05") + " x");
+  }
+  zdtest::use_language("en");
 }
 
 }  // namespace

@@ -27,11 +27,10 @@ asio::awaitable<void> ytdlp_update_check(rt::Runtime& runtime, std::filesystem::
 }  // namespace
 
 void start_ytdlp_update_check(app::App& app) {
-  static bool started = false;
-  if (started || app.runtime == nullptr) return;
+  if (app.ytdlp_update_started || app.runtime == nullptr) return;
   const auto folder = tools::tools_folder();
   if (!folder || !tools::installed_ytdlp(*folder)) return;
-  started = true;
+  app.ytdlp_update_started = true;
   auto task = rt::spawn(*app.runtime, ytdlp_update_check(*app.runtime, *folder,
                                                          app.slots->tool_sources.value_or(tools_install::ReleaseSources{})));
   (void)task;  // runs unwatched: nobody waits for it

@@ -159,8 +159,9 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   setup.alignment = alignment;
   // The text reads in its own direction (a path stays left to right in a right-to-left window); a
   // box without a strong character, and a password box, read as the window does.
-  setup.right_to_left = password ? right_to_left_here()
-                                 : text::first_strong_right_to_left(text).value_or(right_to_left_here());
+  setup.right_to_left = extras.left_to_right ? false
+                        : password           ? right_to_left_here()
+                                             : text::first_strong_right_to_left(text).value_or(right_to_left_here());
   setup.copy_out = copy_out;
   setup.ask_paste = [target = out.state_key] { window::start_paste_read(target); };
   if (enabled) {

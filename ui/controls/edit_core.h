@@ -31,6 +31,9 @@ struct EditResponse {
 // What the boxes built on the core set beyond the rectangle, text and flags every edit box takes.
 struct EditCoreExtras {
   widgets::NodeRole role = widgets::NodeRole::edit;  // number and spin boxes report spin_box
+  // A number reads left to right in every language: Left and Right move the caret the way they
+  // point also in a right-to-left window (where the box stays aligned to its reading side).
+  bool left_to_right = false;
 };
 
 // `alignment`: 0 left, 2 right; `padding_points`: between the box's edges and its text area.

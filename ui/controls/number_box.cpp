@@ -3,13 +3,21 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "texts/language_digits.h"
 #include "ui/controls/editor_state.h"
 #include "ui/controls/frame_focus.h"
 #include "ui/controls/number_text.h"
 #include "ui/controls/updown_buttons.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/access_nodes.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/node_windows.h"
+#include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
 namespace winui {
@@ -69,25 +77,54 @@ int step_key() {
   return 0;
 }
 
-void write_value(std::string& text, std::int64_t value, widgets::WidgetId state_key) {
-  text = std::to_string(value);
-  if (auto state = find_editor_state(state_key)) state->place_caret(text, text.size(), false);
+// How many digits (of any system) `shown` has before byte `at`.
+std::size_t digits_before(const std::string& shown, std::size_t at) {
+  const std::string ascii = i18n::ascii_digits(std::string_view(shown).substr(0, at));
+  return static_cast<std::size_t>(std::ranges::count_if(ascii, [](char c) { return c >= '0' && c <= '9'; }));
+}
+
+// The byte where the `count`-th digit of `digits` (ASCII) ends once shown in the UI language's digits.
+std::size_t shown_offset(const std::string& digits, std::size_t count) {
+  return i18n::in_language_digits(std::string_view(digits).substr(0, std::min(count, digits.size()))).size();
+}
+
+// The box shows the caller's ASCII digits in the UI language's digits; what was typed, pasted or set
+// into it, in either system, is read back here. The caret and the selection stay after the same
+// digits, and the node carries the digits as shown (a screen reader reads what the eye sees; the
+// accessible number is read from them).
+void reshow(const EditResponse& r, const std::string& edited, const std::string& text, bool caret_at_end) {
+  const std::string shown = i18n::in_language_digits(text);
+  if (const auto state = find_editor_state(r.state_key)) {
+    if (caret_at_end) {
+      state->place_caret(shown, shown.size(), false);
+    } else if (shown != edited) {
+      const std::size_t anchor = shown_offset(text, digits_before(edited, state->anchor()));
+      const std::size_t caret = shown_offset(text, digits_before(edited, state->caret()));
+      if (anchor != state->anchor() || caret != state->caret()) state->set_selection(shown, anchor, caret);
+    }
+    state->drawn_text = shown;
+  }
+  if (shown == edited) return;
+  // The edited text was painted in this frame: the next one shows the digits as they read.
+  window::repaint_after(std::chrono::milliseconds(0));
+  set_node_value(r.id, shown);
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    if (widgets::Node* node = table->recorded(r.id)) node->text = shown;
+  }
 }
 
 }  // namespace
 
 EditResponse digits_edit(const RectF& rect, std::string& text, std::int64_t min, std::int64_t max, bool enabled) {
-  EditResponse r = edit_core(rect, text, enabled, false, 5, text_colour(enabled), right_to_left_here() ? 2 : 0,
-                             EditCoreExtras{widgets::NodeRole::spin_box});
-  const std::string digits = digits_only(text, max);
-  if (digits != text) {
-    text = digits;
-    if (auto state = find_editor_state(r.state_key)) state->fit(text);
-  }
+  std::string shown = i18n::in_language_digits(text);
+  EditResponse r = edit_core(rect, shown, enabled, false, 5, text_colour(enabled), right_to_left_here() ? 2 : 0,
+                             EditCoreExtras{widgets::NodeRole::spin_box, true});
+  text = digits_only(i18n::ascii_digits(shown), max);
+  bool stepped = false;
   if (r.focused) {
     if (const int step = step_key()) {
-      write_value(text, stepped_value(text, step, min, max, false), r.state_key);
-      r.changed = true;
+      text = std::to_string(stepped_value(text, step, min, max, false));
+      stepped = r.changed = true;
     }
   }
   if (r.lost_focus) {
@@ -97,6 +134,7 @@ EditResponse digits_edit(const RectF& rect, std::string& text, std::int64_t min,
       r.changed = true;
     }
   }
+  reshow(r, shown, text, stepped);
   return r;
 }
 
@@ -104,6 +142,17 @@ EditResponse number_box(const RectF& rect, std::string& text, std::int64_t min, 
   frame(rect, enabled);
   const EditResponse r = digits_edit(rect, text, min, max, enabled);
   error_frame(rect, text, min, max, enabled);
+  if (r.focused) frame_focus(painter(), rect);
+  return r;
+}
+
+EditResponse digits_box(const RectF& rect, std::string& text, bool enabled) {
+  frame(rect, enabled);
+  std::string shown = i18n::in_language_digits(text);
+  const EditResponse r = edit_core(rect, shown, enabled, false, 5, text_colour(enabled), right_to_left_here() ? 2 : 0,
+                                   EditCoreExtras{widgets::NodeRole::edit, true});
+  text = digits_only(i18n::ascii_digits(shown), std::numeric_limits<std::int64_t>::max());
+  reshow(r, shown, text, false);
   if (r.focused) frame_focus(painter(), rect);
   return r;
 }
@@ -116,7 +165,8 @@ EditResponse spin_box(const RectF& rect, std::string& text, std::int64_t min, st
   const int step = updown_buttons(buttons, enabled, salt);
   if (r.focused) frame_focus(painter(), rect);
   if (step != 0) {
-    write_value(text, stepped_value(text, step, min, max, true), r.state_key);
+    text = std::to_string(stepped_value(text, step, min, max, true));
+    reshow(r, {}, text, true);
     r.changed = true;
   }
   error_frame(rect, text, min, max, enabled);

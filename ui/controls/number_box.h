@@ -2,7 +2,9 @@
 // Whole numbers typed into number boxes and spin boxes: digits only, no more of them than the
 // largest value has, Up and Down (and Page Up and Page Down by 10) step the value, an error frame
 // while the text is no number in [min, max], and a clean number put back when the box loses the
-// focus. A spin box adds up-down buttons 18 pt wide at its end. The caller keeps the number as text.
+// focus. A spin box adds up-down buttons 18 pt wide at its end. The caller keeps the number as text
+// of ASCII digits; the box shows it in the UI language's digits and reads back digits typed or
+// pasted in any system ("١٢" and "12" are the same number).
 // Callers pass min <= max. Rectangles are logical window pixels. UI thread, inside a toolkit window.
 #include <cstdint>
 #include <string>
@@ -18,6 +20,9 @@ EditResponse digits_edit(const widgets::RectF& rect, std::string& text, std::int
                          bool enabled);
 EditResponse number_box(const widgets::RectF& rect, std::string& text, std::int64_t min, std::int64_t max,
                         bool enabled);
+// A framed box of digits with no bounds and no error frame (an empty text stays empty): the digits
+// shown and read back as in a number box, at most 19 of them, the text at the reading start.
+EditResponse digits_box(const widgets::RectF& rect, std::string& text, bool enabled);
 // `salt` names the box's buttons in its window ("files-at-once", "opt-remote-port").
 EditResponse spin_box(const widgets::RectF& rect, std::string& text, std::int64_t min, std::int64_t max, bool enabled,
                       std::string_view salt);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "texts/language_digits.h"
 #include "ui/controls/edit_core.h"
 #include "ui/controls/frame_focus.h"
 #include "ui/controls/updown_buttons.h"
@@ -35,17 +36,24 @@ bool contains(const text::Rect& r, ImVec2 at) {
   return at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
 }
 
+// A field in the UI language's digits, as painted.
+std::string shown_field(const TimeOfDay& t, unsigned field, bool clock24) {
+  return i18n::in_language_digits(time_field_text(t, field, clock24));
+}
+
+// The time as painted (the node's value: a screen reader reads the digits the eye sees).
 std::string shown_time(const TimeOfDay& t, const TimeClock& clock) {
-  std::string s = fmt::format("{}:{}:{}", time_field_text(t, 0, clock.clock24), time_field_text(t, 1, clock.clock24),
-                              time_field_text(t, 2, clock.clock24));
+  std::string s = fmt::format("{}:{}:{}", shown_field(t, 0, clock.clock24), shown_field(t, 1, clock.clock24),
+                              shown_field(t, 2, clock.clock24));
   if (!clock.clock24) s += " " + (t.hour >= 12 ? clock.pm : clock.am);
   return s;
 }
 
-// "H:M:S" in the 24-hour clock, as the driver sets a picker's value.
+// "H:M:S" in the 24-hour clock, in any digits, as the driver or an assistive tool sets a picker's value.
 bool parse_time(const std::string& text, TimeOfDay& t) {
   unsigned h = 0, m = 0, s = 0;
-  if (std::sscanf(text.c_str(), "%u:%u:%u", &h, &m, &s) != 3 || h > 23 || m > 59 || s > 59) return false;
+  if (std::sscanf(i18n::ascii_digits(text).c_str(), "%u:%u:%u", &h, &m, &s) != 3 || h > 23 || m > 59 || s > 59)
+    return false;
   t = {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(s)};
   return true;
 }
@@ -162,14 +170,14 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
     const float y = painted.min_y + (std::floor(((painted.max_y - painted.min_y) / zoom - 8) / 2) + 7) * zoom;
     const bool owned = state.owner == owner;
     const auto colon = [&](float x) { return paint::paint_text_state(p, tp, x, y, ":", enabled).right - 1; };
-    const std::string hours = time_field_text(time, 0, clock.clock24);
-    float x = x0 + 4 * zoom + tp.width("00") - tp.width(hours);
+    const std::string hours = shown_field(time, 0, clock.clock24);
+    float x = x0 + 4 * zoom + tp.width(i18n::in_language_digits("00")) - tp.width(hours);
     fields[0] = paint::highlighted_text(p, tp, x, y, hours, owned && state.active == 0, enabled);
     x = colon(x + tp.width(hours));
-    const std::string minutes = time_field_text(time, 1, clock.clock24);
+    const std::string minutes = shown_field(time, 1, clock.clock24);
     fields[1] = paint::highlighted_text(p, tp, x, y, minutes, owned && state.active == 1, enabled);
     x = colon(x + tp.width(minutes));
-    const std::string seconds = time_field_text(time, 2, clock.clock24);
+    const std::string seconds = shown_field(time, 2, clock.clock24);
     fields[2] = paint::highlighted_text(p, tp, x, y, seconds, owned && state.active == 2, enabled);
     if (!clock.clock24) {
       x += tp.width(seconds) + tp.width(" ");
@@ -202,6 +210,7 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
   }
   int step = button_step, move = 0;
   // Every ASCII letter and digit typed in this frame, in order: a quick second digit is not lost.
+  // Digits of another system (an Arabic keyboard's) count as the same digits.
   std::string typed;
   if (g.ActiveId == id) {
     const auto [vertical, horizontal] = take_arrows();
@@ -209,7 +218,7 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
     move = horizontal;
     for (std::string& t : widgets::current_input().text) {
       if (widgets::access_chord_text(widgets::current_input(), t)) continue;
-      for (char c : t) {
+      for (char c : i18n::ascii_digits(t)) {
         if (static_cast<unsigned char>(c) < 0x80 && std::isalnum(static_cast<unsigned char>(c))) typed += c;
       }
       t.clear();

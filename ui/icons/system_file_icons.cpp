@@ -145,4 +145,11 @@ void wait_for_system_icons() {
   c.changed.wait(hold, [&] { return c.jobs.empty(); });
 }
 
+void forget_system_icons() {
+  FileIconCache& c = cache();
+  std::unique_lock hold(c.lock);
+  c.changed.wait(hold, [&] { return c.jobs.empty(); });
+  if (!c.worker_failed) c.entries.clear();
+}
+
 }  // namespace fileicons

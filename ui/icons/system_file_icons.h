@@ -28,5 +28,8 @@ struct SystemIcon {
 
 // Blocks until the worker has answered every key sent so far (tests).
 void wait_for_system_icons();
+// Waits as wait_for_system_icons, then forgets every answer, so that the next query of each key is
+// a first one again (tests that watch a first query, whatever queried before them).
+void forget_system_icons();
 
 }  // namespace fileicons

@@ -122,6 +122,7 @@ TEST(SystemFileIcons, FoundInTheDesktopIconThemes) {
   // the picture; a pending size borrows the nearest found one. A second query in between sends no
   // second job: it finds the key pending, or answered already when the worker was quick.
   const FileKind zip{Variant::file, "zip"};
+  fileicons::forget_system_icons();  // what tests before this one (or its repeat) queried
   EXPECT_FALSE(fileicons::query_system_icon(zip, 16));
   const auto meanwhile = fileicons::query_system_icon(zip, 16);
   fileicons::wait_for_system_icons();

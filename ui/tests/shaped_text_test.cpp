@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/fonts/font_install.h"
@@ -247,18 +248,22 @@ TEST(ClassicWidths, WholePixelsOfTheUiFaceAtTwelveMeasuredOnceAndNotZoomed) {
   const fonts::TextShaper face(fonts::Family::ui, 12);
   if (!face.usable()) GTEST_SKIP() << "no UI font installed";
   const char* labels[] = {"&File", "Downloads", "Загрузки", "التنزيلات", "ダウンロード"};
-  for (const char* label : labels) {
-    SCOPED_TRACE(label);
-    const std::uint64_t before = text::classic_widths_measured();
-    const std::uint32_t width = text::classic_text_width(label);
-    EXPECT_EQ(width, static_cast<std::uint32_t>(std::lround(face.width(label))));
-    EXPECT_GT(width, 0u);
-    window::set_zoom_factor(2.0f);
-    EXPECT_EQ(text::classic_text_width(label), width) << "a label's width is measured once, unzoomed";
-    window::set_zoom_factor(1.0f);
-    EXPECT_EQ(text::classic_widths_measured(), before + 1);
-    EXPECT_EQ(text::ClassicMeasure().width(label), static_cast<float>(width));
-  }
+  // On a thread of its own, whose kept widths start empty: the test thread's are what the tests
+  // before this one (or its repeat) measured.
+  std::thread([&] {
+    for (const char* label : labels) {
+      SCOPED_TRACE(label);
+      const std::uint64_t before = text::classic_widths_measured();
+      const std::uint32_t width = text::classic_text_width(label);
+      EXPECT_EQ(width, static_cast<std::uint32_t>(std::lround(face.width(label))));
+      EXPECT_GT(width, 0u);
+      window::set_zoom_factor(2.0f);
+      EXPECT_EQ(text::classic_text_width(label), width) << "a label's width is measured once, unzoomed";
+      window::set_zoom_factor(1.0f);
+      EXPECT_EQ(text::classic_widths_measured(), before + 1);
+      EXPECT_EQ(text::ClassicMeasure().width(label), static_cast<float>(width));
+    }
+  }).join();
 }
 
 TEST(ZoomedText, StylesScaleFromTheThemeAndNeverCompound) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
@@ -46,8 +47,7 @@ std::optional<std::string> other_files_line(std::uint64_t count) {
   const std::uint64_t n = count - 1;
   const std::string text = i18n::catalogue().translate_plural(i18n::current_language(), n, "and {n} other file",
                                                               "and {n} other files");
-  const std::string number = std::to_string(n);
-  return intl::fill_placeholders(text, {{"n", number}});
+  return intl::fill_placeholders(text, {{"n", i18n::format_integer(n)}});
 }
 
 std::optional<bool> existing_files_body(dialog::BodyContext& b, const app::ExistingFilesNotice& record) {

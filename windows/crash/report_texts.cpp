@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "texts/language_digits.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -44,7 +45,8 @@ std::optional<std::string> status_line(const ReportProgress& progress) {
   }
   if (progress.found) {
     return intl::fill_placeholders(i18n::tr("Already reported as issue #{number}: {title}"),
-                                   {{"number", std::to_string(progress.found->number)}, {"title", progress.found->title}});
+                                   {{"number", i18n::in_language_digits(std::to_string(progress.found->number))},
+                                    {"title", progress.found->title}});
   }
   if (progress.searching) return std::string(i18n::tr("Looking for this problem on GitHub\u2026"));
   if (progress.symbols_failure) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "core/white_space.h"
 #include "feeds/rss/rule_match.h"
@@ -203,7 +204,9 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
     std::string time;
     const std::time_t t = static_cast<std::time_t>(last.time);
     std::tm local{};
-    if (localtime_r(&t, &local)) time = fmt::format("\u2066{:02}:{:02}\u2069", local.tm_hour, local.tm_min);
+    if (localtime_r(&t, &local)) {
+      time = i18n::in_language_digits(fmt::format("\u2066{:02}:{:02}\u2069", local.tm_hour, local.tm_min));
+    }
     (void)paint::label_with_tip(b.painter, b.text, b.at_x(22), b.at_y(482), time + "  " + last.text,
                                 rules_colour(Role::text_muted), b.at_x(650), paint::full_text_id({"rss", "3"}));
   }

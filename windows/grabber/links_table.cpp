@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/adding/file_info_ops.h"
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "feeds/grabber/grabber_model.h"
 #include "i18n/placeholders.h"
@@ -110,7 +111,7 @@ std::string status_text(const LinkStatus& status) {
     case K::Checking: return std::string(i18n::tr("Checking..."));
     case K::Online: return std::string(i18n::tr("Online"));
     case K::Offline: return fmt::format(fmt::runtime(std::string(i18n::tr("Offline ({status})"))),
-                                        fmt::arg("status", status.code));
+                                        fmt::arg("status", i18n::in_language_digits(std::to_string(status.code))));
     case K::NeedsLogin: return std::string(i18n::tr("Needs a login"));
     case K::Busy: return std::string(i18n::tr("Busy, try later"));
     case K::Failed: return status.text;

@@ -9,6 +9,7 @@
 #include "app/options/account_editor.h"
 #include "settings/keychain.h"
 #include "process/process_values.h"
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "debrid/rate_table.h"
@@ -135,7 +136,7 @@ void code_shown(dialog::BodyContext& b, const app_debrid::ShowCode& shown) {
 
 std::string code_time_left(std::chrono::steady_clock::time_point expires_at, std::chrono::steady_clock::time_point now) {
   const long long left = expires_at > now ? std::chrono::duration_cast<std::chrono::seconds>(expires_at - now).count() : 0;
-  return fmt::format("{}:{:02}", left / 60, left % 60);
+  return i18n::in_language_digits(fmt::format("{}:{:02}", left / 60, left % 60));
 }
 
 void accounts_page(PageContext& page) {

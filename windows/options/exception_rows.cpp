@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "texts/language_digits.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -22,7 +23,10 @@ std::vector<ExceptionRow> exception_rows(std::span<const settings::ConnectionExc
                                          std::span<const hosts::LearnedLimit> learned) {
   std::vector<ExceptionRow> rows;
   rows.reserve(user.size() + learned.size());
-  for (const auto& exception : user) rows.push_back({exception.server, std::to_string(exception.count)});
+  for (const auto& exception : user) {
+    // The user's count as its spin box shows it; a learned one is a count of the program's.
+    rows.push_back({exception.server, i18n::in_language_digits(std::to_string(exception.count))});
+  }
   for (const auto& limit : learned) {
     const bool named = std::any_of(user.begin(), user.end(),
                                    [&](const settings::ConnectionException& e) { return same_host(e.server, limit.host); });

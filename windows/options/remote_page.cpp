@@ -10,6 +10,7 @@
 
 #include "app/options/remote_choice.h"
 #include "app/remote/remote_service.h"
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "engine/net/adapters.h"
@@ -111,7 +112,7 @@ void remote_page(PageContext& page) {
         break;
       case Kind::port_in_use:
         status = intl::fill_placeholders(i18n::tr("Port {port} is used by another program: choose another."),
-                                         {{"port", std::to_string(now.port)}});
+                                         {{"port", i18n::in_language_digits(std::to_string(now.port))}});
         status_colour = pal[Role::error_strong];
         break;
       case Kind::failed:

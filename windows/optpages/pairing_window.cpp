@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "app/remote/remote_service.h"
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "remote/remote_server.h"
@@ -44,7 +45,7 @@ std::string pairing_text(const PairingView& view) {
 
 std::string time_left_text(std::chrono::seconds left) {
   const long long s = std::max<long long>(0, left.count());
-  return fmt::format("{}:{:02}", s / 60, s % 60);
+  return i18n::in_language_digits(fmt::format("{}:{:02}", s / 60, s % 60));
 }
 
 PairingEnd pairing_body(dialog::BodyContext& b, const PairingView& view, bool& new_code) {

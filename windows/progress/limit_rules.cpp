@@ -4,13 +4,6 @@
 
 namespace progress {
 
-std::string digits_only(std::string_view text) {
-  std::string out;
-  for (const char c : text)
-    if (c >= '0' && c <= '9') out.push_back(c);
-  return out;
-}
-
 bool reads_as_number(std::string_view text) {
   std::uint64_t n = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);

@@ -1,6 +1,6 @@
 #pragma once
-// The rules of the Speed Limiter page: limit boxes hold decimal KBytes per second (1024 bytes),
-// keep only digits, read anything else as 0, and show a byte limit in whole KBytes (at least 1).
+// The rules of the Speed Limiter page: limit boxes hold decimal KBytes per second (1024 bytes, the
+// digits the box keeps), read anything else as 0, and show a byte limit in whole KBytes (at least 1).
 // Pure.
 #include <cstdint>
 #include <string>
@@ -8,8 +8,6 @@
 
 namespace progress {
 
-// The digits of `text`, in their order.
-[[nodiscard]] std::string digits_only(std::string_view text);
 // The box's number; empty, non-numeric or too large for 64 bits reads as 0.
 [[nodiscard]] std::uint64_t read_kbytes(std::string_view text);
 // Whether the text is a number at all (the upload box writes "off" for one that is not).

@@ -8,7 +8,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/caption_toggle.h"
 #include "ui/controls/check_box.h"
-#include "ui/controls/edit_box.h"
+#include "ui/controls/number_box.h"
 #include "ui/paint/full_text.h"
 #include "ui/text/caption.h"
 #include "ui/theme/current_theme.h"
@@ -42,8 +42,7 @@ void load_fields(app::ProgressWindow& w, const store::Item& item, const LimiterL
 // an assistive tool or the driver).
 bool limit_box(dialog::BodyContext& b, float x, std::string& text, bool enabled) {
   const widgets::RectF r{b.at_x(x), b.at_y(100), b.at_x(x + 77), b.at_y(123)};
-  const winui::EditResponse e = winui::edit_box(r, text, enabled, false, false);
-  text = digits_only(text);
+  const winui::EditResponse e = winui::digits_box(r, text, enabled);
   const bool enter = e.focused && widgets::enter_pressed(widgets::current_input());
   return e.lost_focus || enter || (e.changed && !e.focused);
 }

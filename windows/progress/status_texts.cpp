@@ -23,10 +23,10 @@ double fraction_done(const store::Item& item) {
 }
 
 std::string window_title(const store::Item& item) {
-  const double percent = std::floor(fraction_done(item) * 100);
-  // The percentage in the UI language's digits and signs; the file name reads left to right, its
-  // extension at its end, in a right-to-left title too.
-  return i18n::format_percent(percent / 100, 0) + " " + intl::isolate_ltr(item.file_name);
+  const auto percent = static_cast<int>(std::floor(fraction_done(item) * 100));
+  // The file name reads left to right, its extension at its end, in a right-to-left title too.
+  // The percentage as the language writes one ("45 %" in German, Arabic-Indic digits in Arabic).
+  return i18n::format_percent(percent / 100.0, 0) + " " + intl::isolate_ltr(item.file_name);
 }
 
 std::string status_text(const store::Item& item, const LiveState& live) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "texts/language_digits.h"
 #include "ui/access/internal/atk_objects.h"
 
 GType zd_access_text_node_get_type();
@@ -35,8 +36,10 @@ namespace {
 
 const NodeData& data_of(gpointer obj) { return a11y::internal::node_data(ATK_OBJECT(obj)); }
 
-// The whole text as a number (digits with an optional minus sign); none for any other text.
-std::optional<double> number_of(const std::string& text) {
+// The whole text as a number (digits of any system with an optional minus sign); none for any
+// other text. The text stays as shown: a reader hears the digits the window shows.
+std::optional<double> number_of(const std::string& shown) {
+  const std::string text = i18n::ascii_digits(shown);
   long long n = 0;
   const char* end = text.data() + text.size();
   const auto [at, error] = std::from_chars(text.data(), end, n);

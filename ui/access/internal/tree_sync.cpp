@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "texts/language_digits.h"
 #include "ui/access/internal/atk_objects.h"
 #include "ui/access/node_states.h"
 #include "ui/access/text_units.h"
@@ -26,11 +27,13 @@ constexpr struct {
     {NodeState::has_popup, ATK_STATE_HAS_POPUP},
 };
 
-// A spin box that shows a number (or nothing yet) offers it as a value; one that shows a time is
+// A spin box that shows a number in any digits (or nothing yet) offers it as a value; one that shows a time is
 // read by its text alone, so that a reader does not announce a value of 0 beside "23:00:00".
 bool numeric_spin_box(const widgets::Node& node) {
   if (node.role != widgets::NodeRole::spin_box) return false;
-  const std::string_view v = node.value;
+  // The box shows the UI language's digits ("٤٢" in Arabic).
+  const std::string ascii = i18n::ascii_digits(node.value);
+  const std::string_view v = ascii;
   const std::size_t digits_from = !v.empty() && v.front() == '-' ? 1 : 0;
   return v.find_first_not_of("0123456789", digits_from) == std::string_view::npos;
 }

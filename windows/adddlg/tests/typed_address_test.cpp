@@ -12,6 +12,7 @@
 #include "app/adding/add_road.h"
 #include "app/adding/file_info_ops.h"
 #include "app/adding/typed_address.h"
+#include "testing/window_test.h"
 #include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/existing_files_window.h"
 
@@ -106,6 +107,13 @@ TEST(ExistingFiles, TheRecordAndTheLineAboutOtherFiles) {
   EXPECT_FALSE(adddlg::other_files_line(1));
   EXPECT_EQ(adddlg::other_files_line(2), "and 1 other file");
   EXPECT_EQ(adddlg::other_files_line(3), "and 2 other files");
+  // The count in the UI language's digits, as the rest of the window shows its numbers.
+  fixture::use_language("ar");
+  const auto arabic = adddlg::other_files_line(13);
+  fixture::use_language("en");
+  ASSERT_TRUE(arabic);
+  EXPECT_NE(arabic->find("\u0661\u0662"), std::string::npos) << *arabic;
+  EXPECT_EQ(arabic->find("12"), std::string::npos) << *arabic;
 }
 
 // The answers the create-folder slot gives without showing its window.

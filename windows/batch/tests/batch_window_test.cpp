@@ -21,6 +21,7 @@
 #include "app/actions/run_action.h"
 #include "app/app.h"
 #include "app/slots/window_slots.h"
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "store/category_model.h"
 #include "store/new_item.h"
@@ -300,7 +301,8 @@ TEST_P(BatchWindowLanguages, LettersErrorsAndCancel) {
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "z"; }));
     // Back to numbers: 0 and 10 again.
     ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::radio_button, host.tr("Numbers"))));
-    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "10"; }));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to,
+                                     [](const UiNode& n) { return n.value == i18n::in_language_digits("10"); }));
 
     // A second asterisk: OK is disabled, Enter does nothing, the fields keep their texts.
     const auto address = driver.find_node(*w, NodeRole::edit, box_name(host.tr("Address")));

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "texts/language_digits.h"
 #include "texts/number_texts.h"
 #include "testing/window_test.h"
 #include "app/adding/file_info_ops.h"
@@ -258,7 +259,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         std::optional<UiNode> per_file;
         wait_until([&] {
           for (const UiNode& n : driver.nodes(*w))
-            if (n.role == NodeRole::spin_box && n.value == "10") per_file = n;
+            if (n.role == NodeRole::spin_box && n.value == i18n::in_language_digits("10")) per_file = n;
           return per_file.has_value();
         });
         const auto ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));

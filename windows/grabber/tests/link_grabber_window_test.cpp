@@ -17,6 +17,7 @@
 #include "app/feeds/grabber_intake.h"
 #include "feeds/grabber/grabber_model.h"
 #include "testing/app_host.h"
+#include "texts/language_digits.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
 #include "texts/program_catalogue.h"
@@ -169,7 +170,8 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
             };
             ASSERT_TRUE(row("holiday")) << "the volumes' package";
             ASSERT_TRUE(row("holiday.part3.rar, " + host.tr("Offline ({status})").replace(
-                                                          host.tr("Offline ({status})").find("{status}"), 8, "404")));
+                                                          host.tr("Offline ({status})").find("{status}"), 8,
+                                                          host.on_ui([] { return i18n::in_language_digits("404"); }))));
             ASSERT_TRUE(row("manual.pdf"));
             const auto box = [&](const std::string& name, bool checked) {
               return driver.wait_for_node(*w, NodeRole::check_box, name,

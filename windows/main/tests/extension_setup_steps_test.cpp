@@ -32,7 +32,10 @@ TEST(ExtensionSetupSteps, TheOpenWindowAsksForTicksAndDrawsOnlyWhenItsStateChang
   const fixture::ScopedEnv system_env("XDG_DATA_DIRS", (home.path() / "system").string());
   const fs::path data = home.path() / "data";
   fs::create_directories(data);
-  ipc::set_data_dir(data);
+  // The data folder through the environment, given back at the end (a folder fixed for the process
+  // would stay this run's, and a repeat's marker would go unseen).
+  const fixture::ScopedEnv data_dir_env("VORQ_DATA_DIR", data.string());
+  ASSERT_EQ(ipc::data_dir(), data);
   rt::Runtime runtime;
   app::AppStart start;
   start.runtime = &runtime;

@@ -29,6 +29,7 @@
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "app/options/options_open.h"
+#include "texts/language_digits.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -363,7 +364,7 @@ TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
     ASSERT_TRUE(conns);
     ASSERT_TRUE(driver.set_value(*w, *conns, "20"));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Default max. conn. number"),
-                                     [](const UiNode& n) { return n.value == "20"; }));
+                                     [](const UiNode& n) { return n.value == i18n::in_language_digits("20"); }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, title));
     EXPECT_EQ(host.on_ui([&] { return host.app.settings.max_connections; }), 8u);
@@ -387,7 +388,7 @@ TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
     EXPECT_TRUE(driver.find_node(*again, NodeRole::spin_box, host.tr("every")));
     ASSERT_TRUE(driver.set_value(*again, *mb, "0"));
     ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"),
-                                     [](const UiNode& n) { return n.value == "12"; }));
+                                     [](const UiNode& n) { return n.value == i18n::in_language_digits("12"); }));
     host.on_ui([&] {
       host.app.settings.categories_width = 222;
       return 0;
@@ -561,7 +562,9 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
         ASSERT_TRUE(node);
         ASSERT_TRUE(c.act == Act::press ? driver.press(*w, *node) : driver.set_value(*w, *node, c.value));
         ASSERT_TRUE(driver.wait_for_node(*w, c.role, name, [&](const UiNode& n) {
-          return c.act == Act::press ? n.checked != node->checked : n.value == c.value;
+          // A number box shows its number in the UI language's digits.
+          const std::string shown = c.role == NodeRole::spin_box ? i18n::in_language_digits(c.value) : c.value;
+          return c.act == Act::press ? n.checked != node->checked : n.value == shown;
         }));
         EXPECT_TRUE(shot(driver, *w, fmt::format("options-{}-{}.png", c.page, language)));
         EXPECT_FALSE(host.on_ui([&] { return c.done(host.app.settings); }));  // not before OK
@@ -800,7 +803,9 @@ TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
       const auto set = [&](const UiWindow& in, NodeRole role, const std::string& name, const std::string& value) {
         const auto node = driver.wait_for_node(in, role, name);
         return node && driver.set_value(in, *node, value) &&
-               driver.wait_for_node(in, role, name, [&](const UiNode& n) { return n.value == value; });
+               driver.wait_for_node(in, role, name, [&](const UiNode& n) {
+                 return n.value == (role == NodeRole::spin_box ? i18n::in_language_digits(value) : value);
+               });
       };
 
       ASSERT_TRUE(press(*w, NodeRole::button, host.tr("New")));

@@ -15,6 +15,7 @@
 
 #include "i18n/placeholders.h"
 #include "testing/window_test.h"
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "ui/tests/x_window_test.h"
 #include "windows/language/tests/sample_catalogue.h"
@@ -88,7 +89,8 @@ TEST_P(PairingWindow, TheQrCodeCarriesTheAddressAndCode) {
     const auto w = driver.wait_for_window(title);
     ASSERT_TRUE(w);
     const std::string waiting = host.on_ui([] {
-      return intl::fill_placeholders(i18n::tr("Waiting for the device. The code works for {time}."), {{"time", "1:05"}});
+      return intl::fill_placeholders(i18n::tr("Waiting for the device. The code works for {time}."),
+                                     {{"time", i18n::in_language_digits("1:05")}});
     });
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, waiting));
     const fs::path picture = artefact(GetParam().file_name("pairing"));

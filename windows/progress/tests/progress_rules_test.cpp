@@ -13,8 +13,10 @@
 #include "platform/launcher_progress.h"
 #include "platform/modem_hang_up.h"
 #include "store/list_records.h"
-#include "texts/program_catalogue.h"
 #include "texts/ui_language.h"
+#include "testing/window_test.h"
+#include "texts/number_texts.h"
+#include "i18n/placeholders.h"
 #include "ui/fonts/text_shaper.h"
 #include "windows/progress/connection_rows.h"
 #include "windows/progress/limit_rules.h"
@@ -72,7 +74,6 @@ TEST(PieceCells, AtMost923CellsEachHadPartlyOrMissing) {
 }
 
 TEST(LimitRules, DigitsNumbersAndKBytes) {
-  EXPECT_EQ(progress::digits_only("2a5 -"), "25");
   const struct {
     const char* text;
     std::uint64_t kbytes;
@@ -108,18 +109,28 @@ TEST(StatusTexts, TheTitlesFileNameReadsLeftToRightInARightToLeftLine) {
   }
 }
 
-// The title's percentage is written as the UI language writes numbers, like the rest of the window.
+// The title's percentage is written as the UI language writes one: Arabic-Indic digits in Arabic,
+// as the rest of the window shows its numbers; the file name keeps its own digits.
 TEST(StatusTexts, TheTitlesPercentageIsInTheLanguagesDigits) {
-  i18n::use_test_catalogue(&i18n::program_catalogue());
   store::Item item;
-  item.file_name = "a.bin";
+  item.file_name = "report 2026.zip";
   item.size = 1000;
   item.downloaded = 451;
-  for (const auto& [language, percent] : {std::pair{"en", "45%"}, {"ar", "\xD9\xA4\xD9\xA5"}, {"de", "45\xC2\xA0%"}}) {
-    i18n::set_language_by_code(std::string_view(language));
-    EXPECT_TRUE(progress::window_title(item).starts_with(percent)) << language << ": " << progress::window_title(item);
+  const struct {
+    const char* language;
+    const char* digits;  // the percentage's digits as shown
+  } cases[] = {{"en", "45"}, {"de", "45"}, {"ar", "\u0664\u0665"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    fixture::use_language(c.language);
+    const std::string title = progress::window_title(item);
+    const std::string name = intl::isolate_ltr(item.file_name);
+    ASSERT_TRUE(title.ends_with(" " + name)) << title;
+    const std::string percent = title.substr(0, title.size() - name.size() - 1);
+    EXPECT_EQ(percent, i18n::format_percent(0.45, 0));
+    EXPECT_NE(percent.find(c.digits), std::string::npos) << percent;
   }
-  i18n::use_test_catalogue(nullptr);
+  fixture::use_language("en");
 }
 
 TEST(StatusTexts, StatusAndSizesFromTheRecordAndTheLiveCopy) {

@@ -402,6 +402,13 @@ TEST_F(ProgressWindowHost, ThreeLanguagesLightAndDarkWithTheTorrentTabs) {
         ASSERT_TRUE(shot(d, *w, fmt::format("progress-host-status-{}.png", suffix)));
         ASSERT_TRUE(d.press(*w, *d.wait_for_node(*w, NodeRole::tab, host.tr("Speed Limiter"))));
         ASSERT_TRUE(d.wait_for_node(*w, NodeRole::check_box, host.tr("Use Speed Limiter")));
+        if (std::string_view(language) == "ar") {
+          // The limit box's number too.
+          EXPECT_TRUE(wait_until([&] {
+            const auto box = any_of_role(d, *w, NodeRole::edit);
+            return box && box->value == "\u0661\u0660";
+          })) << "10 KB/s in Arabic-Indic digits";
+        }
         ASSERT_TRUE(shot(d, *w, fmt::format("progress-host-limiter-{}.png", suffix)));
         ASSERT_TRUE(d.press(*w, *d.wait_for_node(*w, NodeRole::tab, host.tr("Options on completion"))));
         ASSERT_TRUE(d.wait_for_node(*w, NodeRole::check_box, host.tr("Hang up modem when done")));

@@ -22,6 +22,7 @@
 #include "texts/regional.h"
 #include "texts/schedule_texts.h"
 #include "scheduler/wake_state.h"
+#include "core/white_space.h"
 #include "texts/ui_language.h"
 #include "testing/child_process.h"
 #include "testing/hand.h"
@@ -118,6 +119,15 @@ class SchedulerLanguages : public fixture::ScriptedWindowTest<app::App> {
   }
   void run(const Script& script) {
     run_scripted([](app::App& app) { scheduler::run_scheduler_window(app); }, script, std::nullopt, {100, 80});
+  }
+  // The Scheduler on `evening`, the queue after the two built-in ones, on 19 December 2026 (UI thread).
+  static void open_on_evening(Host& host, store::Queue evening) {
+    host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
+                       std::move(evening)};
+    host.app.queue_running.assign(3, false);
+    auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+    state->selected_row = 2;
+    host.app.slots->scheduler = state;
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
     static fixture::Screenshots shots(ZD_SCHEDULER_ARTEFACTS);
@@ -329,12 +339,7 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
           store::Queue evening{.name = "Evening", .items = {1, 2}};
           evening.schedule.start_at = store::ClockTime{21, 0, 0};
           evening.schedule.once = store::Day{2026, 12, 24};
-          host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
-                             evening};
-          host.app.queue_running.assign(3, false);
-          auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
-          state->selected_row = 2;
-          host.app.slots->scheduler = state;
+          open_on_evening(host, std::move(evening));
         });
         const auto w = driver.wait_for_window(host.tr("Scheduler"));
         ASSERT_TRUE(w);
@@ -453,6 +458,81 @@ TEST_F(SchedulerLanguages, TimePickersAndSpinBoxesKeepTheirNamesFromTheirButtons
   EXPECT_EQ(increase, decrease);
 }
 
+// In Arabic the time pickers and number boxes show Arabic-Indic digits, as the rest of the window
+// does, and read back what a hand types in either system or in a mix: the caret stays between the
+// same digits, Up steps, and the queue and the settings get the same numbers in ASCII.
+TEST_F(SchedulerLanguages, TypedDigitsOfEitherSystemLandAsTheSameNumbers) {
+  run([&](Host& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("ar");
+      regional::apply({.custom = true, .order = settings::DateOrder::dmy, .clock24 = true, .week_start = 6});
+      theme::exchange_dark_mode(false);
+      theme::select_theme("classic");
+      fixture::restyle_windows();
+      store::Queue evening{.name = "Evening"};
+      evening.schedule.start_at = store::ClockTime{21, 0, 0};
+      evening.files_at_once = 4;
+      open_on_evening(host, std::move(evening));
+    });
+    const auto w = driver.wait_for_window(host.tr("Scheduler"));
+    ASSERT_TRUE(w);
+    fixture::Hand hand;
+    const auto value_is = [&](const std::string& name, const std::string& want) {
+      return driver.wait_for_node(*w, NodeRole::spin_box, name, [&](const UiNode& n) { return n.value == want; });
+    };
+    const auto focus = [&](const std::string& name) {
+      const auto box = driver.wait_for_node(*w, NodeRole::spin_box, name, [](const UiNode& n) { return n.enabled; });
+      if (!box) return false;
+      hand.click_node(*w, *box);
+      return driver.wait_for_node(*w, NodeRole::spin_box, name, [](const UiNode& n) { return n.focused; }).has_value();
+    };
+    // The start time: the hours field reached with Left, then Arabic-Indic digits fill hours and minutes.
+    const std::string start = host.tr("Start download at");
+    ASSERT_TRUE(value_is(start, "٢١:٠٠:٠٠")) << "the picker shows the language's digits";
+    ASSERT_TRUE(focus(start));
+    for (int i = 0; i < 3; ++i) hand.key("Left");
+    hand.type("٢٣٤5");
+    EXPECT_TRUE(value_is(start, "٢٣:٤٥:٠٠"));
+
+    // Files at the same time: a mix typed over the whole text, then Up.
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::tab, host.tr("Files in the queue")));
+    const std::string files = host.tr("Files at the same time");
+    ASSERT_TRUE(value_is(files, "٤"));
+    ASSERT_TRUE(focus(files));
+    hand.key("Ctrl+A");
+    hand.type("1٢");
+    EXPECT_TRUE(value_is(files, "١٢"));
+    hand.key("Up");
+    EXPECT_TRUE(value_is(files, "١٣")) << "Up steps the number shown in Arabic-Indic digits";
+
+    // The limits: a Latin digit typed between two Arabic-Indic ones lands where the caret is.
+    const auto limits = driver.wait_for_node(*w, NodeRole::list_option, host.tr("Download limits"));
+    ASSERT_TRUE(limits && driver.press(*w, *limits));
+    ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::check_box, host.tr("Download limits")));
+    // The box is named by the words before it.
+    const std::string sentence = host.tr("Download no more than {mb} MBytes\nevery {hours} hours");
+    const std::string mb_name(white_space::trim(sentence.substr(0, sentence.find("{mb}"))));
+    ASSERT_TRUE(focus(mb_name));
+    hand.key("Ctrl+A");
+    hand.type("١٢");
+    ASSERT_TRUE(value_is(mb_name, "١٢"));
+    hand.key("Left");
+    hand.type("3٤");
+    EXPECT_TRUE(value_is(mb_name, "١٣٤٢"));
+    EXPECT_TRUE(shot(driver, *w, "scheduler-typed-digits-ar.png"));
+    hand.key("Escape");
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }));
+    host.on_ui([&] {
+      ASSERT_EQ(host.app.queues.size(), 3u);
+      EXPECT_EQ(host.app.queues[2].schedule.start_at, (store::ClockTime{23, 45, 0}));
+      EXPECT_EQ(host.app.queues[2].files_at_once, 13u);
+      EXPECT_TRUE(host.app.settings.limits_on);
+      EXPECT_EQ(host.app.settings.limits_mb, 1342u);
+    });
+  });
+}
+
 // The limits page keeps only digits and reads an empty box as its default; Delete is refused for
 // the default queues and asks first for another; closing applies it all.
 TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
@@ -533,12 +613,7 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
         evening.schedule.start_at = store::ClockTime{21, 0, 0};
         evening.schedule.once = store::Day{2026, 12, 24};
         evening.schedule.wake = true;
-        host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
-                           evening};
-        host.app.queue_running.assign(3, false);
-        auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
-        state->selected_row = 2;
-        host.app.slots->scheduler = state;
+        open_on_evening(host, std::move(evening));
       });
       return driver.wait_for_window(host.tr("Scheduler"));
     };
