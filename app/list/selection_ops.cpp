@@ -1,6 +1,7 @@
 #include "app/list/selection_ops.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/app.h"
 
@@ -55,6 +56,20 @@ void apply_selection(App& app, const SelectionOp& op, std::span<const std::uint6
     }
     case K::nothing: break;
   }
+}
+
+void keep_shown(App& app, std::span<const std::uint64_t> shown) {
+  if (app.selection.empty() && !app.selection_cursor && !app.selection_pivot) return;
+  const std::unordered_set<std::uint64_t> in_view(shown.begin(), shown.end());
+  const auto hidden = [&](std::uint64_t id) { return !in_view.contains(id); };
+  if (std::ranges::any_of(app.selection, hidden)) {
+    std::vector<std::uint64_t> kept;
+    for (const std::uint64_t id : app.selection)
+      if (!hidden(id)) kept.push_back(id);
+    app.selection = Selection(kept);
+  }
+  if (app.selection_cursor && hidden(*app.selection_cursor)) app.selection_cursor.reset();
+  if (app.selection_pivot && hidden(*app.selection_pivot)) app.selection_pivot.reset();
 }
 
 }  // namespace app

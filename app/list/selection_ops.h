@@ -30,4 +30,10 @@ using DragBase = std::optional<Selection>;
 // now, in shown order. A row at or past its end leaves everything as it was.
 void apply_selection(App& app, const SelectionOp& op, std::span<const std::uint64_t> shown, DragBase& drag_base);
 
+// Drops from the selection every download not in `shown` (the ids of the rows shown now); the
+// cursor and the pivot are cleared when theirs is not shown. Commands act on the selection, so a
+// download that left the view (another category chosen, a queue that let go of it when it
+// finished) must not stay one of their targets unseen.
+void keep_shown(App& app, std::span<const std::uint64_t> shown);
+
 }  // namespace app

@@ -288,6 +288,9 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
     if (app_->slots->queue_pick) EXPECT_EQ(app_->slots->queue_pick->ids, std::vector<std::uint64_t>{id});
     EXPECT_EQ(app_->items.back().job.has_value(), now);
     EXPECT_EQ(windows, press == Press::now ? 1 : 0);
+    // The new download is the one selected, as every download added is.
+    EXPECT_EQ(app_->selection.ids(), std::vector<std::uint64_t>{id});
+    EXPECT_EQ(app_->selection_cursor, id);
 
     if (press == Press::later) {
       app::start_queue(*app_, 0);

@@ -94,6 +94,8 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   // Said once in the download's log; the Trackers tab says it while the download is there.
   for (const store::LeftOutTracker& tracker : spec.left_out) app::push_shown_message(app, entry->item, left_out_text(tracker));
   entry->item.torrent = std::move(spec);
+  // As every download added: the list points at it, and its commands act on it.
+  app::select_only(app, id);
   app.dirty = true;
   if (request.start_now && app.held_starts) {
     // A hand-off's download starts once it is on disk, after its sender's verdict.

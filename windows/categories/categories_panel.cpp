@@ -133,7 +133,9 @@ std::vector<chrome::MenuRow> menu_rows(const MenuNode& node) {
       rows.push_back(chrome::MenuRow::separator());
       continue;
     }
-    rows.push_back({chrome::RowKind::item, entry.enabled, false, std::string(text::translate(entry.label)),
+    // Looked up as the main window's menus look up theirs: "Properties" is a menu's word there.
+    const std::string text(i18n::catalogue().translate_in_context(i18n::current_language(), "menu", entry.menu_text));
+    rows.push_back({chrome::RowKind::item, entry.enabled, false, text,
                     static_cast<std::uint64_t>(*entry.command), {}});
   }
   return rows;

@@ -22,24 +22,24 @@ std::vector<NodeMenuEntry> node_menu(const MenuNode& node) {
     const bool running = queue && node.queue_running;
     // The two default queues stay, and a running queue is stopped before it can go.
     const bool deletable = queue && node.view->queue >= 2 && !running;
-    return {{"Start now", C::start_queue, queue && !running},
-            {"Stop", C::stop_queue, running},
+    return {{.menu_text = "Start now", .command = C::start_queue, .enabled = queue && !running},
+            {.menu_text = "Stop", .command = C::stop_queue, .enabled = running},
             separator(),
-            {"Edit queue", C::edit_queue, queue},
-            {"Schedule", C::schedule_queue, queue},
+            {.menu_text = "Edit queue", .command = C::edit_queue, .enabled = queue},
+            {.menu_text = "Schedule", .command = C::schedule_queue, .enabled = queue},
             separator(),
-            {"Delete", C::delete_queue, deletable},
+            {.menu_text = "Delete", .command = C::delete_queue, .enabled = deletable},
             separator(),
-            {"Create new queue", C::new_queue, true}};
+            {.menu_text = "Create new queue", .command = C::new_queue, .enabled = true}};
   }
   const std::optional<settings::Category> category = node_category(node);
   const bool deletable = category && *category != settings::Category(settings::BuiltinCategory::general) &&
                          *category != settings::Category(settings::BuiltinCategory::torrents);
-  return {{"Browse", C::browse, category.has_value()},
-          {"Properties", C::category_properties, category.has_value()},
+  return {{.menu_text = "Browse", .command = C::browse, .enabled = category.has_value()},
+          {.menu_text = "Properties", .command = C::category_properties, .enabled = category.has_value()},
           separator(),
-          {"Add category", C::add_category, true},
-          {"Delete", C::delete_category, deletable}};
+          {.menu_text = "Add category", .command = C::add_category, .enabled = true},
+          {.menu_text = "Delete", .command = C::delete_category, .enabled = deletable}};
 }
 
 }  // namespace categories

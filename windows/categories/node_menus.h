@@ -25,7 +25,7 @@ enum class NodeCommand : std::uint8_t {
 };
 
 struct NodeMenuEntry {
-  std::string_view label;              // English; "" for a separator
+  std::string_view menu_text;          // English, a menu's text; "" for a separator
   std::optional<NodeCommand> command;  // none for a separator
   bool enabled = false;
   bool operator==(const NodeMenuEntry&) const = default;

@@ -234,7 +234,17 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   const ListView defaults = fitted_defaults(tp, zoom);
   take_layout(app, st, defaults);
   // The texts kept for rows given nodes belong to downloads, not places: a new order keeps them.
-  if (st.rows.refresh(app) && st.rows.entries_changed()) st.node_texts.clear();
+  const bool remade = st.rows.refresh(app);
+  if (remade && st.rows.entries_changed()) st.node_texts.clear();
+  // The selection holds only shown downloads, except while a rubber band keeps its base.
+  const bool selection_moved =
+      !(app.selection == st.kept) || app.selection_cursor != st.kept_cursor || app.selection_pivot != st.kept_pivot;
+  if (!st.drag_base && (remade || selection_moved)) {
+    app::keep_shown(app, st.rows.ids());
+    st.kept = app.selection;
+    st.kept_cursor = app.selection_cursor;
+    st.kept_pivot = app.selection_pivot;
+  }
   if (app.scroll_to_row) {
     st.scroll_to = app.scroll_to_row;
     app.scroll_to_row.reset();

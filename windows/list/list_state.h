@@ -65,6 +65,9 @@ struct ListState {
   bool focused = true;
   bool keys_blocked = false;
   app::DragBase drag_base{};
+  // The selection, cursor and pivot as they were when last held against the shown rows.
+  app::Selection kept{};
+  std::optional<std::uint64_t> kept_cursor{}, kept_pivot{};
   std::optional<OpenMenu> menu{};
   std::uint64_t menu_serial = 0;
   ShownRows rows{};

@@ -306,6 +306,46 @@ TEST_F(CategoriesProgram, TheWheelAndTheBarScrollALongTree) {
   EXPECT_TRUE(tree_row(w, "Queue 40")) << ::testing::PrintToString(row_names(w));
 }
 
+// The menus of a category and of a queue say every entry in the UI language, as the main
+// window's menus say them ("Properties", "Edit queue" and "Create new queue" stayed English).
+TEST_F(CategoriesProgram, MenusSpeakTheUiLanguage) {
+  write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed")}),
+             Json{{"language", "he"}, {"branches", {true, false, false, true}}},
+             Json::array({queue("Main queue"), queue("Synchronization queue", true), queue("Night")}));
+  const UiWindow w = open();
+  const auto he = [](std::string_view english) {
+    std::string text = fixture::shipped_translation("he", english, "menu");
+    std::erase(text, '&');
+    return text;
+  };
+  struct Case {
+    std::string node;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"Night", {"Start now", "Stop", "Edit queue", "Schedule", "Delete", "Create new queue"}},
+      {fixture::shipped_translation("he", "Compressed"), {"Browse", "Properties", "Add category", "Delete"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    const auto node = tree_row(w, c.node);
+    ASSERT_TRUE(node) << ::testing::PrintToString(row_names(w)) << log();
+    ASSERT_TRUE(driver().act(w, *node, NodeAction::context_menu));
+    std::optional<std::pair<UiWindow, UiNode>> first;
+    ASSERT_TRUE(first = menu_entry(he(c.entries.front()))) << log();
+    std::vector<std::string> shown, expected;
+    for (const UiNode& n : driver().nodes(first->first))
+      if (n.role == NodeRole::menu_item) shown.push_back(n.name);
+    for (const std::string& e : c.entries) {
+      expected.push_back(he(e));
+      EXPECT_NE(he(e), e) << "the catalogue has no Hebrew for " << e;
+    }
+    EXPECT_EQ(shown, expected);
+    driver().send_key(w, "Escape");
+    ASSERT_TRUE(menu_gone());
+  }
+}
+
 class CategoriesProgramLooks : public CategoriesProgram, public testing::WithParamInterface<fixture::WindowLook> {};
 
 TEST_P(CategoriesProgramLooks, Screenshot) {

@@ -168,7 +168,7 @@ std::string menu_line(const MenuNode& node) {
   std::string s;
   for (const auto& e : categories::node_menu(node)) {
     if (!s.empty()) s += '|';
-    s += !e.command ? std::string("-") : (e.enabled ? "" : "!") + std::string(e.label);
+    s += !e.command ? std::string("-") : (e.enabled ? "" : "!") + std::string(e.menu_text);
   }
   return s;
 }

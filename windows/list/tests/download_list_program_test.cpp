@@ -400,6 +400,39 @@ TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
   ASSERT_TRUE(driver().press(entry->first, entry->second));
   EXPECT_TRUE(wait_until([&] { return names(w) == V{"bravo.mp3", "bob.txt", "echo.tar.gz"}; }))
       << ::testing::PrintToString(names(w));
+
+  // A selected download that another view does not show is no target of the commands there: the
+  // toolbar's Delete in "Unfinished" leaves the finished "bravo.mp3" alone (it took it away unseen).
+  fixture::Hand hand;
+  // A tree row's name ends with its count, "Unfinished (2)".
+  const auto tree_row = [&](std::string_view label) {
+    std::optional<UiNode> found;
+    wait_until([&] {
+      for (const UiNode& n : driver().nodes(w))
+        if (n.role == NodeRole::tree_row && n.name.starts_with(label)) found = n;
+      return found.has_value();
+    });
+    return found;
+  };
+  hand.click_node(w, *row(w, "bravo.mp3"));
+  ASSERT_TRUE(wait_until([&] { return selected_names(w) == V{"bravo.mp3"}; }));
+  const auto unfinished = tree_row("Unfinished");
+  ASSERT_TRUE(unfinished);
+  hand.click_node(w, *unfinished);
+  ASSERT_TRUE(wait_until([&] { return names(w) == V{"bob.txt", "echo.tar.gz"}; })) << ::testing::PrintToString(names(w));
+  std::optional<UiNode> del;
+  EXPECT_TRUE(wait_until([&] {
+    del = driver().find_node(w, NodeRole::button, "Delete");
+    return del && !del->enabled;
+  }));
+  ASSERT_TRUE(del);
+  hand.click_node(w, *del);
+  const auto all = tree_row("All Downloads");
+  ASSERT_TRUE(all);
+  hand.click_node(w, *all);
+  EXPECT_TRUE(wait_until([&] { return names(w).size() == 3; })) << ::testing::PrintToString(names(w));
+  EXPECT_EQ(names(w), (V{"bravo.mp3", "bob.txt", "echo.tar.gz"}));
+  EXPECT_TRUE(selected_names(w).empty());
 }
 
 // Letters typed less than a second apart find the next row by the start of its name.
