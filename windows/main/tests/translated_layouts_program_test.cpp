@@ -279,10 +279,10 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
         if (!shown.empty() && std::ranges::find(english_, shown) != english_.end())
           faults.push_back(fmt::format("English: \"{}\"", shown));
       }
-      // One digit system in a window: the language's, but in what the user types (edit and number
-      // boxes), addresses, paths and names written in Latin letters.
+      // One digit system in a window: the language's (number boxes show theirs in it too), but in
+      // what the user types in edit boxes, addresses, paths and names written in Latin letters.
       const std::string shown = without_left_to_right_runs(n.text.empty() ? n.name : n.text);
-      if (other_digits_ && n.role != NodeRole::edit && n.role != NodeRole::spin_box && !shown.starts_with('/') &&
+      if (other_digits_ && n.role != NodeRole::edit && !shown.starts_with('/') &&
           shown.find("://") == std::string::npos && latin_digit_outside_latin_runs(shown)) {
         faults.push_back(fmt::format("Latin digits: \"{}\"", shown));
       }
