@@ -19,6 +19,18 @@
 
 namespace {
 
+// `count` finished downloads at the end of the list.
+void add_finished(app::App& app, int count) {
+  for (int i = 0; i < count; ++i) {
+    store::Item item;
+    item.id = app.next_id++;
+    item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(item.id) + ".bin");
+    item.file_name = "f" + std::to_string(item.id) + ".bin";
+    item.status = store::DownloadStatus::complete;
+    app.items.push_back(app::ListEntry{.item = std::move(item)});
+  }
+}
+
 using namespace std::chrono_literals;
 
 TEST(ListSaving, ALongListIsCopiedStepByStepWithoutAFrameForEachSlice) {
@@ -28,14 +40,7 @@ TEST(ListSaving, ALongListIsCopiedStepByStepWithoutAFrameForEachSlice) {
     SCOPED_TRACE(window_ticks ? "with step_soon" : "with wake alone");
     auto app = app::create_app(app::AppStart{});
     app->headless = true;
-    for (int i = 0; i < 50'000; ++i) {
-      store::Item item;
-      item.id = app->next_id++;
-      item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(item.id) + ".bin");
-      item.file_name = "f" + std::to_string(item.id) + ".bin";
-      item.status = store::DownloadStatus::complete;
-      app->items.push_back(app::ListEntry{.item = std::move(item)});
-    }
+    add_finished(*app, 50'000);
     int woken = 0, stepped = 0;
     app->wake = [&woken] { ++woken; };
     if (window_ticks) app->step_soon = [&stepped] { ++stepped; };
@@ -64,14 +69,7 @@ TEST(ListSaving, AHeldAnswersCallerSeesTheSaveGoOnAtEachSlice) {
   auto app = app::create_app(app::AppStart{});
   app->headless = true;
   app->wake = [] {};
-  for (int i = 0; i < 20'000; ++i) {
-    store::Item item;
-    item.id = app->next_id++;
-    item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(item.id) + ".bin");
-    item.file_name = "f" + std::to_string(item.id) + ".bin";
-    item.status = store::DownloadStatus::complete;
-    app->items.push_back(app::ListEntry{.item = std::move(item)});
-  }
+  add_finished(*app, 20'000);
   constexpr auto kIdle = 500ms;
   auto [sender, receiver] = ipc::answer_slot();
   ASSERT_TRUE(sender.take());
