@@ -69,8 +69,10 @@ TEST(ListSaving, AHeldAnswersCallerSeesTheSaveGoOnAtEachSlice) {
   auto app = app::create_app(app::AppStart{});
   app->headless = true;
   app->wake = [] {};
-  add_finished(*app, 20'000);
-  constexpr auto kIdle = 500ms;
+  add_finished(*app, 50'000);
+  // The service's own wait for a sign: the file's flush after the copy shows none, and on a busy
+  // disk a shorter one ran out while the flush went on.
+  constexpr auto kIdle = 2000ms;
   auto [sender, receiver] = ipc::answer_slot();
   ASSERT_TRUE(sender.take());
   app::answer_after_save(*app, std::move(sender), "saved", [](const std::string& error) { return "failed: " + error; });
@@ -82,15 +84,15 @@ TEST(ListSaving, AHeldAnswersCallerSeesTheSaveGoOnAtEachSlice) {
   });
   // Each step copies a slice; the steps come slower than the caller's wait for a sign.
   int steps = 0;
-  const auto until = std::chrono::steady_clock::now() + 10s;
+  const auto until = std::chrono::steady_clock::now() + 20s;
   while (!heard && std::chrono::steady_clock::now() < until) {
     app::save_if_due(*app);
     ++steps;
-    std::this_thread::sleep_for(steps < 12 ? 60ms : 2ms);
+    std::this_thread::sleep_for(steps < 40 ? 60ms : 2ms);
   }
   caller.join();
   EXPECT_EQ(answer, "saved");
-  EXPECT_GE(steps, 12) << "the copy took no longer than the wait: the test proves nothing";
+  EXPECT_GE(steps, 40) << "the copy took no longer than the wait: the test proves nothing";
 }
 
 }  // namespace
