@@ -39,7 +39,7 @@ void repaint_soon() { window::repaint_after(std::chrono::milliseconds(0)); }
 
 // The columns of a list whose layout was never changed, each wide enough for what the UI language
 // writes in it: the states, sizes in bytes and of hundreds of megabytes, the source badges (their
-// text 20 points narrower than the column), and the dates with their headings.
+// text 20 points narrower than the column), times left, rates, and the dates with their headings.
 ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
   ListView view = default_columns();
   const auto widen = [&](std::size_t column, float margin, std::initializer_list<std::string_view> texts) {
@@ -57,6 +57,9 @@ ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
   widen(2, 10, {sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], sizes[6]});
   widen(3, 10, {share, i18n::tr("Stopped"), i18n::tr("Waiting"), i18n::tr("Complete"), i18n::tr("Error")});
   widen(9, 21, {i18n::tr("Torrent"), i18n::tr("Web")});
+  // The longest time left of a day's wait and the widest rates below and above a megabyte.
+  widen(4, 10, {i18n::format_duration(3599), i18n::format_duration(86'340)});
+  widen(5, 10, {i18n::format_speed(1'048'575), i18n::format_speed(999.999 * 1'048'576)});
   // A late time of a late day of the year, as wide as a date gets in most faces.
   const std::string date = i18n::display_date_time(regional::DateTime{{2028, 12, 28}, 23, 58, 58});
   widen(6, 12, {date, column_header(6)});
