@@ -23,9 +23,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
-#include "ui/renderer/renderer_choice.h"
-#include "ui/renderer/start_loop.h"
-#include "ui/window/window_options.h"
+#include "bench/bench_window.h"
 #include "ui/window/window_shell.h"
 #include "ui/fonts/font_install.h"
 #include "ui/fonts/text_shaper.h"
@@ -216,22 +214,10 @@ int main(int argc, char** argv) {
    for (const bool alone : {false, true}) {
     std::unique_ptr<app::App> app = make_app(count);
     std::printf("%7zu downloads, resident memory %.1f MiB with the list loaded\n", count, resident_mib());
-    window::MainWindowInputs in;
-    in.version = "bench";
-    in.on_monitor = [](window::Point) { return true; };
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{0, 0};
-    options.inner_size = window::Size{1100, 700};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kSoftware}, false, false, renderer::RendererReason::testing_override}, options, window::ShellSwitches{},
-        [&](const window::CreationContext& context, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<ListBench>(context, std::move(app), count, alone);
-        });
-    if (!ran) {
-      std::fprintf(stderr, "no window: %s\n", ran.error().c_str());
-      return 1;
-    }
+    const int ran = bench::run_bench_window([&](const window::CreationContext& context) -> std::unique_ptr<window::AppFrame> {
+      return std::make_unique<ListBench>(context, std::move(app), count, alone);
+    });
+    if (ran != 0) return ran;
    }
   }
   return 0;

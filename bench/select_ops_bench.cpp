@@ -41,9 +41,7 @@
 #include "app/files/moves.h"
 #include "app/torrent/add_torrent_form.h"
 #include "app/torrent/torrent_file_tree.h"
-#include "ui/renderer/renderer_choice.h"
-#include "ui/renderer/start_loop.h"
-#include "ui/window/window_options.h"
+#include "bench/bench_window.h"
 #include "ui/window/window_shell.h"
 #include "windows/main/main_frame.h"
 #include "windows/torrent/file_choice_rules.h"
@@ -237,22 +235,8 @@ int main(int argc, char** argv) {
   const std::size_t files = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10'000;
   std::unique_ptr<app::App> app = make_app(count);
   rt::Runtime runtime(app::app_runtime_options());
-  window::MainWindowInputs in;
-  in.version = "bench";
-  in.on_monitor = [](window::Point) { return true; };
-  window::WindowOptions options = window::main_window_options(in);
-  options.position = window::Point{0, 0};
-  options.inner_size = window::Size{1100, 700};
   std::printf("%zu downloads, a torrent of %zu files\n", count, files);
-  const auto ran = renderer::run_with_fallback(
-      {{renderer::kSoftware}, false, false, renderer::RendererReason::testing_override}, options, window::ShellSwitches{},
-      [&](const window::CreationContext& context, const std::string&, renderer::RendererCode)
-          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-        return std::make_unique<SelectBench>(context, std::move(app), files, runtime);
-      });
-  if (!ran) {
-    std::fprintf(stderr, "no window: %s\n", ran.error().c_str());
-    return 1;
-  }
-  return 0;
+  return bench::run_bench_window([&](const window::CreationContext& context) -> std::unique_ptr<window::AppFrame> {
+    return std::make_unique<SelectBench>(context, std::move(app), files, runtime);
+  });
 }
