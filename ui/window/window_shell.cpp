@@ -66,13 +66,13 @@ using internal::Surface;
 // One of the program's windows had the keyboard focus when `iconified` came: one has it now, the
 // last focus change the program heard of gave it one (SDL tells of a loss a moment later than it
 // happened), or it lost it just before (the window manager hands the focus on as it iconifies a
-// window). Read on the events' own clock, so a loaded program that takes them late still pairs them.
+// window). The loss is timed on the events' own clock, so a loaded program that takes them late
+// still pairs them.
 bool program_had_focus_just_before(const SDL_Event& iconified) {
   if (SDL_GetKeyboardFocus() != nullptr) return true;
   const auto& loop = loop_state();
-  if (!loop.focus_lost_at) return loop.focus_gained_at.has_value();
-  if (loop.focus_gained_at && *loop.focus_gained_at > *loop.focus_lost_at) return true;
-  return iconified.window.timestamp - *loop.focus_lost_at < 500;
+  if (loop.focus_last_gained) return true;
+  return loop.focus_lost_at && iconified.window.timestamp - *loop.focus_lost_at < 500;
 }
 
 }  // namespace

@@ -29,8 +29,10 @@ struct LoopState {
   // When a window of the program last lost the keyboard focus, by SDL's clock of the events (the
   // ticks at which SDL read the event from the display, however late the loop takes it).
   std::optional<Uint32> focus_lost_at;
-  // When a window of the program last took the keyboard focus, by the same clock.
-  std::optional<Uint32> focus_gained_at;
+  // Whether the last change of focus the program heard of gave one of its windows the keyboard.
+  // Told by the events' order, not their clock: a focus passing from one window to another is a
+  // loss and a gain read in the same tick.
+  bool focus_last_gained = false;
   // The running loop's main window and dialog windows (none while no loop runs).
   Surface* main = nullptr;
   Children* children = nullptr;

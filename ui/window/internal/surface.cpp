@@ -297,10 +297,12 @@ void Surface::process_event(const SDL_Event& e) {
   drawn_.forget();
   if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
     focused_at_ = ++loop_state().focus_serial;
-    loop_state().focus_gained_at = e.window.timestamp;
+    loop_state().focus_last_gained = true;
   }
-  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
     loop_state().focus_lost_at = e.window.timestamp;
+    loop_state().focus_last_gained = false;
+  }
   // A click on a window shown without the focus: the person picked it.
   if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
     release_focus_hold();
