@@ -68,17 +68,25 @@ void apply_changes(SchedulerState& state) {
   state.requests.emplace_back(ApplyChanges{std::move(changes)});
 }
 
+// Whether a queue is named `name`, ignoring case.
+bool name_taken(const SchedulerState& state, const std::string& name) {
+  const std::string folded = lower(name);
+  return std::any_of(state.queues.begin(), state.queues.end(),
+                     [&](const store::Queue& q) { return lower(q.name) == folded; });
+}
+
 void open_name_prompt(SchedulerState& state) {
-  state.name_prompt = scheduler::numbered_queue_name(state.queues.size() + 1);
+  // After a deletion the next number's name may be a queue's already (Queue # 4 with three queues
+  // left): the proposal goes on to a name the prompt would take.
+  std::uint64_t n = state.queues.size() + 1;
+  while (name_taken(state, scheduler::numbered_queue_name(n))) ++n;
+  state.name_prompt = scheduler::numbered_queue_name(n);
   state.file_selection.reset();
 }
 
 void confirm_queue_name(SchedulerState& state, const std::string& typed, const store::Day& today) {
   const std::string name(ascii::trim(typed));
-  const std::string folded = lower(name);
-  const bool taken = std::any_of(state.queues.begin(), state.queues.end(),
-                                 [&](const store::Queue& q) { return lower(q.name) == folded; });
-  if (name.empty() || taken) {
+  if (name.empty() || name_taken(state, name)) {
     state.name_prompt = name;
     return;
   }

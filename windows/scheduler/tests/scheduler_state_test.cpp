@@ -106,6 +106,14 @@ TEST(SchedulerState, NewQueueNamesAndDeletion) {
   EXPECT_EQ(s.queues.size(), 2u);
   EXPECT_EQ(s.forms.size(), 2u);
   EXPECT_EQ(s.selected_row, 1u);
+  // Three queues left after a deletion, the last "Queue # 4": the proposal is a name not taken.
+  app::confirm_queue_name(s, "Queue # 3", kToday);
+  app::confirm_queue_name(s, "Queue # 4", kToday);
+  s.delete_confirm = app::QueueDeletion{2, "?"};
+  app::confirm_delete(s);
+  ASSERT_EQ(s.queues.size(), 3u);
+  app::open_name_prompt(s);
+  EXPECT_EQ(s.name_prompt, "Queue # 5");
 }
 
 TEST(SchedulerState, FilesMoveAndLeaveOverIdsWithoutADownload) {
