@@ -198,7 +198,8 @@ bool debrid_accounts_saved(const std::optional<fs::path>& data_folder, const std
   (void)::madvise(mapped, size, MADV_SEQUENTIAL);
   const bool saved = accounts_in_text(std::string_view(static_cast<const char*>(mapped), size));
   ::munmap(mapped, size);
-  // The answer depends on the text alone, and the identity was taken from the file just read.
+  // The answer depends on the text alone, and the identity was taken from the file just read; none
+  // is kept for a list changed in the last two seconds, whose times a change in place might not move.
   const auto changed = std::chrono::system_clock::time_point(
       std::chrono::duration_cast<std::chrono::system_clock::duration>(
           std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
