@@ -1,6 +1,7 @@
 #include "core/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace utf8 {
 
@@ -51,7 +52,17 @@ std::size_t sequence_length(std::string_view text, std::size_t at) {
 }
 
 bool valid(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   for (std::size_t i = 0; i < text.size();) {
+    // Most text is ASCII: eight such bytes are passed at once.
+    if (text.size() - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const std::size_t n = sequence_length(text, i);
     if (n == 0) return false;
     i += n;

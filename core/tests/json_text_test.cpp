@@ -35,7 +35,14 @@ TEST(Utf8, ChecksRepairsAndCutsText) {
   EXPECT_TRUE(utf8::valid("a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"));
   for (const std::string bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3", "\x80"}) {
     EXPECT_FALSE(utf8::valid(bad)) << testing::PrintToString(bad);
+    // Behind plain ASCII, at every place against the eight bytes passed at once, and cut short.
+    for (std::size_t ascii = 1; ascii <= 17; ++ascii) {
+      const std::string lead(ascii, 'a');
+      EXPECT_FALSE(utf8::valid(lead + bad + "tail of text")) << ascii << " " << testing::PrintToString(bad);
+      EXPECT_TRUE(utf8::valid(lead + "\xE2\x82\xAC" + lead + "\xF0\x9F\x98\x80")) << ascii;
+    }
   }
+  EXPECT_FALSE(utf8::valid(std::string(16, 'a') + "\xF0\x9F\x98")) << "cut at the end";
   EXPECT_EQ(utf8::lossy("a\xFF\x80\x80z"), "a\xEF\xBF\xBDz");
   EXPECT_EQ(utf8::prefix("\xC3\xBC\xC3\xBC\xC3\xBC", 2, 100), "\xC3\xBC\xC3\xBC");
   EXPECT_EQ(utf8::prefix("\xC3\xBC\xC3\xBC\xC3\xBC", 10, 3), "\xC3\xBC") << "never inside a character";

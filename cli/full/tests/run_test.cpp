@@ -7,7 +7,9 @@
 #include "cli/tests/fakes.h"
 #include "core/runtime.h"
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <fstream>
 #include <fmt/format.h>
@@ -248,6 +250,12 @@ TEST(FrontProgram, DebridAccountsAreSeenInTheSavedListOrAssumedWhenUnreadable) {
       {"not an object", R"([{"settings": {"debrid_on": false}}])", std::nullopt, true},
       {"settings not an object", R"({"settings": [1]})", std::nullopt, true},
       {"empty file", "", std::nullopt, true},
+      // The encoding is checked as the reader would check its strings, however far into the text.
+      {"names beyond ASCII", "{\"items\": [{\"id\": 1, \"file_name\": \"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80.bin\"}]}",
+       std::nullopt, false},
+      {"a bad byte in a name", kManyItems + "], \"names\": [\"f\xC3\"]}", std::nullopt, true},
+      {"a surrogate in a name", kManyItems + "], \"names\": [\"f\xED\xA0\x80.bin\"]}", std::nullopt, true},
+      {"a bad byte in the settings", "{\"settings\": {\"debrid_on\": false, \"x\": \"\xFF\"}}", std::nullopt, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -261,6 +269,53 @@ TEST(FrontProgram, DebridAccountsAreSeenInTheSavedListOrAssumedWhenUnreadable) {
     EXPECT_EQ(debrid_accounts_saved(folder), c.saved);
   }
   EXPECT_FALSE(debrid_accounts_saved(std::nullopt));
+}
+
+TEST(FrontProgram, TheAnswerForAListIsKeptUntilTheListIsSavedAgain) {
+  const fixture::TempFolder temp("front-debrid-kept");
+  const auto& folder = temp.path();
+  const auto answer = folder / "cache" / "zarodownload" / "answer";
+  // The list saved as the App saves it: a new file in its place.
+  const auto save_list = [&](const std::string& text) {
+    fixture::write_text_file(folder / "downloads.json.new", text);
+    std::filesystem::rename(folder / "downloads.json.new", folder / "downloads.json");
+  };
+  const auto later = std::chrono::system_clock::now() + std::chrono::minutes(1);
+  const std::string kNone = R"({"settings": {"debrid_on": true}, "items": []})";
+  const std::string kEnabled = R"({"settings": {"debrid_accounts": [{"id": 1, "enabled": true}]}, "items": []})";
+
+  save_list(kNone);
+  EXPECT_FALSE(debrid_accounts_saved(folder, answer, later));
+  const std::string kept = fixture::read_text_file(answer);
+  ASSERT_TRUE(kept.ends_with("none\n")) << kept;
+  // A kept answer stands for the list without reading it again.
+  fixture::write_text_file(answer, kept.substr(0, kept.size() - 5) + "saved\n");
+  EXPECT_TRUE(debrid_accounts_saved(folder, answer, later)) << "the kept answer is taken";
+  fixture::write_text_file(answer, kept.substr(0, kept.size() - 5) + "maybe\n");
+  EXPECT_FALSE(debrid_accounts_saved(folder, answer, later)) << "an answer not understood is not taken";
+
+  // Each save of the list asks again.
+  for (const auto& [text, saved] : {std::pair{kEnabled, true}, std::pair{kNone, false}, std::pair{kEnabled, true}}) {
+    save_list(text);
+    EXPECT_EQ(debrid_accounts_saved(folder, answer, later), saved) << text;
+    EXPECT_TRUE(fixture::read_text_file(answer).ends_with(saved ? "saved\n" : "none\n"));
+  }
+  // Written over in place (one byte longer).
+  {
+    std::ofstream in_place(folder / "downloads.json", std::ios::in | std::ios::out | std::ios::binary);
+    in_place << R"({"settings": {"debrid_accounts": [{"id": 1, "enabled": false}]}, "items": []})";
+  }
+  EXPECT_FALSE(debrid_accounts_saved(folder, answer, later));
+
+  // A list changed a moment ago is read and answered for, but no answer is kept for it.
+  std::filesystem::remove(answer);
+  save_list(kEnabled);
+  EXPECT_TRUE(debrid_accounts_saved(folder, answer, std::chrono::system_clock::now()));
+  EXPECT_FALSE(std::filesystem::exists(answer));
+  // Nowhere to keep it: the answer all the same.
+  fixture::write_text_file(folder / "a file", "");
+  EXPECT_TRUE(debrid_accounts_saved(folder, folder / "a file" / "answer", later));
+  EXPECT_TRUE(debrid_accounts_saved(folder, std::nullopt, later));
 }
 
 }  // namespace

@@ -607,7 +607,6 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (t.pending.capacity() >= room) room = std::min(2 * t.pending.capacity(), most);
     if (expected) room = std::min(room, t.pending.size() + *expected);
     room = std::max(room, t.pending.size() + n);
-    const std::size_t before = t.pending.capacity();
     std::string spare = take_spare();
     if (spare.capacity() >= room) {
       // An earlier answer's buffer: its pages are the process's already.
@@ -616,8 +615,13 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       return;
     }
     keep_spare(std::move(spare));
-    t.pending.reserve(room);
-    if (t.pending.capacity() > before) supply_pages(t.pending, std::min(room - t.pending.size(), expected.value_or(n)));
+    // A new buffer of just this room (growing in place would at least double it), its pages
+    // supplied before the bytes so far are copied in: the copy then takes no page faults.
+    std::string grown;
+    grown.reserve(room);
+    supply_pages(grown, std::min(room, t.pending.size() + expected.value_or(n)));
+    grown.append(t.pending);
+    t.pending.swap(grown);
   }
 
   // Body buffers of ended answers, for the next ones: fresh memory costs a page fault per 4 KiB.
