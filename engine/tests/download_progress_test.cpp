@@ -6,6 +6,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using download::DownloadShared;
+using DownloadProgressPointer = const download::DownloadProgress*;
 
 url::Url address() { return url::Url::parse("http://example.test/file.bin").value(); }
 
@@ -65,6 +66,11 @@ TEST(DownloadProgress, APublishedCopyIsSharedAndOnlyChangesPublish) {
   EXPECT_NE(shared.published_shared().get(), first.get());
   EXPECT_EQ(first->stage, download::DownloadStage::Starting) << "a held copy is never changed";
   EXPECT_EQ(shared.published_shared()->stage, download::DownloadStage::Downloading);
+  const DownloadProgressPointer unheld = shared.published_shared().get();
+  download::push_message(shared, "Receiving");
+  EXPECT_EQ(shared.published_shared().get(), unheld) << "a copy no reader holds is written over in place";
+  EXPECT_EQ(shared.published_shared()->messages.back().text, "Receiving");
+  EXPECT_EQ(first->messages.size(), 1u);
 
   const std::uint64_t before = shared.publications();
   download::touch_connection(shared, 0);

@@ -64,21 +64,27 @@ DownloadShared::DownloadShared(url::Url address, asio::any_io_executor owner_str
 }
 
 void DownloadShared::publish() {
-  // One copy a publication, shared by every reader; the one it replaces is freed outside the lock.
-  auto copy = std::make_shared<DownloadProgress>(progress);
-  if (planner) {
-    copy->segments = planner->segments();
-    std::uint64_t sum = 0;
-    for (const auto& s : copy->segments) sum += s.cursor - s.start;
-    copy->downloaded = sum + in_flight;
-  }
+  // One copy a publication, shared by every reader. A copy that no reader took is written over in
+  // place, its texts and tables keeping their storage; one a reader holds is never changed.
   published_at_ = std::chrono::steady_clock::now();
-  std::shared_ptr<const DownloadProgress> replaced = std::move(copy);
-  {
-    std::lock_guard lock(published_lock_);
-    published_.swap(replaced);
-    publications_.fetch_add(1, std::memory_order_release);
+  std::shared_ptr<DownloadProgress> replaced;
+  std::lock_guard lock(published_lock_);
+  if (published_.use_count() == 1) {
+    // Readers take copies only under this lock: a count of one stays one while it is held. The
+    // fence orders the last reader's reads before the writes below.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    *published_ = progress;
+  } else {
+    replaced = std::exchange(published_, std::make_shared<DownloadProgress>(progress));
   }
+  DownloadProgress& copy = *published_;
+  if (planner) {
+    copy.segments = planner->segments();
+    std::uint64_t sum = 0;
+    for (const auto& s : copy.segments) sum += s.cursor - s.start;
+    copy.downloaded = sum + in_flight;
+  }
+  publications_.fetch_add(1, std::memory_order_release);
 }
 
 void DownloadShared::publish_soon() {

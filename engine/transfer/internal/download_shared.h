@@ -62,7 +62,7 @@ struct DownloadShared {
   mutable std::mutex server_lock_;
   std::shared_ptr<server::ServerState> server_;
   mutable std::mutex published_lock_;  // held only to copy the published progress in or out
-  std::shared_ptr<const DownloadProgress> published_;
+  std::shared_ptr<DownloadProgress> published_;  // handed out as const only
   std::atomic<std::uint64_t> publications_{0};
   std::chrono::steady_clock::time_point published_at_{};
 };
