@@ -70,75 +70,63 @@ bool Event::is_set() const {
   return set_;
 }
 
+std::shared_ptr<detail::Waiter> Event::join_line(const asio::any_io_executor& ex) {
+  std::lock_guard lock(mu_);
+  if (set_) return nullptr;
+  auto waiter = std::make_shared<detail::Waiter>(ex);
+  waiters_.push_back(waiter);
+  return waiter;
+}
+
+void Event::leave_line(const std::shared_ptr<detail::Waiter>& waiter) {
+  std::lock_guard lock(mu_);
+  std::erase(waiters_, waiter);
+}
+
 asio::awaitable<void> Event::wait() {
-  auto ex = co_await asio::this_coro::executor;
-  std::shared_ptr<detail::Waiter> waiter;
-  {
-    std::lock_guard lock(mu_);
-    if (set_) co_return;
-    waiter = std::make_shared<detail::Waiter>(ex);
-    waiters_.push_back(waiter);
-  }
+  auto waiter = join_line(co_await asio::this_coro::executor);
+  if (!waiter) co_return;
   try {
     co_await waiter->wait();
   } catch (...) {
-    std::lock_guard lock(mu_);
-    std::erase(waiters_, waiter);
+    leave_line(waiter);
     throw;
   }
 }
 
 asio::awaitable<bool> Event::wait(CancelToken token) {
   if (token.is_cancelled()) co_return false;
-  auto ex = co_await asio::this_coro::executor;
-  std::shared_ptr<detail::Waiter> waiter;
-  {
-    std::lock_guard lock(mu_);
-    if (set_) co_return true;
-    waiter = std::make_shared<detail::Waiter>(ex);
-    waiters_.push_back(waiter);
-  }
-  const auto leave = [&] {
-    std::lock_guard lock(mu_);
-    std::erase(waiters_, waiter);
-  };
+  auto waiter = join_line(co_await asio::this_coro::executor);
+  if (!waiter) co_return true;
   {
     // The cancellation wakes the same waiter; the registration is gone before the waiter is.
     auto registration = token.on_cancel([waiter] { waiter->wake(); });
     try {
       co_await waiter->wait();
     } catch (...) {
-      leave();
+      leave_line(waiter);
       throw;
     }
   }
   if (!token.is_cancelled()) co_return true;
-  leave();
+  leave_line(waiter);
   co_return false;
 }
 
 asio::awaitable<bool> Event::wait_for(std::chrono::steady_clock::duration limit) {
   const auto deadline = deadline_after(limit);
-  auto ex = co_await asio::this_coro::executor;
-  std::shared_ptr<detail::Waiter> waiter;
-  {
-    std::lock_guard lock(mu_);
-    if (set_) co_return true;
-    waiter = std::make_shared<detail::Waiter>(ex);
-    waiters_.push_back(waiter);
-  }
+  auto waiter = join_line(co_await asio::this_coro::executor);
+  if (!waiter) co_return true;
   bool woken = false;
   try {
     woken = co_await waiter->wait_until(deadline);
   } catch (...) {
-    std::lock_guard lock(mu_);
-    std::erase(waiters_, waiter);
+    leave_line(waiter);
     throw;
   }
   if (woken) co_return true;
-  std::lock_guard lock(mu_);
-  std::erase(waiters_, waiter);
-  co_return set_;
+  leave_line(waiter);
+  co_return is_set();
 }
 
 void Event::wait_blocking() {

@@ -57,6 +57,10 @@ class Event {
   [[nodiscard]] bool wait_blocking_for(std::chrono::milliseconds timeout);
 
  private:
+  // A waiter in the line, or none when the event is set already.
+  std::shared_ptr<detail::Waiter> join_line(const asio::any_io_executor& ex);
+  void leave_line(const std::shared_ptr<detail::Waiter>& waiter);
+
   mutable std::mutex mu_;
   std::condition_variable cv_;
   bool set_ = false;
