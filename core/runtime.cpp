@@ -7,6 +7,8 @@
 #include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 
+#include "core/sync.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -160,8 +162,13 @@ asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d) {
 }
 
 asio::awaitable<bool> sleep_for(std::chrono::steady_clock::duration d, CancelToken token) {
-  auto r = co_await until_cancelled(std::move(token), sleep_for(d));
-  co_return r.has_value();
+  // One timer that the token's cancellation moves to the past: no second coroutine waits for the
+  // token, and a sleep cut short throws nothing.
+  if (token.is_cancelled()) co_return false;
+  auto waiter = std::make_shared<detail::Waiter>(co_await asio::this_coro::executor);
+  auto registration = token.on_cancel([waiter] { waiter->wake(); });
+  const bool woken = co_await waiter->wait_until(deadline_after(d));
+  co_return !woken && !token.is_cancelled();
 }
 
 }  // namespace rt

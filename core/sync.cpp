@@ -31,7 +31,27 @@ asio::awaitable<void> Waiter::wait() {
   }
 }
 
+asio::awaitable<bool> Waiter::wait_until(std::chrono::steady_clock::time_point deadline) {
+  // On the waiter's strand: a wake that comes after this check moves the expiry to the past
+  // behind it, so the wait below ends at once.
+  if (woken()) co_return true;
+  timer_.expires_at(deadline);
+  std::error_code ec;
+  co_await timer_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+  if (woken()) co_return true;
+  if (ec == asio::error::operation_aborted) throw std::system_error(ec);
+  co_return false;
+}
+
 }  // namespace detail
+
+std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::duration d) {
+  using Clock = std::chrono::steady_clock;
+  const auto now = Clock::now();
+  if (d <= Clock::duration::zero()) return now;
+  if (d >= Clock::time_point::max() - now) return Clock::time_point::max();
+  return now + d;
+}
 
 void Event::set() {
   std::vector<std::shared_ptr<detail::Waiter>> waiters;
@@ -50,22 +70,63 @@ bool Event::is_set() const {
   return set_;
 }
 
+std::shared_ptr<detail::Waiter> Event::join_line(const asio::any_io_executor& ex) {
+  std::lock_guard lock(mu_);
+  if (set_) return nullptr;
+  auto waiter = std::make_shared<detail::Waiter>(ex);
+  waiters_.push_back(waiter);
+  return waiter;
+}
+
+void Event::leave_line(const std::shared_ptr<detail::Waiter>& waiter) {
+  std::lock_guard lock(mu_);
+  std::erase(waiters_, waiter);
+}
+
 asio::awaitable<void> Event::wait() {
-  auto ex = co_await asio::this_coro::executor;
-  std::shared_ptr<detail::Waiter> waiter;
-  {
-    std::lock_guard lock(mu_);
-    if (set_) co_return;
-    waiter = std::make_shared<detail::Waiter>(ex);
-    waiters_.push_back(waiter);
-  }
+  auto waiter = join_line(co_await asio::this_coro::executor);
+  if (!waiter) co_return;
   try {
     co_await waiter->wait();
   } catch (...) {
-    std::lock_guard lock(mu_);
-    std::erase(waiters_, waiter);
+    leave_line(waiter);
     throw;
   }
+}
+
+asio::awaitable<bool> Event::wait(CancelToken token) {
+  if (token.is_cancelled()) co_return false;
+  auto waiter = join_line(co_await asio::this_coro::executor);
+  if (!waiter) co_return true;
+  {
+    // The cancellation wakes the same waiter; the registration is gone before the waiter is.
+    auto registration = token.on_cancel([waiter] { waiter->wake(); });
+    try {
+      co_await waiter->wait();
+    } catch (...) {
+      leave_line(waiter);
+      throw;
+    }
+  }
+  if (!token.is_cancelled()) co_return true;
+  leave_line(waiter);
+  co_return false;
+}
+
+asio::awaitable<bool> Event::wait_for(std::chrono::steady_clock::duration limit) {
+  const auto deadline = deadline_after(limit);
+  auto waiter = join_line(co_await asio::this_coro::executor);
+  if (!waiter) co_return true;
+  bool woken = false;
+  try {
+    woken = co_await waiter->wait_until(deadline);
+  } catch (...) {
+    leave_line(waiter);
+    throw;
+  }
+  if (woken) co_return true;
+  leave_line(waiter);
+  co_return is_set();
 }
 
 void Event::wait_blocking() {

@@ -8,6 +8,8 @@
 #include <asio/awaitable.hpp>
 #include <asio/steady_timer.hpp>
 
+#include "core/cancel_token.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +29,8 @@ class Waiter : public std::enable_shared_from_this<Waiter> {
   [[nodiscard]] bool woken() const { return woken_.load(std::memory_order_acquire); }
   // Returns once woken; throws asio's operation_aborted when the waiting coroutine is cancelled first.
   asio::awaitable<void> wait();
+  // The same with a deadline: true once woken, false when the deadline passed first.
+  asio::awaitable<bool> wait_until(std::chrono::steady_clock::time_point deadline);
 
  private:
   asio::steady_timer timer_;
@@ -35,16 +39,28 @@ class Waiter : public std::enable_shared_from_this<Waiter> {
 
 }  // namespace detail
 
+// `now + d`, the latest time point for a wait too long to add.
+[[nodiscard]] std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::duration d);
+
 class Event {
  public:
   void set();
   [[nodiscard]] bool is_set() const;
   asio::awaitable<void> wait();
+  // True once set, false when `token` was cancelled first (or before), without a second coroutine
+  // racing the first: a burst of waits costs no thrown cancellation each.
+  asio::awaitable<bool> wait(CancelToken token);
+  // True once set, false when `limit` passed first.
+  asio::awaitable<bool> wait_for(std::chrono::steady_clock::duration limit);
   // For threads outside the runtime; never call from a runtime worker.
   void wait_blocking();
   [[nodiscard]] bool wait_blocking_for(std::chrono::milliseconds timeout);
 
  private:
+  // A waiter in the line, or none when the event is set already.
+  std::shared_ptr<detail::Waiter> join_line(const asio::any_io_executor& ex);
+  void leave_line(const std::shared_ptr<detail::Waiter>& waiter);
+
   mutable std::mutex mu_;
   std::condition_variable cv_;
   bool set_ = false;

@@ -217,6 +217,14 @@ struct DownloadHandle {
 // A copy of the download's progress: the live segment table and byte count while it runs, the
 // server's current snapshot, the connection table and the messages. Any thread.
 [[nodiscard]] DownloadProgress snapshot(const DownloadHandle& handle);
+// The same as last published, shared instead of copied: the engine never changes a published
+// progress, so holders may keep it as long as they like. Its `server` is empty; the server's current
+// snapshot comes beside it. Any thread.
+struct SharedProgress {
+  std::shared_ptr<const DownloadProgress> progress;
+  std::optional<server::ServerSnapshot> server;
+};
+[[nodiscard]] SharedProgress shared_snapshot(const DownloadHandle& handle);
 // How many times the download's progress has changed so far: a snapshot taken after this count was
 // read shows every change up to it, and one taken at the same count later shows the same progress
 // (the server's record aside, which comes along with the next change). Any thread.

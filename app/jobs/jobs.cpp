@@ -295,13 +295,13 @@ bool poll_job(App& app, ListEntry& entry) {
     return false;
   }
   slot.changes_seen = changes;
-  auto progress = std::make_shared<download::DownloadProgress>(slot.job->snapshot());
+  auto [progress, server] = slot.job->shared_snapshot();
   const auto& p = *progress;
   const bool ended = download::is_final(p.stage);
   keep_transfer_id(app, entry);
   app_debrid::take_unlock_notes(app, item, ended);
 
-  if (p.server) item.server = server_record_of(*p.server);
+  if (server) item.server = server_record_of(*server);
   item.downloaded = p.downloaded;
   if (p.size)
     item.size = p.size;

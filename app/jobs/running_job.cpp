@@ -28,6 +28,16 @@ download::DownloadProgress RunningJob::snapshot() const {
   return download::snapshot(handle_);
 }
 
+download::SharedProgress RunningJob::shared_snapshot() const {
+  if (torrent_ || tool_ || transfer_ || check_ || !handle_.download) {
+    auto copy = std::make_shared<download::DownloadProgress>(snapshot());
+    auto server = std::move(copy->server);
+    copy->server.reset();
+    return download::SharedProgress{.progress = std::move(copy), .server = std::move(server)};
+  }
+  return download::shared_snapshot(handle_);
+}
+
 std::optional<std::uint64_t> RunningJob::changes() const {
   if (torrent_ || tool_ || transfer_ || check_ || !handle_.download) return std::nullopt;
   return download::publications(handle_);

@@ -49,6 +49,9 @@ class RunningJob {
   void set_speed_limit(std::optional<std::uint64_t> bytes_per_second) const;
   // A copy of the job's progress, taken under the job's own lock.
   [[nodiscard]] download::DownloadProgress snapshot() const;
+  // The same for holding on to: an engine download's published progress itself, no copy made
+  // (the server's record beside it); the other jobs' copy, its server record moved beside it.
+  [[nodiscard]] download::SharedProgress shared_snapshot() const;
   // For an engine download, how many times its progress has changed (download::publications);
   // none for the other jobs, whose progress is read at every look.
   [[nodiscard]] std::optional<std::uint64_t> changes() const;

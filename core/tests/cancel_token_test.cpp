@@ -1,5 +1,6 @@
 #include "core/cancel_token.h"
 #include "core/runtime.h"
+#include "core/sync.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,64 @@ TEST(CancelToken, CancelFromManyThreadsWhileTasksWait) {
     b.join();
     for (auto& s : sleepers) EXPECT_FALSE(s.join_blocking().value());
   }
+}
+
+// The waits that take a token or a time limit themselves (no second coroutine racing them): each
+// ends by what came first, and an abort of the waiting task still ends it.
+TEST(CancelToken, WaitsWithATokenOrALimitEndByWhatCameFirst) {
+  using namespace std::chrono_literals;
+  rt::Runtime runtime;
+  enum class Then { set, cancel, nothing };
+  struct Case {
+    const char* name;
+    Then then;
+    bool expected;
+  };
+  for (const Case c : {Case{"set while waiting", Then::set, true}, Case{"cancelled while waiting", Then::cancel, false}}) {
+    SCOPED_TRACE(c.name);
+    rt::Event event;
+    rt::CancelToken token;
+    std::promise<void> waiting;
+    auto waiter = rt::spawn(runtime, [&]() -> asio::awaitable<bool> {
+      waiting.set_value();
+      co_return co_await event.wait(token);
+    });
+    waiting.get_future().wait();
+    if (c.then == Then::set) event.set();
+    if (c.then == Then::cancel) token.cancel();
+    EXPECT_EQ(waiter.join_blocking().value(), c.expected);
+    event.set();  // a waiter that left the line is not woken again
+  }
+  rt::Event already;
+  already.set();
+  rt::CancelToken cancelled;
+  cancelled.cancel();
+  rt::Event never;
+  EXPECT_TRUE(rt::block_on(runtime, already.wait(rt::CancelToken{})).value());
+  EXPECT_FALSE(rt::block_on(runtime, never.wait(cancelled)).value());
+  EXPECT_FALSE(rt::block_on(runtime, never.wait_for(5ms)).value());
+  EXPECT_TRUE(rt::block_on(runtime, already.wait_for(1h)).value());
+
+  rt::Event later;
+  auto timed = rt::spawn(runtime, [&]() -> asio::awaitable<bool> { co_return co_await later.wait_for(1h); });
+  later.set();
+  EXPECT_TRUE(timed.join_blocking().value());
+
+  // A sleep with a token that ran its time, and one whose whole task was aborted meanwhile.
+  EXPECT_TRUE(rt::block_on(runtime, rt::sleep_for(1ms, rt::CancelToken{})).value());
+  std::atomic<bool> went_on{false};
+  std::promise<void> sleeping;
+  auto aborted = rt::spawn(runtime, [&]() -> asio::awaitable<void> {
+    sleeping.set_value();
+    (void)co_await rt::sleep_for(1h, rt::CancelToken{});
+    went_on = true;
+  });
+  sleeping.get_future().wait();
+  aborted.abort();
+  const auto ended = aborted.join_blocking();
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_EQ(ended.error().kind, rt::JoinError::Kind::Aborted);
+  EXPECT_FALSE(went_on);
 }
 
 }  // namespace

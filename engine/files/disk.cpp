@@ -3,7 +3,6 @@
 #include "core/runtime.h"
 #include "core/sync.h"
 
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
 
 #include <linux/magic.h>
@@ -193,7 +192,6 @@ std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime, fs:
 
 asio::awaitable<std::optional<VolumeInfo>> free_space_answer(std::shared_ptr<PendingVolume> shared,
                                                              Clock::duration limit) {
-  using namespace asio::experimental::awaitable_operators;
   for (;;) {
     Clock::duration wait = limit;
     {
@@ -205,7 +203,7 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_answer(std::shared_ptr<Pen
         wait = limit - running;
       }
     }
-    co_await (shared->done.wait() || rt::sleep_for(wait));
+    (void)co_await shared->done.wait_for(wait);
   }
 }
 

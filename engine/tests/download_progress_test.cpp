@@ -6,6 +6,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using download::DownloadShared;
+using DownloadProgressPointer = const download::DownloadProgress*;
 
 url::Url address() { return url::Url::parse("http://example.test/file.bin").value(); }
 
@@ -52,6 +53,35 @@ TEST(DownloadProgress, PublicationsCountTheChangesNotTheReads) {
   download::push_message(shared, "Connected");
   download::set_stage(shared, download::DownloadStage::Downloading);
   EXPECT_EQ(shared.publications(), made + 2);
+}
+
+// A publication is one copy that every reader shares; the next one leaves it as it was. A touch of
+// a connection already in the table and the outcome's message with its stage publish once at most.
+TEST(DownloadProgress, APublishedCopyIsSharedAndOnlyChangesPublish) {
+  DownloadShared shared(address());
+  download::push_message(shared, "Connected");
+  const auto first = shared.published_shared();
+  EXPECT_EQ(shared.published_shared().get(), first.get()) << "a second reader gets the same copy";
+  download::set_stage(shared, download::DownloadStage::Downloading);
+  EXPECT_NE(shared.published_shared().get(), first.get());
+  EXPECT_EQ(first->stage, download::DownloadStage::Starting) << "a held copy is never changed";
+  EXPECT_EQ(shared.published_shared()->stage, download::DownloadStage::Downloading);
+  const DownloadProgressPointer unheld = shared.published_shared().get();
+  download::push_message(shared, "Receiving");
+  EXPECT_EQ(shared.published_shared().get(), unheld) << "a copy no reader holds is written over in place";
+  EXPECT_EQ(shared.published_shared()->messages.back().text, "Receiving");
+  EXPECT_EQ(first->messages.size(), 1u);
+
+  const std::uint64_t before = shared.publications();
+  download::touch_connection(shared, 0);
+  EXPECT_EQ(shared.publications(), before + 1) << "a new connection entry is a change";
+  download::touch_connection(shared, 0);
+  EXPECT_EQ(shared.publications(), before + 1) << "touching it again is none";
+  download::record_outcome(shared, std::filesystem::path("/tmp/f.bin"));
+  EXPECT_EQ(shared.publications(), before + 2) << "the last message and the final stage come together";
+  const auto last = shared.published_shared();
+  EXPECT_EQ(last->stage, download::DownloadStage::Complete);
+  EXPECT_EQ(last->messages.back().text, "Complete: /tmp/f.bin");
 }
 
 TEST(DownloadProgress, ConnectionTableAndResumeSettling) {

@@ -716,6 +716,22 @@ TEST_F(HttpTransport, RequestShapeAndHooks) {
   auto bad = exchange(runtime_, *client, {.url = server_.url("/file"), .headers = {{"X-Bad", "a\r\nInjected: 1"}}});
   ASSERT_FALSE(bad.status.has_value());
   EXPECT_EQ(bad.status.error().kind, http::ErrorKind::BadRequest);
+
+  // Later requests go out on the handles earlier ones used: none carries another's method, body
+  // or headers.
+  auto head = exchange(runtime_, *client, {.method = "HEAD", .url = server_.url("/file")});
+  ASSERT_TRUE(head.status.has_value());
+  EXPECT_EQ(head.body.size, 0u);
+  auto plain = exchange(runtime_, *client, {.url = server_.url("/file")});
+  ASSERT_TRUE(plain.status.has_value());
+  EXPECT_EQ(plain.body.size, 10u) << "a GET after a HEAD reads its body";
+  seen = server_.requests();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[2].method, "HEAD");
+  EXPECT_EQ(seen[3].method, "GET");
+  EXPECT_EQ(seen[3].body, "");
+  EXPECT_EQ(seen[3].header("User-Agent"), "zd-test/1");
+  EXPECT_EQ(seen[3].header("X-Empty"), std::nullopt);
 }
 
 TEST_F(HttpTransport, ThroughAnHttpProxy) {

@@ -42,7 +42,7 @@ asio::awaitable<std::optional<ConnectionBudget::Turn>> ConnectionBudget::wait_tu
       if (!turn) turn = budget.leave_line(waiter);
     }
   } leaving{*this, waiter};
-  auto woke = co_await rt::until_cancelled(token, waiter->given.wait());
+  const bool woke = co_await waiter->given.wait(token);
   leaving.turn = leave_line(waiter);
   if (woke && leaving.turn->held()) co_return std::move(*leaving.turn);
   // Given just as the download was cancelled: the turn goes on to the next one.

@@ -31,6 +31,14 @@ void with_count(DownloadShared& shared, std::uint32_t number, F&& f) {
 
 constexpr std::chrono::milliseconds kPublishSpacing{50};
 
+// A message added to the owner's progress, published with the next publication.
+void add_message(DownloadProgress& progress, std::string text) {
+  auto& list = progress.messages;
+  const std::uint64_t seq = list.empty() ? 1 : list.back().seq + 1;
+  if (list.size() >= kMaxMessages) list.erase(list.begin());
+  list.push_back(DownloadMessage{std::move(text), seq, std::chrono::system_clock::now()});
+}
+
 }  // namespace
 
 DownloadOptions default_options() { return DownloadOptions{}; }
@@ -56,16 +64,26 @@ DownloadShared::DownloadShared(url::Url address, asio::any_io_executor owner_str
 }
 
 void DownloadShared::publish() {
-  DownloadProgress copy = progress;
+  // One copy a publication, shared by every reader. A copy that no reader took is written over in
+  // place, its texts and tables keeping their storage; one a reader holds is never changed.
+  published_at_ = std::chrono::steady_clock::now();
+  std::shared_ptr<DownloadProgress> replaced;
+  std::lock_guard lock(published_lock_);
+  if (published_.use_count() == 1) {
+    // Readers take copies only under this lock: a count of one stays one while it is held. The
+    // fence orders the last reader's reads before the writes below.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    *published_ = progress;
+  } else {
+    replaced = std::exchange(published_, std::make_shared<DownloadProgress>(progress));
+  }
+  DownloadProgress& copy = *published_;
   if (planner) {
     copy.segments = planner->segments();
     std::uint64_t sum = 0;
     for (const auto& s : copy.segments) sum += s.cursor - s.start;
     copy.downloaded = sum + in_flight;
   }
-  published_at_ = std::chrono::steady_clock::now();
-  std::lock_guard lock(published_lock_);
-  published_ = std::move(copy);
   publications_.fetch_add(1, std::memory_order_release);
 }
 
@@ -73,7 +91,9 @@ void DownloadShared::publish_soon() {
   if (std::chrono::steady_clock::now() - published_at_ >= kPublishSpacing) publish();
 }
 
-DownloadProgress DownloadShared::published() const {
+DownloadProgress DownloadShared::published() const { return *published_shared(); }
+
+std::shared_ptr<const DownloadProgress> DownloadShared::published_shared() const {
   std::lock_guard lock(published_lock_);
   return published_;
 }
@@ -96,10 +116,7 @@ DownloadProgress snapshot(DownloadShared& shared) {
 }
 
 void push_message(DownloadShared& shared, std::string text) {
-  auto& list = shared.progress.messages;
-  const std::uint64_t seq = list.empty() ? 1 : list.back().seq + 1;
-  if (list.size() >= kMaxMessages) list.erase(list.begin());
-  list.push_back(DownloadMessage{std::move(text), seq, std::chrono::system_clock::now()});
+  add_message(shared.progress, std::move(text));
   shared.publish();
 }
 
@@ -161,6 +178,9 @@ void set_connection_speed(DownloadShared& shared, std::uint32_t number, std::uin
 std::uint64_t connection_bytes(DownloadShared& shared, std::uint32_t number) { return entry(shared, number).received; }
 
 void touch_connection(DownloadShared& shared, std::uint32_t number) {
+  // A connection already in the table changes nothing: no copy is published for it.
+  const auto& table = shared.progress.connections;
+  if (std::any_of(table.begin(), table.end(), [&](const ConnectionInfo& c) { return c.number == number; })) return;
   with_entry(shared, number, [](ConnectionInfo&) {});
 }
 
@@ -181,14 +201,15 @@ void settle_resumable(DownloadShared& shared, std::atomic<std::uint8_t>& settled
 }
 
 void record_outcome(DownloadShared& shared, const Result<std::filesystem::path>& outcome) {
-  if (!outcome && outcome.error().is<DownloadError::Cancelled>()) {
-    push_message(shared, "Stopped");
-  } else if (outcome) {
-    push_message(shared, "Complete: " + outcome->string());
-  } else {
-    push_message(shared, "Failed: " + display_error(outcome.error()));
-  }
+  // The last message and the final stage become visible together, in one publication.
   auto& p = shared.progress;
+  if (!outcome && outcome.error().is<DownloadError::Cancelled>()) {
+    add_message(p, "Stopped");
+  } else if (outcome) {
+    add_message(p, "Complete: " + outcome->string());
+  } else {
+    add_message(p, "Failed: " + display_error(outcome.error()));
+  }
   if (outcome) {
     p.path = *outcome;
     p.stage = DownloadStage::Complete;

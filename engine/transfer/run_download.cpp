@@ -107,6 +107,13 @@ Result<DownloadHandle> resume_from_state_file(rt::Runtime& runtime, const std::f
 
 DownloadProgress snapshot(const DownloadHandle& handle) { return snapshot(*handle.download->shared); }
 
+SharedProgress shared_snapshot(const DownloadHandle& handle) {
+  auto& shared = *handle.download->shared;
+  SharedProgress out{.progress = shared.published_shared(), .server = std::nullopt};
+  if (auto s = shared.server()) out.server = s->snapshot();
+  return out;
+}
+
 std::uint64_t publications(const DownloadHandle& handle) { return handle.download->shared->publications(); }
 
 void cancel(const DownloadHandle& handle) { handle.download->token.cancel(); }

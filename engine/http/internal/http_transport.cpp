@@ -88,6 +88,8 @@ constexpr std::size_t kHandOver = 262'144;
 constexpr std::chrono::milliseconds kHandOverDelay = download::kBodyHandOverDelay;
 // The most connections a client's cache keeps, however many answers ran at once.
 constexpr std::size_t kMostCachedConnections = 128;
+// Handles kept for the next requests (see ClientCore::keep_easy).
+constexpr std::size_t kMostSpareHandles = 32;
 
 // An answer known to bring at most kSmallAnswer body bytes goes through small buffers that are
 // used again and again: fresh memory is dear to first touch (page faults, and on some virtual
@@ -175,6 +177,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
 
   ~ClientCore() {
     if (multi) curl_multi_cleanup(multi);
+    drop_spare_easy();
   }
 
   Result<void> init() {
@@ -248,6 +251,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       curl_multi_cleanup(multi);
       multi = nullptr;
     }
+    drop_spare_easy();
     sockets.clear();  // curl has closed its own descriptors; this closes our duplicates
   }
 
@@ -286,7 +290,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (!t->headers_ready && rc == CURLE_OK) publish_headers(*t);  // an answer without a blank line
     if (!write_stage(*t) && rc == CURLE_OK) rc = CURLE_WRITE_ERROR;
     curl_multi_remove_handle(multi, t->easy);
-    curl_easy_cleanup(t->easy);
+    if (rc == CURLE_OK)
+      keep_easy(t->easy);
+    else
+      curl_easy_cleanup(t->easy);
     t->easy = nullptr;
     {
       std::lock_guard lock(t->mu);
@@ -680,8 +687,43 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     for (Transfer* t : failed) abort(t);  // the reader learns why from write_error
   }
 
+  // Handles of answers that ended well, their options reset, for the next requests: a new handle
+  // costs more than the rest of a small request's setting up.
+  void keep_easy(CURL* e) {
+    curl_easy_reset(e);
+    {
+      std::lock_guard lock(easy_lock);
+      if (spare_easy.size() < kMostSpareHandles) {
+        spare_easy.push_back(e);
+        return;
+      }
+    }
+    curl_easy_cleanup(e);
+  }
+
+  CURL* take_easy() {
+    {
+      std::lock_guard lock(easy_lock);
+      if (!spare_easy.empty()) {
+        CURL* e = spare_easy.back();
+        spare_easy.pop_back();
+        return e;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  void drop_spare_easy() {
+    std::vector<CURL*> spares;
+    {
+      std::lock_guard lock(easy_lock);
+      spares.swap(spare_easy);
+    }
+    for (CURL* e : spares) curl_easy_cleanup(e);
+  }
+
   Result<void> prepare(Transfer& t, const Request& request) {
-    CURL* e = curl_easy_init();
+    CURL* e = take_easy();
     if (!e) return std::unexpected(Error{ErrorKind::Other, 0, "cannot start a request"});
     t.easy = e;
     CURLcode rc = CURLE_OK;
@@ -783,6 +825,8 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   bool timeout_posted = false;  // an "at once" timeout waits on the strand
   std::mutex spare_lock;
   std::vector<std::string> spare;
+  std::mutex easy_lock;  // prepare runs on the sender's strand
+  std::vector<CURL*> spare_easy;
   Slist resolve_list;
   Slist connect_to_list;
   std::unordered_map<curl_socket_t, std::unique_ptr<SocketWatch>> sockets;

@@ -53,6 +53,8 @@ struct DownloadShared {
   void publish();
   void publish_soon();
   [[nodiscard]] DownloadProgress published() const;
+  // The published copy itself, never changed once published. Any thread.
+  [[nodiscard]] std::shared_ptr<const DownloadProgress> published_shared() const;
   // How many times the progress was published so far. Any thread.
   [[nodiscard]] std::uint64_t publications() const { return publications_.load(std::memory_order_acquire); }
 
@@ -60,7 +62,7 @@ struct DownloadShared {
   mutable std::mutex server_lock_;
   std::shared_ptr<server::ServerState> server_;
   mutable std::mutex published_lock_;  // held only to copy the published progress in or out
-  DownloadProgress published_;
+  std::shared_ptr<DownloadProgress> published_;  // handed out as const only
   std::atomic<std::uint64_t> publications_{0};
   std::chrono::steady_clock::time_point published_at_{};
 };
