@@ -238,7 +238,10 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
   }
   // The window as of a frame drawn after everything asked of it so far (its nodes then belong to
   // what it shows now). An idle window draws no frame: a Shift key, which changes nothing, makes it
-  // draw, and the frames after its release are the ones waited for.
+  // draw three frames (as any event does), and those are the ones waited for. The press and the
+  // release may be taken in one pass of the loop, which then draws no more than those three (the
+  // release waits for frames drawn with the key down for two seconds at most, and a loaded machine
+  // can take longer).
   UiWindow settled(const UiWindow& w) {
     UiWindow now = w;
     std::uint64_t seen = w.frames;
@@ -247,8 +250,8 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
     EXPECT_TRUE(driver().send_key(w, "Left Shift"));
     EXPECT_TRUE(wait_until([&] {
       for (const UiWindow& x : driver().windows())
-        if (x.key == w.key && x.frames > seen + 3) now = x;
-      return now.frames > seen + 3;
+        if (x.key == w.key && x.frames >= seen + 3) now = x;
+      return now.frames >= seen + 3;
     })) << "the window drew no frame after a key";
     return now;
   }
