@@ -331,6 +331,13 @@ void Catalogue::set_number_format(NumberFormat format) {
   auto shared = std::make_shared<const NumberFormat>(std::move(format));
   std::unique_lock lock(number_format_mutex_);
   number_format_ = std::move(shared);
+  number_format_maker_ = nullptr;
+}
+
+void Catalogue::set_number_format_maker(std::function<NumberFormat()> make) {
+  std::unique_lock lock(number_format_mutex_);
+  number_format_.reset();
+  number_format_maker_ = std::move(make);
 }
 
 std::shared_ptr<const NumberFormat> Catalogue::number_format() const {
@@ -339,7 +346,10 @@ std::shared_ptr<const NumberFormat> Catalogue::number_format() const {
     if (number_format_) return number_format_;
   }
   std::unique_lock lock(number_format_mutex_);
-  if (!number_format_) number_format_ = std::make_shared<const NumberFormat>(number_format_for_locale(system_locale_info()));
+  if (!number_format_) {
+    number_format_ = std::make_shared<const NumberFormat>(
+        number_format_maker_ ? number_format_maker_() : number_format_for_locale(system_locale_info()));
+  }
   return number_format_;
 }
 

@@ -91,7 +91,9 @@ void set_language(intl::LanguageIndex language) {
     slot().language = language;
   }
   intl::Catalogue& c = catalogue();
-  c.set_number_format(intl::number_format_for_locale(number_locale_for(c.language_code(language), intl::system_locale_info())));
+  c.set_number_format_maker([code = std::string(c.language_code(language))] {
+    return intl::number_format_for_locale(number_locale_for(code, intl::system_locale_info()));
+  });
 }
 
 intl::LocaleInfo number_locale_for(std::string_view language_tag, const intl::LocaleInfo& system) {
