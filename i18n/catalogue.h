@@ -53,6 +53,9 @@ struct CatalogueSource {
   std::string tag;
   std::string_view common;  // must outlive the catalogue
   std::string_view app;
+  // When set, the app text instead, asked for once when the language's rows or name are first
+  // needed (a built-in translation unpacked only if it is shown); its text must outlive the catalogue.
+  std::function<std::string_view()> load_app{};
 };
 
 struct LocaleMatch {

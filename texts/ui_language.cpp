@@ -26,9 +26,10 @@ std::atomic<intl::Catalogue*>& test_catalogue() {
 std::unique_ptr<intl::Catalogue> build_program_catalogue() {
   std::vector<intl::CatalogueSource> sources;
   std::vector<std::string> offered;
-  for (const process::LanguageFile& file : process::language_files()) {
-    sources.push_back({std::string(file.code), {}, file.text});
-    offered.emplace_back(file.code);
+  // Each built-in language is unpacked once it is shown (its rows or its name asked for).
+  for (const std::string_view code : process::shipped_language_codes()) {
+    sources.push_back({.tag = std::string(code), .load_app = [code] { return process::shipped_language_text(code); }});
+    offered.emplace_back(code);
   }
   auto built = intl::Catalogue::build(std::move(sources), offered);
   for (const std::string& warning : built.warnings) std::fprintf(stderr, "translations: %s\n", warning.c_str());
