@@ -412,12 +412,13 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   }
   const auto full_libraries = run("/usr/bin/readelf", {"-d", fs::path(ZD_APP_PATH).replace_filename("zarodownload-app")});
   EXPECT_NE(full_libraries.out.find("libsecret"), std::string::npos);
-  // The service loads none of the window's libraries, nor SDL for its sounds until one plays.
+  // The service loads none of the window's libraries, nor SDL for its sounds until one plays, nor
+  // the crash monitor's symbol reader.
   const auto service_libraries = run("/usr/bin/ldd", {fs::path(ZD_APP_PATH).replace_filename("zarodownload-service")});
   ASSERT_EQ(service_libraries.status, 0) << service_libraries.err;
   EXPECT_NE(service_libraries.out.find("libcurl"), std::string::npos);
   for (const char* window : {"libSDL2", "libX11", "libxcb", "libwayland", "libfreetype", "libharfbuzz", "libfontconfig",
-                             "libimgui", "libatk", "libvorbisfile", "libasound", "libpulse"}) {
+                             "libimgui", "libatk", "libvorbisfile", "libasound", "libpulse", "libdw"}) {
     EXPECT_EQ(service_libraries.out.find(window), std::string::npos) << window;
   }
   const auto torrent_libraries = run("/usr/bin/readelf", {"-d", ZD_TORRENT_PATH});
