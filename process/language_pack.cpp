@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "core/utf8.h"
 #include "process/process_values.h"
@@ -122,12 +123,19 @@ std::vector<std::string_view> shipped_language_codes() {
 }
 
 std::string_view shipped_language_text(std::string_view code) {
-  // Each language decoded once, only its own part kept: the pack is one stream, so a language
-  // decodes the ones before it on the way, and lets them go.
+  // The first language asked for is unpacked alone (the pack is one stream: the languages before it
+  // are decoded on the way and let go), which is all a program showing one language asks for. A
+  // second one unpacks the whole pack once, as listing every language's name does: one language at
+  // a time that would decode the stream's start sixteen times over.
   static std::mutex mutex;
-  static std::map<std::string, std::string, std::less<>> texts;
+  static std::optional<std::pair<std::string, std::string>> first;  // code, text
   std::lock_guard lock(mutex);
-  if (const auto kept = texts.find(code); kept != texts.end()) return kept->second;
+  if (first && first->first == code) return first->second;
+  if (first) {
+    const auto files = language_files();
+    const auto file = std::ranges::find(files, code, &LanguageFile::code);
+    return file != files.end() ? file->text : std::string_view();
+  }
   const intl::PackedCatalogues pack = intl::shipped_catalogues();
   const auto entry = std::ranges::find(pack.entries, code, &intl::PackedEntry::tag);
   if (entry == pack.entries.end()) return {};
@@ -135,9 +143,10 @@ std::string_view shipped_language_text(std::string_view code) {
   if (!text) {
     std::fprintf(stderr, "translations: unpacking %.*s failed (%s)\n", static_cast<int>(code.size()), code.data(),
                  text.error().c_str());
-    text = std::string();
+    return {};
   }
-  return texts.emplace(std::string(code), std::move(*text)).first->second;
+  first.emplace(std::string(code), std::move(*text));
+  return first->second;
 }
 
 }  // namespace process

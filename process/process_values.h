@@ -127,10 +127,11 @@ struct UnpackedLanguages {
 [[nodiscard]] std::span<const LanguageFile> language_files();
 // The codes of the built-in translations, in row order, without unpacking any.
 [[nodiscard]] std::vector<std::string_view> shipped_language_codes();
-// One built-in translation's text, unpacked on its first use and kept for the process's life (the
-// program keeps only the languages it shows, not all sixteen: 1.7 MiB); empty for a code the
-// program does not carry, and empty after "translations: unpacking <code> failed (...)" on
-// standard error when it can't be unpacked.
+// One built-in translation's text, kept for the process's life: the first language asked for is
+// unpacked alone (a program that shows one language does not keep all sixteen, 1.7 MiB), the
+// pack whole once a second one is asked for. Empty for a code the program does not carry, and
+// empty after "translations: unpacking <code> failed (...)" on standard error when it can't be
+// unpacked.
 [[nodiscard]] std::string_view shipped_language_text(std::string_view code);
 
 }  // namespace process
