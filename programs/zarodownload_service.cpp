@@ -7,8 +7,6 @@
 #include "cli/gnutls_start.h"
 #include "engine/net/adapters.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,12 +14,6 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  // Two allocation arenas, the main thread's and one all the others share, instead of one per
-  // thread: the service runs some forty threads (transfers, file calls, the channel's connections),
-  // and each arena kept the blocks its thread had freed, a fifth of the service's peak over a burst
-  // of a thousand small downloads. Each thread's own cache of small blocks still spares most
-  // allocations the shared arena's lock.
-  ::mallopt(M_ARENA_MAX, 2);
   // GnuTLS's start was kept off for this process by the front (cli/gnutls_start.h); the programs
   // the service starts (the media tools among them) get the user's environment back.
   if (std::getenv(cli::kGnutlsNoStartByLauncher) != nullptr) {
