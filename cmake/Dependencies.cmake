@@ -49,3 +49,16 @@ if(ZD_SANITIZE)
   # QuickJS copies zero bytes from null pointers whenever it compiles a function.
   target_compile_options(zd_quickjs PRIVATE -fno-sanitize=nonnull-attribute)
 endif()
+
+# The soname of a shared library file, for the libraries a program opens at run time (dlopen)
+# instead of linking: they are compiled against, and opened by the name read here.
+find_program(ZD_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump REQUIRED)
+function(zd_read_soname out_var library_file)
+  execute_process(COMMAND ${ZD_OBJDUMP} -p ${library_file}
+                  OUTPUT_VARIABLE dump RESULT_VARIABLE status ERROR_QUIET)
+  if(status EQUAL 0 AND dump MATCHES "SONAME +([^ \t\r\n]+)")
+    set(${out_var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    set(${out_var} "" PARENT_SCOPE)
+  endif()
+endfunction()

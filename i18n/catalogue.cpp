@@ -20,12 +20,22 @@ struct Catalogue::Language {
   std::optional<PluralRules> plural_rules;
   std::vector<PluralCategory> categories;
   std::uint32_t single_number_forms = 0;  // the forms whose category takes one whole number only
-  std::string_view common, app;
+  std::string_view common;
+  std::function<std::string_view()> load_app;  // empty once `app` is read
+  mutable std::once_flag app_once;
+  mutable std::string_view app;
   bool offered = false;
   mutable std::once_flag rows_once;
   mutable LanguageRows rows;
   mutable std::once_flag name_once;
   mutable std::optional<std::string> own_name;
+
+  [[nodiscard]] std::string_view app_text() const {
+    std::call_once(app_once, [this] {
+      if (load_app) app = load_app();
+    });
+    return app;
+  }
 
   [[nodiscard]] std::size_t plural_form_count() const { return plural_rules ? categories.size() : 1; }
   [[nodiscard]] PluralForms plural_forms() const {
@@ -85,6 +95,7 @@ Catalogue::Built Catalogue::build(std::vector<CatalogueSource> sources, const st
     language->tag = tag;
     language->common = source.common;
     language->app = source.app;
+    language->load_app = std::move(source.load_app);
     if (const auto locale = plural_locale_of(tag)) language->plural_rules = PluralRules::for_locale(*locale);
     if (language->plural_rules) {
       std::vector<unsigned> seen(6, 0);  // how many of the numbers take each category
@@ -124,7 +135,7 @@ const LanguageRows& Catalogue::rows(LanguageIndex index) const {
   if (index >= languages_.size()) return kNone;
   const Language& language = *languages_[index];
   std::call_once(language.rows_once, [&] {
-    for (const auto& [domain, text] : {std::pair{"common", language.common}, std::pair{"app", language.app}}) {
+    for (const auto& [domain, text] : {std::pair{"common", language.common}, std::pair{"app", language.app_text()}}) {
       ParsedCatalogue parsed = parse_catalogue(text, language.plural_forms());
       prefix_messages(parsed.messages, language.tag, domain, language.rows.messages);
       for (CatalogueRow& row : parsed.rows) {
@@ -291,7 +302,7 @@ std::string Catalogue::language_name(LanguageIndex index) const {
   if (index == kEnglish) return "English";
   const Language& language = *languages_[index];
   std::call_once(language.name_once,
-                 [&] { language.own_name = read_own_name(language.app, language.common, language.plural_forms()); });
+                 [&] { language.own_name = read_own_name(language.app_text(), language.common, language.plural_forms()); });
   return language.own_name.value_or(language.tag);
 }
 
@@ -331,6 +342,13 @@ void Catalogue::set_number_format(NumberFormat format) {
   auto shared = std::make_shared<const NumberFormat>(std::move(format));
   std::unique_lock lock(number_format_mutex_);
   number_format_ = std::move(shared);
+  number_format_maker_ = nullptr;
+}
+
+void Catalogue::set_number_format_maker(std::function<NumberFormat()> make) {
+  std::unique_lock lock(number_format_mutex_);
+  number_format_.reset();
+  number_format_maker_ = std::move(make);
 }
 
 std::shared_ptr<const NumberFormat> Catalogue::number_format() const {
@@ -339,7 +357,10 @@ std::shared_ptr<const NumberFormat> Catalogue::number_format() const {
     if (number_format_) return number_format_;
   }
   std::unique_lock lock(number_format_mutex_);
-  if (!number_format_) number_format_ = std::make_shared<const NumberFormat>(number_format_for_locale(system_locale_info()));
+  if (!number_format_) {
+    number_format_ = std::make_shared<const NumberFormat>(
+        number_format_maker_ ? number_format_maker_() : number_format_for_locale(system_locale_info()));
+  }
   return number_format_;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,9 @@ struct CatalogueSource {
   std::string tag;
   std::string_view common;  // must outlive the catalogue
   std::string_view app;
+  // When set, the app text instead, asked for once when the language's rows or name are first
+  // needed (a built-in translation unpacked only if it is shown); its text must outlive the catalogue.
+  std::function<std::string_view()> load_app{};
 };
 
 struct LocaleMatch {
@@ -111,6 +115,9 @@ class Catalogue {
   [[nodiscard]] const LanguageRows& rows(LanguageIndex language) const;
 
   void set_number_format(NumberFormat format);
+  // The format `make` builds, on first use: building one loads the locale's data from ICU (a
+  // mebibyte and more of a process that may format no number for long, the service's).
+  void set_number_format_maker(std::function<NumberFormat()> make);
   // The current format; made from the system's regional settings when none is set yet.
   [[nodiscard]] std::shared_ptr<const NumberFormat> number_format() const;
 
@@ -129,6 +136,7 @@ class Catalogue {
   mutable LanguageIndex default_language_ = kEnglish;
   mutable std::shared_mutex number_format_mutex_;
   mutable std::shared_ptr<const NumberFormat> number_format_;
+  std::function<NumberFormat()> number_format_maker_;  // under number_format_mutex_
 };
 
 struct Catalogue::Built {

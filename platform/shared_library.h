@@ -3,7 +3,9 @@
 // the program starts without them and opens them on first use.
 
 #include <expected>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -49,6 +51,27 @@ class SharedLibrary {
 
   void* handle_ = nullptr;
   std::string soname_;
+};
+
+// Fills a table of function pointers from one library, `bind(table.f, "f")` for each, keeping the
+// first one missing; the table is whole when error() is empty.
+class FunctionBinder {
+ public:
+  explicit FunctionBinder(const SharedLibrary& library) : library_(library) {}
+
+  template <class F>
+  void operator()(F& out, const char* name) {
+    if (error_) return;
+    auto found = library_.function<F>(name);
+    if (found) out = *found;
+    else error_ = std::move(found.error());
+  }
+
+  [[nodiscard]] std::optional<LibraryError>& error() { return error_; }
+
+ private:
+  const SharedLibrary& library_;
+  std::optional<LibraryError> error_;
 };
 
 }  // namespace platform

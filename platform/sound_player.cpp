@@ -1,6 +1,7 @@
 #include "platform/sound_player.h"
 
 #include "platform/internal/sound_file.h"
+#include "platform/internal/sound_library.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -23,8 +24,10 @@ constexpr int kChimeRate = 44100;
 // Each play takes the next number; a worker whose number is no longer the newest stops early.
 std::atomic<std::uint64_t> g_newest{0};
 
+// SDL opened and its audio started, once; a computer without SDL plays nothing, as one without an
+// audio output.
 bool audio_started() {
-  static const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  static const bool started = sdl_audio().has_value() && sdl_audio()->init_sub_system(SDL_INIT_AUDIO) == 0;
   return started;
 }
 
@@ -35,15 +38,16 @@ bool same_format(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
 // `bytes` in `from` made into `to` through SDL's converter; empty when SDL can't convert them.
 std::vector<std::uint8_t> converted(const SDL_AudioSpec& from, const SDL_AudioSpec& to, const std::uint8_t* bytes,
                                     std::uint32_t length) {
-  SDL_AudioStream* stream = SDL_NewAudioStream(from.format, from.channels, from.freq, to.format, to.channels, to.freq);
+  const SdlAudio& sdl = *sdl_audio();
+  SDL_AudioStream* stream = sdl.new_audio_stream(from.format, from.channels, from.freq, to.format, to.channels, to.freq);
   if (stream == nullptr) return {};
   std::vector<std::uint8_t> out;
-  if (SDL_AudioStreamPut(stream, bytes, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-    out.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)));
-    const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size()));
+  if (sdl.audio_stream_put(stream, bytes, static_cast<int>(length)) == 0 && sdl.audio_stream_flush(stream) == 0) {
+    out.resize(static_cast<std::size_t>(sdl.audio_stream_available(stream)));
+    const int got = sdl.audio_stream_get(stream, out.data(), static_cast<int>(out.size()));
     out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   }
-  SDL_FreeAudioStream(stream);
+  sdl.free_audio_stream(stream);
   return out;
 }
 
@@ -55,7 +59,8 @@ void play_buffer(const SDL_AudioSpec& format, const std::uint8_t* bytes, std::ui
   want.callback = nullptr;
   want.userdata = nullptr;
   SDL_AudioSpec have{};
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
+  const SdlAudio& sdl = *sdl_audio();
+  const SDL_AudioDeviceID device = sdl.open_audio_device(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
   if (device == 0) return;
   std::vector<std::uint8_t> in_device_format;
   if (!same_format(want, have)) {
@@ -63,17 +68,17 @@ void play_buffer(const SDL_AudioSpec& format, const std::uint8_t* bytes, std::ui
     bytes = in_device_format.data();
     length = static_cast<std::uint32_t>(in_device_format.size());
   }
-  if (length > 0 && SDL_QueueAudio(device, bytes, length) == 0) {
-    SDL_PauseAudioDevice(device, 0);
+  if (length > 0 && sdl.queue_audio(device, bytes, length) == 0) {
+    sdl.pause_audio_device(device, 0);
     const auto started = std::chrono::steady_clock::now();
     // No sound is longer than a few minutes: the output is closed after ten whatever it reports.
-    while (SDL_GetQueuedAudioSize(device) > 0 && g_newest.load() == mine &&
+    while (sdl.get_queued_audio_size(device) > 0 && g_newest.load() == mine &&
            std::chrono::steady_clock::now() - started < std::chrono::minutes(10))
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // What the output holds beyond the queue still plays out.
     if (g_newest.load() == mine) std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
-  SDL_CloseAudioDevice(device);
+  sdl.close_audio_device(device);
 }
 
 template <class Work>

@@ -117,9 +117,21 @@ struct UnpackedLanguages {
 // skipped. Fails with the decoder's or the UTF-8 check's text.
 [[nodiscard]] std::expected<UnpackedLanguages, std::string> unpack_language_pack(
     std::span<const std::uint8_t> stream, std::span<const PackRow> rows);
-// The translations built into the program; empty (after "translations: unpacking failed (...)" on
-// standard error) when they can't be unpacked, and empty without a message while the program
-// carries no pack.
+// The text of `row` alone out of the stream, decoded as far as the row's end; fails as above, and
+// when the row lies outside the text or cuts a character.
+[[nodiscard]] std::expected<std::string, std::string> unpack_language_row(std::span<const std::uint8_t> stream,
+                                                                          const PackRow& row);
+// The translations built into the program, all unpacked at once; empty (after "translations:
+// unpacking failed (...)" on standard error) when they can't be unpacked, and empty without a
+// message while the program carries no pack.
 [[nodiscard]] std::span<const LanguageFile> language_files();
+// The codes of the built-in translations, in row order, without unpacking any.
+[[nodiscard]] std::vector<std::string_view> shipped_language_codes();
+// One built-in translation's text, kept for the process's life: the first language asked for is
+// unpacked alone (a program that shows one language does not keep all sixteen, 1.7 MiB), the
+// pack whole once a second one is asked for. Empty for a code the program does not carry, and
+// empty after "translations: unpacking <code> failed (...)" on standard error when it can't be
+// unpacked.
+[[nodiscard]] std::string_view shipped_language_text(std::string_view code);
 
 }  // namespace process

@@ -4,9 +4,11 @@
 // by loading the window's, the service's and the keychain's. Every other start (the window,
 // `--headless`, the crash monitor, forgetting sign-ins, the media commands, and downloads that may
 // go through a debrid account) becomes the full program, `zarodownload-app` beside this one, in
-// this same process with the same arguments; the torrent commands become `zarodownload-torrent`.
+// this same process with the same arguments; the torrent commands become `zarodownload-torrent`,
+// and the windowless service (`--headless`) `zarodownload-service`.
 
 #include "startup/become_program.h"
+#include "startup/front_hand_off.h"
 #include "cli/engine_downloads.h"
 #include "cli/gnutls_start.h"
 #include "cli/program_help.h"
@@ -25,12 +27,14 @@ namespace {
 
 constexpr const char* kFullProgram = "zarodownload-app";
 constexpr const char* kTorrentProgram = "zarodownload-torrent";
+constexpr const char* kServiceProgram = "zarodownload-service";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // GnuTLS's start, which the launcher turned off for this process (cli/gnutls_start.h), is given
-  // back to the full program and to whatever this process starts; the torrent program keeps it off.
+  // back to the full program and to whatever this process starts; the torrent program and the
+  // service keep it off.
   const bool no_gnutls_start_by_launcher = std::getenv(cli::kGnutlsNoStartByLauncher) != nullptr;
   unsetenv(cli::kGnutlsNoStartByLauncher);
   const auto give_gnutls_start_back = [no_gnutls_start_by_launcher] {
@@ -43,6 +47,16 @@ int main(int argc, char** argv) {
       std::fputs(text->c_str(), stdout);
       return 0;
     }
+  }
+  if (!cli_switch && startup::is_service_start(args)) {
+    // The service calls GnuTLS itself nowhere either (the libraries that do start it themselves),
+    // so it is kept off as for the torrent program; the service gives the user's environment back
+    // to the programs it starts (programs/zarodownload_service.cpp).
+    if (no_gnutls_start_by_launcher || std::getenv(cli::kGnutlsNoStart) == nullptr) {
+      setenv(cli::kGnutlsNoStart, "1", 1);
+      setenv(cli::kGnutlsNoStartByLauncher, "1", 1);
+    }
+    return startup::become_program_beside(kServiceProgram, argv);
   }
   if (!cli_switch || !cli::runs_in_front(cli_switch->remaining, [] {
         return cli::debrid_accounts_saved(ipc::data_dir());

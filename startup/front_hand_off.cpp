@@ -20,7 +20,16 @@ bool is_windowed_start(const std::vector<std::string>& args) {
   });
 }
 
+bool has_arg(const std::vector<std::string>& args, std::string_view wanted) {
+  return std::find(args.begin(), args.end(), wanted) != args.end();
+}
+
 }  // namespace
+
+bool is_service_start(const std::vector<std::string>& args) {
+  if (args.size() >= 2 && args[1] == "--forget-sign-ins") return false;
+  return has_arg(args, "--headless") && !has_arg(args, "--crash-monitor");
+}
 
 bool handed_over_in_front(const std::vector<std::string>& args) {
   if (!is_windowed_start(args)) return false;

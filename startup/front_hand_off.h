@@ -15,4 +15,9 @@ namespace startup {
 // program tries again and words the failure).
 [[nodiscard]] bool handed_over_in_front(const std::vector<std::string>& args);
 
+// True when `args` (program path first) start the windowless service, which runs as a program of
+// its own: `--headless` in any position, unless the start is the crash monitor's or forgets stored
+// sign-ins (those come first, as in the full program). The command line's `--cli` is the caller's.
+[[nodiscard]] bool is_service_start(const std::vector<std::string>& args);
+
 }  // namespace startup

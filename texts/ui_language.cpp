@@ -26,9 +26,10 @@ std::atomic<intl::Catalogue*>& test_catalogue() {
 std::unique_ptr<intl::Catalogue> build_program_catalogue() {
   std::vector<intl::CatalogueSource> sources;
   std::vector<std::string> offered;
-  for (const process::LanguageFile& file : process::language_files()) {
-    sources.push_back({std::string(file.code), {}, file.text});
-    offered.emplace_back(file.code);
+  // Each built-in language is unpacked once it is shown (its rows or its name asked for).
+  for (const std::string_view code : process::shipped_language_codes()) {
+    sources.push_back({.tag = std::string(code), .load_app = [code] { return process::shipped_language_text(code); }});
+    offered.emplace_back(code);
   }
   auto built = intl::Catalogue::build(std::move(sources), offered);
   for (const std::string& warning : built.warnings) std::fprintf(stderr, "translations: %s\n", warning.c_str());
@@ -91,7 +92,9 @@ void set_language(intl::LanguageIndex language) {
     slot().language = language;
   }
   intl::Catalogue& c = catalogue();
-  c.set_number_format(intl::number_format_for_locale(number_locale_for(c.language_code(language), intl::system_locale_info())));
+  c.set_number_format_maker([code = std::string(c.language_code(language))] {
+    return intl::number_format_for_locale(number_locale_for(code, intl::system_locale_info()));
+  });
 }
 
 intl::LocaleInfo number_locale_for(std::string_view language_tag, const intl::LocaleInfo& system) {

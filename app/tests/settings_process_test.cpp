@@ -88,9 +88,22 @@ TEST(LanguagePack, RowsInsideTheTextOnCharacterBoundaries) {
   EXPECT_EQ(unpacked->files[1].code, "cc");
   EXPECT_EQ(unpacked->files[1].text, "\xc3\xa9second");
 
+  // One row alone: the same text, and the same refusals of a range that cuts a character or lies
+  // past the text's end.
+  for (const auto& [row, want] : {std::pair{rows[0], std::optional<std::string>("first")},
+                                  std::pair{rows[1], std::optional<std::string>()},
+                                  std::pair{rows[2], std::optional<std::string>("\xc3\xa9second")},
+                                  std::pair{rows[3], std::optional<std::string>()}}) {
+    const auto one = process::unpack_language_row(packed, row);
+    EXPECT_EQ(one ? std::optional<std::string>(*one) : std::nullopt, want) << row.code;
+  }
+
+  const auto whole = packed;
   packed[packed.size() / 2] ^= 0x55;
   packed.resize(packed.size() - 1);
   EXPECT_FALSE(process::unpack_language_pack(packed, rows).has_value());
+  EXPECT_FALSE(process::unpack_language_row(packed, rows[2]).has_value());
+  EXPECT_FALSE(process::unpack_language_row(std::span(whole).first(whole.size() - 1), rows[2]).has_value());
 
   // The program's own pack unpacks whole: each shipped language once, each text a catalogue.
   std::vector<std::string_view> codes;
@@ -100,6 +113,10 @@ TEST(LanguagePack, RowsInsideTheTextOnCharacterBoundaries) {
   }
   for (const std::string_view code : {"de", "ar", "ja", "zh-hant"})
     EXPECT_EQ(std::ranges::count(codes, code), 1) << code;
+  // And one language at a time, the same texts, in the same order.
+  EXPECT_EQ(process::shipped_language_codes(), codes);
+  for (const auto& file : process::language_files()) EXPECT_EQ(process::shipped_language_text(file.code), file.text);
+  EXPECT_EQ(process::shipped_language_text("xx"), "");
 }
 
 TEST(SettingsHelpers, HistoryBrowsersAndExtractChoice) {

@@ -49,6 +49,7 @@ const std::set<std::string> kInstalled = {
     "usr/bin/zarodownload-app",
     "usr/bin/zarodownload-front",
     "usr/bin/zarodownload-torrent",
+    "usr/bin/zarodownload-service",
     "usr/bin/zarodownload-cli",
     "usr/bin/zarodownload-mcp",
     "usr/bin/zarodownload-nmhost",

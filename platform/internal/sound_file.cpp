@@ -1,8 +1,7 @@
 #include "platform/internal/sound_file.h"
 
+#include "platform/internal/sound_library.h"
 #include "platform/internal/surround_order.h"
-
-#include <vorbis/vorbisfile.h>
 
 #include <array>
 #include <cstring>
@@ -24,8 +23,8 @@ struct SoundFile::Source {
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
   ~Source() {
-    if (wave != nullptr) SDL_FreeWAV(wave);
-    if (ogg) ov_clear(&vorbis);
+    if (wave != nullptr) sdl_audio()->free_wav(wave);
+    if (ogg) vorbis_file()->clear(&vorbis);
   }
 };
 
@@ -60,15 +59,20 @@ std::expected<SoundFile, std::string> SoundFile::open(const std::filesystem::pat
   auto source = std::make_shared<Source>();
   SDL_AudioSpec format{};
   if (kind == Kind::wave) {
-    if (SDL_LoadWAV(path.c_str(), &format, &source->wave, &source->wave_length) == nullptr)
-      return std::unexpected("The wave file " + quoted(path) + " can't be played: " + SDL_GetError());
+    const auto& sdl = sdl_audio();
+    if (!sdl) return std::unexpected("The wave file " + quoted(path) + " can't be played: " + sdl.error());
+    if (sdl->load_wav_rw(sdl->rw_from_file(path.c_str(), "rb"), 1, &format, &source->wave, &source->wave_length) ==
+        nullptr)
+      return std::unexpected("The wave file " + quoted(path) + " can't be played: " + sdl->get_error());
     return SoundFile(format, std::move(source));
   }
   if (kind == Kind::ogg) {
-    if (ov_fopen(path.c_str(), &source->vorbis) != 0)
+    const auto& vorbis = vorbis_file();
+    if (!vorbis) return std::unexpected("The file " + quoted(path) + " can't be played: " + vorbis.error());
+    if (vorbis->fopen(path.c_str(), &source->vorbis) != 0)
       return std::unexpected("The file " + quoted(path) + " is no Ogg Vorbis sound that can be played.");
     source->ogg = true;
-    const vorbis_info* info = ov_info(&source->vorbis, -1);
+    const vorbis_info* info = vorbis->info(&source->vorbis, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 8 || info->rate <= 0)
       return std::unexpected("The file " + quoted(path) + " is no Ogg Vorbis sound that can be played.");
     format.freq = static_cast<int>(info->rate);
@@ -85,14 +89,15 @@ std::vector<std::uint8_t> SoundFile::samples() {
   std::vector<std::uint8_t> out;
   std::array<char, 16384> chunk{};
   const int big_endian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+  const VorbisFile& vorbis = *vorbis_file();
   for (;;) {
     int link = 0;
-    const long got = ov_read(&source_->vorbis, chunk.data(), static_cast<int>(chunk.size()), big_endian, 2, 1, &link);
+    const long got = vorbis.read(&source_->vorbis, chunk.data(), static_cast<int>(chunk.size()), big_endian, 2, 1, &link);
     if (got == 0) break;           // the end of the file
     if (got == OV_HOLE) continue;  // a gap in the stream: the next packet still plays
     if (got < 0) break;            // a stream that can't be read on
     // A chained file whose later link has another rate or channel count ends where that link starts.
-    const vorbis_info* info = ov_info(&source_->vorbis, link);
+    const vorbis_info* info = vorbis.info(&source_->vorbis, link);
     if (info == nullptr || info->channels != source_->vorbis_channels || info->rate != format_.freq) break;
     out.insert(out.end(), chunk.data(), chunk.data() + got);
   }

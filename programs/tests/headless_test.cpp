@@ -336,6 +336,10 @@ TEST_F(Headless, TheFrontHandsOverItselfAndStartsTheFullProgramOnlyWhenNoneRuns)
   fixture::write_text_file(bin / "zarodownload-app",
                            fmt::format("#!/bin/sh\nprintf '[%s]' \"$@\" >> '{}'\nexit 7\n", started.string()));
   fs::permissions(bin / "zarodownload-app", fs::perms::owner_all);
+  // And for the service's own program.
+  fixture::write_text_file(bin / "zarodownload-service",
+                           fmt::format("#!/bin/sh\nprintf '<%s>' \"$@\" >> '{}'\nexit 9\n", started.string()));
+  fs::permissions(bin / "zarodownload-service", fs::perms::owner_all);
   const std::string front = (bin / "zarodownload").string();
 
   Service service(dir_, service_args());
@@ -351,10 +355,11 @@ TEST_F(Headless, TheFrontHandsOverItselfAndStartsTheFullProgramOnlyWhenNoneRuns)
   EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "one.bin", 100'000));
   EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "two.bin", 120'000));
 
-  // The service's own start, and a start after an update, are the full program's even while one runs.
-  EXPECT_EQ(run(front, {"--headless", "--data", data_.string()}).status, 7);
+  // The service's own start (its program's) and a start after an update (the full program's) are
+  // not handed over even while one runs.
+  EXPECT_EQ(run(front, {"--headless", "--data", data_.string()}).status, 9);
   EXPECT_EQ(run(front, {"/updated"}).status, 7);
-  EXPECT_EQ(fixture::read_text_file(started), fmt::format("[--headless][--data][{}][/updated]", data_.string()));
+  EXPECT_EQ(fixture::read_text_file(started), fmt::format("<--headless><--data><{}>[/updated]", data_.string()));
   fs::remove(started);
 
   EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();

@@ -412,6 +412,15 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   }
   const auto full_libraries = run("/usr/bin/readelf", {"-d", fs::path(ZD_APP_PATH).replace_filename("zarodownload-app")});
   EXPECT_NE(full_libraries.out.find("libsecret"), std::string::npos);
+  // The service loads none of the window's libraries, nor SDL for its sounds until one plays, nor
+  // the crash monitor's symbol reader.
+  const auto service_libraries = run("/usr/bin/ldd", {fs::path(ZD_APP_PATH).replace_filename("zarodownload-service")});
+  ASSERT_EQ(service_libraries.status, 0) << service_libraries.err;
+  EXPECT_NE(service_libraries.out.find("libcurl"), std::string::npos);
+  for (const char* window : {"libSDL2", "libX11", "libxcb", "libwayland", "libfreetype", "libharfbuzz", "libfontconfig",
+                             "libimgui", "libatk", "libvorbisfile", "libasound", "libpulse", "libdw"}) {
+    EXPECT_EQ(service_libraries.out.find(window), std::string::npos) << window;
+  }
   const auto torrent_libraries = run("/usr/bin/readelf", {"-d", ZD_TORRENT_PATH});
   EXPECT_NE(torrent_libraries.out.find("libtorrent"), std::string::npos);
   for (const char* heavy : {"libsecret", "libglib", "libSDL2", "libfreetype", "libarchive", "libsystemd", "libxml2"}) {
@@ -430,17 +439,23 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   // It starts without GnuTLS's own start (a library it never calls); the full program keeps it.
   std::ofstream(dir_ / "bin" / "zarodownload-torrent") << kPrintStart << "exit 8\n";
   fs::permissions(dir_ / "bin" / "zarodownload-torrent", fs::perms::owner_all);
+  // The service goes to its own program, also without GnuTLS's start; it gives the variable back to
+  // what it starts.
+  std::ofstream(dir_ / "bin" / "zarodownload-service") << kPrintStart << "exit 9\n";
+  fs::permissions(dir_ / "bin" / "zarodownload-service", fs::perms::owner_all);
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::vector<std::string> env;
     std::string printed;
-    int status;  // 7: the full program, 8: the torrent program
+    int status;  // 7: the full program, 8: the torrent program, 9: the service
   };
   // What the launcher adds to the environment where the user has not set GnuTLS's variable.
   const std::vector<std::string> kByLauncher{"GNUTLS_NO_IMPLICIT_INIT=1", "VORQ_LAUNCHER_GNUTLS_NO_START=1"};
   const Case kCases[] = {
-      {"service", {"--headless", "a b"}, {}, "[--headless][a b]{}", 7},
+      {"service", {"--headless", "a b"}, {}, "[--headless][a b]{1}", 9},
+      {"service from the launcher", {"--data", "d", "--headless"}, kByLauncher, "[--data][d][--headless]{1}", 9},
+      {"forgetting sign-ins", {"--forget-sign-ins", "--headless"}, {}, "[--forget-sign-ins][--headless]{}", 7},
       {"window", {}, {}, "[]{}", 7},
       {"video command", {"--cli", "video-info", "http://127.0.0.1:9/v"}, {}, "[--cli][video-info][http://127.0.0.1:9/v]{}", 7},
       {"torrent info", {"--cli", "torrent-info", "x.torrent"}, {}, "[--cli][torrent-info][x.torrent]{1}", 8},
@@ -462,7 +477,7 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   EXPECT_TRUE(help.out.starts_with("Continue a paused")) << help.out;
 
   fs::remove(dir_ / "bin" / "zarodownload-app");
-  const auto missing = run(dir_ / "bin" / "zarodownload", {"--headless"});
+  const auto missing = run(dir_ / "bin" / "zarodownload", {"--forget-sign-ins"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             fmt::format("Error: cannot start {}: No such file or directory\n", (dir_ / "bin" / "zarodownload-app").string()));

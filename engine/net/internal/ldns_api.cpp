@@ -1,42 +1,17 @@
 #include "engine/net/internal/ldns_api.h"
 
-#include <optional>
-
 #ifndef ZD_LDNS_SONAME
 #error "ZD_LDNS_SONAME names ldns's shared library (set by the build)"
 #endif
 
 namespace dns::wire {
-namespace {
-
-// Fills pointers from one library, keeping the first miss.
-class LdnsBinder {
- public:
-  explicit LdnsBinder(const platform::SharedLibrary& library) : library_(library) {}
-
-  template <class F>
-  void operator()(F& out, const char* name) {
-    if (error_) return;
-    auto found = library_.function<F>(name);
-    if (found) out = *found;
-    else error_ = std::move(found.error());
-  }
-
-  std::optional<platform::LibraryError>& error() { return error_; }
-
- private:
-  const platform::SharedLibrary& library_;
-  std::optional<platform::LibraryError> error_;
-};
-
-}  // namespace
 
 std::expected<LdnsApi, platform::LibraryError> load_ldns_api(const std::string& soname) {
   auto opened = platform::SharedLibrary::open(soname);
   if (!opened) return std::unexpected(std::move(opened.error()));
   LdnsApi api;
   api.library = std::make_shared<const platform::SharedLibrary>(std::move(*opened));
-  LdnsBinder bind(*api.library);
+  platform::FunctionBinder bind(*api.library);
   bind(api.pkt_free, "ldns_pkt_free");
   bind(api.rdf_deep_free, "ldns_rdf_deep_free");
   bind(api.rr_list_deep_free, "ldns_rr_list_deep_free");
