@@ -9,9 +9,12 @@
 // the last of the frames after it, against the goals (1 s and 100 ms). The first rows run without
 // a runtime, so a resume fails each start at once: they time the window and the list's own work.
 // The "engine" rows give the App a runtime and the default connection budget: a resume starts a
-// download for every row against an address that refuses (16 at once try, the others wait their
-// turn; the jobs are polled every frame, as the window's step does) and a pause stops them all;
-// then the download limit reached holds every row of a resume back and, lifted, lets them go.
+// download for every row against an address that refuses (16 at once try and as many wait in the
+// engine's line; the others wait in the App's turn line without an engine download; the jobs are
+// polled and the line fed every frame, as the window's step does) and a pause stops them all; then
+// the download limit reached holds every row of a resume back and, lifted, lets them go; on those
+// rows, running and waiting, an add to a queue, a move into a folder and a pause; and a resume of
+// them all again and their removal from the list.
 // No saver: the save of the list is bench/first_frame.sh's.
 // Run it on an X display: bench/select_ops.sh, or xvfb-run -a zd_select_ops_bench [downloads] [files].
 #include <algorithm>
@@ -132,8 +135,16 @@ class SelectBench : public window::AppFrame {
            a.settings.limits_on = false;
            app::apply_quota(a);
          }},
+        {"engine: add to a queue", [=] { command(app::ActionKind::AddToQueue, 0); }},
+        {"engine: move to a folder",
+         [=, &a] {
+           command(app::ActionKind::MoveRename);
+           a.slots->picker_asks.clear();
+           app::move_many_to(a, "/dev/shm/zd-none/again");
+         }},
         {"engine: pause again", [=] { command(app::ActionKind::Stop); }},
-        {"delete (list only)",
+        {"engine: resume again", [=] { command(app::ActionKind::Resume); }},
+        {"engine: delete (list only)",
          [=, &a] {
            command(app::ActionKind::Remove);
            app::confirm_deletion(a, false, false);
@@ -175,8 +186,10 @@ class SelectBench : public window::AppFrame {
       app::step_sliced_commands(*app_);
       if (step_ < steps_.size()) steps_[step_].sliced += ms(Clock::now() - slice_begin);
     }
-    if (app_->runtime != nullptr)
+    if (app_->runtime != nullptr) {
       for (auto& entry : app_->items) (void)app::poll_job(*app_, entry);
+      app::start_waiting_turns(*app_);
+    }
     if (frames_ > kSettle && step_ < steps_.size()) {
       if (!begin_) {
         begin_ = Clock::now();
@@ -205,10 +218,12 @@ class SelectBench : public window::AppFrame {
 
  private:
   void report() {
-    std::size_t running = 0, waiting = 0;
+    std::size_t running = 0, in_line = 0, waiting = 0;
     for (const auto& entry : app_->items) running += entry.job ? 1 : 0;
+    for (const auto& entry : app_->items) in_line += app::waits_turn(entry) ? 1 : 0;
     for (const auto& entry : app_->items) waiting += entry.item.status == store::DownloadStatus::queued ? 1 : 0;
-    std::printf("%zu downloads left in the list (%zu running, %zu waiting)\n", app_->items.size(), running, waiting);
+    std::printf("%zu downloads left in the list (%zu running, %zu of them waiting for a connection; %zu waiting)\n",
+                app_->items.size(), running, in_line, waiting);
     for (const Step& s : steps_) {
       std::printf("%-26s took %8.1f ms (goal 1000, %s; its own work %7.1f ms)   longest frame to frame %8.1f ms (goal 100, %s)\n",
                   s.name.c_str(), s.took, s.took <= 1000 ? "met" : "NOT MET", s.sliced, s.longest_gap,

@@ -68,7 +68,8 @@ void forget_ids(App& app, const std::unordered_set<std::uint64_t>& ids) {
 // unknown id or a running download, which stay.
 bool let_go(App& app, std::uint64_t id, bool with_files) {
   const ListEntry* entry = find_entry(app, id);
-  if (entry == nullptr || entry->job) return false;
+  // A download waiting for a connection has no engine download writing its files: it goes at once.
+  if (entry == nullptr || (entry->job && !waits_turn(*entry))) return false;
   const store::Item& item = entry->item;
   // A torrent's files belong to the torrent session; a gallery's folder is never deleted here.
   if (with_files && !item.torrent && !item.gallery) {

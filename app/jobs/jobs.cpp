@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "app/debrid/debrid_state.h"
 #include "app/debrid/magnet_transfer.h"
@@ -183,6 +184,54 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
                open_window);
 }
 
+// The ids of the turn line's live engine downloads whose row has one no more are dropped.
+void drop_ended_live(App& app) {
+  std::erase_if(app.turn_line.live, [&](std::uint64_t id) {
+    const ListEntry* entry = find_entry(app, id);
+    return entry == nullptr || !entry->job || !entry->job->job || entry->job->job->waits_turn();
+  });
+}
+
+// Whether the row still waits in the line with the place `ticket`.
+bool holds_place(const ListEntry* entry, std::uint64_t ticket) {
+  if (entry == nullptr || !entry->job || !entry->job->job) return false;
+  return entry->job->job->turn_ticket() == ticket;
+}
+
+// The places at the front of the line whose row waits there no more are let go.
+void drop_passed_places(App& app) {
+  auto& waiting = app.turn_line.waiting;
+  while (!waiting.empty() && !holds_place(find_entry(app, waiting.front().id), waiting.front().ticket))
+    waiting.pop_front();
+}
+
+// With a budget, a download started while others wait in the line, or while as many engine
+// downloads live as the budget keeps busy, takes its place at the back of the line.
+bool must_wait_turn(App& app) {
+  if (!app.connection_budget) return false;
+  drop_passed_places(app);
+  if (!app.turn_line.waiting.empty()) return true;
+  const std::size_t room = live_beside_line(app.connection_budget->connections());
+  if (app.turn_line.live.size() < room) return false;
+  drop_ended_live(app);
+  return app.turn_line.live.size() >= room;
+}
+
+// Its job waits in the line: it shows and is saved as a started download (its progress and state
+// file untouched), and Stop or Delete end the wait at its next poll.
+void wait_turn(App& app, ListEntry& entry, bool open_window) {
+  const std::uint64_t ticket = app.turn_line.next_ticket++;
+  app.turn_line.waiting.push_back({.id = entry.item.id, .ticket = ticket});
+  finish_start(app, entry, std::make_shared<RunningJob>(RunningJob::WaitingTurn{.ticket = ticket}), entry.item.downloaded,
+               open_window);
+}
+
+void note_live(App& app, std::uint64_t id) {
+  if (!app.connection_budget) return;
+  auto& live = app.turn_line.live;
+  if (std::ranges::find(live, id) == live.end()) live.push_back(id);
+}
+
 store::DownloadStatus final_status(download::DownloadStage stage) {
   switch (stage) {
     case download::DownloadStage::Complete:
@@ -244,7 +293,33 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
     fail_start(app, item, "no runtime to run downloads on");
     return;
   }
+  if (must_wait_turn(app)) {
+    wait_turn(app, *entry, open_window);
+    return;
+  }
+  note_live(app, id);
   start_engine(app, *entry, open_window);
+}
+
+void start_waiting_turns(App& app) {
+  auto& line = app.turn_line;
+  if (line.waiting.empty()) return;
+  drop_ended_live(app);
+  // Without a budget any more (or a runtime), nothing keeps them waiting.
+  const std::size_t room = app.connection_budget ? live_beside_line(app.connection_budget->connections()) : std::numeric_limits<std::size_t>::max();
+  while (!line.waiting.empty() && line.live.size() < room) {
+    const TurnLine::Place place = line.waiting.front();
+    line.waiting.pop_front();
+    ListEntry* entry = find_entry(app, place.id);
+    if (!holds_place(entry, place.ticket)) continue;
+    entry->job.reset();
+    if (app.runtime == nullptr) {
+      fail_start(app, entry->item, "no runtime to run downloads on");
+      continue;
+    }
+    note_live(app, place.id);
+    start_engine(app, *entry, false);
+  }
 }
 
 void finish_job_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, std::uint64_t sampled_bytes,
@@ -253,6 +328,8 @@ void finish_job_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> jo
 }
 
 void fail_job_start(App& app, store::Item& item, std::string text) { fail_start(app, item, std::move(text)); }
+
+bool waits_turn(const ListEntry& entry) { return entry.job && entry.job->job && entry.job->job->waits_turn(); }
 
 void stop_job(ListEntry& entry) {
   if (entry.job && entry.job->job) entry.job->job->stop();
@@ -276,6 +353,14 @@ void sample_speed(const App& app, JobSlot& slot, std::uint64_t downloaded) {
 
 bool poll_job(App& app, ListEntry& entry) {
   if (!entry.job) return false;
+  if (entry.job->job && entry.job->job->waits_turn()) {
+    // A wait in the turn line has nothing to copy; stopped, it ends as a stopped download does.
+    if (entry.job->job->turn_ticket()) return false;
+    entry.item.status = store::DownloadStatus::stopped;
+    entry.job.reset();
+    entry.progress.reset();
+    return true;
+  }
   if (const auto* check = entry.job->job ? entry.job->job->own_file_check() : nullptr;
       check && check->verdict() == OwnFileCheck::Verdict::not_its_own) {
     // The file in its place is another's: the download starts as any other, under a free name.

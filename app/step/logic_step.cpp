@@ -128,6 +128,8 @@ void logic_step(App& app) {
   }
 
   apply_quota(app);
+  // Turns given back by the downloads that ended go to those waiting in line.
+  start_waiting_turns(app);
   torrents::handle_torrent_results(app);
   finish_torrent_adds(app);
   if (torrent_adds_waiting(app) > 0) request_repaint(app, std::chrono::milliseconds(250));
