@@ -6,7 +6,8 @@
 // top box, and the same in the torrent files window through "Select all". For each command it
 // prints how long the command took (a command on many rows goes on a slice per frame: until its
 // last slice) and the longest time from one frame to the next from the frame before the command to
-// the last of the frames after it, against the goals (1 s and 100 ms). The first rows run without
+// the last of the frames after it, against the goals (1 s and 100 ms), and beneath, the longest a
+// frame spent polling the jobs and drawing the window. The first rows run without
 // a runtime, so a resume fails each start at once: they time the window and the list's own work.
 // The "engine" rows give the App a runtime and the default connection budget: a resume starts a
 // download for every row against an address that refuses (16 at once try and as many wait in the
@@ -91,6 +92,7 @@ struct Step {
   std::function<void()> run;
   double took = 0, longest_gap = 0;
   double sliced = 0;  // the command's own work: its call and its slices
+  double max_poll = 0, max_draw = 0;  // the longest of a frame's polling of the jobs and drawing
 };
 
 class SelectBench : public window::AppFrame {
@@ -186,10 +188,12 @@ class SelectBench : public window::AppFrame {
       app::step_sliced_commands(*app_);
       if (step_ < steps_.size()) steps_[step_].sliced += ms(Clock::now() - slice_begin);
     }
+    const auto poll_begin = Clock::now();
     if (app_->runtime != nullptr) {
       for (auto& entry : app_->items) (void)app::poll_job(*app_, entry);
       app::start_waiting_turns(*app_);
     }
+    const double poll_ms = ms(Clock::now() - poll_begin);
     if (frames_ > kSettle && step_ < steps_.size()) {
       if (!begin_) {
         begin_ = Clock::now();
@@ -205,7 +209,13 @@ class SelectBench : public window::AppFrame {
         ++step_;
       }
     }
+    const auto draw_begin = Clock::now();
     frame_->ui_update();
+    const double draw_ms = ms(Clock::now() - draw_begin);
+    if (step_ < steps_.size()) {
+      steps_[step_].max_poll = std::max(steps_[step_].max_poll, poll_ms);
+      steps_[step_].max_draw = std::max(steps_[step_].max_draw, draw_ms);
+    }
     if (step_ >= steps_.size()) {
       report();
       app_->slots->torrent_add_dialog.reset();
@@ -228,6 +238,8 @@ class SelectBench : public window::AppFrame {
       std::printf("%-26s took %8.1f ms (goal 1000, %s; its own work %7.1f ms)   longest frame to frame %8.1f ms (goal 100, %s)\n",
                   s.name.c_str(), s.took, s.took <= 1000 ? "met" : "NOT MET", s.sliced, s.longest_gap,
                   s.longest_gap <= 100 ? "met" : "NOT MET");
+      std::printf("%-26s   where a frame's time goes: the jobs polled at most %6.1f ms, the window drawn at most %6.1f ms\n",
+                  "", s.max_poll, s.max_draw);
     }
     std::fflush(stdout);
   }

@@ -49,11 +49,24 @@ std::int64_t unix_seconds(std::chrono::system_clock::time_point when) {
   return std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
 }
 
+// The time of a try as the list keeps it. A command on many rows stamps them all within a second or
+// two: the text (a local time, which asks the time zone) is made once a second.
+std::string try_time(const App& app) {
+  thread_local std::int64_t second = -1;
+  thread_local std::string text;
+  const auto now = app.clocks.wall();
+  if (const std::int64_t at = unix_seconds(now); at != second) {
+    text = model::format_timestamp(now);
+    second = at;
+  }
+  return text;
+}
+
 void fail_start(App& app, store::Item& item, std::string text) {
   item.status = store::DownloadStatus::error;
   item.error = std::move(text);
   item.failure.reset();
-  item.last_try = model::format_timestamp(app.clocks.wall());
+  item.last_try = try_time(app);
   app.dirty = true;
   play_event_sound(app.settings, SoundEvent::download_failed);
 }
@@ -72,7 +85,7 @@ void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, s
   entry.item.status = store::DownloadStatus::downloading;
   entry.item.error.reset();
   entry.item.failure.reset();
-  entry.item.last_try = model::format_timestamp(app.clocks.wall());
+  entry.item.last_try = try_time(app);
   app.dirty = true;
   const auto id = entry.item.id;
   if (open_window && std::none_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
