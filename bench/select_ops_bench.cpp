@@ -107,17 +107,18 @@ class SelectBench : public window::AppFrame {
       action.position = position;
       app::run_action(*app_, action, std::nullopt, no_window_);
     };
+    // Move/Rename of several, the folder picked.
+    const auto move_all_to = [=, &a](const char* folder) {
+      command(app::ActionKind::MoveRename);
+      a.slots->picker_asks.clear();
+      app::move_many_to(a, folder);
+    };
     steps_ = {
         {"select all", [=] { command(app::ActionKind::SelectAll); }},
         {"pause", [=] { command(app::ActionKind::Stop); }},
         {"resume", [=] { command(app::ActionKind::Resume); }},
         {"add to a queue", [=] { command(app::ActionKind::AddToQueue, 2); }},
-        {"move to a folder",
-         [=, &a] {
-           command(app::ActionKind::MoveRename);
-           a.slots->picker_asks.clear();
-           app::move_many_to(a, "/dev/shm/zd-none/moved");
-         }},
+        {"move to a folder", [=] { move_all_to("/dev/shm/zd-none/moved"); }},
         {"engine: resume (refused)",
          [=, &a, &runtime] {
            a.runtime = &runtime;
@@ -138,12 +139,7 @@ class SelectBench : public window::AppFrame {
            app::apply_quota(a);
          }},
         {"engine: add to a queue", [=] { command(app::ActionKind::AddToQueue, 0); }},
-        {"engine: move to a folder",
-         [=, &a] {
-           command(app::ActionKind::MoveRename);
-           a.slots->picker_asks.clear();
-           app::move_many_to(a, "/dev/shm/zd-none/again");
-         }},
+        {"engine: move to a folder", [=] { move_all_to("/dev/shm/zd-none/again"); }},
         {"engine: pause again", [=] { command(app::ActionKind::Stop); }},
         {"engine: resume again", [=] { command(app::ActionKind::Resume); }},
         {"engine: delete (list only)",
