@@ -209,6 +209,8 @@ struct App {
 
   // Store contents (saved to downloads.json).
   std::vector<ListEntry> items;
+  // Rows a large removal took out of the list, freed a slice per step (app/files/removal.h).
+  std::vector<std::vector<ListEntry>> removed_rows;
   std::uint64_t next_id = 1;
   std::vector<store::Queue> queues;  // 0: main queue, 1: synchronisation queue
   settings::Settings settings{};

@@ -43,6 +43,7 @@
 #include "engine/transfer/limiter.h"
 #include "app/files/delete_answer.h"
 #include "app/files/moves.h"
+#include "app/files/removal.h"
 #include "app/torrent/add_torrent_form.h"
 #include "app/torrent/torrent_file_tree.h"
 #include "bench/bench_window.h"
@@ -178,7 +179,9 @@ class SelectBench : public window::AppFrame {
     if (last_ && frames_ > kSettle && step_ < steps_.size()) gap_ = std::max(gap_, ms(now - *last_));
     last_ = now;
     ++frames_;
-    // The window's logic step: the next slice of a command on many rows, and the jobs polled.
+    // The window's logic step: rows removed freed, the next slice of a command on many rows, and
+    // the jobs polled.
+    (void)app::free_removed_rows(*app_);
     if (app::sliced_work_left(*app_)) {
       const auto slice_begin = Clock::now();
       app::step_sliced_commands(*app_);

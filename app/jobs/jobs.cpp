@@ -205,17 +205,18 @@ void drop_ended_live(App& app) {
   });
 }
 
-// Whether the row still waits in the line with the place `ticket`.
-bool holds_place(const ListEntry* entry, std::uint64_t ticket) {
-  if (entry == nullptr || !entry->job || !entry->job->job) return false;
-  return entry->job->job->turn_ticket() == ticket;
+// The row that still waits in the line at `place`, if there is one.
+ListEntry* holding_place(App& app, const TurnLine::Place& place) {
+  const auto job = place.job.lock();
+  if (!job || !job->holds_turn()) return nullptr;
+  ListEntry* entry = find_entry(app, place.id);
+  return entry != nullptr && entry->job && entry->job->job == job ? entry : nullptr;
 }
 
 // The places at the front of the line whose row waits there no more are let go.
 void drop_passed_places(App& app) {
   auto& waiting = app.turn_line.waiting;
-  while (!waiting.empty() && !holds_place(find_entry(app, waiting.front().id), waiting.front().ticket))
-    waiting.pop_front();
+  while (!waiting.empty() && holding_place(app, waiting.front()) == nullptr) waiting.pop_front();
 }
 
 // With a budget, a download started while others wait in the line, or while as many engine
@@ -233,10 +234,9 @@ bool must_wait_turn(App& app) {
 // Its job waits in the line: it shows and is saved as a started download (its progress and state
 // file untouched), and Stop or Delete end the wait at its next poll.
 void wait_turn(App& app, ListEntry& entry, bool open_window) {
-  const std::uint64_t ticket = app.turn_line.next_ticket++;
-  app.turn_line.waiting.push_back({.id = entry.item.id, .ticket = ticket});
-  finish_start(app, entry, std::make_shared<RunningJob>(RunningJob::WaitingTurn{.ticket = ticket}), entry.item.downloaded,
-               open_window);
+  auto job = std::make_shared<RunningJob>(RunningJob::WaitingTurn{});
+  app.turn_line.waiting.push_back({.id = entry.item.id, .job = job});
+  finish_start(app, entry, std::move(job), entry.item.downloaded, open_window);
 }
 
 void note_live(App& app, std::uint64_t id) {
@@ -321,16 +321,16 @@ void start_waiting_turns(App& app) {
   // Without a budget any more (or a runtime), nothing keeps them waiting.
   const std::size_t room = app.connection_budget ? live_beside_line(app.connection_budget->connections()) : std::numeric_limits<std::size_t>::max();
   while (!line.waiting.empty() && line.live.size() < room) {
-    const TurnLine::Place place = line.waiting.front();
+    ListEntry* entry = holding_place(app, line.waiting.front());
+    const std::uint64_t id = line.waiting.front().id;
     line.waiting.pop_front();
-    ListEntry* entry = find_entry(app, place.id);
-    if (!holds_place(entry, place.ticket)) continue;
+    if (entry == nullptr) continue;
     entry->job.reset();
     if (app.runtime == nullptr) {
       fail_start(app, entry->item, "no runtime to run downloads on");
       continue;
     }
-    note_live(app, place.id);
+    note_live(app, id);
     start_engine(app, *entry, false);
   }
 }
@@ -368,7 +368,7 @@ bool poll_job(App& app, ListEntry& entry) {
   if (!entry.job) return false;
   if (entry.job->job && entry.job->job->waits_turn()) {
     // A wait in the turn line has nothing to copy; stopped, it ends as a stopped download does.
-    if (entry.job->job->turn_ticket()) return false;
+    if (entry.job->job->holds_turn()) return false;
     entry.item.status = store::DownloadStatus::stopped;
     entry.job.reset();
     entry.progress.reset();

@@ -10,7 +10,7 @@ void RunningJob::stop() const {
   if (tool_) return tool_->stop();
   if (transfer_) return debrid_torrents::stop_transfer_job(*transfer_);
   if (check_) return check_->stop();
-  if (waiting_ != 0) {
+  if (waiting_) {
     stop_asked_ = true;
     return;
   }
@@ -21,7 +21,7 @@ void RunningJob::stop() const {
 void RunningJob::set_speed_limit(std::optional<std::uint64_t> bytes_per_second) const {
   if (transfer_) return debrid_torrents::set_speed_limit(*transfer_, bytes_per_second);
   if (torrent_) return torrent_->set_download_limit(bytes_per_second);
-  if (!tool_ && !check_ && waiting_ == 0) download::set_speed_limit(handle_, bytes_per_second);
+  if (!tool_ && !check_ && !waiting_) download::set_speed_limit(handle_, bytes_per_second);
 }
 
 download::DownloadProgress RunningJob::snapshot() const {
@@ -29,7 +29,7 @@ download::DownloadProgress RunningJob::snapshot() const {
   if (tool_) return tool_->snapshot();
   if (transfer_) return debrid_torrents::snapshot(*transfer_);
   if (check_) return check_->snapshot();
-  if (waiting_ != 0) {
+  if (waiting_) {
     download::DownloadProgress waiting;
     waiting.stage = stop_asked_ ? download::DownloadStage::Stopped : download::DownloadStage::Starting;
     return waiting;

@@ -34,12 +34,10 @@ class RunningJob {
   explicit RunningJob(std::shared_ptr<debrid_torrents::TransferJob> transfer) : transfer_(std::move(transfer)) {}
   // An engine download's file found in place, being checked.
   explicit RunningJob(std::shared_ptr<OwnFileCheck> check) : check_(std::move(check)) {}
-  // An engine download waiting in the App's turn line (app/limits/turn_line.h), holding its place
-  // there by `ticket`; it has no engine download until its turn comes.
-  struct WaitingTurn {
-    std::uint64_t ticket = 0;
-  };
-  explicit RunningJob(WaitingTurn waiting) : waiting_(waiting.ticket) {}
+  // An engine download waiting in the App's turn line (app/limits/turn_line.h): it has no engine
+  // download until its turn comes.
+  struct WaitingTurn {};
+  explicit RunningJob(WaitingTurn) : waiting_(true) {}
 
   [[nodiscard]] Kind kind() const {
     return torrent_ ? Kind::torrent : tool_ ? Kind::tool : transfer_ ? Kind::debrid : Kind::http;
@@ -49,11 +47,9 @@ class RunningJob {
   [[nodiscard]] const ToolJob* tool() const { return tool_.get(); }
   [[nodiscard]] const OwnFileCheck* own_file_check() const { return check_.get(); }
   // Whether it waits in the turn line (a stopped wait still does, until its poll ends it).
-  [[nodiscard]] bool waits_turn() const { return waiting_ != 0; }
-  // The place it holds in the turn line: none once it was asked to stop, or when it does not wait.
-  [[nodiscard]] std::optional<std::uint64_t> turn_ticket() const {
-    return waiting_ != 0 && !stop_asked_ ? std::optional(waiting_) : std::nullopt;
-  }
+  [[nodiscard]] bool waits_turn() const { return waiting_; }
+  // Whether it still holds its place in the line: it waits and was not asked to stop.
+  [[nodiscard]] bool holds_turn() const { return waiting_ && !stop_asked_; }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
   // A new speed limit for an engine download, a torrent (its download limit in the session) or a
@@ -73,7 +69,7 @@ class RunningJob {
   std::shared_ptr<ToolJob> tool_{};
   std::shared_ptr<debrid_torrents::TransferJob> transfer_{};
   std::shared_ptr<OwnFileCheck> check_{};
-  std::uint64_t waiting_ = 0;
+  bool waiting_ = false;
   mutable bool stop_asked_ = false;  // a wait in the turn line: UI thread
 };
 

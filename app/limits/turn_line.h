@@ -8,21 +8,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace app {
 
+class RunningJob;
+
 struct TurnLine {
   struct Place {
     std::uint64_t id = 0;
-    std::uint64_t ticket = 0;  // the waiting job's own: a row stopped and resumed again has a new one
+    // The row's waiting job: a row stopped, removed, or resumed again since has another or none,
+    // and its place is passed over without a look for the row.
+    std::weak_ptr<const RunningJob> job;
   };
-  // In the order they were started; a place whose row no longer waits with its ticket is passed over.
+  // In the order they were started.
   std::deque<Place> waiting;
   // The engine downloads started while a budget was there that may still be live (dropped once
   // their row has no engine job any more).
   std::vector<std::uint64_t> live;
-  std::uint64_t next_ticket = 1;
 };
 
 // Engine downloads live at once beside the line: those holding the budget's connections and as

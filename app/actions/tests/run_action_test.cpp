@@ -799,3 +799,27 @@ TEST(SlicedCommands, TheDownloadLimitHoldsManyBackOnceEachAndLetsThemGoInSlices)
   for (int steps = 0; app::sliced_work_left(a) && steps < 10'000; ++steps) app::step_sliced_commands(a);
   for (const auto& e : a.items) EXPECT_EQ(e.item.status, DownloadStatus::error) << "started again (failing: no runtime)";
 }
+
+// A removal of many rows takes them out of the list at once, the rows kept as they were and in
+// their order, and frees them over the next steps.
+TEST(SlicedCommands, ManyRowsRemovedLeaveAtOnceAndAreFreedOverSteps) {
+  app::App a;
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, 6'000);
+  std::vector<std::uint64_t> removed, kept;
+  for (const std::uint64_t id : ids) (id % 500 == 7 ? kept : removed).push_back(id);
+  a.queues = {store::Queue{.name = "Main download queue", .items = ids}};
+  a.selection = app::Selection(removed);
+  app::delete_downloads(a, removed, false);
+  std::vector<std::uint64_t> left;
+  for (const auto& e : a.items) left.push_back(e.item.id);
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(a.queues[0].items, kept);
+  for (const std::uint64_t id : kept) {
+    ASSERT_NE(app::find_entry(a, id), nullptr);
+    EXPECT_EQ(app::find_entry(a, id)->item.file_name, "f" + std::to_string(id) + ".bin");
+  }
+  int steps = 0;
+  while (app::free_removed_rows(a)) ++steps;
+  EXPECT_GT(steps, 0) << "freed over several steps";
+  EXPECT_TRUE(a.removed_rows.empty());
+}
