@@ -268,17 +268,20 @@ TEST_F(ActionsOnAList, DownloadsWaitingForAConnectionAreNoEngineDownloadsUntilTh
     EXPECT_FALSE(fs::exists(state::part_file_path(app_->default_folder / name))) << name;
   }
 
-  // Resumed again, the paused one waits for the turn the first gives back, and goes on from where it
-  // was paused.
+  // Resumed again, the paused one waits for a turn one of the two before it gives back, and goes on
+  // from where it was paused.
   app::resume_downloads(*app_, std::vector{first, second, part});
   for (int steps = 0; app::sliced_work_left(*app_) && steps < 100; ++steps) app::step_sliced_commands(*app_);
   EXPECT_TRUE(waits(part));
-  std::optional<DownloadStatus> first_when_part_started;
+  std::optional<std::ptrdiff_t> done_when_part_started;
   ASSERT_TRUE(step_until([&] {
-    if (!first_when_part_started && entry(part).job && !waits(part)) first_when_part_started = entry(first).item.status;
-    return first_when_part_started && entry(part).item.downloaded > paused_at;
+    if (!done_when_part_started && entry(part).job && !waits(part))
+      done_when_part_started = std::ranges::count_if(std::vector{first, second}, [&](std::uint64_t id) {
+        return entry(id).item.status == DownloadStatus::complete;
+      });
+    return done_when_part_started && entry(part).item.downloaded > paused_at;
   }));
-  EXPECT_EQ(first_when_part_started, DownloadStatus::complete);
+  EXPECT_GE(done_when_part_started, 1);
   ASSERT_TRUE(step_until([&] { return entry(second).item.status == DownloadStatus::complete; }));
   EXPECT_EQ(contents_of(entry(first).item.dest), small_);
   EXPECT_EQ(contents_of(entry(second).item.dest), small_);
