@@ -57,8 +57,12 @@ void forget_ids(App& app, const std::unordered_set<std::uint64_t>& ids) {
   } else {
     std::vector<ListEntry> kept;
     kept.reserve(app.items.size() - std::min(app.items.size(), ids.size()));
+    // The names they had reserved are free again now, as with a removal of a few.
     for (ListEntry& e : app.items)
-      if (!named(e.item.id)) kept.push_back(std::move(e));
+      if (!named(e.item.id))
+        kept.push_back(std::move(e));
+      else
+        e.name_claim.reset();
     app.removed_rows.push_back(std::exchange(app.items, std::move(kept)));
   }
   for (auto& queue : app.queues) std::erase_if(queue.items, named);
