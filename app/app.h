@@ -25,6 +25,7 @@
 #include "app/actions/sliced_command.h"
 #include "app/files/move_job.h"
 #include "app/limits/held_back.h"
+#include "app/limits/turn_line.h"
 #include "app/list/column_filters.h"
 #include "app/list/list_facts.h"
 #include "app/list/selection.h"
@@ -208,6 +209,8 @@ struct App {
 
   // Store contents (saved to downloads.json).
   std::vector<ListEntry> items;
+  // Rows a large removal took out of the list, freed a slice per step (app/files/removal.h).
+  std::vector<std::vector<ListEntry>> removed_rows;
   std::uint64_t next_id = 1;
   std::vector<store::Queue> queues;  // 0: main queue, 1: synchronisation queue
   settings::Settings settings{};
@@ -263,6 +266,8 @@ struct App {
   std::vector<std::uint64_t> adapter_paused;
   HeldBack held_back;
   bool limit_reached = false;
+  // Downloads started while the connection budget was taken, waiting for their engine download.
+  TurnLine turn_line;
   std::map<std::uint64_t, std::shared_ptr<download::KeptAnswer>> pending_states;
   std::vector<MoveJob> moves;
   std::uint64_t net_fingerprint = 0;

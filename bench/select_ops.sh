@@ -3,10 +3,13 @@
 # (bench/select_ops_bench.cpp): with 100,000 downloads selected, pause, resume, add to a queue,
 # move to a folder and delete from the list; on a runtime with the default connection budget, a
 # resume that starts every download against an address that refuses, a pause, and a resume while
-# the download limit is reached and then lifted; a torrent of 10,000 files unticked and ticked
+# the download limit is reached and then lifted; on those downloads, running and waiting for a
+# connection, an add to a queue, a move to a folder, a pause, a resume again and a delete from the
+# list; a torrent of 10,000 files unticked and ticked
 # again in the add-torrent window and in the torrent files window. Each row prints the command's
 # time (to the last slice of one carried out a slice per frame), its own work, and the longest
-# frame-to-frame gap while it ran, against the goals of 1 s and 100 ms. Release build, CPU
+# frame-to-frame gap while it ran, against the goals of 1 s and 100 ms, and beneath it the longest a
+# frame spent polling the jobs and drawing the window. Release build, CPU
 # renderer, private Xvfb.
 #
 #   bench/select_ops.sh [downloads] [files]

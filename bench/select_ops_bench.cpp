@@ -6,12 +6,16 @@
 // top box, and the same in the torrent files window through "Select all". For each command it
 // prints how long the command took (a command on many rows goes on a slice per frame: until its
 // last slice) and the longest time from one frame to the next from the frame before the command to
-// the last of the frames after it, against the goals (1 s and 100 ms). The first rows run without
+// the last of the frames after it, against the goals (1 s and 100 ms), and beneath, the longest a
+// frame spent polling the jobs and drawing the window. The first rows run without
 // a runtime, so a resume fails each start at once: they time the window and the list's own work.
 // The "engine" rows give the App a runtime and the default connection budget: a resume starts a
-// download for every row against an address that refuses (16 at once try, the others wait their
-// turn; the jobs are polled every frame, as the window's step does) and a pause stops them all;
-// then the download limit reached holds every row of a resume back and, lifted, lets them go.
+// download for every row against an address that refuses (16 at once try and as many wait in the
+// engine's line; the others wait in the App's turn line without an engine download; the jobs are
+// polled and the line fed every frame, as the window's step does) and a pause stops them all; then
+// the download limit reached holds every row of a resume back and, lifted, lets them go; on those
+// rows, running and waiting, an add to a queue, a move into a folder and a pause; and a resume of
+// them all again and their removal from the list.
 // No saver: the save of the list is bench/first_frame.sh's.
 // Run it on an X display: bench/select_ops.sh, or xvfb-run -a zd_select_ops_bench [downloads] [files].
 #include <algorithm>
@@ -39,6 +43,7 @@
 #include "engine/transfer/limiter.h"
 #include "app/files/delete_answer.h"
 #include "app/files/moves.h"
+#include "app/files/removal.h"
 #include "app/torrent/add_torrent_form.h"
 #include "app/torrent/torrent_file_tree.h"
 #include "bench/bench_window.h"
@@ -88,6 +93,7 @@ struct Step {
   std::function<void()> run;
   double took = 0, longest_gap = 0;
   double sliced = 0;  // the command's own work: its call and its slices
+  double max_poll = 0, max_draw = 0;  // the longest of a frame's polling of the jobs and drawing
 };
 
 class SelectBench : public window::AppFrame {
@@ -102,17 +108,18 @@ class SelectBench : public window::AppFrame {
       action.position = position;
       app::run_action(*app_, action, std::nullopt, no_window_);
     };
+    // Move/Rename of several, the folder picked.
+    const auto move_all_to = [=, &a](const char* folder) {
+      command(app::ActionKind::MoveRename);
+      a.slots->picker_asks.clear();
+      app::move_many_to(a, folder);
+    };
     steps_ = {
         {"select all", [=] { command(app::ActionKind::SelectAll); }},
         {"pause", [=] { command(app::ActionKind::Stop); }},
         {"resume", [=] { command(app::ActionKind::Resume); }},
         {"add to a queue", [=] { command(app::ActionKind::AddToQueue, 2); }},
-        {"move to a folder",
-         [=, &a] {
-           command(app::ActionKind::MoveRename);
-           a.slots->picker_asks.clear();
-           app::move_many_to(a, "/dev/shm/zd-none/moved");
-         }},
+        {"move to a folder", [=] { move_all_to("/dev/shm/zd-none/moved"); }},
         {"engine: resume (refused)",
          [=, &a, &runtime] {
            a.runtime = &runtime;
@@ -132,8 +139,11 @@ class SelectBench : public window::AppFrame {
            a.settings.limits_on = false;
            app::apply_quota(a);
          }},
+        {"engine: add to a queue", [=] { command(app::ActionKind::AddToQueue, 0); }},
+        {"engine: move to a folder", [=] { move_all_to("/dev/shm/zd-none/again"); }},
         {"engine: pause again", [=] { command(app::ActionKind::Stop); }},
-        {"delete (list only)",
+        {"engine: resume again", [=] { command(app::ActionKind::Resume); }},
+        {"engine: delete (list only)",
          [=, &a] {
            command(app::ActionKind::Remove);
            app::confirm_deletion(a, false, false);
@@ -169,14 +179,20 @@ class SelectBench : public window::AppFrame {
     if (last_ && frames_ > kSettle && step_ < steps_.size()) gap_ = std::max(gap_, ms(now - *last_));
     last_ = now;
     ++frames_;
-    // The window's logic step: the next slice of a command on many rows, and the jobs polled.
+    // The window's logic step: rows removed freed, the next slice of a command on many rows, and
+    // the jobs polled.
+    (void)app::free_removed_rows(*app_);
     if (app::sliced_work_left(*app_)) {
       const auto slice_begin = Clock::now();
       app::step_sliced_commands(*app_);
       if (step_ < steps_.size()) steps_[step_].sliced += ms(Clock::now() - slice_begin);
     }
-    if (app_->runtime != nullptr)
+    const auto poll_begin = Clock::now();
+    if (app_->runtime != nullptr) {
       for (auto& entry : app_->items) (void)app::poll_job(*app_, entry);
+      app::start_waiting_turns(*app_);
+    }
+    const double poll_ms = ms(Clock::now() - poll_begin);
     if (frames_ > kSettle && step_ < steps_.size()) {
       if (!begin_) {
         begin_ = Clock::now();
@@ -192,7 +208,13 @@ class SelectBench : public window::AppFrame {
         ++step_;
       }
     }
+    const auto draw_begin = Clock::now();
     frame_->ui_update();
+    const double draw_ms = ms(Clock::now() - draw_begin);
+    if (step_ < steps_.size()) {
+      steps_[step_].max_poll = std::max(steps_[step_].max_poll, poll_ms);
+      steps_[step_].max_draw = std::max(steps_[step_].max_draw, draw_ms);
+    }
     if (step_ >= steps_.size()) {
       report();
       app_->slots->torrent_add_dialog.reset();
@@ -205,14 +227,18 @@ class SelectBench : public window::AppFrame {
 
  private:
   void report() {
-    std::size_t running = 0, waiting = 0;
+    std::size_t running = 0, in_line = 0, waiting = 0;
     for (const auto& entry : app_->items) running += entry.job ? 1 : 0;
+    for (const auto& entry : app_->items) in_line += app::waits_turn(entry) ? 1 : 0;
     for (const auto& entry : app_->items) waiting += entry.item.status == store::DownloadStatus::queued ? 1 : 0;
-    std::printf("%zu downloads left in the list (%zu running, %zu waiting)\n", app_->items.size(), running, waiting);
+    std::printf("%zu downloads left in the list (%zu running, %zu of them waiting for a connection; %zu waiting)\n",
+                app_->items.size(), running, in_line, waiting);
     for (const Step& s : steps_) {
       std::printf("%-26s took %8.1f ms (goal 1000, %s; its own work %7.1f ms)   longest frame to frame %8.1f ms (goal 100, %s)\n",
                   s.name.c_str(), s.took, s.took <= 1000 ? "met" : "NOT MET", s.sliced, s.longest_gap,
                   s.longest_gap <= 100 ? "met" : "NOT MET");
+      std::printf("%-26s   where a frame's time goes: the jobs polled at most %6.1f ms, the window drawn at most %6.1f ms\n",
+                  "", s.max_poll, s.max_draw);
     }
     std::fflush(stdout);
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_set>
+#include <utility>
 
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
@@ -41,12 +42,29 @@ void delete_target(App& app, const store::Item& item) {
                                              {{"file", file}, {"error", error}})});
 }
 
+// From this many rows removed at once they are freed a slice per step, so many at a time: freeing a
+// hundred thousand takes longer than a frame may.
+constexpr std::size_t kFreedLaterFrom = 1024;
+constexpr std::size_t kFreedPerStep = 4096;
+
 // The downloads `ids` leave the list, its queues, progress windows and marks, in one pass over each
 // (a removal of the whole list stays linear).
 void forget_ids(App& app, const std::unordered_set<std::uint64_t>& ids) {
   if (ids.empty()) return;
   const auto named = [&](std::uint64_t id) { return ids.contains(id); };
-  std::erase_if(app.items, [&](const ListEntry& e) { return named(e.item.id); });
+  if (ids.size() < kFreedLaterFrom) {
+    std::erase_if(app.items, [&](const ListEntry& e) { return named(e.item.id); });
+  } else {
+    std::vector<ListEntry> kept;
+    kept.reserve(app.items.size() - std::min(app.items.size(), ids.size()));
+    // The names they had reserved are free again now, as with a removal of a few.
+    for (ListEntry& e : app.items)
+      if (!named(e.item.id))
+        kept.push_back(std::move(e));
+      else
+        e.name_claim.reset();
+    app.removed_rows.push_back(std::exchange(app.items, std::move(kept)));
+  }
   for (auto& queue : app.queues) std::erase_if(queue.items, named);
   std::erase_if(app.slots->progress_windows, [&](const ProgressWindow& w) { return named(w.id); });
   if (std::ranges::any_of(app.selection, named)) {
@@ -67,8 +85,11 @@ void forget_ids(App& app, const std::unordered_set<std::uint64_t>& ids) {
 // The files of a download about to leave the list (when asked) and its torrent; false for an
 // unknown id or a running download, which stay.
 bool let_go(App& app, std::uint64_t id, bool with_files) {
-  const ListEntry* entry = find_entry(app, id);
-  if (entry == nullptr || entry->job) return false;
+  ListEntry* entry = find_entry(app, id);
+  // A download waiting for a connection has no engine download writing its files: it goes at once
+  // (its wait ended, so that the line passes its place over).
+  if (entry == nullptr || (entry->job && !waits_turn(*entry))) return false;
+  if (entry->job) stop_job(*entry);
   const store::Item& item = entry->item;
   // A torrent's files belong to the torrent session; a gallery's folder is never deleted here.
   if (with_files && !item.torrent && !item.gallery) {
@@ -98,6 +119,19 @@ void remove_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
     return;
   }
   delete_downloads(app, found, delete_files);
+}
+
+bool free_removed_rows(App& app) {
+  std::size_t freed = 0;
+  auto& removed = app.removed_rows;
+  while (!removed.empty() && freed < kFreedPerStep) {
+    auto& rows = removed.back();
+    const std::size_t now = std::min(rows.size(), kFreedPerStep - freed);
+    rows.erase(rows.end() - static_cast<std::ptrdiff_t>(now), rows.end());
+    freed += now;
+    if (rows.empty()) removed.pop_back();
+  }
+  return !removed.empty();
 }
 
 void delete_download(App& app, std::uint64_t id, bool with_files) {

@@ -27,6 +27,10 @@ void remove_even_if_running(App& app, std::uint64_t id, bool with_files);
 // after polling the jobs.
 void take_stopped_removals(App& app);
 
+// Frees a slice of the rows a large removal took out of the list; whether some are left. Logic
+// step.
+bool free_removed_rows(App& app);
+
 // Removes several; when nothing is selected afterwards the first shown row after the removed ones
 // (else the nearest before them) becomes the selection.
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files);

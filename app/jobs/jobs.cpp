@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "app/debrid/debrid_state.h"
 #include "app/debrid/magnet_transfer.h"
@@ -48,11 +49,24 @@ std::int64_t unix_seconds(std::chrono::system_clock::time_point when) {
   return std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
 }
 
+// The time of a try as the list keeps it. A command on many rows stamps them all within a second or
+// two: the text (a local time, which asks the time zone) is made once a second.
+std::string try_time(const App& app) {
+  thread_local std::int64_t second = -1;
+  thread_local std::string text;
+  const auto now = app.clocks.wall();
+  if (const std::int64_t at = unix_seconds(now); at != second) {
+    text = model::format_timestamp(now);
+    second = at;
+  }
+  return text;
+}
+
 void fail_start(App& app, store::Item& item, std::string text) {
   item.status = store::DownloadStatus::error;
   item.error = std::move(text);
   item.failure.reset();
-  item.last_try = model::format_timestamp(app.clocks.wall());
+  item.last_try = try_time(app);
   app.dirty = true;
   play_event_sound(app.settings, SoundEvent::download_failed);
 }
@@ -71,7 +85,7 @@ void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, s
   entry.item.status = store::DownloadStatus::downloading;
   entry.item.error.reset();
   entry.item.failure.reset();
-  entry.item.last_try = model::format_timestamp(app.clocks.wall());
+  entry.item.last_try = try_time(app);
   app.dirty = true;
   const auto id = entry.item.id;
   if (open_window && std::none_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
@@ -183,6 +197,54 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
                open_window);
 }
 
+// The ids of the turn line's live engine downloads whose row has one no more are dropped.
+void drop_ended_live(App& app) {
+  std::erase_if(app.turn_line.live, [&](std::uint64_t id) {
+    const ListEntry* entry = find_entry(app, id);
+    return entry == nullptr || !entry->job || !entry->job->job || entry->job->job->waits_turn();
+  });
+}
+
+// The row that still waits in the line at `place`, if there is one.
+ListEntry* holding_place(App& app, const TurnLine::Place& place) {
+  const auto job = place.job.lock();
+  if (!job || !job->holds_turn()) return nullptr;
+  ListEntry* entry = find_entry(app, place.id);
+  return entry != nullptr && entry->job && entry->job->job == job ? entry : nullptr;
+}
+
+// The places at the front of the line whose row waits there no more are let go.
+void drop_passed_places(App& app) {
+  auto& waiting = app.turn_line.waiting;
+  while (!waiting.empty() && holding_place(app, waiting.front()) == nullptr) waiting.pop_front();
+}
+
+// With a budget, a download started while others wait in the line, or while as many engine
+// downloads live as the budget keeps busy, takes its place at the back of the line.
+bool must_wait_turn(App& app) {
+  if (!app.connection_budget) return false;
+  drop_passed_places(app);
+  if (!app.turn_line.waiting.empty()) return true;
+  const std::size_t room = live_beside_line(app.connection_budget->connections());
+  if (app.turn_line.live.size() < room) return false;
+  drop_ended_live(app);
+  return app.turn_line.live.size() >= room;
+}
+
+// Its job waits in the line: it shows and is saved as a started download (its progress and state
+// file untouched), and Stop or Delete end the wait at its next poll.
+void wait_turn(App& app, ListEntry& entry, bool open_window) {
+  auto job = std::make_shared<RunningJob>(RunningJob::WaitingTurn{});
+  app.turn_line.waiting.push_back({.id = entry.item.id, .job = job});
+  finish_start(app, entry, std::move(job), entry.item.downloaded, open_window);
+}
+
+void note_live(App& app, std::uint64_t id) {
+  if (!app.connection_budget) return;
+  auto& live = app.turn_line.live;
+  if (std::ranges::find(live, id) == live.end()) live.push_back(id);
+}
+
 store::DownloadStatus final_status(download::DownloadStage stage) {
   switch (stage) {
     case download::DownloadStage::Complete:
@@ -244,7 +306,33 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
     fail_start(app, item, "no runtime to run downloads on");
     return;
   }
+  if (must_wait_turn(app)) {
+    wait_turn(app, *entry, open_window);
+    return;
+  }
+  note_live(app, id);
   start_engine(app, *entry, open_window);
+}
+
+void start_waiting_turns(App& app) {
+  auto& line = app.turn_line;
+  if (line.waiting.empty()) return;
+  drop_ended_live(app);
+  // Without a budget any more (or a runtime), nothing keeps them waiting.
+  const std::size_t room = app.connection_budget ? live_beside_line(app.connection_budget->connections()) : std::numeric_limits<std::size_t>::max();
+  while (!line.waiting.empty() && line.live.size() < room) {
+    ListEntry* entry = holding_place(app, line.waiting.front());
+    const std::uint64_t id = line.waiting.front().id;
+    line.waiting.pop_front();
+    if (entry == nullptr) continue;
+    entry->job.reset();
+    if (app.runtime == nullptr) {
+      fail_start(app, entry->item, "no runtime to run downloads on");
+      continue;
+    }
+    note_live(app, id);
+    start_engine(app, *entry, false);
+  }
 }
 
 void finish_job_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, std::uint64_t sampled_bytes,
@@ -253,6 +341,8 @@ void finish_job_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> jo
 }
 
 void fail_job_start(App& app, store::Item& item, std::string text) { fail_start(app, item, std::move(text)); }
+
+bool waits_turn(const ListEntry& entry) { return entry.job && entry.job->job && entry.job->job->waits_turn(); }
 
 void stop_job(ListEntry& entry) {
   if (entry.job && entry.job->job) entry.job->job->stop();
@@ -276,6 +366,14 @@ void sample_speed(const App& app, JobSlot& slot, std::uint64_t downloaded) {
 
 bool poll_job(App& app, ListEntry& entry) {
   if (!entry.job) return false;
+  if (entry.job->job && entry.job->job->waits_turn()) {
+    // A wait in the turn line has nothing to copy; stopped, it ends as a stopped download does.
+    if (entry.job->job->holds_turn()) return false;
+    entry.item.status = store::DownloadStatus::stopped;
+    entry.job.reset();
+    entry.progress.reset();
+    return true;
+  }
   if (const auto* check = entry.job->job ? entry.job->job->own_file_check() : nullptr;
       check && check->verdict() == OwnFileCheck::Verdict::not_its_own) {
     // The file in its place is another's: the download starts as any other, under a free name.

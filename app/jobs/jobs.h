@@ -28,6 +28,15 @@ void fail_job_start(App& app, store::Item& item, std::string text);
 // slot and returns true.
 bool poll_job(App& app, ListEntry& entry);
 
+// Gives the downloads waiting in the turn line (app/limits/turn_line.h) their engine downloads, in
+// their order, while few enough of the engine downloads started before them are live. Logic step,
+// after the jobs were polled.
+void start_waiting_turns(App& app);
+
+// Whether the entry's job waits in the turn line: nothing writes its files yet, so it may be
+// removed at once.
+[[nodiscard]] bool waits_turn(const ListEntry& entry);
+
 // Asks the entry's job to stop (no change to the entry; the poll sees the end).
 void stop_job(ListEntry& entry);
 

@@ -34,6 +34,10 @@ class RunningJob {
   explicit RunningJob(std::shared_ptr<debrid_torrents::TransferJob> transfer) : transfer_(std::move(transfer)) {}
   // An engine download's file found in place, being checked.
   explicit RunningJob(std::shared_ptr<OwnFileCheck> check) : check_(std::move(check)) {}
+  // An engine download waiting in the App's turn line (app/limits/turn_line.h): it has no engine
+  // download until its turn comes.
+  struct WaitingTurn {};
+  explicit RunningJob(WaitingTurn) : waiting_(true) {}
 
   [[nodiscard]] Kind kind() const {
     return torrent_ ? Kind::torrent : tool_ ? Kind::tool : transfer_ ? Kind::debrid : Kind::http;
@@ -42,6 +46,10 @@ class RunningJob {
   [[nodiscard]] const debrid_torrents::TransferJob* transfer() const { return transfer_.get(); }
   [[nodiscard]] const ToolJob* tool() const { return tool_.get(); }
   [[nodiscard]] const OwnFileCheck* own_file_check() const { return check_.get(); }
+  // Whether it waits in the turn line (a stopped wait still does, until its poll ends it).
+  [[nodiscard]] bool waits_turn() const { return waiting_; }
+  // Whether it still holds its place in the line: it waits and was not asked to stop.
+  [[nodiscard]] bool holds_turn() const { return waiting_ && !stop_asked_; }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
   // A new speed limit for an engine download, a torrent (its download limit in the session) or a
@@ -64,6 +72,8 @@ class RunningJob {
   std::shared_ptr<ToolJob> tool_{};
   std::shared_ptr<debrid_torrents::TransferJob> transfer_{};
   std::shared_ptr<OwnFileCheck> check_{};
+  bool waiting_ = false;
+  mutable bool stop_asked_ = false;  // a wait in the turn line: UI thread
 };
 
 }  // namespace app

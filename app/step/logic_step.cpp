@@ -86,6 +86,7 @@ void logic_step(App& app) {
   push_tool_settings(app);
 
   take_finished_moves(app);
+  if (free_removed_rows(app)) request_repaint(app, std::chrono::milliseconds(0));
   // Commands on many rows go on a slice per step.
   if (sliced_work_left(app)) step_sliced_commands(app);
   // A large batch of links joins the grabber a slice per frame; its links are checked online while
@@ -128,6 +129,8 @@ void logic_step(App& app) {
   }
 
   apply_quota(app);
+  // Turns given back by the downloads that ended go to those waiting in line.
+  start_waiting_turns(app);
   torrents::handle_torrent_results(app);
   finish_torrent_adds(app);
   if (torrent_adds_waiting(app) > 0) request_repaint(app, std::chrono::milliseconds(250));

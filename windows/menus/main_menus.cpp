@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/jobs/jobs.h"
 #include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
 #include "texts/ui_language.h"
@@ -65,6 +66,8 @@ class Builder {
 };
 
 bool running(const app::ListEntry& e) { return e.job.has_value(); }
+// Not running, or waiting for a connection with nothing written yet by this run.
+bool removable(const app::ListEntry& e) { return !running(e) || app::waits_turn(e); }
 
 // A download can be resumed when it has no job and is queued, stopped or failed, or is complete
 // with a gallery part still to fetch.
@@ -129,7 +132,7 @@ std::vector<MenuRow> tasks(Builder& b, const app::App& app) {
 std::vector<MenuRow> file(Builder& b, const app::App& app) {
   const auto ids = selected_ids(app);
   const auto selected = resolve(app, ids);
-  const bool idle = any(selected, [](const app::ListEntry& e) { return !running(e); });
+  const bool idle = any(selected, removable);
   const app::ListEntry* only = ids.size() == 1 ? app::find_entry(app, ids.front()) : nullptr;
   return {b.command("&Stop Download", act(ActionKind::Stop), any(selected, running)),
           b.command("&Remove", act(ActionKind::Remove), idle),
@@ -375,7 +378,7 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
   const app::ListEntry* single = targets.size() == 1 ? targets.front() : nullptr;
   const auto complete = [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; };
   const bool single_complete = single && complete(*single);
-  const bool idle = any(targets, [](const app::ListEntry& e) { return !running(e); });
+  const bool idle = any(targets, removable);
   const bool queued = any(targets, [&](const app::ListEntry& e) {
     return std::any_of(app.queues.begin(), app.queues.end(), [&](const store::Queue& q) { return in_queue(q, e.item.id); });
   });

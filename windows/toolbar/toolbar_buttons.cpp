@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
 #include "texts/ui_language.h"
 #include "windows/menus/menu_items.h"
@@ -55,7 +56,7 @@ std::array<ToolbarButton, kToolbarButtons> toolbar_buttons(const app::App& app) 
       if (!app.selection.contains(e.item.id)) continue;
       any_resumable = any_resumable || resumable(e);
       any_selected_running = any_selected_running || e.job.has_value();
-      any_selected_idle = any_selected_idle || !e.job.has_value();
+      any_selected_idle = any_selected_idle || !e.job.has_value() || app::waits_turn(e);
       if (any_resumable && any_selected_running && any_selected_idle) break;
     }
   }

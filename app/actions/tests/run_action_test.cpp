@@ -30,6 +30,8 @@
 #include "ipc/data_folder.h"
 #include "ipc/launch_request.h"
 #include "engine/download.h"
+#include "engine/files/state.h"
+#include "engine/transfer/connection_budget.h"
 #include "store/category_model.h"
 #include "store/store_file.h"
 #include "testing/nginx.h"
@@ -198,6 +200,91 @@ TEST_F(ActionsOnAList, ResumeStartsWhatCanRunAndStopStopsOnlyTheRunning) {
   ASSERT_TRUE(step_until([&] { return entry(busy).item.status == DownloadStatus::stopped; }));
   EXPECT_EQ(entry(idle).item.status, DownloadStatus::queued);
   EXPECT_FALSE(entry(idle).job.has_value());
+}
+
+// Downloads resumed while the connection budget is taken wait in line with no engine download of
+// their own: they show as started, their progress and state file stay as they were, a Stop or a
+// Delete ends the wait at the next step, a restart finds them as it finds any started download, and
+// each gets its engine download once a turn is given back.
+TEST_F(ActionsOnAList, DownloadsWaitingForAConnectionAreNoEngineDownloadsUntilTheirTurn) {
+  // One connection a download and one at once: two engine downloads live beside the line.
+  const auto one_connection = [&] {
+    app_->settings.max_connections = 1;
+    app_->connection_budget->set_connections(1);
+  };
+  const auto waits = [&](std::uint64_t id) {
+    const auto& job = entry(id).job;
+    return job && job->job && job->job->waits_turn();
+  };
+  const auto engine_downloads = [&] {
+    return std::ranges::count_if(app_->items, [](const app::ListEntry& e) { return e.job && !e.job->job->waits_turn(); });
+  };
+  one_connection();
+  // A paused download with its part file and state file.
+  const std::uint64_t part = running("/slow/second.bin");
+  app::stop_downloads(*app_, std::vector{part});
+  ASSERT_TRUE(step_until([&] { return entry(part).item.status == DownloadStatus::stopped; }));
+  const std::uint64_t paused_at = entry(part).item.downloaded;
+  const fs::path state = state::state_file_path(entry(part).item.dest);
+  const std::string saved_state = contents_of(state);
+  ASSERT_GT(paused_at, 0u);
+  ASSERT_FALSE(saved_state.empty());
+
+  const std::uint64_t busy = running();  // holds the one connection
+  for (const char* name : {"w1.bin", "w2.bin", "w3.bin", "w4.bin"}) place_file(nginx_.root() / name, small_);
+  const std::uint64_t first = add("/w1.bin"), second = add("/w2.bin"), stopped = add("/w3.bin"), removed = add("/w4.bin");
+  app::resume_downloads(*app_, std::vector{first, part, second, stopped, removed});
+  for (int steps = 0; app::sliced_work_left(*app_) && steps < 100; ++steps) app::step_sliced_commands(*app_);
+  app::logic_step(*app_);
+  EXPECT_TRUE(entry(busy).job && !waits(busy));
+  EXPECT_FALSE(waits(first)) << "two engine downloads for one connection: the one holding it and the next";
+  EXPECT_EQ(engine_downloads(), 2);
+  for (const std::uint64_t id : {part, second, stopped, removed}) {
+    EXPECT_TRUE(waits(id)) << id;
+    EXPECT_EQ(entry(id).item.status, DownloadStatus::downloading) << "shown as started: " << id;
+    EXPECT_EQ(app::queue_item_state(*app_, entry(id).item, app_->clocks.wall()).kind, store::QueueItemState::Kind::running);
+  }
+  EXPECT_EQ(entry(part).item.downloaded, paused_at);
+  EXPECT_EQ(contents_of(state), saved_state);
+
+  app::stop_downloads(*app_, std::vector{stopped});
+  select({removed});
+  run({.kind = ActionKind::Remove});
+  app::logic_step(*app_);
+  EXPECT_EQ(entry(stopped).item.status, DownloadStatus::stopped);
+  EXPECT_FALSE(entry(stopped).job.has_value());
+  EXPECT_EQ(app::find_entry(*app_, removed), nullptr);
+  EXPECT_TRUE(waits(part) && waits(second));
+
+  // Closed while they wait: started again, the program finds them paused where they were.
+  restart();
+  one_connection();
+  EXPECT_EQ(app::find_entry(*app_, removed), nullptr);
+  for (const std::uint64_t id : {part, second, stopped}) EXPECT_EQ(entry(id).item.status, DownloadStatus::stopped) << id;
+  EXPECT_EQ(entry(part).item.downloaded, paused_at);
+  EXPECT_EQ(contents_of(state), saved_state);
+  for (const char* name : {"w3.bin", "w4.bin"}) {
+    EXPECT_FALSE(fs::exists(app_->default_folder / name)) << "never started: " << name;
+    EXPECT_FALSE(fs::exists(state::part_file_path(app_->default_folder / name))) << name;
+  }
+
+  // Resumed again, the paused one waits for a turn one of the two before it gives back, and goes on
+  // from where it was paused.
+  app::resume_downloads(*app_, std::vector{first, second, part});
+  for (int steps = 0; app::sliced_work_left(*app_) && steps < 100; ++steps) app::step_sliced_commands(*app_);
+  EXPECT_TRUE(waits(part));
+  std::optional<std::ptrdiff_t> done_when_part_started;
+  ASSERT_TRUE(step_until([&] {
+    if (!done_when_part_started && entry(part).job && !waits(part))
+      done_when_part_started = std::ranges::count_if(std::vector{first, second}, [&](std::uint64_t id) {
+        return entry(id).item.status == DownloadStatus::complete;
+      });
+    return done_when_part_started && entry(part).item.downloaded > paused_at;
+  }));
+  EXPECT_GE(done_when_part_started, 1);
+  ASSERT_TRUE(step_until([&] { return entry(second).item.status == DownloadStatus::complete; }));
+  EXPECT_EQ(contents_of(entry(first).item.dest), small_);
+  EXPECT_EQ(contents_of(entry(second).item.dest), small_);
 }
 
 TEST_F(ActionsOnAList, RemoveKeepsTheFileRemoveWithFilesDeletesIt) {
@@ -714,4 +801,28 @@ TEST(SlicedCommands, TheDownloadLimitHoldsManyBackOnceEachAndLetsThemGoInSlices)
   EXPECT_GT(std::ranges::count_if(a.items, [](const app::ListEntry& e) { return e.item.status == DownloadStatus::queued; }), 0);
   for (int steps = 0; app::sliced_work_left(a) && steps < 10'000; ++steps) app::step_sliced_commands(a);
   for (const auto& e : a.items) EXPECT_EQ(e.item.status, DownloadStatus::error) << "started again (failing: no runtime)";
+}
+
+// A removal of many rows takes them out of the list at once, the rows kept as they were and in
+// their order, and frees them over the next steps.
+TEST(SlicedCommands, ManyRowsRemovedLeaveAtOnceAndAreFreedOverSteps) {
+  app::App a;
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, 6'000);
+  std::vector<std::uint64_t> removed, kept;
+  for (const std::uint64_t id : ids) (id % 500 == 7 ? kept : removed).push_back(id);
+  a.queues = {store::Queue{.name = "Main download queue", .items = ids}};
+  a.selection = app::Selection(removed);
+  app::delete_downloads(a, removed, false);
+  std::vector<std::uint64_t> left;
+  for (const auto& e : a.items) left.push_back(e.item.id);
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(a.queues[0].items, kept);
+  for (const std::uint64_t id : kept) {
+    ASSERT_NE(app::find_entry(a, id), nullptr);
+    EXPECT_EQ(app::find_entry(a, id)->item.file_name, "f" + std::to_string(id) + ".bin");
+  }
+  int steps = 0;
+  while (app::free_removed_rows(a)) ++steps;
+  EXPECT_GT(steps, 0) << "freed over several steps";
+  EXPECT_TRUE(a.removed_rows.empty());
 }

@@ -1,0 +1,36 @@
+#pragma once
+// The downloads started while the connection budget is taken: each has a job that waits its turn
+// (app::RunningJob::waits_turn: no engine download yet), and the line gives it its engine download
+// once few enough of the downloads started before it are still live. A hundred thousand resumed at
+// once are then a hundred thousand marks, not as many engine downloads polled each step while they
+// wait. UI thread (the App's line; app/jobs/jobs.h feeds it).
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace app {
+
+class RunningJob;
+
+struct TurnLine {
+  struct Place {
+    std::uint64_t id = 0;
+    // The row's waiting job: a row stopped, removed, or resumed again since has another or none,
+    // and its place is passed over without a look for the row.
+    std::weak_ptr<const RunningJob> job;
+  };
+  // In the order they were started.
+  std::deque<Place> waiting;
+  // The engine downloads started while a budget was there that may still be live (dropped once
+  // their row has no engine job any more).
+  std::vector<std::uint64_t> live;
+};
+
+// Engine downloads live at once beside the line: those holding the budget's connections and as
+// many again waiting in the engine's own line, so a turn given back finds the next one ready.
+[[nodiscard]] constexpr std::size_t live_beside_line(std::size_t connections) { return 2 * connections; }
+
+}  // namespace app
