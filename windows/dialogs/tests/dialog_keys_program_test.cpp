@@ -134,6 +134,9 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
     std::size_t opening;      // the stop that has the focus when the dialog opens
     std::optional<ClickedTab> clicked = std::nullopt;
     std::optional<std::string> opener = std::nullopt;  // the window it opened over, closed after it
+    // Another stop the focus may open on: the default button of a state the window can already be
+    // in at its first frame (a check that failed before the window was drawn).
+    std::optional<std::size_t> or_opening = std::nullopt;
   };
   const auto b = [](const char* n) { return Stop{NodeRole::button, n}; };
   const auto e = [](const char* n) { return Stop{NodeRole::edit, n}; };
@@ -229,7 +232,14 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
        3,
        std::nullopt,
        "Download video from a page"},
-      {{"updates", "Check for updates"}, {c("Check for updates at every start"), b("Retry"), b("OK")}, 2},
+      // OK while it checks, Retry once the check failed: a check that fails at once (no feed to ask
+      // under the test driver) can fail before the window's first frame on a loaded machine.
+      {{"updates", "Check for updates"},
+       {c("Check for updates at every start"), b("Retry"), b("OK")},
+       2,
+       std::nullopt,
+       std::nullopt,
+       1},
       {{"social", "Social media downloader"}, {e("Link"), b("Paste"), b("Open in Download video\u2026")}, 0},
       {{"category:General", "Category properties"}, {e("Folder"), b("Browse..."), b("OK"), b("Cancel")}, 0},
       {{"about", "About Zaro Download"},
@@ -249,18 +259,25 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
     const auto w = reach(k.reach.screen, k.reach.title, k.reach.part);
     ASSERT_TRUE(w);
     const std::size_t n = k.stops.size();
-    ASSERT_TRUE(wait_until([&] { return focused(*w) == k.stops[k.opening]; }, 20s))
+    std::size_t opening = k.opening;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          const auto now = focused(*w);
+          if (k.or_opening && now == k.stops[*k.or_opening]) opening = *k.or_opening;
+          return now == k.stops[opening];
+        },
+        20s))
         << "opened with the focus on " << shown(focused(*w)) << ", not on " << shown(k.stops[k.opening]);
     // Forwards from where it opened, once round and back to the start; then backwards the same.
     std::vector<std::string> walked, expected;
     for (std::size_t i = 1; i <= n; ++i) {
       walked.push_back(shown(key_then_focus(*w, "Tab")));
-      expected.push_back(shown(k.stops[(k.opening + i) % n]));
+      expected.push_back(shown(k.stops[(opening + i) % n]));
       if (i == 1) EXPECT_TRUE(driver().screenshot(*w, artefacts / fmt::format("tab-{}.png", k.reach.screen)));
     }
     for (std::size_t i = 1; i <= n; ++i) {
       walked.push_back(shown(key_then_focus(*w, "Shift+Tab")));
-      expected.push_back(shown(k.stops[(k.opening + n * 2 - i) % n]));
+      expected.push_back(shown(k.stops[(opening + n * 2 - i) % n]));
     }
     EXPECT_EQ(walked, expected);
     if (k.clicked) {

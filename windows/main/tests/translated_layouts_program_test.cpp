@@ -252,7 +252,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
       for (const UiWindow& x : driver().windows())
         if (x.key == w.key && x.frames >= seen + 3) now = x;
       return now.frames >= seen + 3;
-    })) << "the window drew no frame after a key";
+    })) << w.title << " drew no frame after a key";
     return now;
   }
   std::vector<std::uint64_t> keys() {
@@ -440,6 +440,18 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
     fixture::write_pattern_file(nginx.root() / "report.bin", 70'000);
     const auto before = keys();
     ASSERT_EQ(run_second({"-d", nginx.url("/report.bin")}, environment()), 0) << second_log();
+    // Once the list has the download finished: its progress window, which closes as it ends, is
+    // not the new window taken.
+    bool finished = false;
+    (void)saved_list_when(
+        [&](const Json& list) {
+          finished = list.contains("items") && std::ranges::any_of(list["items"], [&](const Json& item) {
+                       return item.value("url", "") == nginx.url("/report.bin") && item.value("status", "") == "Complete";
+                     });
+          return finished;
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(finished) << "the download did not finish\n" << log();
     const auto complete = new_window(before);
     ASSERT_TRUE(complete) << "Download complete did not open\n" << log();
     check(*complete, "complete");
