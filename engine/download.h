@@ -126,6 +126,9 @@ struct DownloadOptions {
   std::shared_ptr<ConnectionBudget> connection_budget;
   std::shared_ptr<const std::string> post_body;
   std::shared_ptr<std::function<void(const std::filesystem::path&)>> part_file_hook{};
+  // Called once the download's final stage is published (on the engine's threads): an owner that
+  // polls its downloads learns without waiting for its next poll that one has ended.
+  std::shared_ptr<std::function<void()>> on_end{};
   std::uint32_t connections = 8;
   std::uint32_t max_retries = 5;
   bool split_slow_connections = true;

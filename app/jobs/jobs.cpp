@@ -113,6 +113,17 @@ bool check_own_file(App& app, ListEntry& entry, EngineRequest& request, bool ope
   return true;
 }
 
+// What an engine download calls as it ends: a wake of the logic step while rows wait their turn.
+std::shared_ptr<std::function<void()>> turn_end_wake(App& app) {
+  auto& line = app.turn_line;
+  if (!line.end_wake && app.wake) {
+    line.end_wake = std::make_shared<std::function<void()>>([rows_wait = line.rows_wait, wake = app.wake] {
+      if (rows_wait->load(std::memory_order_relaxed)) wake();
+    });
+  }
+  return line.end_wake;
+}
+
 // `own_file_ruled_out`: a file in the download's place was found not to be its own.
 void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ruled_out = false) {
   auto& item = entry.item;
@@ -132,6 +143,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     app.pending_states.erase(found);
   }
   request.options.speed_limit = item.own_limit ? item.own_limit : global_limit_value(app.settings);
+  if (app.connection_budget) request.options.on_end = turn_end_wake(app);
   std::function<void()> stop_unlock{};
   if (auto hook = app_debrid::unlock_hook(app, item)) {
     request.options.unlocker = std::move(hook->unlocker);
@@ -236,6 +248,7 @@ bool must_wait_turn(App& app) {
 void wait_turn(App& app, ListEntry& entry, bool open_window) {
   auto job = std::make_shared<RunningJob>(RunningJob::WaitingTurn{});
   app.turn_line.waiting.push_back({.id = entry.item.id, .job = job});
+  app.turn_line.rows_wait->store(true, std::memory_order_relaxed);
   finish_start(app, entry, std::move(job), entry.item.downloaded, open_window);
 }
 
@@ -316,7 +329,11 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
 
 void start_waiting_turns(App& app) {
   auto& line = app.turn_line;
-  if (line.waiting.empty()) return;
+  const auto note_waiting = [&] { line.rows_wait->store(!line.waiting.empty(), std::memory_order_relaxed); };
+  if (line.waiting.empty()) {
+    note_waiting();
+    return;
+  }
   drop_ended_live(app);
   // Without a budget any more (or a runtime), nothing keeps them waiting.
   const std::size_t room = app.connection_budget ? live_beside_line(app.connection_budget->connections()) : std::numeric_limits<std::size_t>::max();
@@ -333,6 +350,7 @@ void start_waiting_turns(App& app) {
     note_live(app, id);
     start_engine(app, *entry, false);
   }
+  note_waiting();
 }
 
 void finish_job_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, std::uint64_t sampled_bytes,

@@ -5,9 +5,11 @@
 // once are then a hundred thousand marks, not as many engine downloads polled each step while they
 // wait. UI thread (the App's line; app/jobs/jobs.h feeds it).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,11 @@ struct TurnLine {
   // The engine downloads started while a budget was there that may still be live (dropped once
   // their row has no engine job any more).
   std::vector<std::uint64_t> live;
+  // Set while rows wait in the line: an engine download that ends then wakes the logic step
+  // (`end_wake`, given to each engine download), which hands its turn on at once rather than at
+  // its next tick, a tenth of a second later in the service.
+  std::shared_ptr<std::atomic<bool>> rows_wait = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::function<void()>> end_wake;
 };
 
 // Engine downloads live at once beside the line: those holding the budget's connections and as

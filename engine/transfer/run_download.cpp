@@ -21,17 +21,25 @@ Result<std::filesystem::path> as_path_outcome(const Result<Completion>& outcome)
   return outcome->path;
 }
 
+// The outcome published, then the owner told.
+void report_and_tell(DownloadShared& shared, const Result<Completion>& outcome,
+                     const std::shared_ptr<std::function<void()>>& on_end) {
+  report_outcome(shared, outcome);
+  if (on_end && *on_end) (*on_end)();
+}
+
 asio::awaitable<Result<std::filesystem::path>> run_new_download(rt::Runtime& runtime, DownloadRequest request,
                                                                 DownloadOptions options,
                                                                 std::shared_ptr<DownloadShared> shared,
                                                                 rt::CancelToken token,
                                                                 std::optional<KeptAnswer> kept) {
   Result<Completion> outcome = std::unexpected(DownloadError(DownloadError::Cancelled{}));
+  const auto on_end = options.on_end;
   // Waiting for its turn, the download shows its first connection connecting.
   touch_connection(*shared, 0);
   auto turn = co_await first_turn(options.connection_budget, token);
   if (!turn) {
-    report_outcome(*shared, outcome);
+    report_and_tell(*shared, outcome, on_end);
     co_return as_path_outcome(outcome);
   }
   shared->turn = std::move(*turn);
@@ -46,7 +54,7 @@ asio::awaitable<Result<std::filesystem::path>> run_new_download(rt::Runtime& run
       break;
   }
   shared->turn.give_back();
-  report_outcome(*shared, outcome);
+  report_and_tell(*shared, outcome, on_end);
   co_return as_path_outcome(outcome);
 }
 
@@ -54,10 +62,11 @@ asio::awaitable<Result<std::filesystem::path>> resume_task(rt::Runtime& runtime,
                                                            DownloadOptions options, state::ResumeState record,
                                                            std::filesystem::path state_path, http::HeaderList headers,
                                                            rt::CancelToken token) {
+  const auto on_end = options.on_end;
   auto turn = co_await first_turn(options.connection_budget, token);
   if (!turn) {
     const Result<Completion> cancelled = std::unexpected(DownloadError(DownloadError::Cancelled{}));
-    report_outcome(*shared, cancelled);
+    report_and_tell(*shared, cancelled, on_end);
     co_return as_path_outcome(cancelled);
   }
   shared->turn = std::move(*turn);
@@ -65,7 +74,7 @@ asio::awaitable<Result<std::filesystem::path>> resume_task(rt::Runtime& runtime,
   Result<Completion> outcome = co_await resume_download(runtime, shared, std::move(options), std::move(record),
                                                         std::move(state_path), std::move(headers), token);
   shared->turn.give_back();
-  report_outcome(*shared, outcome);
+  report_and_tell(*shared, outcome, on_end);
   co_return as_path_outcome(outcome);
 }
 

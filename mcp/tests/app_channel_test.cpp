@@ -69,9 +69,16 @@ TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurnOverAFewConnections) {
   std::size_t most_at_once = 0;
   std::thread count([&done, &callers, &most_at_once, port] {
     while (!done) {
-      std::set<unsigned> now = callers_of(port);
-      most_at_once = std::max(most_at_once, now.size());
-      callers.merge(now);
+      // The table is read a bucket at a time while it changes: a connection closed behind the
+      // reading and its replacement opened ahead of it are both in one read. Those in two reads
+      // one after the other were open together (each over the time between the reads).
+      std::set<unsigned> first = callers_of(port);
+      std::set<unsigned> second = callers_of(port);
+      std::size_t both = 0;
+      for (const unsigned p : first) both += second.count(p);
+      most_at_once = std::max(most_at_once, both);
+      callers.merge(first);
+      callers.merge(second);
       std::this_thread::sleep_for(10ms);
     }
   });
