@@ -208,6 +208,8 @@ struct App {
 
   // Store contents (saved to downloads.json).
   std::vector<ListEntry> items;
+  // The items' addresses for the duplicate check, made at its first look-up (app/intake/listed_address.h).
+  std::shared_ptr<struct ListedAddresses> listed_addresses;
   std::uint64_t next_id = 1;
   std::vector<store::Queue> queues;  // 0: main queue, 1: synchronisation queue
   settings::Settings settings{};
