@@ -15,6 +15,7 @@
 #include "app/intake/window_screens.h"
 #include "app/intake/remote_add.h"
 #include "app/list/list_ops.h"
+#include "app/list/properties.h"
 #include "app/queues/queue_marks.h"
 #include "app/tests/test_env.h"
 #include "texts/tests/texts_env.h"
@@ -379,14 +380,16 @@ TEST(Intake, ListedAddressAnswersAsTheWalk) {
     check();
     for (const Step& step : c.steps) {
       if (step.op == 'a') {
-        f.a.items.push_back(app::ListEntry{.item = {.id = step.id, .url = *url::Url::parse(step.address)}});
+        f.a.items.push_back(app::ListEntry{
+            .item = {.id = step.id, .url = *url::Url::parse(step.address)}});
       } else if (step.op == 'r') {
         std::erase_if(f.a.items, [&](const app::ListEntry& e) { return e.item.id == step.id; });
       } else if (step.op == 'x') {
         f.a.items.clear();
       } else {
-        app::find_entry(f.a, step.id)->item.url = *url::Url::parse(step.address);
-        app::address_changed(f.a, step.id);
+        // As the properties window changes it (an unfinished download's).
+        app::apply_properties(f.a, app::PropertiesResult{.id = step.id, .url = *url::Url::parse(step.address)});
+        ASSERT_EQ(app::find_entry(f.a, step.id)->item.url.href(), step.address);
       }
       check();
     }
