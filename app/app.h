@@ -211,6 +211,8 @@ struct App {
   std::vector<ListEntry> items;
   // Rows a large removal took out of the list, freed a slice per step (app/files/removal.h).
   std::vector<std::vector<ListEntry>> removed_rows;
+  // The items' addresses for the duplicate check, made at its first look-up (app/intake/listed_address.h).
+  std::shared_ptr<struct ListedAddresses> listed_addresses;
   std::uint64_t next_id = 1;
   std::vector<store::Queue> queues;  // 0: main queue, 1: synchronisation queue
   settings::Settings settings{};

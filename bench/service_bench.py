@@ -16,7 +16,8 @@ ratios and the goals.
            `zarodownload -d <url> -n` programs (16 at a time, the way a browser, a script or a file
            manager does), the same programs through a shell (`xargs -P16`, beside the same xargs
            starting `/bin/true` for each link: the harness alone), and through the MCP server all
-           at once and one at a time; wall time to
+           at once and one at a time, and on the channel into a list that holds ZD_BENCH_LONG
+           finished downloads already (default 100,000; way "channel_long"); wall time to
            the last file, processor of every process of ours (the service, the MCP server, the
            hand-off programs; the channel's client is the bench's own and not counted) and of
            aria2c, peak memory of both (measure.py), how many list saves ran and the shortest time
@@ -54,6 +55,7 @@ load = int(os.environ.get("ZD_BENCH_LOAD", "0"))
 service = os.path.join(programs, "zarodownload")
 mcp_server = os.path.join(programs, "zarodownload-mcp")
 launcher = os.path.join(programs, "zarodownload-cli")
+long_list = int(os.environ.get("ZD_BENCH_LONG", "100000"))
 counts = [int(c) for c in os.environ.get("ZD_BENCH_COUNTS", "0 10000 100000 300000").split()]
 tick = os.sysconf("SC_CLK_TCK")
 work = tempfile.mkdtemp(prefix="zd-service-bench-")
@@ -492,7 +494,7 @@ def adds_row():
 
                 data = os.path.join(work, f"adds-{mode}")
                 shutil.rmtree(data, ignore_errors=True)
-                write_list(data, 0)
+                write_list(data, long_list if mode == "channel_long" else 0)
                 out = os.path.join(out_root, mode)
                 shutil.rmtree(out, ignore_errors=True)
                 os.makedirs(out)
@@ -507,7 +509,7 @@ def adds_row():
                 answers = []
                 channel_failures = []
                 hand_off_cpus, hand_off_peaks = [], []
-                if mode == "channel":
+                if mode in ("channel", "channel_long"):
                     channel_failures = hand_over_on_channel(data, urls)
                 elif mode == "hand_off":
                     hand_off_cpus, hand_off_peaks, channel_failures = hand_over_by_program(data, urls)
@@ -543,7 +545,7 @@ def adds_row():
                 sampled = len(hand_off_peaks) * (statistics.median(hand_off_cpus) if hand_off_cpus else 0.0)
                 hand_off_total = sum(hand_off_cpus) + sampled
                 cpu = service_cpu + mcp_cpu + hand_off_total
-                if mode in ("channel", "hand_off"):
+                if mode in ("channel", "channel_long", "hand_off"):
                     failures = [text[:160] for text in channel_failures]
                 else:
                     failures = [json.dumps(a.get("error") or a["result"].get("content"))[:160] for a in answers[1:]
@@ -655,6 +657,8 @@ def report():
         for key, goal in (("wall", wall_goal), ("cpu", cpu_goal), ("peak", peak_goal)):
             value = ratio(("adds", f"{mode}_{key}"), ("adds", f"{mode}_aria2c_{key}"))
             name = f"1,000 x 100 KB {mode} {key} vs aria2c"
+            if mode == "channel_long":
+                name = f"1,000 x 100 KB channel into a list of {long_list:,} {key} vs aria2c"
             figures = f"({med[('adds', f'{mode}_{key}')]:.2f} / {med[('adds', f'{mode}_aria2c_{key}')]:.2f})"
             if goal is None:
                 lines.append((name, f"{value:.2f}x", figures, ""))

@@ -1,4 +1,5 @@
 #include "app/intake/intake_links.h"
+#include "app/intake/listed_address.h"
 #include "app/slots/window_slots.h"
 #include "errors/error_texts.h"
 
@@ -323,9 +324,8 @@ bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest
     app.in_intake = false;
     return true;
   }
-  const auto existing = std::find_if(app.items.begin(), app.items.end(),
-                                     [&](const ListEntry& e) { return e.item.url.href() == address.href(); });
-  if (existing == app.items.end()) return true;
+  const ListEntry* existing = listed_address(app, address.href());
+  if (existing == nullptr) return true;
   const std::uint64_t id = existing->item.id;
   if (launch::finished_file_gone(existing->item.status, existing->item.dest)) {
     remove_with_files(app, id);

@@ -1,4 +1,5 @@
 #include "app/intake/remote_add.h"
+#include "app/intake/listed_address.h"
 
 #include <algorithm>
 
@@ -54,9 +55,7 @@ RemoteAddAnswer remote_add(App& app, ipc::LaunchRequest request) {
   const auto address = url::Url::parse(ascii::trim(text));
   if (!address || !download::is_supported_address(*address)) return refused("not an address ZARO downloads", "unsupported");
 
-  const auto existing = std::find_if(app.items.begin(), app.items.end(),
-                                     [&](const ListEntry& e) { return e.item.url.href() == address->href(); });
-  if (existing != app.items.end()) {
+  if (const ListEntry* existing = listed_address(app, address->href()); existing != nullptr) {
     if (app.settings.duplicate_action == 3) return RemoteAddAnswer{.id = existing->item.id};
     if (app.settings.duplicate_action == 2) remove_with_files(app, existing->item.id);
   }

@@ -1,4 +1,5 @@
 #include "app/list/properties.h"
+#include "app/intake/listed_address.h"
 
 #include <memory>
 #include <utility>
@@ -55,7 +56,10 @@ void apply_properties(App& app, const PropertiesResult& result) {
   ListEntry* entry = find_entry(app, result.id);
   if (entry == nullptr) return;
   entry->item.description = result.description;
-  if (result.url && properties_editable(*entry)) entry->item.url = *result.url;
+  if (result.url && properties_editable(*entry)) {
+    entry->item.url = *result.url;
+    address_changed(app, result.id);
+  }
   if (properties_editable(*entry)) entry->login = result.login;
   if (result.direct && properties_editable(*entry)) entry->item.direct = *result.direct;
   // The referring page lives in the hand-off the download's requests are built from.

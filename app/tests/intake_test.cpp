@@ -11,9 +11,11 @@
 #include "app/clipboard/clipboard_watch.h"
 #include "app/drop/take_dropped_items.h"
 #include "app/intake/intake_links.h"
+#include "app/intake/listed_address.h"
 #include "app/intake/window_screens.h"
 #include "app/intake/remote_add.h"
 #include "app/list/list_ops.h"
+#include "app/list/properties.h"
 #include "app/queues/queue_marks.h"
 #include "app/tests/test_env.h"
 #include "texts/tests/texts_env.h"
@@ -333,6 +335,65 @@ TEST(Intake, WindowQueueAndDuplicates) {
   ASSERT_EQ(g.a.items.size(), 1U);
   EXPECT_NE(g.a.items[0].item.id, old);
   EXPECT_FALSE(g.a.slots->duplicate_prompt);
+}
+
+// The index of the list's addresses answers as the walk of the list from its top did, through
+// additions, removals (before, at and after the last row it took in) and addresses changed in place.
+TEST(Intake, ListedAddressAnswersAsTheWalk) {
+  struct Step {
+    char op;  // 'a' append, 'r' remove id, 'c' change id's address, 'x' remove all
+    std::uint64_t id;
+    std::string address;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+  };
+  const std::vector<std::string> pool = {"http://h.example/a", "http://h.example/b", "http://h.example/c",
+                                         "http://h.example/A", "http://h.example/a/", "https://h.example/a"};
+  const std::vector<Case> cases = {
+      {"none listed", {}},
+      {"one", {{'a', 1, pool[0]}}},
+      {"alike but not equal", {{'a', 1, pool[0]}, {'a', 2, pool[3]}, {'a', 3, pool[4]}, {'a', 4, pool[5]}}},
+      {"two alike: the first", {{'a', 1, pool[1]}, {'a', 2, pool[0]}, {'a', 3, pool[0]}}},
+      {"the first removed: the second", {{'a', 1, pool[0]}, {'a', 2, pool[0]}, {'r', 1, ""}}},
+      {"the last row removed, one appended", {{'a', 1, pool[0]}, {'a', 2, pool[1]}, {'r', 2, ""}, {'a', 3, pool[1]}}},
+      {"a row before the last removed, one appended",
+       {{'a', 1, pool[0]}, {'a', 2, pool[1]}, {'r', 1, ""}, {'a', 3, pool[0]}, {'a', 4, pool[2]}}},
+      {"all removed, others added", {{'a', 1, pool[0]}, {'x', 0, ""}, {'a', 2, pool[1]}}},
+      {"changed to an address listed below it",
+       {{'a', 1, pool[1]}, {'a', 2, pool[0]}, {'c', 1, pool[0]}}},
+      {"changed away and back", {{'a', 1, pool[0]}, {'a', 2, pool[0]}, {'c', 1, pool[2]}, {'c', 1, pool[0]}}},
+      {"changed, then removed", {{'a', 1, pool[0]}, {'c', 1, pool[1]}, {'r', 1, ""}, {'a', 2, pool[2]}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    const auto check = [&] {
+      for (const std::string& href : pool) {
+        const auto walked = std::find_if(f.a.items.begin(), f.a.items.end(),
+                                         [&](const app::ListEntry& e) { return e.item.url.href() == href; });
+        const app::ListEntry* indexed = app::listed_address(f.a, href);
+        EXPECT_EQ(indexed, walked == f.a.items.end() ? nullptr : &*walked) << href;
+      }
+    };
+    check();
+    for (const Step& step : c.steps) {
+      if (step.op == 'a') {
+        f.a.items.push_back(app::ListEntry{
+            .item = {.id = step.id, .url = *url::Url::parse(step.address)}});
+      } else if (step.op == 'r') {
+        std::erase_if(f.a.items, [&](const app::ListEntry& e) { return e.item.id == step.id; });
+      } else if (step.op == 'x') {
+        f.a.items.clear();
+      } else {
+        // As the properties window changes it (an unfinished download's).
+        app::apply_properties(f.a, app::PropertiesResult{.id = step.id, .url = *url::Url::parse(step.address)});
+        ASSERT_EQ(app::find_entry(f.a, step.id)->item.url.href(), step.address);
+      }
+      check();
+    }
+  }
 }
 
 TEST(Intake, SilentTorrentAddressIsAnOrdinaryDownload) {
