@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -305,6 +307,52 @@ TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
 }
 
 }  // namespace
+
+// An owner that polls its downloads is told when one ends, once, after its final stage is
+// published: a download that finished, and one stopped while it waited for the budget's turn.
+TEST_F(DownloadLimits, EachDownloadTellsItsEndOnceItsFinalStageIsPublished) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "small.bin", 100'000);
+  auto budget = std::make_shared<download::ConnectionBudget>(1);
+  auto held = budget->spare_turn();
+  ASSERT_TRUE(held);
+  struct Told {
+    std::atomic<int> times{0};
+    std::atomic<int> stage{-1};
+  };
+  const auto options_telling = [&](Told& told, download::DownloadHandle*& handle) {
+    auto options = engine_test::test_options(1);
+    options.connection_budget = budget;
+    options.on_end = std::make_shared<std::function<void()>>([&told, &handle] {
+      told.stage = static_cast<int>(download::snapshot(*handle).stage);
+      ++told.times;
+    });
+    return options;
+  };
+  Told waited, finished;
+  download::DownloadHandle* waiting_handle = nullptr;
+  download::DownloadHandle* finished_handle = nullptr;
+  auto waiting = download::start(runtime, request_for(nginx.url("/small.bin"), dir.path() / "w"),
+                                 options_telling(waited, waiting_handle));
+  waiting_handle = &waiting;
+  ASSERT_TRUE(engine_test::wait_until([&] { return budget->waiting() == 1; }));
+  EXPECT_EQ(waited.times, 0) << "told before it ended";
+  download::cancel(waiting);
+  EXPECT_FALSE(download::join_blocking(waiting).has_value());
+  EXPECT_EQ(waited.times, 1);
+  EXPECT_EQ(waited.stage, static_cast<int>(download::DownloadStage::Stopped));
+
+  // The turn still held until the handle is known to the callback.
+  std::filesystem::create_directories(dir.path() / "f");
+  auto done = download::start(runtime, request_for(nginx.url("/small.bin"), dir.path() / "f"),
+                              options_telling(finished, finished_handle));
+  finished_handle = &done;
+  held.reset();
+  EXPECT_TRUE(download::join_blocking(done).has_value());
+  EXPECT_TRUE(engine_test::wait_until([&] { return finished.times == 1; }));
+  EXPECT_EQ(finished.stage, static_cast<int>(download::DownloadStage::Complete));
+  EXPECT_EQ(finished.times, 1);
+}
 
 // Thousands waiting for one turn, most of them stopped while they wait: the line counts only those
 // left, and each turn given back goes to the next of them in the order they asked.
