@@ -14,7 +14,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -76,15 +75,14 @@ class CrashReportProgram : public fixture::ProgramTest {
     return driver().wait_for_node(w, NodeRole::button, name,
                                   [enabled](const UiNode& n) { return n.enabled == enabled; });
   }
+  bool shows(const UiWindow& w, const std::string& part) {
+    for (const auto& n : driver().nodes(w)) {
+      if (n.text.find(part) != std::string::npos || n.name.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
   bool text_shown(const UiWindow& w, const std::string& part) {
-    return wait_until(
-        [&] {
-          for (const auto& n : driver().nodes(w)) {
-            if (n.text.find(part) != std::string::npos || n.name.find(part) != std::string::npos) return true;
-          }
-          return false;
-        },
-        30s);
+    return wait_until([&] { return shows(w, part); }, 30s);
   }
   // The window's one edit box ("What were you doing...").
   std::optional<UiNode> what_box(const UiWindow& w) {
@@ -331,12 +329,13 @@ TEST_P(CrashReportLooks, Screenshots) {
   ASSERT_TRUE(window) << log();
   const auto what = what_box(*window);
   ASSERT_TRUE(what);
-  ASSERT_TRUE(driver().set_value(*window, *what, typed_in(look.language)));
-  ASSERT_TRUE(wait_until([&] { return !tracker.requests().empty(); }, 30s));
-  ASSERT_TRUE(text_shown(*window, "Signature: "));
-  std::this_thread::sleep_for(300ms);  // the search's answer drawn
-  fs::create_directories(ZD_CRASH_ARTEFACTS);
-  EXPECT_TRUE(driver().screenshot(*window, fs::path(ZD_CRASH_ARTEFACTS) / look.file_name("crash-report")));
+  ASSERT_TRUE(driver().set_value(*window, *what, typed_in(look.language))) << log();
+  ASSERT_TRUE(wait_until([&] { return !tracker.requests().empty(); }, 30s)) << "the issue search\n" << log();
+  ASSERT_TRUE(text_shown(*window, "Signature: ")) << log();
+  // The search's answer drawn: nothing found, so its status line is gone.
+  const std::string searching = fixture::shipped_translation(look.language, "Looking for this problem on GitHub\u2026");
+  ASSERT_TRUE(wait_until([&] { return !shows(*window, searching); }, 30s)) << names(*window);
+  EXPECT_TRUE(screenshot(*window, fs::path(ZD_CRASH_ARTEFACTS) / look.file_name("crash-report"))) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CrashReportLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
