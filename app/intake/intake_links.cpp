@@ -363,7 +363,7 @@ void show_existing_download(App& app, std::uint64_t id) {
   select_only(app, id);
   const store::Item& item = entry->item;
   if (item.status == store::DownloadStatus::complete) {
-    open_complete_dialog(app, *entry);
+    open_complete_dialog(app, *entry, CompleteOpening::asked);
     return;
   }
   if (!entry->job) {

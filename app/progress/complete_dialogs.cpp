@@ -5,13 +5,18 @@
 
 namespace app {
 
-void open_complete_dialog(App& app, const ListEntry& entry) {
+void open_complete_dialog(App& app, const ListEntry& entry, CompleteOpening opening) {
   const std::uint64_t id = entry.item.id;
-  if (std::ranges::any_of(app.slots->complete_dialogs, [id](const CompleteDialog& d) { return d.id == id; })) return;
+  const auto waiting = std::ranges::find(app.slots->complete_dialogs, id, &CompleteDialog::id);
+  if (waiting != app.slots->complete_dialogs.end()) {
+    waiting->asked = waiting->asked || opening == CompleteOpening::asked;
+    return;
+  }
   app.slots->complete_dialogs.push_back(CompleteDialog{.id = id,
                                                 .file_name = entry.item.file_name,
                                                 .size = entry.item.size,
-                                                .folder = entry.item.dest.parent_path()});
+                                                .folder = entry.item.dest.parent_path(),
+                                                .asked = opening == CompleteOpening::asked});
 }
 
 }  // namespace app

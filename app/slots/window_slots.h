@@ -202,6 +202,7 @@ struct CompleteDialog {
   std::string file_name;
   std::optional<std::uint64_t> size;
   std::filesystem::path folder;
+  bool asked = false;      // the user asked to see it: shown with the keyboard
   bool dont_show = false;  // "Don't show this dialog again"
 };
 

@@ -150,8 +150,9 @@ void run_complete_windows(app::App& app) {
   // downloads that end together never stack windows on each other.
   if (app.slots->complete_dialogs.empty()) return;
   const std::uint64_t id = app.slots->complete_dialogs.front().id;
-  const dialog::DialogRequest request =
+  dialog::DialogRequest request =
       dialog_request("complete-" + std::to_string(id), "Download complete", kCompleteWidth, kCompleteHeight);
+  if (app.slots->complete_dialogs.front().asked) request.takes_focus = true;
   app::App* owner = &app;
   // The body runs later in the dialog's own frame; it finds its record by id then.
   const auto choice = dialog::show_dialog<CompleteChoice>(

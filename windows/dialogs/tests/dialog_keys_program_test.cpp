@@ -538,6 +538,37 @@ TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) 
   EXPECT_TRUE(completion_windows().empty());
 }
 
+// A finished download's window the user asks for takes the keyboard: the address typed again and
+// the duplicate question answered "show download complete dialog" opens it focused, so Escape
+// closes it at once (a window that opens by itself as a download ends leaves the keyboard where it
+// is).
+TEST_F(DialogKeys, TheDownloadCompleteWindowAskedForTakesTheKeyboard) {
+  const std::string address = "http://127.0.0.1:9/report.bin";
+  const fs::path file = home_ / "Downloads" / "report.bin";
+  fixture::write_pattern_file(file, 3000);
+  write_list({{"show_start_dialog", false}, {"duplicate_action", 0}},
+             Json::array({fixture::stored_download(
+                 {.url = address, .dest = file, .size = 3000, .downloaded = 3000, .status = "Complete"})}));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(show("addurl", "Enter new address to download"));
+  hand_->type(address);
+  hand_->key("Return");
+  const auto ask = active("Duplicate download link");
+  ASSERT_TRUE(ask);
+  const auto show_it = node(*ask, NodeRole::radio_button,
+                            "If existing file is complete, show download complete dialog; otherwise resume it.");
+  ASSERT_TRUE(show_it) << names(*ask);
+  hand_->click_node(*ask, *show_it);
+  ASSERT_TRUE(driver().wait_for_node(*ask, NodeRole::radio_button, show_it->name,
+                                     [](const UiNode& n) { return n.checked == true; }));
+  hand_->key("Return");
+  const auto complete = active("Download complete");
+  ASSERT_TRUE(complete);
+  hand_->key("Escape");
+  EXPECT_TRUE(gone("Download complete")) << "Escape went elsewhere";
+  EXPECT_TRUE(fs::exists(file));
+}
+
 // The main window's list has the keyboard from the start: Shift+F10 opens its menu with no row
 // selected, without a Tab first; Enter on a row opens its progress window, which Escape closes
 // with the download left as it was.
