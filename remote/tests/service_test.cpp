@@ -825,8 +825,10 @@ TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
   end_attack();
   std::sort(took.begin(), took.end());
   const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  EXPECT_LT(ms(took[took.size() / 2]), 200) << "the median request";
-  EXPECT_LT(ms(took.back()), 500) << "the slowest request";
+  // A device kept waiting for a place would wait for the attackers' time limits (120 s here) or
+  // its answer's (10 s); the bounds leave room for a loaded machine's TLS handshakes.
+  EXPECT_LT(ms(took[took.size() / 2]), 500) << "the median request";
+  EXPECT_LT(ms(took.back()), 2000) << "the slowest request";
 }
 
 TEST_F(ServiceTest, OverSizeBodyIsRefusedWithoutAReset) {

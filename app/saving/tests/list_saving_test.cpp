@@ -7,12 +7,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/app.h"
 #include "ipc/inbox.h"
+#include "store/saver.h"
 #include "store/store_file.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
@@ -70,8 +73,13 @@ TEST(ListSaving, AHeldAnswersCallerSeesTheSaveGoOnAtEachSlice) {
   app->headless = true;
   app->wake = [] {};
   add_finished(*app, 50'000);
-  // The service's own wait for a sign: the file's flush after the copy shows none, and on a busy
-  // disk a shorter one ran out while the flush went on.
+  // The file is written without its flush: on a busy disk the flush alone outlasts any wait for a
+  // sign, and what is shown here is the copy's signs, slice by slice.
+  app->saver = store::start_saver([](const std::filesystem::path& path, const std::string& text) -> store::SaveResult {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return {};
+  });
+  // The service's own wait for a sign.
   constexpr auto kIdle = 2000ms;
   auto [sender, receiver] = ipc::answer_slot();
   ASSERT_TRUE(sender.take());

@@ -501,6 +501,12 @@ TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) 
       if (w.title == "Download complete") out.push_back(w);
     return out;
   };
+  // The downloads' progress windows close as they end; one still closing over the window to be
+  // clicked would take the click.
+  ASSERT_TRUE(wait_until([&] {
+    return std::ranges::all_of(driver().windows(),
+                               [](const UiWindow& o) { return o.title == kMainTitle || o.title == "Download complete"; });
+  })) << log();
   std::size_t most = 0;
   std::vector<std::string> shown_files;
   for (std::size_t round = 0; round < files.size(); ++round) {
