@@ -96,9 +96,10 @@ Hand::Hand() {
 
 Hand::~Hand() {
   if (!display_) return;
-  if (spare_keycode_) {  // leave the keyboard as it was found
+  for (const SpareKey& key : spare_keys_) {  // leave the keyboard as it was found
+    if (key.keysym == 0) continue;
     KeySym none[2] = {NoSymbol, NoSymbol};
-    XChangeKeyboardMapping(display_, spare_keycode_, 2, none, 1);
+    XChangeKeyboardMapping(display_, key.code, 2, none, 1);
   }
   XCloseDisplay(display_);
 }
@@ -203,22 +204,31 @@ void Hand::tap_keysym(unsigned long keysym) {
     shift = true;
   } else {
     // A character the keyboard lacks goes on a keycode of no key of its own, as input methods do.
-    if (!spare_keycode_) {
+    if (!spares_found_) {
+      spares_found_ = true;
       int low = 0, high = 0, per = 0;
       XDisplayKeycodes(display_, &low, &high);
       KeySym* map = XGetKeyboardMapping(display_, KeyCode(low), high - low + 1, &per);
-      for (int c = high; c >= low && !spare_keycode_; --c) {
+      for (int c = high; c >= low; --c) {
         const KeySym* syms = map + (c - low) * per;
-        if (std::all_of(syms, syms + per, [](KeySym s) { return s == NoSymbol; })) spare_keycode_ = c;
+        if (std::all_of(syms, syms + per, [](KeySym s) { return s == NoSymbol; })) spare_keys_.push_back({c, 0});
       }
       XFree(map);
-      if (!spare_keycode_) throw std::runtime_error("the keyboard has no free keycode for a typed character");
     }
-    KeySym both[2] = {keysym, keysym};
-    XChangeKeyboardMapping(display_, spare_keycode_, 2, both, 1);
-    XSync(display_, False);
-    pause(milliseconds(40));  // the window reads the new mapping before the key comes
-    code = KeyCode(spare_keycode_);
+    if (spare_keys_.empty()) throw std::runtime_error("the keyboard has no free keycode for a typed character");
+    // A window reads a key's symbol when it takes the key, from the mapping it asks the server for
+    // after a change: a character keeps its keycode, and a new one takes the keycode mapped longest ago.
+    auto key = std::ranges::find(spare_keys_, keysym, &SpareKey::keysym);
+    if (key == spare_keys_.end()) {
+      key = spare_keys_.begin() + std::ptrdiff_t(next_spare_);
+      next_spare_ = (next_spare_ + 1) % spare_keys_.size();
+      key->keysym = keysym;
+      KeySym both[2] = {keysym, keysym};
+      XChangeKeyboardMapping(display_, key->code, 2, both, 1);
+      XSync(display_, False);
+      pause(milliseconds(40));  // the window hears of the change before the key comes
+    }
+    code = KeyCode(key->code);
   }
   const KeyCode shift_code = XKeysymToKeycode(display_, XK_Shift_L);
   if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "testing/ui_driver.h"
 
@@ -54,7 +55,16 @@ class Hand {
  private:
   void tap_keysym(unsigned long keysym);
   _XDisplay* display_ = nullptr;
-  int spare_keycode_ = 0;  // a keycode with no keysym, mapped for characters the keyboard lacks
+  // The keycodes with no keysym, each mapped for a character the keyboard lacks and kept for it,
+  // the least lately mapped given to the next new one: a key still waiting in a slow window's
+  // queue is never mapped over before it is read.
+  struct SpareKey {
+    int code = 0;
+    unsigned long keysym = 0;
+  };
+  std::vector<SpareKey> spare_keys_;
+  std::size_t next_spare_ = 0;
+  bool spares_found_ = false;
 };
 
 }  // namespace fixture

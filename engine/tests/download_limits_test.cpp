@@ -225,8 +225,8 @@ ServedOn served_under(const std::filesystem::path& log, std::string_view folder)
 
 // Ten downloads started together share the budget: the ones behind wait their turn, showing
 // their connection connecting, and take the connections the ones before left open instead of
-// opening new ones. With a budget of one, a slow download holds the turn until it is cancelled,
-// and one of those waiting behind it is stopped in the line.
+// opening new ones. Slow downloads hold every turn until they are cancelled, and one of those
+// waiting behind them is stopped in the line.
 // The extra connections of a big download leave a quarter of the budget for the ones after it.
 TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
   const auto log = dir.path() / "served.log";
@@ -253,32 +253,37 @@ TEST_F(DownloadLimits, DownloadsWaitTheirTurnAndReuseTheConnections) {
     auto options = engine_test::test_options(1);
     options.connection_budget = budget;
 
-    std::optional<download::DownloadHandle> slow;
-    if (budget_size == 1) {
-      slow = download::start(runtime, request_for(nginx.url("/slow.bin"), dir.path()), options);
-      ASSERT_TRUE(engine_test::wait_until([&] { return budget->in_use() == 1; }));
+    // Slow downloads hold every turn until all ten wait in the line: on a loaded machine the first
+    // ones could otherwise end before the last ones are started, with nobody waiting to take the
+    // connections they leave.
+    std::vector<download::DownloadHandle> slow;
+    for (std::size_t i = 0; i < budget_size; ++i) {
+      const auto held = dir.path() / (folder + "-slow" + std::to_string(i));
+      std::filesystem::create_directories(held);
+      slow.push_back(download::start(runtime, request_for(nginx.url("/slow.bin"), held), options));
+      ASSERT_TRUE(engine_test::wait_until([&] { return budget->in_use() == i + 1; }));
     }
     std::vector<download::DownloadHandle> handles;
     for (int i = 0; i < kDownloads; ++i) handles.push_back(download::start(runtime, request_for(address(i), out), options));
-    if (slow) {
-      // Behind the slow one, every other waits: connecting, nothing received.
-      ASSERT_TRUE(engine_test::wait_until([&] {
-        return std::ranges::all_of(handles, [](const auto& h) { return !download::snapshot(h).connections.empty(); });
-      }));
-      for (const auto& handle : handles) {
-        const auto waiting = download::snapshot(handle);
-        EXPECT_TRUE(std::holds_alternative<download::ConnectionState::Connecting>(waiting.connections[0].state.value));
-        EXPECT_EQ(waiting.downloaded, 0u);
-      }
-      // One stopped while it waits leaves the line; the others keep their places.
-      download::cancel(handles[kStopped]);
-      EXPECT_FALSE(download::join_blocking(handles[kStopped]).has_value());
-      download::cancel(*slow);
-      EXPECT_FALSE(download::join_blocking(*slow).has_value());
+    // Behind the slow ones, every other waits: connecting, nothing received.
+    ASSERT_TRUE(engine_test::wait_until([&] {
+      return std::ranges::all_of(handles, [](const auto& h) { return !download::snapshot(h).connections.empty(); });
+    }));
+    for (const auto& handle : handles) {
+      const auto waiting = download::snapshot(handle);
+      EXPECT_TRUE(std::holds_alternative<download::ConnectionState::Connecting>(waiting.connections[0].state.value));
+      EXPECT_EQ(waiting.downloaded, 0u);
+    }
+    // One stopped while it waits leaves the line; the others keep their places.
+    download::cancel(handles[kStopped]);
+    EXPECT_FALSE(download::join_blocking(handles[kStopped]).has_value());
+    for (auto& handle : slow) {
+      download::cancel(handle);
+      EXPECT_FALSE(download::join_blocking(handle).has_value());
     }
 
     for (int i = 0; i < kDownloads; ++i) {
-      if (slow && i == kStopped) continue;
+      if (i == kStopped) continue;
       ASSERT_TRUE(download::join_blocking(handles[i]).has_value());
       EXPECT_EQ(std::filesystem::file_size(out / ("f" + std::to_string(i) + ".bin")), kSize);
     }
