@@ -67,6 +67,9 @@ TEST(ListSaving, ALongListIsCopiedStepByStepWithoutAFrameForEachSlice) {
 // An answer held for a save shows its caller at each slice copied that the save goes on, so the
 // caller waits however long a long list's copy takes, not a fixed time.
 TEST(ListSaving, AHeldAnswersCallerSeesTheSaveGoOnAtEachSlice) {
+  // In memory where there is a tmpfs: on a disk that other programs keep busy, the saver's writes
+  // of the copied rows can stall for seconds, and what is shown here is the copy's signs.
+  const fixture::ScopedEnv in_memory("TMPDIR", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
   const fixture::TempFolder folder{"zd-list-saving"};
   const fixture::ScopedEnv data("VORQ_DATA_DIR", folder.path().string());
   auto app = app::create_app(app::AppStart{});
