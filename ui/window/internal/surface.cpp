@@ -106,7 +106,12 @@ std::expected<void, StartError> Surface::open(const WindowOptions& o, renderer::
   SDL_SetWindowMinimumSize(window_, o.min_inner_size.width, o.min_inner_size.height);
   internal::set_app_icon(window_);
   style_window(window_, kind_);
-  if (!main_) set_window_kind(window_, o.kind, parent);
+  // A dialog that offers Minimise is minimised by itself: the window manager iconifies a transient
+  // window's whole tree from its top parent (openbox), the main window with it. So it is a dialog
+  // of the program's window group, not transient for its parent: it still stays above the
+  // program's windows and has its own taskbar entry.
+  const bool minimised_alone = o.kind == WindowKind::dialog && o.minimise_button;
+  if (!main_) set_window_kind(window_, o.kind, minimised_alone ? nullptr : parent);
   if (!main_ && (o.kind == WindowKind::dialog || o.kind == WindowKind::modal_dialog)) {
     set_window_actions(window_, WindowActions{.resize = o.resizable, .minimise = o.minimise_button});
   }

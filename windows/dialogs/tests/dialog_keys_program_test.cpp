@@ -3,8 +3,9 @@
 // button; Tab and Shift+Tab, pressed as real keys from wherever the focus is, visit every tab stop
 // once in the dialog's order and wrap; Enter and Escape give the answer each dialog's rules say,
 // and never the one that deletes; Escape with a drop-down list open closes only the list; the
-// "Download complete" windows of downloads that finish together open one at a time. The test
-// driver only reads the windows. Screenshots with the focus mark go to the artefacts.
+// "Download complete" windows of downloads that finish together open one at a time; a window
+// minimised by itself leaves the main window on the screen. The test driver only reads the
+// windows. Screenshots with the focus mark go to the artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -452,6 +453,70 @@ TEST_F(DialogKeys, EachNewAddTrackersFormTakesTheKeyboard) {
   }
   hand_->key("Escape");
   EXPECT_TRUE(gone("Add trackers"));
+}
+
+// The windows that offer Minimise of their own (a download's progress window, the link grabber,
+// the feeds) go to the taskbar alone: the window manager iconifies a window transient for another
+// with its whole tree, and took the main window down with them. Each comes back when the taskbar
+// (xdotool) activates it, with the keyboard, above the main window, and stays above it when the
+// main window is clicked; closing the progress window gives the keyboard back to the main window.
+TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
+  Json item = stored_item(1, home_ / "Downloads" / "paused.bin");
+  item["status"] = "Stopped";
+  item["downloaded"] = 4;
+  open(Json::array({item}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const std::string main_id = std::to_string(main->x11_window);
+  const auto tool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/timeout", "30"});
+    return run_tool(std::move(args));
+  };
+  const auto iconic = [&](const std::string& id) {
+    return tool({"/usr/bin/xprop", "-id", id, "WM_STATE"}).find("window state: Iconic") != std::string::npos;
+  };
+  const auto on_screen = [&](const std::string& id) {
+    return tool({"/usr/bin/xwininfo", "-id", id}).find("Map State: IsViewable") != std::string::npos &&
+           tool({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_HIDDEN") == std::string::npos;
+  };
+  const auto above_main = [&](const std::string& id) {
+    const std::string stacking = tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto hex = [](const std::string& decimal) { return fmt::format("{:#x}", std::stoul(decimal)); };
+    return stacking.find(hex(id)) != std::string::npos && stacking.find(hex(id)) > stacking.find(hex(main_id));
+  };
+  // The left end of a category's row, which none of the windows covers (they open centred on the
+  // main window).
+  const auto category = driver().wait_for_node(*main, NodeRole::tree_row, "Compressed");
+  ASSERT_TRUE(category) << names(*main);
+  const auto click_main = [&] {
+    const auto [x, y] = hand_->placed(*main);
+    hand_->click(x + static_cast<int>(category->rect.x) + 4, y + static_cast<int>(category->rect.y + category->rect.height / 2));
+  };
+  const std::vector<Reach> windows{{"progress", "paused.bin", true}, {"grabber", "Link grabber"}, {"rss", "RSS feeds"}};
+  for (const Reach& r : windows) {
+    SCOPED_TRACE(r.title);
+    const auto w = show(r.screen, r.title, r.part);
+    ASSERT_TRUE(w);
+    const std::string id = std::to_string(w->x11_window);
+    ASSERT_TRUE(wait_until([&] { return on_screen(id); }, 20s));
+    tool({"/usr/bin/xdotool", "windowminimize", id});
+    ASSERT_TRUE(wait_until([&] { return iconic(id); }, 20s)) << "never minimised";
+    EXPECT_TRUE(on_screen(main_id)) << "the main window was minimised with it";
+    EXPECT_FALSE(iconic(main_id));
+    tool({"/usr/bin/xdotool", "windowactivate", "--sync", id});
+    EXPECT_TRUE(wait_until([&] { return on_screen(id) && on_screen(main_id); }, 20s));
+    EXPECT_TRUE(active(r.title, r.part)) << "it came back without the keyboard";
+    EXPECT_TRUE(above_main(id));
+    click_main();
+    EXPECT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
+    EXPECT_TRUE(above_main(id)) << "the main window covered it";
+    if (r.screen != "progress") continue;
+    tool({"/usr/bin/xdotool", "windowactivate", "--sync", id});
+    ASSERT_TRUE(active(r.title, r.part));
+    hand_->key("Escape");
+    EXPECT_TRUE(gone(w->title));
+    EXPECT_TRUE(active(std::string(kMainTitle))) << "closing the progress window left the keyboard nowhere";
+  }
 }
 
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
