@@ -2,6 +2,7 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -328,6 +329,10 @@ void Surface::process_event(const SDL_Event& e) {
   }
   internal::add_event(input_, e);
   if ((e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_KEYUP) keys_changed_.push_back(e.key.keysym.scancode);
+  if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT) {
+    clicked_ = true;
+    if (e.type == SDL_MOUSEBUTTONDOWN) press_ = TakenPress{.control = 0, .time = e.button.timestamp, .clicks = e.button.clicks};
+  }
   if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
     buttons_.taken(e.button);
     input_.pointer_down = buttons_.any_held();
@@ -347,6 +352,10 @@ void Surface::frame_done() {
       release_focus_hold();
     }
   }
+  // The control a press landed on is the one it made active in the frame.
+  if (press_ && ui_) press_->control = ui_->ActiveId;
+  frame_press_ = std::exchange(press_, std::nullopt);
+  frames_since_click_ = std::exchange(clicked_, false) ? 0 : std::min(frames_since_click_ + 1, 1 << 20);
   input_.next_frame();
   buttons_.next_frame();
   keys_changed_.clear();

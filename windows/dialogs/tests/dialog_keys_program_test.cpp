@@ -4,8 +4,9 @@
 // once in the dialog's order and wrap; Enter and Escape give the answer each dialog's rules say,
 // and never the one that deletes; Escape with a drop-down list open closes only the list; the
 // "Download complete" windows of downloads that finish together open one at a time; a window
-// minimised by itself leaves the main window on the screen. The test driver only reads the
-// windows. Screenshots with the focus mark go to the artefacts.
+// minimised by itself leaves the main window on the screen; a quick run of clicks on a toolbar
+// button leaves the keyboard with the window it opened. The test driver only reads the windows.
+// Screenshots with the focus mark go to the artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -516,6 +517,66 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
     hand_->key("Escape");
     EXPECT_TRUE(gone(w->title));
     EXPECT_TRUE(active(std::string(kMainTitle))) << "closing the progress window left the keyboard nowhere";
+  }
+}
+
+// A quick run of clicks on a toolbar button that opens a window (a double or triple click): the
+// presses after the first land on the main window while the window opens, and the window manager
+// gives the main window the keyboard at each; the new window takes it back, so what is typed
+// right after reaches it, and no second window opens. A click elsewhere in the main window
+// afterwards keeps the keyboard there.
+TEST_F(DialogKeys, AQuickRunOfClicksOnAToolbarButtonLeavesTheKeyboardWithItsWindow) {
+  open();
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto open_count = [&](const std::string& title) {
+    return std::ranges::count_if(driver().windows(), [&](const UiWindow& w) { return w.title == title; });
+  };
+  const auto frames_of = [&](const UiWindow& window) -> std::uint64_t {
+    for (const UiWindow& w : driver().windows())
+      if (w.key == window.key) return w.frames;
+    return 0;
+  };
+  struct Case {
+    std::string button, title;
+    int clicks;
+  };
+  const std::vector<Case> cases{{"Add URL", "Enter new address to download", 3},
+                                {"Scheduler", "Scheduler", 3},
+                                {"Options", "Zaro Download Configuration", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const auto button = driver().wait_for_node(*main, NodeRole::button, c.button);
+    ASSERT_TRUE(button) << names(*main);
+    const auto [x, y] = hand_->placed(*main);
+    hand_->clicks(x + static_cast<int>(button->rect.x + button->rect.width / 2),
+                  y + static_cast<int>(button->rect.y + button->rect.height / 2), c.clicks, 80ms, 60ms);
+    const auto w = active(c.title);
+    ASSERT_TRUE(w) << "the window the clicks opened was left without the keyboard";
+    EXPECT_EQ(open_count(c.title), 1);
+    if (c.button != "Add URL") {
+      hand_->key("Escape");
+      EXPECT_TRUE(gone(c.title));
+      continue;
+    }
+    const std::string address = "http://127.0.0.1:9/typed.bin";
+    hand_->type(address);
+    EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == address; }, 20s))
+        << driver().value(*w, NodeRole::edit, "Address").value_or("(none)");
+    // The person clicks elsewhere in the main window: it keeps the keyboard, frames later too.
+    const auto category = driver().wait_for_node(*main, NodeRole::tree_row, "Compressed");
+    ASSERT_TRUE(category);
+    const auto [mx, my] = hand_->placed(*main);
+    hand_->click(mx + static_cast<int>(category->rect.x) + 4, my + static_cast<int>(category->rect.y + category->rect.height / 2));
+    ASSERT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
+    const std::uint64_t drawn = frames_of(*main);
+    hand_->key("Shift_L");
+    ASSERT_TRUE(wait_until([&] { return frames_of(*main) >= drawn + 2; }, 20s));
+    EXPECT_TRUE(active(std::string(kMainTitle))) << "the keyboard was taken from the main window";
+    hand_->click_node(*w, *driver().wait_for_node(*w, NodeRole::edit, "Address"));
+    ASSERT_TRUE(active(c.title));
+    hand_->key("Escape");
+    EXPECT_TRUE(gone(c.title));
   }
 }
 
