@@ -290,7 +290,7 @@ bool draw_children(Children& children) {
     if (!c.surface->open(c.options, children.code, children.switches, sdl_window_of(c.parent))) continue;
     if (c.options.takes_focus && (c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::tool)) {
       const Surface* const parent = surface_of(c.parent);
-      children.opener_clicks.opened(c.id, c.parent, parent && parent->frames_since_click() <= 1, SDL_GetTicks());
+      children.opener_clicks.opened(c.id, c.parent, parent && parent->clicked_in_last_frame(), SDL_GetTicks());
     }
     children.open.push_back(std::move(c));
   }

@@ -1,10 +1,16 @@
 #include "ui/window/internal/opener_clicks.h"
 
+#include <utility>
+
 namespace window::internal {
 
 void OpenerClicks::pressed(const OpenerPress& press) {
-  last_ = press;
-  if (run_ && press.window == run_->opener && press.control == run_->control && press.clicks >= 2) {
+  const std::optional<OpenerPress> before = std::exchange(last_, press);
+  // The system counts the clicks of a run by when the program read them: a busy program (making
+  // the window) reads them late, so a press soon after the one before continues the run as well.
+  repeats_ = press.clicks >= 2 || (before && before->window == press.window && before->control == press.control &&
+                                   press.time - before->time <= kOpenedWithin);
+  if (run_ && press.window == run_->opener && press.control == run_->control && repeats_) {
     due_until_ = press.time + kOpenedWithin;
     return;
   }
@@ -16,7 +22,7 @@ void OpenerClicks::opened(std::uint64_t window, std::uint64_t parent, bool click
   if (!clicked || !last_ || last_->window != parent || last_->control == 0 || now - last_->time > kOpenedWithin) return;
   run_ = Run{parent, last_->control, window};
   // Pressed again already while the window was being made: it takes the keyboard once it shows.
-  if (last_->clicks >= 2) {
+  if (repeats_) {
     due_until_ = now + kOpenedWithin;
   } else {
     due_until_.reset();

@@ -27,7 +27,7 @@ class OpenerClicks {
 
   void pressed(const OpenerPress& press);
   // `window` opened over `parent` to take the keyboard at `now`; `clicked`: asked for by the
-  // parent's frame that took a click (or the frame after it), and so opened by its last press.
+  // parent's frame that took a press or release of its last click, and so opened by that click.
   void opened(std::uint64_t window, std::uint64_t parent, bool clicked, std::uint32_t now);
   void closed(std::uint64_t window);
   // The window that is to take the keyboard back at `now`, until given() says it has.
@@ -41,6 +41,7 @@ class OpenerClicks {
     std::uint64_t opened = 0;
   };
   std::optional<OpenerPress> last_;
+  bool repeats_ = false;  // the last press continues a run of clicks
   std::optional<Run> run_;
   std::optional<std::uint32_t> due_until_;  // the keyboard goes back to the opened window until then
 };

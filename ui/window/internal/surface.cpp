@@ -355,7 +355,7 @@ void Surface::frame_done() {
   // The control a press landed on is the one it made active in the frame.
   if (press_ && ui_) press_->control = ui_->ActiveId;
   frame_press_ = std::exchange(press_, std::nullopt);
-  frames_since_click_ = std::exchange(clicked_, false) ? 0 : std::min(frames_since_click_ + 1, 1 << 20);
+  clicked_in_last_frame_ = std::exchange(clicked_, false);
   input_.next_frame();
   buttons_.next_frame();
   keys_changed_.clear();

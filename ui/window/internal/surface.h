@@ -130,15 +130,14 @@ class Surface {
     int clicks = 1;
   };
   [[nodiscard]] std::optional<TakenPress> take_press() { return std::exchange(frame_press_, std::nullopt); }
-  // The frames drawn since the one that took a press or release of the left button (0: the last).
-  [[nodiscard]] int frames_since_click() const { return frames_since_click_; }
+  // The last frame took a press or release of the left button.
+  [[nodiscard]] bool clicked_in_last_frame() const { return clicked_in_last_frame_; }
 
  private:
   SDL_Window* heir_ = nullptr;
   std::uint64_t focused_at_ = 0;
   std::optional<TakenPress> press_, frame_press_;  // taken by this frame's events; by the last frame
-  bool clicked_ = false;                           // this frame took a left press or release
-  int frames_since_click_ = 1 << 20;
+  bool clicked_ = false, clicked_in_last_frame_ = false;  // a left press or release: this frame's, the last
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
