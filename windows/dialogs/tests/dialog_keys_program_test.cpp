@@ -504,6 +504,7 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
     ASSERT_TRUE(wait_until([&] { return iconic(id); }, 20s)) << "never minimised";
     EXPECT_TRUE(on_screen(main_id)) << "the main window was minimised with it";
     EXPECT_FALSE(iconic(main_id));
+    tool({"/usr/bin/import", "-window", "root", (fs::path(ZD_DIALOG_ARTEFACTS) / (r.screen + "-minimised.png")).string()});
     tool({"/usr/bin/xdotool", "windowactivate", "--sync", id});
     EXPECT_TRUE(wait_until([&] { return on_screen(id) && on_screen(main_id); }, 20s));
     EXPECT_TRUE(active(r.title, r.part)) << "it came back without the keyboard";
@@ -532,11 +533,6 @@ TEST_F(DialogKeys, AQuickRunOfClicksOnAToolbarButtonLeavesTheKeyboardWithItsWind
   const auto open_count = [&](const std::string& title) {
     return std::ranges::count_if(driver().windows(), [&](const UiWindow& w) { return w.title == title; });
   };
-  const auto frames_of = [&](const UiWindow& window) -> std::uint64_t {
-    for (const UiWindow& w : driver().windows())
-      if (w.key == window.key) return w.frames;
-    return 0;
-  };
   struct Case {
     std::string button, title;
     int clicks;
@@ -563,15 +559,16 @@ TEST_F(DialogKeys, AQuickRunOfClicksOnAToolbarButtonLeavesTheKeyboardWithItsWind
     hand_->type(address);
     EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == address; }, 20s))
         << driver().value(*w, NodeRole::edit, "Address").value_or("(none)");
+    EXPECT_TRUE(screenshot(*w, fs::path(ZD_DIALOG_ARTEFACTS) / "add-url-typed-after-a-triple-click.png"));
     // The person clicks elsewhere in the main window: it keeps the keyboard, frames later too.
     const auto category = driver().wait_for_node(*main, NodeRole::tree_row, "Compressed");
     ASSERT_TRUE(category);
     const auto [mx, my] = hand_->placed(*main);
     hand_->click(mx + static_cast<int>(category->rect.x) + 4, my + static_cast<int>(category->rect.y + category->rect.height / 2));
     ASSERT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
-    const std::uint64_t drawn = frames_of(*main);
+    const std::uint64_t drawn = driver().frames_of(*main);
     hand_->key("Shift_L");
-    ASSERT_TRUE(wait_until([&] { return frames_of(*main) >= drawn + 2; }, 20s));
+    ASSERT_TRUE(wait_until([&] { return driver().frames_of(*main) >= drawn + 2; }, 20s));
     EXPECT_TRUE(active(std::string(kMainTitle))) << "the keyboard was taken from the main window";
     hand_->click_node(*w, *driver().wait_for_node(*w, NodeRole::edit, "Address"));
     ASSERT_TRUE(active(c.title));
