@@ -219,6 +219,8 @@ class WindowModel : public zdtest::MainWindowTest<> {
 
 constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 
+// A dialog that offers Minimise is given no parent (WM_TRANSIENT_FOR): a window manager iconifies
+// a transient window with its parent.
 TEST_F(WindowModel, KindsReachTheXServerWithTheirTypeAndParent) {
   struct Case {
     const char* title;
@@ -226,13 +228,16 @@ TEST_F(WindowModel, KindsReachTheXServerWithTheirTypeAndParent) {
     bool has_parent;
     const char* type;
     bool modal;
+    bool minimise = false;
+    bool transient = has_parent;
   };
   const Case cases[] = {
       {"Kind dialog", window::WindowKind::dialog, true, "_NET_WM_WINDOW_TYPE_DIALOG", false},
       {"Kind modal", window::WindowKind::modal_dialog, true, "_NET_WM_WINDOW_TYPE_DIALOG", true},
-      {"Kind popup", window::WindowKind::popup, true, "_NET_WM_WINDOW_TYPE_POPUP_MENU", false},
-      {"Kind tool", window::WindowKind::tool, true, "_NET_WM_WINDOW_TYPE_UTILITY", false},
+      {"Kind popup", window::WindowKind::popup, true, "_NET_WM_WINDOW_TYPE_POPUP_MENU", false, true},
+      {"Kind tool", window::WindowKind::tool, true, "_NET_WM_WINDOW_TYPE_UTILITY", false, true},
       {"Kind lone dialog", window::WindowKind::dialog, false, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Kind minimisable dialog", window::WindowKind::dialog, true, "_NET_WM_WINDOW_TYPE_DIALOG", false, true, false},
   };
   std::vector<std::string> properties(std::size(cases));
   std::string main_id;
@@ -240,7 +245,9 @@ TEST_F(WindowModel, KindsReachTheXServerWithTheirTypeAndParent) {
     main_id = x11_id(kMainTitle);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       const Case& c = cases[i];
-      open(app, dialog(c.title, c.kind, c.has_parent ? window::kMainWindowId : 0), std::make_shared<Sight>());
+      window::WindowOptions o = dialog(c.title, c.kind, c.has_parent ? window::kMainWindowId : 0);
+      o.minimise_button = c.minimise;
+      open(app, o, std::make_shared<Sight>());
       properties[i] = tool({"/usr/bin/xprop", "-id", x11_id(c.title), "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR",
                             "_NET_WM_STATE"});
     }
@@ -252,7 +259,7 @@ TEST_F(WindowModel, KindsReachTheXServerWithTheirTypeAndParent) {
     SCOPED_TRACE(c.title);
     EXPECT_NE(properties[i].find(fmt::format("_NET_WM_WINDOW_TYPE(ATOM) = {}\n", c.type)), std::string::npos)
         << properties[i];
-    EXPECT_EQ(properties[i].find(parent) != std::string::npos, c.has_parent) << properties[i];
+    EXPECT_EQ(properties[i].find(parent) != std::string::npos, c.transient) << properties[i];
     EXPECT_EQ(properties[i].find("_NET_WM_STATE_MODAL") != std::string::npos, c.modal) << properties[i];
   }
 }

@@ -42,6 +42,7 @@
 #include "ui/window/internal/surface.h"
 #include "ui/window/internal/last_drawn_frame.h"
 #include "ui/window/internal/minimise_refusal.h"
+#include "ui/window/internal/opener_clicks.h"
 #include "ui/window/internal/repaint_times.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/pointer_capture.h"
@@ -96,6 +97,7 @@ struct Children {
   std::uint64_t next_id = 1;
   renderer::RendererCode code = renderer::kOpenGl;
   ShellSwitches switches;
+  internal::OpenerClicks opener_clicks;
 };
 
 }  // namespace internal
@@ -245,6 +247,25 @@ SDL_Window* focus_heir(const Children& children, const Child& closing) {
   return heir ? heir->surface->window() : nullptr;
 }
 
+// The left press a window's last frame took, for the runs of clicks that opened a window.
+void note_press(Children& children, std::uint64_t id, Surface& surface) {
+  if (const auto p = surface.take_press())
+    children.opener_clicks.pressed({.window = id, .control = p->control, .time = p->time, .clicks = p->clicks});
+}
+
+// A window opened by a click, pressed again in its run of clicks: it takes the keyboard back once
+// it is on the screen.
+void give_back_focus(Children& children) {
+  const auto due = children.opener_clicks.due(SDL_GetTicks());
+  if (!due) return;
+  Surface* const s = surface_of(*due);
+  if (s && internal::take_focus_when_shown(s->window())) {
+    children.opener_clicks.given();
+  } else {
+    repaint_after(std::chrono::milliseconds(20));
+  }
+}
+
 // True when a dialog window put something new on the screen.
 bool draw_children(Children& children) {
   bool changed = false;
@@ -255,6 +276,7 @@ bool draw_children(Children& children) {
       continue;
     }
     it->surface->set_focus_heir(focus_heir(children, *it));
+    children.opener_clicks.closed(it->id);
     drawing_thread().surface = it->surface.get();
     ImGui::SetCurrentContext(it->surface->ui());
     it->body.reset();
@@ -266,6 +288,10 @@ bool draw_children(Children& children) {
     c.parent = c.options.parent;
     c.modal = c.options.kind == WindowKind::modal_dialog && sdl_window_of(c.parent);
     if (!c.surface->open(c.options, children.code, children.switches, sdl_window_of(c.parent))) continue;
+    if (c.options.takes_focus && (c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::tool)) {
+      const Surface* const parent = surface_of(c.parent);
+      children.opener_clicks.opened(c.id, c.parent, parent && parent->clicked_in_last_frame(), SDL_GetTicks());
+    }
     children.open.push_back(std::move(c));
   }
   children.pending.clear();
@@ -286,6 +312,7 @@ bool draw_children(Children& children) {
     // Closed by its own frame: that frame is not shown.
     changed = c.surface->end_frame(!c.closing) || changed;
     c.surface->frame_done();
+    note_press(children, c.id, *c.surface);
   }
   drawing_thread().surface = nullptr;
   return changed;
@@ -466,8 +493,10 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     renderer::frame_clock_resume();
     const bool main_changed = main.end_frame();
     main.frame_done();
+    note_press(children, kMainWindowId, main);
     renderer::first_frame_seen(true, no_first_frame);
     const bool children_changed = draw_children(children);
+    give_back_focus(children);
     idle_frames.frame(asked, main_changed || children_changed);
   }
   loop_state().window_up = false;

@@ -55,4 +55,15 @@ SDL_Window* hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> hei
   return nullptr;
 }
 
+bool take_focus_when_shown(SDL_Window* window) {
+  const std::optional<X11Window> own = x11_of(window);
+  if (!own) return false;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(own->display, own->id, &attributes) == 0 || attributes.map_state != IsViewable) return false;
+  SDL_RaiseWindow(window);
+  XSetInputFocus(own->display, own->id, RevertToParent, CurrentTime);
+  XFlush(own->display);
+  return true;
+}
+
 }  // namespace window::internal

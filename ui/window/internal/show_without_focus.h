@@ -27,4 +27,8 @@ std::optional<std::uint32_t> show_without_focus(SDL_Window* window, SDL_Window* 
 // when none did. UI thread.
 SDL_Window* hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs);
 
+// The window comes to the front and takes the X input focus, when it is on the screen; false while
+// it is not (not mapped yet, or minimised). UI thread.
+bool take_focus_when_shown(SDL_Window* window);
+
 }  // namespace window::internal

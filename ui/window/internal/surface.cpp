@@ -2,6 +2,7 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -106,7 +107,12 @@ std::expected<void, StartError> Surface::open(const WindowOptions& o, renderer::
   SDL_SetWindowMinimumSize(window_, o.min_inner_size.width, o.min_inner_size.height);
   internal::set_app_icon(window_);
   style_window(window_, kind_);
-  if (!main_) set_window_kind(window_, o.kind, parent);
+  // A dialog that offers Minimise is minimised by itself: the window manager iconifies a transient
+  // window's whole tree from its top parent (openbox), the main window with it. So it is a dialog
+  // of the program's window group, not transient for its parent: it still stays above the
+  // program's windows and has its own taskbar entry.
+  const bool minimised_alone = o.kind == WindowKind::dialog && o.minimise_button;
+  if (!main_) set_window_kind(window_, o.kind, minimised_alone ? nullptr : parent);
   if (!main_ && (o.kind == WindowKind::dialog || o.kind == WindowKind::modal_dialog)) {
     set_window_actions(window_, WindowActions{.resize = o.resizable, .minimise = o.minimise_button});
   }
@@ -323,6 +329,10 @@ void Surface::process_event(const SDL_Event& e) {
   }
   internal::add_event(input_, e);
   if ((e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_KEYUP) keys_changed_.push_back(e.key.keysym.scancode);
+  if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT) {
+    clicked_ = true;
+    if (e.type == SDL_MOUSEBUTTONDOWN) press_ = TakenPress{.control = 0, .time = e.button.timestamp, .clicks = e.button.clicks};
+  }
   if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
     buttons_.taken(e.button);
     input_.pointer_down = buttons_.any_held();
@@ -342,6 +352,10 @@ void Surface::frame_done() {
       release_focus_hold();
     }
   }
+  // The control a press landed on is the one it made active in the frame.
+  if (press_ && ui_) press_->control = ui_->ActiveId;
+  frame_press_ = std::exchange(press_, std::nullopt);
+  clicked_in_last_frame_ = std::exchange(clicked_, false);
   input_.next_frame();
   buttons_.next_frame();
   keys_changed_.clear();

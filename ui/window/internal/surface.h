@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/renderer/adapter_choice.h"
@@ -122,10 +123,21 @@ class Surface {
   void set_focus_heir(SDL_Window* heir) { heir_ = heir; }
   // When the window last took the keyboard (0: never), in the order of the program's windows.
   [[nodiscard]] std::uint64_t focused_at() const { return focused_at_; }
+  // The left press the last frame took, once: the control it made active (the toolkit's id, 0
+  // for none), SDL's time of the press and its count of clicks.
+  struct TakenPress {
+    std::uint32_t control = 0, time = 0;
+    int clicks = 1;
+  };
+  [[nodiscard]] std::optional<TakenPress> take_press() { return std::exchange(frame_press_, std::nullopt); }
+  // The last frame took a press or release of the left button.
+  [[nodiscard]] bool clicked_in_last_frame() const { return clicked_in_last_frame_; }
 
  private:
   SDL_Window* heir_ = nullptr;
   std::uint64_t focused_at_ = 0;
+  std::optional<TakenPress> press_, frame_press_;  // taken by this frame's events; by the last frame
+  bool clicked_ = false, clicked_in_last_frame_ = false;  // a left press or release: this frame's, the last
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;

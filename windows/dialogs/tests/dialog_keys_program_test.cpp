@@ -3,8 +3,10 @@
 // button; Tab and Shift+Tab, pressed as real keys from wherever the focus is, visit every tab stop
 // once in the dialog's order and wrap; Enter and Escape give the answer each dialog's rules say,
 // and never the one that deletes; Escape with a drop-down list open closes only the list; the
-// "Download complete" windows of downloads that finish together open one at a time. The test
-// driver only reads the windows. Screenshots with the focus mark go to the artefacts.
+// "Download complete" windows of downloads that finish together open one at a time; a window
+// minimised by itself leaves the main window on the screen; a quick run of clicks on a toolbar
+// button leaves the keyboard with the window it opened. The test driver only reads the windows.
+// Screenshots with the focus mark go to the artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -452,6 +454,127 @@ TEST_F(DialogKeys, EachNewAddTrackersFormTakesTheKeyboard) {
   }
   hand_->key("Escape");
   EXPECT_TRUE(gone("Add trackers"));
+}
+
+// The windows that offer Minimise of their own (a download's progress window, the link grabber,
+// the feeds) go to the taskbar alone: the window manager iconifies a window transient for another
+// with its whole tree, and took the main window down with them. Each comes back when the taskbar
+// (xdotool) activates it, with the keyboard, above the main window, and stays above it when the
+// main window is clicked; closing the progress window gives the keyboard back to the main window.
+TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
+  Json item = stored_item(1, home_ / "Downloads" / "paused.bin");
+  item["status"] = "Stopped";
+  item["downloaded"] = 4;
+  open(Json::array({item}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const std::string main_id = std::to_string(main->x11_window);
+  const auto tool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/timeout", "30"});
+    return run_tool(std::move(args));
+  };
+  const auto iconic = [&](const std::string& id) {
+    return tool({"/usr/bin/xprop", "-id", id, "WM_STATE"}).find("window state: Iconic") != std::string::npos;
+  };
+  const auto on_screen = [&](const std::string& id) {
+    return tool({"/usr/bin/xwininfo", "-id", id}).find("Map State: IsViewable") != std::string::npos &&
+           tool({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_HIDDEN") == std::string::npos;
+  };
+  const auto above_main = [&](const std::string& id) {
+    const std::string stacking = tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto hex = [](const std::string& decimal) { return fmt::format("{:#x}", std::stoul(decimal)); };
+    return stacking.find(hex(id)) != std::string::npos && stacking.find(hex(id)) > stacking.find(hex(main_id));
+  };
+  // The left end of a category's row, which none of the windows covers (they open centred on the
+  // main window).
+  const auto category = driver().wait_for_node(*main, NodeRole::tree_row, "Compressed");
+  ASSERT_TRUE(category) << names(*main);
+  const auto click_main = [&] {
+    const auto [x, y] = hand_->placed(*main);
+    hand_->click(x + static_cast<int>(category->rect.x) + 4, y + static_cast<int>(category->rect.y + category->rect.height / 2));
+  };
+  const std::vector<Reach> windows{{"progress", "paused.bin", true}, {"grabber", "Link grabber"}, {"rss", "RSS feeds"}};
+  for (const Reach& r : windows) {
+    SCOPED_TRACE(r.title);
+    const auto w = show(r.screen, r.title, r.part);
+    ASSERT_TRUE(w);
+    const std::string id = std::to_string(w->x11_window);
+    ASSERT_TRUE(wait_until([&] { return on_screen(id); }, 20s));
+    tool({"/usr/bin/xdotool", "windowminimize", id});
+    ASSERT_TRUE(wait_until([&] { return iconic(id); }, 20s)) << "never minimised";
+    EXPECT_TRUE(on_screen(main_id)) << "the main window was minimised with it";
+    EXPECT_FALSE(iconic(main_id));
+    tool({"/usr/bin/import", "-window", "root", (fs::path(ZD_DIALOG_ARTEFACTS) / (r.screen + "-minimised.png")).string()});
+    tool({"/usr/bin/xdotool", "windowactivate", "--sync", id});
+    EXPECT_TRUE(wait_until([&] { return on_screen(id) && on_screen(main_id); }, 20s));
+    EXPECT_TRUE(active(r.title, r.part)) << "it came back without the keyboard";
+    EXPECT_TRUE(above_main(id));
+    click_main();
+    EXPECT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
+    EXPECT_TRUE(above_main(id)) << "the main window covered it";
+    if (r.screen != "progress") continue;
+    tool({"/usr/bin/xdotool", "windowactivate", "--sync", id});
+    ASSERT_TRUE(active(r.title, r.part));
+    hand_->key("Escape");
+    EXPECT_TRUE(gone(w->title));
+    EXPECT_TRUE(active(std::string(kMainTitle))) << "closing the progress window left the keyboard nowhere";
+  }
+}
+
+// A quick run of clicks on a toolbar button that opens a window (a double or triple click): the
+// presses after the first land on the main window while the window opens, and the window manager
+// gives the main window the keyboard at each; the new window takes it back, so what is typed
+// right after reaches it, and no second window opens. A click elsewhere in the main window
+// afterwards keeps the keyboard there.
+TEST_F(DialogKeys, AQuickRunOfClicksOnAToolbarButtonLeavesTheKeyboardWithItsWindow) {
+  open();
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto open_count = [&](const std::string& title) {
+    return std::ranges::count_if(driver().windows(), [&](const UiWindow& w) { return w.title == title; });
+  };
+  struct Case {
+    std::string button, title;
+    int clicks;
+  };
+  const std::vector<Case> cases{{"Add URL", "Enter new address to download", 3},
+                                {"Scheduler", "Scheduler", 3},
+                                {"Options", "Zaro Download Configuration", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const auto button = driver().wait_for_node(*main, NodeRole::button, c.button);
+    ASSERT_TRUE(button) << names(*main);
+    const auto [x, y] = hand_->placed(*main);
+    hand_->clicks(x + static_cast<int>(button->rect.x + button->rect.width / 2),
+                  y + static_cast<int>(button->rect.y + button->rect.height / 2), c.clicks, 80ms, 60ms);
+    const auto w = active(c.title);
+    ASSERT_TRUE(w) << "the window the clicks opened was left without the keyboard";
+    EXPECT_EQ(open_count(c.title), 1);
+    if (c.button != "Add URL") {
+      hand_->key("Escape");
+      EXPECT_TRUE(gone(c.title));
+      continue;
+    }
+    const std::string address = "http://127.0.0.1:9/typed.bin";
+    hand_->type(address);
+    EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == address; }, 20s))
+        << driver().value(*w, NodeRole::edit, "Address").value_or("(none)");
+    EXPECT_TRUE(screenshot(*w, fs::path(ZD_DIALOG_ARTEFACTS) / "add-url-typed-after-a-triple-click.png"));
+    // The person clicks elsewhere in the main window: it keeps the keyboard, frames later too.
+    const auto category = driver().wait_for_node(*main, NodeRole::tree_row, "Compressed");
+    ASSERT_TRUE(category);
+    const auto [mx, my] = hand_->placed(*main);
+    hand_->click(mx + static_cast<int>(category->rect.x) + 4, my + static_cast<int>(category->rect.y + category->rect.height / 2));
+    ASSERT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
+    const std::uint64_t drawn = driver().frames_of(*main);
+    hand_->key("Shift_L");
+    ASSERT_TRUE(wait_until([&] { return driver().frames_of(*main) >= drawn + 2; }, 20s));
+    EXPECT_TRUE(active(std::string(kMainTitle))) << "the keyboard was taken from the main window";
+    hand_->click_node(*w, *driver().wait_for_node(*w, NodeRole::edit, "Address"));
+    ASSERT_TRUE(active(c.title));
+    hand_->key("Escape");
+    EXPECT_TRUE(gone(c.title));
+  }
 }
 
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
