@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
@@ -36,6 +37,24 @@ int ended_with(pid_t pid) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit status once the child ended within `wait`; nullopt, with the child killed, when it
+// did not.
+std::optional<int> ended_within(pid_t pid, std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (ended < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(pid, SIGKILL);
+      (void)ended_with(pid);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
 }
 
 // The program is started as a desktop starts it, without the test driver, so that nothing but the
@@ -184,8 +203,14 @@ TEST_F(WindowKills, HandOffsAnsweredOkSurviveAKill) {
       senders.push_back(fixture::spawn_child(command(ZD_APP_PATH, {"-d", handed.back(), "-n"}),
                                              dir_ / fmt::format("send-{}.log", side), ""));
     }
-    for (std::size_t i = 0; i < senders.size(); ++i)
-      ASSERT_EQ(ended_with(senders[i]), 0) << fixture::read_text_file(dir_ / fmt::format("send-{}.log", i ? "b" : "a"));
+    // A hand-off answers within its channel's time limits, however the program fares.
+    for (std::size_t i = 0; i < senders.size(); ++i) {
+      const std::string sent_log = fmt::format("send-{}.log", i ? "b" : "a");
+      const auto status = ended_within(senders[i], 60s);
+      ASSERT_TRUE(status) << "the hand-off never ended\n"
+                          << fixture::read_text_file(dir_ / sent_log) << "\nthe program:\n" << program_log();
+      ASSERT_EQ(*status, 0) << fixture::read_text_file(dir_ / sent_log);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
     kill_now();
   }
