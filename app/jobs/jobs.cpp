@@ -81,7 +81,9 @@ void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, s
   entry.progress.reset();
   entry.quota_seen = entry.item.downloaded;
   app.jobs_may_run = true;
+  app.job_ids.insert(entry.item.id);
   app.quota.watching = true;
+  app.quota.seen_ids.insert(entry.item.id);
   entry.item.status = store::DownloadStatus::downloading;
   entry.item.error.reset();
   entry.item.failure.reset();
