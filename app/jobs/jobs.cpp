@@ -81,9 +81,13 @@ void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, s
   entry.progress.reset();
   entry.quota_seen = entry.item.downloaded;
   app.jobs_may_run = true;
-  app.job_ids.insert(entry.item.id);
-  app.quota.watching = true;
-  app.quota.seen_ids.insert(entry.item.id);
+  // A wait in the turn line is no running work yet: it joins the polled set with its engine
+  // download (the line's own note brings a stopped wait its poll).
+  if (!entry.job->job || !entry.job->job->waits_turn()) {
+    app.job_ids.insert(entry.item.id);
+    app.quota.watching = true;
+    app.quota.seen_ids.insert(entry.item.id);
+  }
   entry.item.status = store::DownloadStatus::downloading;
   entry.item.error.reset();
   entry.item.failure.reset();
@@ -248,7 +252,8 @@ bool must_wait_turn(App& app) {
 // Its job waits in the line: it shows and is saved as a started download (its progress and state
 // file untouched), and Stop or Delete end the wait at its next poll.
 void wait_turn(App& app, ListEntry& entry, bool open_window) {
-  auto job = std::make_shared<RunningJob>(RunningJob::WaitingTurn{});
+  auto job = std::make_shared<RunningJob>(
+      RunningJob::WaitingTurn{}, [stops = app.turn_line.stops_asked] { stops->store(true, std::memory_order_relaxed); });
   TurnLine::Place place{.id = entry.item.id, .job = job};
   if (auto checked = app.held_targets_free.extract(entry.item.id); !checked.empty() && checked.mapped() == entry.item.dest)
     place.found_free = std::move(checked.mapped());

@@ -89,7 +89,7 @@ void apply_quota(App& app) {
         quota.seen_ids.erase(entry.item.id);
       }
     };
-    if (app.jobs_may_run && app.job_ids.empty()) {
+    if (app.jobs_may_run && app.job_ids.empty() && app.turn_line.waiting.empty()) {
       // A job the running set does not name (attached without start_download): the whole list.
       quota.seen_ids.clear();
       for (auto& entry : app.items) count(entry);
