@@ -142,6 +142,7 @@ struct AdapterState {
 // entry, `ListEntry::quota_seen`).
 struct QuotaTracker {
   bool watching = false;  // some entry has bytes seen
+  std::unordered_set<std::uint64_t> seen_ids;  // the downloads whose entry has bytes seen
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> buckets;
 };
 
@@ -255,6 +256,10 @@ struct App {
   // finds one. Without jobs the step leaves the list alone, but for a scan now and then.
   bool jobs_may_run = false;
   std::size_t running_jobs = 0;  // as the step's latest scan counted them
+  // The downloads whose entry holds a job, as start_download gave them one: the logic step polls
+  // these and drops those whose job has ended, so a long list is not walked each step. The step's
+  // scan of the whole list now and then makes it whole again.
+  std::unordered_set<std::uint64_t> job_ids;
   std::optional<std::chrono::steady_clock::time_point> jobs_scanned_at;
   std::set<std::uint64_t> user_stopped;
   // Downloads a queue started (its own run, the link grabber's and a batch's Start, the

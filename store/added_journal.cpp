@@ -10,7 +10,7 @@
 #include <mutex>
 #include <set>
 
-#include "settings/settings_json.h"
+#include "core/json_text.h"
 #include "core/json_value.h"
 #include "core/log.h"
 #include "ipc/safe_save.h"
@@ -90,21 +90,31 @@ void close_open_file(Numbers& n) {
   n.open_fd = -1;
 }
 
-json::Value batch_value(const AddedBatch& batch) {
-  std::vector<json::Value> items;
-  items.reserve(batch.items.size());
-  for (const Item& item : batch.items) items.push_back(item_value(item));
-  std::vector<json::Value> queues;
-  for (const auto& [name, ids] : batch.queues) {
-    std::vector<json::Value> numbers;
-    for (const auto id : ids) numbers.push_back(json::Value::number(std::to_string(id), {}));
-    queues.push_back(json::Value::object({json::Member{.key = "name", .value = json::Value::string(name, {})},
-                                          json::Member{.key = "ids", .value = json::Value::array(std::move(numbers), {})}},
-                                         {}));
+// The batch's line, {"items":[...],"queues":[{"name":...,"ids":[...]}]} and its line feed, written
+// straight from the records: the text the batch's value tree gives on one line.
+std::string batch_line(std::span<const Item* const> items, const QueuePlaces& queues) {
+  std::string line;
+  line.reserve(96 + 640 * items.size());
+  line += "{\"items\":[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) line += ',';
+    append_item_line(line, *items[i]);
   }
-  return json::Value::object({json::Member{.key = "items", .value = json::Value::array(std::move(items), {})},
-                              json::Member{.key = "queues", .value = json::Value::array(std::move(queues), {})}},
-                             {});
+  line += "],\"queues\":[";
+  for (std::size_t q = 0; q < queues.size(); ++q) {
+    const auto& [name, ids] = queues[q];
+    if (q != 0) line += ',';
+    line += "{\"name\":";
+    json::append_string(line, name);
+    line += ",\"ids\":[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i != 0) line += ',';
+      line += std::to_string(ids[i]);
+    }
+    line += "]}";
+  }
+  line += "]}\n";
+  return line;
 }
 
 std::optional<AddedBatch> batch_from(const json::Value& value) {
@@ -226,8 +236,15 @@ void add_back_batch(AddedBatch& batch, std::set<std::uint64_t>& held, ListFile& 
 }  // namespace
 
 std::expected<std::uint64_t, IoError> write_added_batch(const fs::path& list_path, const AddedBatch& batch) {
-  std::string line = settings::one_line_text(batch_value(batch));
-  line += '\n';
+  std::vector<const Item*> items;
+  items.reserve(batch.items.size());
+  for (const Item& item : batch.items) items.push_back(&item);
+  return write_added_batch(list_path, items, batch.queues);
+}
+
+std::expected<std::uint64_t, IoError> write_added_batch(const fs::path& list_path, std::span<const Item* const> items,
+                                                        const QueuePlaces& queues) {
+  const std::string line = batch_line(items, queues);
   // Held over the write: the step hands batches over one at a time, and a list copy taken meanwhile
   // must find the batch either whole in a file it covers or in one it does not.
   const std::lock_guard guard(g_numbers_lock);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ struct AddedBatch {
 // success. Blocking.
 [[nodiscard]] std::expected<std::uint64_t, IoError> write_added_batch(const std::filesystem::path& list_path,
                                                                       const AddedBatch& batch);
+// The same for rows held elsewhere: the batch of `items` (read, not copied) and `queues`.
+using QueuePlaces = std::vector<std::pair<std::string, std::vector<std::uint64_t>>>;
+[[nodiscard]] std::expected<std::uint64_t, IoError> write_added_batch(const std::filesystem::path& list_path,
+                                                                      std::span<const Item* const> items,
+                                                                      const QueuePlaces& queues);
 // The number of the newest batch file written beside `list_path` or read back from there (0:
 // none), which is closed: a list copy taken now holds every batch in the files up to it, and later
 // batches go to a new file.

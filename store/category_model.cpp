@@ -2,7 +2,9 @@
 #include "core/ascii.h"
 #include "core/lower_case.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 
@@ -47,6 +49,8 @@ Lists& lists() {
   static Lists l;
   return l;
 }
+// Counts the changes of either list (category_for_file's table follows it).
+std::atomic<std::uint64_t> g_types_generation{1};
 
 std::vector<CustomCategory> customs() {
   const std::shared_lock lock(lists().custom_lock);
@@ -99,12 +103,14 @@ void set_custom_categories(const std::vector<CustomCategory>& list) {
   std::vector<CustomCategory> copy = list;
   const std::unique_lock lock(lists().custom_lock);
   lists().custom.swap(copy);
+  g_types_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void set_builtin_edits(const std::vector<BuiltinEdit>& list) {
   std::vector<BuiltinEdit> copy = list;
   const std::unique_lock lock(lists().edits_lock);
   lists().edits.swap(copy);
+  g_types_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::optional<CustomCategory> custom_category(std::uint32_t id) {
@@ -199,31 +205,54 @@ std::vector<Category> all_categories() {
   return out;
 }
 
+namespace {
+
+// Whether a type pattern in lower case ("zip", "r0*") takes a lower-case extension.
+bool pattern_takes(std::string_view pattern, std::string_view extension) {
+  if (!pattern.empty() && pattern.back() == '*') return extension.starts_with(pattern.substr(0, pattern.size() - 1));
+  return pattern == extension;
+}
+
+// The categories a file's extension is matched against, in the order they are tried (the custom
+// ones first, then the typed built-in ones not deleted), each with its types in lower case. Made
+// again on a thread once the categories changed since, rather than for every file named.
+struct TypeTable {
+  std::uint64_t generation = 0;
+  std::vector<std::pair<Category, std::vector<std::string>>> rows;
+};
+
+const TypeTable& type_table() {
+  thread_local TypeTable table;
+  const std::uint64_t now = g_types_generation.load(std::memory_order_acquire);
+  if (table.generation == now) return table;
+  table.rows.clear();
+  const auto add = [&](Category category) {
+    std::vector<std::string> patterns = category_types(category);
+    for (std::string& pattern : patterns) pattern = ascii::lower(pattern);
+    table.rows.emplace_back(std::move(category), std::move(patterns));
+  };
+  for (const CustomCategory& c : customs()) add(settings::CustomCategoryId{c.id});
+  for (BuiltinCategory b : kTyped)
+    if (!is_deleted(b)) add(b);
+  table.generation = now;
+  return table;
+}
+
+}  // namespace
+
 Category category_for_file(std::string_view file_name) {
   const auto dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return BuiltinCategory::general;
   const std::string extension = ascii::lower(file_name.substr(dot + 1));
-  std::vector<Category> candidates;
-  for (const CustomCategory& c : customs()) candidates.emplace_back(settings::CustomCategoryId{c.id});
-  for (BuiltinCategory b : kTyped) {
-    if (!is_deleted(b)) candidates.emplace_back(b);
-  }
-  for (const Category& candidate : candidates) {
-    if (category_type_matches(extension, candidate)) return candidate;
-  }
+  for (const auto& [category, patterns] : type_table().rows)
+    if (std::ranges::any_of(patterns, [&](const std::string& pattern) { return pattern_takes(pattern, extension); }))
+      return category;
   return BuiltinCategory::general;
 }
 
 bool category_type_matches(std::string_view extension, const Category& category) {
-  for (const std::string& type : category_types(category)) {
-    const std::string pattern = ascii::lower(type);
-    if (!pattern.empty() && pattern.back() == '*') {
-      if (extension.starts_with(std::string_view(pattern).substr(0, pattern.size() - 1))) return true;
-    } else if (pattern == extension) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(category_types(category),
+                             [&](const std::string& type) { return pattern_takes(ascii::lower(type), extension); });
 }
 
 std::filesystem::path category_folder(const Category& category, const std::filesystem::path& base) {

@@ -5,9 +5,12 @@
 
 #include "settings/settings_json.h"
 #include "core/json_text.h"
+#include "core/utf8.h"
+#include "store/category_model.h"
 #include "store/failure_json.h"
 #include "store/internal/item_fields.h"
 #include "store/internal/record_reader.h"
+#include "store/internal/stored_text.h"
 #include "store/internal/value_builders.h"
 #include "store/list_json.h"
 
@@ -265,6 +268,102 @@ constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
      }},
 }};
 
+// The one-line form written straight from the records: members in the tree's order, texts and
+// paths escaped as their values are, a sub-record without a writer of its own through its tree.
+class LineWriter {
+ public:
+  explicit LineWriter(std::string& out) : out_(out) {}
+
+  LineWriter& open() {
+    out_ += '{';
+    first_ = true;
+    return *this;
+  }
+  void close() {
+    out_ += '}';
+    first_ = false;
+  }
+  LineWriter& key(std::string_view name) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += '"';
+    out_ += name;  // the keys are plain ASCII words
+    out_ += "\":";
+    return *this;
+  }
+  void raw(char c) { out_ += c; }
+  void null() { out_ += "null"; }
+  void boolean(bool b) { out_ += b ? "true" : "false"; }
+  template <std::integral T>
+  void number(T n) {
+    std::array<char, 24> digits{};
+    const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+    out_.append(digits.data(), end);
+  }
+  // Undecodable bytes become U+FFFD here as in text_value's valid_text.
+  void text(std::string_view s) { json::append_string(out_, s); }
+  void path(const std::filesystem::path& p) {
+    if (utf8::valid(p.native()))
+      json::append_string(out_, p.native());
+    else
+      json::append_string(out_, path_to_text(p));
+  }
+  void tree(const json::Value& v) { out_ += settings::one_line_text(v); }
+  template <class T, class F>
+  void optional(const std::optional<T>& o, F write) {
+    if (o)
+      write(*o);
+    else
+      null();
+  }
+  template <class T, class F>
+  void list(const std::vector<T>& items, F write) {
+    out_ += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i != 0) out_ += ',';
+      write(items[i]);
+    }
+    out_ += ']';
+    first_ = false;
+  }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+void put_hash(LineWriter& w, const verify::Hash& h) {
+  w.open().key("algo").text(verify::record_name(h.algo));
+  w.key("value").text(hex_text(h.value));
+  w.close();
+}
+
+void put_torrent(LineWriter& w, const TorrentSpec& t) {
+  w.open().key("hash").text(t.hash);
+  w.key("files").optional(t.files, [&](const auto& files) { w.list(files, [&](std::uint64_t f) { w.number(f); }); });
+  w.key("folder").path(t.folder);
+  w.key("uploaded").number(t.uploaded);
+  w.key("seeded_secs").number(t.seeded_secs);
+  w.key("upload_limit").optional(t.upload_limit, [&](std::uint64_t n) { w.number(n); });
+  w.key("in_order").boolean(t.in_order);
+  w.key("ends_first").boolean(t.ends_first);
+  w.key("left_out_trackers").list(t.left_out, [&](const LeftOutTracker& l) {
+    w.open().key("tracker").text(l.address);
+    w.key("why").text(l.why);
+    w.close();
+  });
+  w.close();
+}
+
+void put_category(LineWriter& w, const Category& category) {
+  if (const auto* builtin = std::get_if<settings::BuiltinCategory>(&category)) {
+    w.text(model::english_name(*builtin));
+    return;
+  }
+  w.open().key("Custom").number(std::get<settings::CustomCategoryId>(category).id);
+  w.close();
+}
+
 }  // namespace
 
 namespace detail {
@@ -315,6 +414,66 @@ json::Value item_value(const Item& i) {
   if (i.replaces) b.add("replaces", path_value(*i.replaces));
   if (i.failure) b.add("failure", failure_value(*i.failure));
   return b.build();
+}
+
+void append_item_line(std::string& out, const Item& i) {
+  LineWriter w(out);
+  w.open().key("id").number(i.id);
+  w.key("url").text(i.url.href());
+  w.key("file_name").text(i.file_name);
+  w.key("dest").path(i.dest);
+  w.key("size").optional(i.size, [&](std::uint64_t n) { w.number(n); });
+  w.key("downloaded").number(i.downloaded);
+  w.key("status").text(kStatusNames[static_cast<std::size_t>(i.status)]);
+  w.key("category");
+  put_category(w, i.category);
+  w.key("description").text(i.description);
+  w.key("last_try").optional(i.last_try, [&](const std::string& s) { w.text(s); });
+  w.key("error").optional(i.error, [&](const std::string& s) { w.text(s); });
+  w.key("resumable").optional(i.resumable, [&](bool b) { w.boolean(b); });
+  w.key("checksum").optional(i.checksum, [&](const verify::Hash& h) { put_hash(w, h); });
+  w.key("added").optional(i.added, [&](const std::string& s) { w.text(s); });
+  w.key("own_limit").optional(i.own_limit, [&](std::uint64_t n) { w.number(n); });
+  w.key("video").optional(i.video, [&](const VideoSpec& v) { w.tree(video_value(v)); });
+  w.key("torrent").optional(i.torrent, [&](const TorrentSpec& t) { put_torrent(w, t); });
+  if (i.gallery) {
+    w.key("gallery").open().key("limit").optional(i.gallery->limit, [&](std::uint64_t n) { w.number(n); });
+    w.close();
+  }
+  w.key("log").list(i.log, [&](const LogEntry& e) {
+    w.raw('[');
+    w.number(e.time);
+    w.raw(',');
+    w.text(e.text);
+    w.raw(']');
+  });
+  if (i.name_from_url) w.key("name_from_url").boolean(true);
+  if (i.package) {
+    w.key("package").open().key("id").number(i.package->id);
+    w.key("name").text(i.package->name);
+    w.key("extract").boolean(i.package->extract);
+    w.key("delete_after").boolean(i.package->delete_after);
+    w.close();
+  }
+  if (i.server) {
+    const ServerInfo& s = *i.server;
+    w.key("server").open().key("ip").optional(s.ip, [&](const std::string& t) { w.text(t); });
+    w.key("rtt_ms").optional(s.rtt_ms, [&](std::uint32_t n) { w.number(n); });
+    w.key("proxied").boolean(s.proxied);
+    w.key("cdn").optional(s.cdn, [&](const std::string& t) { w.text(t); });
+    w.close();
+  }
+  if (i.direct) w.key("direct").boolean(true);
+  if (i.remote) {
+    const RemoteSpec& r = *i.remote;
+    w.key("remote").open().key("account").number(r.account);
+    w.key("transfer").optional(r.transfer, [&](const std::string& t) { w.text(t); });
+    w.key("folder").path(r.folder);
+    w.close();
+  }
+  if (i.replaces) w.key("replaces").path(*i.replaces);
+  if (i.failure) w.key("failure").tree(failure_value(*i.failure));
+  w.close();
 }
 
 }  // namespace store

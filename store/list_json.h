@@ -47,6 +47,10 @@ using AppendItemText = std::function<std::expected<bool, std::error_code>(std::s
 
 [[nodiscard]] std::expected<Item, json::Error> read_item(const json::Value& value);
 [[nodiscard]] json::Value item_value(const Item& item);
+// The item on one line without blanks, byte for byte as settings::one_line_text(item_value(item))
+// gives it, appended to `out` without the tree (the added-downloads journal writes one per
+// hand-off).
+void append_item_line(std::string& out, const Item& item);
 [[nodiscard]] std::expected<Queue, json::Error> read_queue(const json::Value& value);
 [[nodiscard]] json::Value queue_value(const Queue& queue);
 [[nodiscard]] std::expected<Schedule, json::Error> read_schedule(const json::Value& value);

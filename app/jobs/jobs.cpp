@@ -81,7 +81,13 @@ void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, s
   entry.progress.reset();
   entry.quota_seen = entry.item.downloaded;
   app.jobs_may_run = true;
-  app.quota.watching = true;
+  // A wait in the turn line is no running work yet: it joins the polled set with its engine
+  // download (the line's own note brings a stopped wait its poll).
+  if (!entry.job->job || !entry.job->job->waits_turn()) {
+    app.job_ids.insert(entry.item.id);
+    app.quota.watching = true;
+    app.quota.seen_ids.insert(entry.item.id);
+  }
   entry.item.status = store::DownloadStatus::downloading;
   entry.item.error.reset();
   entry.item.failure.reset();
@@ -246,8 +252,12 @@ bool must_wait_turn(App& app) {
 // Its job waits in the line: it shows and is saved as a started download (its progress and state
 // file untouched), and Stop or Delete end the wait at its next poll.
 void wait_turn(App& app, ListEntry& entry, bool open_window) {
-  auto job = std::make_shared<RunningJob>(RunningJob::WaitingTurn{});
-  app.turn_line.waiting.push_back({.id = entry.item.id, .job = job});
+  auto job = std::make_shared<RunningJob>(
+      RunningJob::WaitingTurn{}, [stops = app.turn_line.stops_asked] { stops->store(true, std::memory_order_relaxed); });
+  TurnLine::Place place{.id = entry.item.id, .job = job};
+  if (auto checked = app.held_targets_free.extract(entry.item.id); !checked.empty() && checked.mapped() == entry.item.dest)
+    place.found_free = std::move(checked.mapped());
+  app.turn_line.waiting.push_back(std::move(place));
   app.turn_line.rows_wait->store(true, std::memory_order_relaxed);
   finish_start(app, entry, std::move(job), entry.item.downloaded, open_window);
 }
@@ -340,6 +350,7 @@ void start_waiting_turns(App& app) {
   while (!line.waiting.empty() && line.live.size() < room) {
     ListEntry* entry = holding_place(app, line.waiting.front());
     const std::uint64_t id = line.waiting.front().id;
+    fs::path found_free = std::move(line.waiting.front().found_free);
     line.waiting.pop_front();
     if (entry == nullptr) continue;
     entry->job.reset();
@@ -348,7 +359,10 @@ void start_waiting_turns(App& app) {
       continue;
     }
     note_live(app, id);
+    const bool known_free = !found_free.empty() && found_free == entry->item.dest;
+    if (known_free) app.held_targets_free.insert_or_assign(id, std::move(found_free));
     start_engine(app, *entry, false);
+    if (known_free) app.held_targets_free.erase(id);
   }
   note_waiting();
 }
@@ -459,7 +473,9 @@ bool poll_job(App& app, ListEntry& entry) {
     model::push_history(item.log, unix_seconds(message.time), message.text);
     slot.messages_seen = message.seq;
   }
-  entry.progress = progress;
+  // Moved in, not copied: the count of a snapshot the engine threads share is touched once. `p`
+  // stays good, as the entry holds it until the end below.
+  entry.progress = std::move(progress);
   if (!ended) return false;
 
   item.status = final_status(p.stage);

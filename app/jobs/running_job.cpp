@@ -12,6 +12,7 @@ void RunningJob::stop() const {
   if (check_) return check_->stop();
   if (waiting_) {
     stop_asked_ = true;
+    if (also_on_stop_) also_on_stop_();
     return;
   }
   if (also_on_stop_) also_on_stop_();

@@ -37,7 +37,9 @@ class RunningJob {
   // An engine download waiting in the App's turn line (app/limits/turn_line.h): it has no engine
   // download until its turn comes.
   struct WaitingTurn {};
-  explicit RunningJob(WaitingTurn) : waiting_(true) {}
+  // `on_stop` runs when the wait is asked to stop (the line's note that a wait needs its poll).
+  explicit RunningJob(WaitingTurn, std::function<void()> on_stop = {})
+      : also_on_stop_(std::move(on_stop)), waiting_(true) {}
 
   [[nodiscard]] Kind kind() const {
     return torrent_ ? Kind::torrent : tool_ ? Kind::tool : transfer_ ? Kind::debrid : Kind::http;

@@ -77,19 +77,35 @@ void apply_quota(App& app) {
   std::uint64_t gained = 0;
   // Only downloads with a job gain bytes; one whose job has ended is counted a last time.
   if (quota.watching || app.jobs_may_run) {
-    bool watching = false;
-    for (auto& entry : app.items) {
-      if (!entry.job && !entry.quota_seen) continue;
+    const auto count = [&](ListEntry& entry) {
+      if (!entry.job && !entry.quota_seen) return;
       const auto bytes = entry.item.downloaded;
       if (entry.quota_seen && bytes > *entry.quota_seen) gained += bytes - *entry.quota_seen;
       if (entry.job) {
         entry.quota_seen = bytes;
-        watching = true;
+        quota.seen_ids.insert(entry.item.id);
       } else {
         entry.quota_seen.reset();
+        quota.seen_ids.erase(entry.item.id);
+      }
+    };
+    if (app.jobs_may_run && app.job_ids.empty() && app.turn_line.waiting.empty()) {
+      // A job the running set does not name (attached without start_download): the whole list.
+      quota.seen_ids.clear();
+      for (auto& entry : app.items) count(entry);
+    } else {
+      // Those counted before (a job that ended is counted a last time) and those running.
+      std::vector<std::uint64_t> ids(quota.seen_ids.begin(), quota.seen_ids.end());
+      for (const auto id : app.job_ids)
+        if (!quota.seen_ids.contains(id)) ids.push_back(id);
+      for (const auto id : ids) {
+        if (auto* entry = find_entry(app, id))
+          count(*entry);
+        else
+          quota.seen_ids.erase(id);
       }
     }
-    quota.watching = watching;
+    quota.watching = !quota.seen_ids.empty();
   }
   if (gained > 0) {
     if (!quota.buckets.empty() && now - quota.buckets.back().first < std::chrono::seconds(1))

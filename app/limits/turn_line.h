@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,6 +24,10 @@ struct TurnLine {
     // The row's waiting job: a row stopped, removed, or resumed again since has another or none,
     // and its place is passed over without a look for the row.
     std::weak_ptr<const RunningJob> job;
+    // The target intake found free on disk as the row was started (empty: none): its turn starts
+    // it there without asking the disk again while the row still aims there (its name stays
+    // reserved meanwhile, and the engine creates the part file only where none is).
+    std::filesystem::path found_free{};
   };
   // In the order they were started.
   std::deque<Place> waiting;
@@ -33,6 +38,9 @@ struct TurnLine {
   // (`end_wake`, given to each engine download), which hands its turn on at once rather than at
   // its next tick, a tenth of a second later in the service.
   std::shared_ptr<std::atomic<bool>> rows_wait = std::make_shared<std::atomic<bool>>(false);
+  // Set when a row waiting in the line is asked to stop: the logic step polls the waiting rows
+  // then (a wait has nothing to copy, so they are left out of the polled running work otherwise).
+  std::shared_ptr<std::atomic<bool>> stops_asked = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::function<void()>> end_wake;
 };
 

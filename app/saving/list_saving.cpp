@@ -159,18 +159,24 @@ bool record_added(App& app, std::span<const std::uint64_t> ids) {
   std::error_code ec;
   const auto kind = std::filesystem::symlink_status(*path, ec).type();
   if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found) return false;
-  store::AddedBatch batch;
+  // The rows are written where they stand, not copied; a queue's places are found by id among
+  // the new ones (a long queue is walked once, not once a new download).
+  std::vector<const store::Item*> items;
+  items.reserve(ids.size());
   for (const auto id : ids) {
     const auto* entry = find_entry(app, id);
-    if (entry != nullptr && !entry->transient) batch.items.push_back(entry->item);
+    if (entry != nullptr && !entry->transient) items.push_back(&entry->item);
   }
+  std::vector<std::uint64_t> sorted(ids.begin(), ids.end());
+  std::ranges::sort(sorted);
+  store::QueuePlaces queues;
   for (const auto& queue : app.queues) {
     std::vector<std::uint64_t> joined;
     for (const auto id : queue.items)
-      if (std::ranges::find(ids, id) != ids.end()) joined.push_back(id);
-    if (!joined.empty()) batch.queues.emplace_back(queue.name, std::move(joined));
+      if (std::ranges::binary_search(sorted, id)) joined.push_back(id);
+    if (!joined.empty()) queues.emplace_back(queue.name, std::move(joined));
   }
-  if (auto written = store::write_added_batch(*path, batch); !written) {
+  if (auto written = store::write_added_batch(*path, items, queues); !written) {
     logging::get("zarodownload::store").warn("{}; saving the whole list instead", written.error().message);
     return false;
   }

@@ -102,23 +102,54 @@ void logic_step(App& app) {
   }
 
   std::vector<std::uint64_t> failed, completed;
-  // Every job starts through start_download, which sets jobs_may_run; the scan now and then
-  // only guards against a job attached some other way.
+  const auto take_poll = [&](ListEntry& entry) {
+    if (!poll_job(app, entry)) return;
+    app.dirty = true;
+    if (entry.item.status == store::DownloadStatus::error) failed.push_back(entry.item.id);
+    if (entry.item.status == store::DownloadStatus::complete) completed.push_back(entry.item.id);
+  };
+  // Every job starts through start_download, which names its download in job_ids: a step polls
+  // those, and the rows waiting in the turn line once one of them was asked to stop. The whole list
+  // is walked now and then, and when a job is said to run that neither names, which only guards
+  // against a job attached some other way.
   const auto scan_now = app.clocks.steady();
-  if (app.jobs_may_run || !app.jobs_scanned_at || scan_now - *app.jobs_scanned_at >= kJobScanEvery) {
-    std::size_t running = 0;
+  const bool waits_stopped = app.turn_line.stops_asked->exchange(false, std::memory_order_relaxed);
+  if (!app.jobs_scanned_at || scan_now - *app.jobs_scanned_at >= kJobScanEvery ||
+      (app.jobs_may_run && app.job_ids.empty() && app.turn_line.waiting.empty())) {
+    app.job_ids.clear();
     for (auto& entry : app.items) {
-      if (poll_job(app, entry)) {
-        app.dirty = true;
-        if (entry.item.status == store::DownloadStatus::error) failed.push_back(entry.item.id);
-        if (entry.item.status == store::DownloadStatus::complete) completed.push_back(entry.item.id);
-      }
-      if (entry.job) ++running;
+      take_poll(entry);
+      if (entry.job && !waits_turn(entry)) app.job_ids.insert(entry.item.id);
     }
-    app.running_jobs = running;
-    app.jobs_may_run = running > 0;
     app.jobs_scanned_at = scan_now;
+  } else if (!app.job_ids.empty() || waits_stopped) {
+    std::vector<ListEntry*> rows;
+    rows.reserve(app.job_ids.size());
+    for (auto it = app.job_ids.begin(); it != app.job_ids.end();) {
+      ListEntry* entry = find_entry(app, *it);
+      if (entry == nullptr || !entry->job) {
+        it = app.job_ids.erase(it);
+        continue;
+      }
+      rows.push_back(entry);
+      ++it;
+    }
+    if (waits_stopped) {
+      for (const auto& place : app.turn_line.waiting) {
+        ListEntry* entry = find_entry(app, place.id);
+        if (entry != nullptr && waits_turn(*entry) && !app.job_ids.contains(place.id)) rows.push_back(entry);
+      }
+    }
+    // In the list's order, as a walk of the list polls them.
+    std::ranges::sort(rows);
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (ListEntry* entry : rows) take_poll(*entry);
+    for (const ListEntry* entry : rows)
+      if (!entry->job) app.job_ids.erase(entry->item.id);
   }
+  // A row waiting in the line counts as started work, as it shows.
+  app.running_jobs = app.job_ids.size() + app.turn_line.waiting.size();
+  app.jobs_may_run = app.running_jobs > 0;
   const bool any_job = app.running_jobs > 0;
   // Downloads removed while they ran leave now that their job has ended.
   if (!app.remove_when_stopped.empty()) {

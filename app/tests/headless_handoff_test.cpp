@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "app/intake/intake_links.h"
+#include "app/jobs/jobs.h"
 #include "app/intake/remote_add.h"
 #include "app/intake/request_setup.h"
 #include "app/requests/requests.h"
@@ -21,6 +23,7 @@
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
 #include "core/runtime.h"
+#include "engine/transfer/connection_budget.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -235,6 +238,9 @@ TEST(HeadlessHandOffs, DownloadsOfOneNameSetUpTogetherGetNamesOfTheirOwn) {
   app->headless = true;
   app->default_folder = base / "downloads";
   app->settings.show_start_dialog = false;
+  // One connection at once: most of them wait for their turn.
+  app->settings.max_connections = 1;
+  app->connection_budget->set_connections(1);
 
   const std::string huge(100'000, 'h');
   std::vector<ipc::AnswerReceiver> verdicts;
@@ -256,6 +262,16 @@ TEST(HeadlessHandOffs, DownloadsOfOneNameSetUpTogetherGetNamesOfTheirOwn) {
   }
   for (auto& verdict : verdicts) EXPECT_EQ(verdict.wait_for(0ms).value_or("(no answer)"), "ok");
   ASSERT_EQ(app->items.size(), 60u);
+  // Names another program takes while their downloads wait for a connection: its files stay as
+  // they are, and the downloads take names of their own.
+  std::map<fs::path, std::string> outside;
+  for (const auto& entry : app->items) {
+    if (!app::waits_turn(entry) || outside.size() >= 4) continue;
+    const std::string text = "another program's " + entry.item.dest.filename().string();
+    std::ofstream(entry.item.dest, std::ios::binary) << text;
+    outside.emplace(entry.item.dest, text);
+  }
+  ASSERT_FALSE(outside.empty());
   const auto ended = [&] {
     return std::ranges::all_of(app->items, [](const app::ListEntry& e) {
       return !e.job && (e.item.status == store::DownloadStatus::complete || e.item.status == store::DownloadStatus::error);
@@ -274,6 +290,11 @@ TEST(HeadlessHandOffs, DownloadsOfOneNameSetUpTogetherGetNamesOfTheirOwn) {
     EXPECT_TRUE(fixture::file_matches_pattern(entry.item.dest, kSize)) << entry.item.dest;
   }
   EXPECT_EQ(files.size(), 60u);
+  for (const auto& [path, text] : outside) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << path;
+    EXPECT_FALSE(files.contains(path)) << path;
+  }
   app::drop_app(std::move(app));
   fs::remove_all(base);
 }

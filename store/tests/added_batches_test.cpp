@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <limits>
 
+#include "core/json_value.h"
+#include "settings/settings_json.h"
 #include "store/added_journal.h"
+#include "store/list_json.h"
 #include "store/saver.h"
 #include "store/store_file.h"
 #include "store/tests/store_test_env.h"
@@ -102,4 +107,85 @@ TEST(AddedBatches, ComeBackAfterACrashAndGoWithTheSaveThatHoldsThem) {
   store::wait_saver_idle(*slot);
   EXPECT_EQ(added_batches::batch_files(folder), 0u);
   EXPECT_EQ(store::load_downloads_from(path).items.size(), again.items.size());
+}
+
+// The journal's line is written straight from the records: byte for byte the text of the batch's
+// value tree on one line, for items with every kind of field, texts that need escapes, non-ASCII
+// and bytes that are not UTF-8, and numbers at their ends; and it reads back to the same batch.
+TEST(AddedBatches, TheJournalLineIsTheValueTreesTextByteForByte) {
+  const store::ListFile sample = zdtest::sample_list();
+  std::vector<store::Item> items = sample.items;  // plain, every optional part, video and gallery, torrent
+  {
+    store::Item odd = zdtest::sample_item(std::numeric_limits<std::uint64_t>::max() - 1);
+    odd.file_name = "quote \" back \\ slash / tab \t line \n nul-ish \x01 \x1f del \x7f.bin";
+    odd.description = "für dich — 日本語 🎉 \u2028 \xff\xc0\x80 end";
+    odd.dest = "/home/user/Downloads/\xff\xfe not utf-8/ü.bin";  // kept as its bytes
+    odd.error = std::string("bad \xc3 utf-8 \xed\xa0\x80 surrogate");  // written with U+FFFD
+    odd.size = std::numeric_limits<std::uint64_t>::max();
+    odd.downloaded = 0;
+    odd.status = store::DownloadStatus::downloading;
+    odd.category = settings::CustomCategoryId{std::numeric_limits<std::uint32_t>::max()};
+    odd.log = {{std::numeric_limits<std::int64_t>::min(), "\"first\""}, {0, ""}, {std::numeric_limits<std::int64_t>::max(), "é"}};
+    odd.resumable = false;
+    odd.checksum = verify::Hash{verify::HashAlgo::Sha512, {0x00, 0x0f, 0xf0, 0xff}};
+    odd.gallery = store::GallerySpec{std::nullopt};
+    odd.server = store::ServerInfo{.ip = std::nullopt, .rtt_ms = 0, .proxied = false, .cdn = std::nullopt};
+    odd.remote = store::RemoteSpec{.account = 0, .transfer = std::nullopt, .folder = "/r/\x80"};
+    odd.package = store::PackageTag{.id = 0, .name = "\\\"", .extract = false, .delete_after = true, .password = "never"};
+    odd.replaces = "/home/user/Downloads/old \"one\".bin";
+    odd.failure = store::StoredFailure{download::DownloadError{download::DownloadError::Status{404}}};
+    items.push_back(odd);
+    store::Item torrent = sample.items.back();
+    torrent.id = 0;
+    torrent.torrent->files.reset();
+    torrent.torrent->upload_limit.reset();
+    torrent.torrent->left_out.clear();
+    torrent.video = store::VideoSpec{"best", settings::Subs{}};
+    torrent.failure = store::StoredFailure{download::DownloadError{download::DownloadError::InUse{"/d/\xff.zip"}}};
+    items.push_back(torrent);
+  }
+  for (const store::Item& item : items) {
+    SCOPED_TRACE("item " + std::to_string(item.id));
+    std::string line = "before ";
+    store::append_item_line(line, item);
+    EXPECT_EQ(line, "before " + settings::one_line_text(store::item_value(item)));
+  }
+
+  // Whole batches in the journal's file: each line the tree's text, and read back the same rows.
+  const auto where = store::downloads_path();
+  ASSERT_TRUE(where.has_value());
+  const fs::path folder = where->parent_path() / "journal-lines";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path path = folder / "downloads.json";
+  const std::vector<store::AddedBatch> batches = {
+      {.items = items, .queues = {{"Main download queue", {1, 2}}, {"night \"é\" \\", {}}, {"日本", {3}}}},
+      {.items = {items.front()}, .queues = {}},
+  };
+  std::string want;
+  for (const auto& batch : batches) {
+    std::vector<json::Value> rows, queues;
+    for (const auto& item : batch.items) rows.push_back(store::item_value(item));
+    for (const auto& [name, ids] : batch.queues) {
+      std::vector<json::Value> numbers;
+      for (const auto id : ids) numbers.push_back(json::Value::number(std::to_string(id), {}));
+      queues.push_back(json::Value::object({json::Member{.key = "name", .value = json::Value::string(name, {})},
+                                            json::Member{.key = "ids", .value = json::Value::array(std::move(numbers), {})}},
+                                           {}));
+    }
+    want += settings::one_line_text(json::Value::object(
+                {json::Member{.key = "items", .value = json::Value::array(std::move(rows), {})},
+                 json::Member{.key = "queues", .value = json::Value::array(std::move(queues), {})}},
+                {})) +
+            "\n";
+    ASSERT_TRUE(store::write_added_batch(path, batch).has_value());
+  }
+  const auto number = store::newest_added_batch(path);
+  std::ifstream file(folder / ("downloads.added-" + std::to_string(number) + ".json"), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, want);
+  store::ListFile back;
+  store::add_back_batches(path, back);
+  EXPECT_EQ(back.items.size(), items.size());
+  fs::remove_all(folder);
 }

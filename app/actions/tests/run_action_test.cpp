@@ -287,6 +287,38 @@ TEST_F(ActionsOnAList, DownloadsWaitingForAConnectionAreNoEngineDownloadsUntilTh
   EXPECT_EQ(contents_of(entry(second).item.dest), small_);
 }
 
+// A step polls the downloads that have work, not every row of a long list: a row given a job some
+// other way than by a start is left alone until the step's walk of the whole list, ten seconds on;
+// a download that ends leaves the step with nothing to poll.
+TEST_F(ActionsOnAList, AStepPollsTheRunningDownloadsAndWalksTheWholeListOnlyAtItsScan) {
+  auto now = std::chrono::steady_clock::now();
+  app_->clocks.steady = [&now] { return now; };
+  std::vector<std::uint64_t> idle;
+  for (int i = 0; i < 500; ++i) idle.push_back(add("/other.bin"));
+  const std::uint64_t busy = running();
+  app::ListEntry& other = entry(idle[250]);
+  auto wait = std::make_shared<app::RunningJob>(app::RunningJob::WaitingTurn{});
+  wait->stop();  // ended at the first poll it gets
+  other.job = app::JobSlot{.job = wait};
+  other.item.status = DownloadStatus::downloading;
+  const std::uint64_t before = entry(busy).item.downloaded;
+  ASSERT_TRUE(step_until([&] { return entry(busy).item.downloaded > before; })) << "the running download is polled";
+  EXPECT_TRUE(entry(idle[250]).job.has_value()) << "a row without a started job was polled before the scan";
+  EXPECT_EQ(entry(idle[250]).item.status, DownloadStatus::downloading);
+  now += 10s;
+  app::logic_step(*app_);
+  EXPECT_FALSE(entry(idle[250]).job.has_value());
+  EXPECT_EQ(entry(idle[250]).item.status, DownloadStatus::stopped);
+  EXPECT_EQ(app_->running_jobs, 1u);
+
+  run({.kind = ActionKind::Stop}, busy);
+  ASSERT_TRUE(step_until([&] { return entry(busy).item.status == DownloadStatus::stopped; }));
+  EXPECT_EQ(app_->running_jobs, 0u);
+  EXPECT_FALSE(app_->jobs_may_run);
+  for (const std::uint64_t id : idle)
+    if (id != idle[250]) EXPECT_EQ(entry(id).item.status, DownloadStatus::queued) << id;
+}
+
 TEST_F(ActionsOnAList, RemoveKeepsTheFileRemoveWithFilesDeletesIt) {
   struct Case { const char* name; ActionKind kind; bool file_stays; };
   const Case kCases[] = {
