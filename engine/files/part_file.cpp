@@ -69,9 +69,11 @@ std::expected<int, std::error_code> system_open(const fs::path& path, bool creat
   return fd;
 }
 
-fs::path folder_of(const DownloadTarget& target) {
+// A Folder target's own path, or a File target's folder, made into `made`.
+const fs::path& folder_of(const DownloadTarget& target, fs::path& made) {
   if (const auto* folder = std::get_if<TargetFolder>(&target)) return folder->path;
-  return std::get<TargetFile>(target).path.parent_path();
+  made = std::get<TargetFile>(target).path.parent_path();
+  return made;
 }
 
 // The path limit of a File target: a check without the disk, made before the room check.
@@ -316,7 +318,8 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
                                                        std::string first_name, std::optional<std::uint64_t> size,
                                                        const DownloadOptions& options, PartFileEnv env) {
   const auto hook = options.part_file_hook;  // the caller's options need not outlive the first wait
-  const fs::path folder = folder_of(target);
+  fs::path file_folder;
+  const fs::path& folder = folder_of(target, file_folder);
 
   if (auto fits = check_path_limit(target); !fits) co_return std::unexpected(std::move(fits.error()));
 
@@ -363,7 +366,8 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
 }
 
 std::shared_ptr<disk::PendingVolume> start_room_query(rt::Runtime& runtime, const DownloadTarget& target) {
-  return disk::start_free_space_recent(runtime, folder_of(target));
+  fs::path file_folder;
+  return disk::start_free_space_recent(runtime, folder_of(target, file_folder));
 }
 
 std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {

@@ -99,6 +99,11 @@ constexpr std::uint64_t kSmallAnswer = 4 * 1'048'576;
 constexpr long kSmallReceiveSize = 65'536;
 constexpr std::size_t kSmallLimit = 131'072;
 constexpr std::size_t kSmallHandOver = 65'536;
+// The most a small answer gathers unread: its limit and the read that crosses it. Its buffers are
+// made this large, so that any later small answer can take one again, unless the answer is known
+// to be tiny (a page, a redirection), whose room would be wasted.
+constexpr std::size_t kSmallRoom = kSmallLimit + kSmallReceiveSize;
+constexpr std::size_t kTinyRoom = 16'384;
 
 // The length a request asks for with a "Range: bytes=first-last" header; nothing for any other
 // form (an open range, several ranges, a suffix) or none.
@@ -614,7 +619,8 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (t.pending.capacity() >= room) room = std::min(2 * t.pending.capacity(), most);
     if (expected) room = std::min(room, t.pending.size() + *expected);
     room = std::max(room, t.pending.size() + n);
-    std::string spare = take_spare();
+    const bool small = room <= kSmallRoom;
+    std::string spare = take_spare(small);
     if (spare.capacity() >= room) {
       // An earlier answer's buffer: its pages are the process's already.
       spare.assign(t.pending);
@@ -622,29 +628,35 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       return;
     }
     keep_spare(std::move(spare));
-    // A new buffer of just this room (growing in place would at least double it), its pages
-    // supplied before the bytes so far are copied in: the copy then takes no page faults.
+    // A new buffer of just this room (growing in place would at least double it), or of a small
+    // answer's most, its pages supplied before the bytes so far are copied in: the copy then takes
+    // no page faults.
     std::string grown;
-    grown.reserve(room);
+    grown.reserve(small && room > kTinyRoom ? kSmallRoom : room);
     supply_pages(grown, std::min(room, t.pending.size() + expected.value_or(n)));
     grown.append(t.pending);
     t.pending.swap(grown);
   }
 
   // Body buffers of ended answers, for the next ones: fresh memory costs a page fault per 4 KiB.
-  std::string take_spare() {
+  // Small answers' buffers are kept apart from long answers' larger ones, each as many as the
+  // connections the client keeps.
+  std::string take_spare(bool small) {
     std::lock_guard lock(spare_lock);
-    if (spare.empty()) return {};
-    std::string out = std::move(spare.back());
-    spare.pop_back();
+    auto& pool = small && !small_spare.empty() ? small_spare : spare;
+    if (pool.empty()) return {};
+    std::string out = std::move(pool.back());
+    pool.pop_back();
     return out;
   }
 
   void keep_spare(std::string buffer) {
-    if (buffer.capacity() < config.buffer_limit + kReceiveSize) return;
+    const bool large = buffer.capacity() >= config.buffer_limit + kReceiveSize;
+    if (!large && buffer.capacity() < kSmallRoom) return;
     buffer.clear();
     std::lock_guard lock(spare_lock);
-    if (spare.size() < std::max<std::size_t>(1, config.idle_connections)) spare.push_back(std::move(buffer));
+    auto& pool = large ? spare : small_spare;
+    if (pool.size() < std::max<std::size_t>(1, config.idle_connections)) pool.push_back(std::move(buffer));
   }
 
   // Unread bytes beyond which an offer is refused rather than taken.
@@ -825,6 +837,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   bool timeout_posted = false;  // an "at once" timeout waits on the strand
   std::mutex spare_lock;
   std::vector<std::string> spare;
+  std::vector<std::string> small_spare;
   std::mutex easy_lock;  // prepare runs on the sender's strand
   std::vector<CURL*> spare_easy;
   Slist resolve_list;
@@ -839,6 +852,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
 Transfer::~Transfer() {
   if (easy) curl_easy_cleanup(easy);
   if (lease) lease->core->keep_spare(std::move(pending));
+}
+
+void give_back_buffer(Transfer& t, std::string buffer) {
+  if (t.lease) t.lease->core->keep_spare(std::move(buffer));
 }
 
 Lease::~Lease() {
