@@ -257,7 +257,7 @@ TEST_F(SegmentedDownload, RunningDownloadWritesItsStateFileSoonAfterItsStart) {
     held.speed_limit = 2 * kMiB;
     held.first_state_save = first_save;
     // Saves far enough apart that the first state file is the one read below.
-    held.segment_retry_delay = 400ms;
+    held.segment_retry_delay = 200ms;
     auto handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), held);
     const auto state_path = dir / "big.bin.vorq.json";
     std::optional<state::ResumeState> first;
