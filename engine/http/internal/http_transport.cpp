@@ -99,9 +99,8 @@ constexpr std::uint64_t kSmallAnswer = 4 * 1'048'576;
 constexpr long kSmallReceiveSize = 65'536;
 constexpr std::size_t kSmallLimit = 131'072;
 constexpr std::size_t kSmallHandOver = 65'536;
-// The most a small answer gathers unread: its limit and the read that crosses it. Its buffers are
-// made this large, so that any later small answer can take one again, unless the answer is known
-// to be tiny (a page, a redirection), whose room would be wasted.
+// The most a small answer gathers unread: its limit and the read that crosses it. Buffers up to
+// this room and above a tiny answer's (a page, a redirection) are kept for the next small answers.
 constexpr std::size_t kSmallRoom = kSmallLimit + kSmallReceiveSize;
 constexpr std::size_t kTinyRoom = 16'384;
 
@@ -619,8 +618,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (t.pending.capacity() >= room) room = std::min(2 * t.pending.capacity(), most);
     if (expected) room = std::min(room, t.pending.size() + *expected);
     room = std::max(room, t.pending.size() + n);
-    const bool small = room <= kSmallRoom;
-    std::string spare = take_spare(small);
+    std::string spare = take_spare(room);
     if (spare.capacity() >= room) {
       // An earlier answer's buffer: its pages are the process's already.
       spare.assign(t.pending);
@@ -628,11 +626,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       return;
     }
     keep_spare(std::move(spare));
-    // A new buffer of just this room (growing in place would at least double it), or of a small
-    // answer's most, its pages supplied before the bytes so far are copied in: the copy then takes
-    // no page faults.
+    // A new buffer of just this room (growing in place would at least double it), its pages
+    // supplied before the bytes so far are copied in: the copy then takes no page faults.
     std::string grown;
-    grown.reserve(small && room > kTinyRoom ? kSmallRoom : room);
+    grown.reserve(room);
     supply_pages(grown, std::min(room, t.pending.size() + expected.value_or(n)));
     grown.append(t.pending);
     t.pending.swap(grown);
@@ -640,19 +637,28 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
 
   // Body buffers of ended answers, for the next ones: fresh memory costs a page fault per 4 KiB.
   // Small answers' buffers are kept apart from long answers' larger ones, each as many as the
-  // connections the client keeps.
-  std::string take_spare(bool small) {
+  // connections the client keeps: a small answer takes one of at least its room (a burst of files
+  // of one size finds one every time).
+  std::string take_spare(std::size_t room) {
     std::lock_guard lock(spare_lock);
-    auto& pool = small && !small_spare.empty() ? small_spare : spare;
-    if (pool.empty()) return {};
-    std::string out = std::move(pool.back());
-    pool.pop_back();
+    if (room <= kSmallRoom) {
+      const auto fits = std::find_if(small_spare.begin(), small_spare.end(),
+                                     [room](const std::string& b) { return b.capacity() >= room; });
+      if (fits != small_spare.end()) {
+        std::string out = std::move(*fits);
+        small_spare.erase(fits);
+        return out;
+      }
+    }
+    if (spare.empty()) return {};
+    std::string out = std::move(spare.back());
+    spare.pop_back();
     return out;
   }
 
   void keep_spare(std::string buffer) {
     const bool large = buffer.capacity() >= config.buffer_limit + kReceiveSize;
-    if (!large && buffer.capacity() < kSmallRoom) return;
+    if (!large && (buffer.capacity() < kTinyRoom || buffer.capacity() > kSmallRoom)) return;
     buffer.clear();
     std::lock_guard lock(spare_lock);
     auto& pool = large ? spare : small_spare;
