@@ -148,13 +148,13 @@ void Notify::notify_one() {
       return;
     }
     waiter = std::move(waiters_.front());
-    waiters_.pop_front();
+    waiters_.erase(waiters_.begin());
   }
   waiter->wake();
 }
 
 void Notify::close() {
-  std::deque<std::shared_ptr<detail::Waiter>> waiters;
+  std::vector<std::shared_ptr<detail::Waiter>> waiters;
   {
     std::lock_guard lock(mu_);
     closed_ = true;

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -79,7 +78,9 @@ class Notify {
   std::mutex mu_;
   bool permit_ = false;
   bool closed_ = false;
-  std::deque<std::shared_ptr<detail::Waiter>> waiters_;
+  // Oldest first. Seldom more than one: a vector, which costs nothing until a waiter comes (an
+  // empty deque holds two blocks, and a download makes a few of these).
+  std::vector<std::shared_ptr<detail::Waiter>> waiters_;
 };
 
 }  // namespace rt

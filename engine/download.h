@@ -113,10 +113,12 @@ struct DownloadOptions {
   std::chrono::milliseconds read_timeout{30'000};
   std::chrono::milliseconds retry_delay{1'000};
   std::chrono::milliseconds segment_retry_delay{2'000};
-  // How long after the connections start the state file is first written. 0: before they start,
-  // so that a download cut off at any moment (a crash, a kill) can be resumed; the App relies on
-  // it. Later lets a small file finish before its first state write (the command line's choice: a
-  // get killed within that moment starts over).
+  // How long after the connections start the state file is first written, at most the save
+  // interval (`segment_retry_delay`). 0: at once for a download that resumes with bytes already
+  // claimed; a new download's first one comes at the interval, as one written before any byte came
+  // would claim none: a run cut off before then starts over in its part file either way, and a
+  // small file that ends sooner never has one. Sooner than the interval claims the first bytes
+  // sooner (the command line's choice).
   std::chrono::milliseconds first_state_save{0};
   std::uint64_t min_split = 0x3000;
   std::shared_ptr<Unlocker> unlocker;

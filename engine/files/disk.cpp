@@ -10,9 +10,11 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -152,8 +154,13 @@ struct RecentVolumes {
     Clock::time_point at;
     VolumeInfo info;
   };
+  // Looked up by the folder's own text, without a copy of it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   std::mutex mu;
-  std::unordered_map<std::string, Kept> kept;
+  std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept;
 };
 
 RecentVolumes& recent_volumes() {
@@ -163,13 +170,13 @@ RecentVolumes& recent_volumes() {
 
 }  // namespace
 
-std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime, fs::path path) {
+std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime, const fs::path& path) {
   auto& recent = recent_volumes();
-  std::string key = path.string();
   const auto now = Clock::now();
   {
     std::lock_guard lock(recent.mu);
-    if (auto it = recent.kept.find(key); it != recent.kept.end() && now - it->second.at < kRecentVolumeFor) {
+    if (auto it = recent.kept.find(std::string_view(path.native()));
+        it != recent.kept.end() && now - it->second.at < kRecentVolumeFor) {
       auto answered = std::make_shared<PendingVolume>();
       answered->started = now;
       answered->answer = it->second.info;
@@ -177,7 +184,7 @@ std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime, fs:
       return answered;
     }
   }
-  VolumeQuery query = [key = std::move(key)](const fs::path& folder) {
+  VolumeQuery query = [key = path.native()](const fs::path& folder) {
     auto answer = free_space_for(folder);
     if (answer) {
       auto& kept = recent_volumes();
@@ -187,7 +194,7 @@ std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime, fs:
     }
     return answer;
   };
-  return start_free_space(runtime, std::move(path), std::move(query));
+  return start_free_space(runtime, path, std::move(query));
 }
 
 asio::awaitable<std::optional<VolumeInfo>> free_space_answer(std::shared_ptr<PendingVolume> shared,

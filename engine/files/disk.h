@@ -68,7 +68,8 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_answer(std::shared_ptr<Pen
 // file is made is a guard against a plainly full drive, not a reservation (part files are
 // sparse), so an answer that young serves it as well as a fresh one.
 inline constexpr std::chrono::milliseconds kRecentVolumeFor{250};
-[[nodiscard]] std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime, std::filesystem::path path);
+[[nodiscard]] std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime,
+                                                                             const std::filesystem::path& path);
 
 // Whether a file of `size` bytes may go on the volume: TooBigForDrive when it is 4 GiB or more and
 // the file system is "FAT", "VFAT", "FAT32" or "MSDOS" (any letter case), whatever the room; else

@@ -26,11 +26,14 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 
 // A part file is a regular file that no other download holds: a link in its place is not followed
 // (it could lead anywhere), and the lock, kept while the descriptor is open, keeps a second process
-// from writing into the same file.
+// from writing into the same file. A file this open creates (O_EXCL) is a new regular file: the
+// non-blocking open (a FIFO in the way would block it) and the look at the type are for a path
+// that was there.
 std::expected<int, std::error_code> open_part_fd(const fs::path& path, int flags) {
+  const bool made_here = (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0;
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    fd = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW | (made_here ? 0 : O_NONBLOCK), 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == ELOOP) return std::unexpected(make_error_code(PartFileError::NotRegular));
@@ -38,13 +41,13 @@ std::expected<int, std::error_code> open_part_fd(const fs::path& path, int flags
   }
   struct stat info {};
   std::error_code failed;
-  if (::fstat(fd, &info) != 0) {
+  if (!made_here && ::fstat(fd, &info) != 0) {
     failed = last_error();
-  } else if (!S_ISREG(info.st_mode)) {
+  } else if (!made_here && !S_ISREG(info.st_mode)) {
     failed = make_error_code(PartFileError::NotRegular);
   } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     failed = errno == EWOULDBLOCK ? make_error_code(PartFileError::Locked) : last_error();
-  } else {
+  } else if (!made_here) {
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) failed = last_error();
   }
@@ -66,9 +69,11 @@ std::expected<int, std::error_code> system_open(const fs::path& path, bool creat
   return fd;
 }
 
-fs::path folder_of(const DownloadTarget& target) {
+// A Folder target's own path, or a File target's folder, made into `made`.
+const fs::path& folder_of(const DownloadTarget& target, fs::path& made) {
   if (const auto* folder = std::get_if<TargetFolder>(&target)) return folder->path;
-  return std::get<TargetFile>(target).path.parent_path();
+  made = std::get<TargetFile>(target).path.parent_path();
+  return made;
 }
 
 // The path limit of a File target: a check without the disk, made before the room check.
@@ -274,6 +279,9 @@ std::error_code PartFile::write_at(std::uint64_t offset, std::string_view data) 
 }
 
 void PartFile::start_write_back(std::uint64_t offset, std::uint64_t length) const {
+  // The whole file in one write (a small file): its flush at the finish comes next and writes it
+  // back itself.
+  if (offset == 0 && length == length_set_.load()) return;
   ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
@@ -310,7 +318,8 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
                                                        std::string first_name, std::optional<std::uint64_t> size,
                                                        const DownloadOptions& options, PartFileEnv env) {
   const auto hook = options.part_file_hook;  // the caller's options need not outlive the first wait
-  const fs::path folder = folder_of(target);
+  fs::path file_folder;
+  const fs::path& folder = folder_of(target, file_folder);
 
   if (auto fits = check_path_limit(target); !fits) co_return std::unexpected(std::move(fits.error()));
 
@@ -330,17 +339,35 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
 
   OpenFn open = env.open ? std::move(env.open) : OpenFn(&system_open);
   // The folder is made in the same call as the part file (one trip to the file threads), and its
-  // faults still come before a lack of room: a drive that is gone is not said to be full.
+  // faults still come before a lack of room: a drive that is gone is not said to be full. With
+  // room, the folder is looked at only when the part file cannot be made for want of it (a folder
+  // there, as it usually is, costs no look-up of its own).
   auto open_job = [&]() -> Result<PreparedPart> {
-    if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
-    if (!room) return std::unexpected(std::move(room.error()));
-    return open_part(target, folder, first_name, size, hook, open, env.found_free, env.claim);
+    if (!room) {
+      if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
+      return std::unexpected(std::move(room.error()));
+    }
+    std::optional<DownloadError> folder_fault;
+    const OpenFn open_in_folder = [&](const fs::path& path, bool create_new) -> std::expected<int, std::error_code> {
+      auto fd = open(path, create_new);
+      if (fd || (fd.error() != std::errc::no_such_file_or_directory && fd.error() != std::errc::not_a_directory))
+        return fd;
+      if (auto made = make_folder(folder); !made) {
+        folder_fault = std::move(made.error());
+        return fd;
+      }
+      return open(path, create_new);
+    };
+    auto prepared = open_part(target, folder, first_name, size, hook, open_in_folder, env.found_free, env.claim);
+    if (!prepared && folder_fault) return std::unexpected(std::move(*folder_fault));
+    return prepared;
   };
   co_return co_await rt::run_blocking_on(runtime.part_file_executor(), std::move(open_job));
 }
 
 std::shared_ptr<disk::PendingVolume> start_room_query(rt::Runtime& runtime, const DownloadTarget& target) {
-  return disk::start_free_space_recent(runtime, folder_of(target));
+  fs::path file_folder;
+  return disk::start_free_space_recent(runtime, folder_of(target, file_folder));
 }
 
 std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {

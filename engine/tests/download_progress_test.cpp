@@ -84,6 +84,37 @@ TEST(DownloadProgress, APublishedCopyIsSharedAndOnlyChangesPublish) {
   EXPECT_EQ(last->messages.back().text, "Complete: /tmp/f.bin");
 }
 
+// Readers that keep the copy of their last look until the next one: every publication is a copy
+// no reader holds, and the copy one reader or two hold stays as it was when taken, however often
+// the older copies are written over for the next publications.
+TEST(DownloadProgress, HeldCopiesStayAsTakenWhileOlderOnesAreReused) {
+  DownloadShared shared(address());
+  auto held = shared.published_shared();
+  std::shared_ptr<const download::DownloadProgress> older;  // a second, slower reader's copy
+  std::size_t older_messages = 0;
+  for (std::size_t i = 1; i <= 8; ++i) {
+    download::push_message(shared, "message " + std::to_string(i));
+    auto next = shared.published_shared();
+    ASSERT_NE(next.get(), held.get());
+    EXPECT_EQ(held->messages.size(), i - 1) << "the copy a reader holds is never changed";
+    if (older) {
+      EXPECT_NE(next.get(), older.get());
+      EXPECT_EQ(older->messages.size(), older_messages) << "nor the one a second reader holds";
+    }
+    EXPECT_EQ(next->messages.size(), i);
+    EXPECT_EQ(next->messages.back().text, "message " + std::to_string(i));
+    // The second reader looks every other time; the first at every publication.
+    if (i % 2 == 0) {
+      older = held;
+      older_messages = i - 1;
+    }
+    held = std::move(next);
+  }
+  download::record_outcome(shared, std::filesystem::path("/tmp/f.bin"));
+  EXPECT_EQ(shared.published_shared()->stage, download::DownloadStage::Complete);
+  EXPECT_EQ(held->stage, download::DownloadStage::Starting);
+}
+
 TEST(DownloadProgress, ConnectionTableAndResumeSettling) {
   DownloadShared shared(address());
   download::add_connection_bytes(shared, 3, 100);

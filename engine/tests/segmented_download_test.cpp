@@ -243,9 +243,10 @@ TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
   EXPECT_FALSE(std::filesystem::exists(state_path));
 }
 
-// A running download has its state file while it still runs, whether the first save comes before
-// the connections start (the App's downloads) or a moment after (the command line's: a small file
-// finishes before it and never has a state file).
+// A running download has its state file while it still runs, whether the first save is asked for
+// at once (the App's downloads) or a moment after (the command line's: a small file finishes before
+// it and never has a state file). Its first state file already claims bytes: one written before
+// any came would be flushed and written for nothing, as a run cut off then starts over either way.
 TEST_F(SegmentedDownload, RunningDownloadWritesItsStateFileSoonAfterItsStart) {
   fixture::NginxServer nginx;
   const std::uint64_t size = 16 * kMiB;
@@ -255,9 +256,16 @@ TEST_F(SegmentedDownload, RunningDownloadWritesItsStateFileSoonAfterItsStart) {
     auto held = test_options(4);
     held.speed_limit = 2 * kMiB;
     held.first_state_save = first_save;
+    // Saves far enough apart that the first state file is the one read below.
+    held.segment_retry_delay = 200ms;
     auto handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), held);
     const auto state_path = dir / "big.bin.vorq.json";
-    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(state_path); })) << joined(messages(handle));
+    std::optional<state::ResumeState> first;
+    ASSERT_TRUE(wait_until([&] {
+      if (auto loaded = state::load(state_path)) first = std::move(*loaded);
+      return first.has_value();
+    })) << joined(messages(handle));
+    EXPECT_GT(state::downloaded_bytes(*first), 0u) << "the first state file claims what came";
     EXPECT_LT(download::snapshot(handle).downloaded, size);
     download::cancel(handle);
     EXPECT_FALSE(download::join_blocking(handle));

@@ -63,28 +63,51 @@ DownloadShared::DownloadShared(url::Url address, asio::any_io_executor owner_str
   publish();
 }
 
-void DownloadShared::publish() {
-  // One copy a publication, shared by every reader. A copy that no reader took is written over in
-  // place, its texts and tables keeping their storage; one a reader holds is never changed.
-  published_at_ = std::chrono::steady_clock::now();
-  std::shared_ptr<DownloadProgress> replaced;
-  std::lock_guard lock(published_lock_);
-  if (published_.use_count() == 1) {
-    // Readers take copies only under this lock: a count of one stays one while it is held. The
-    // fence orders the last reader's reads before the writes below.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    *published_ = progress;
-  } else {
-    replaced = std::exchange(published_, std::make_shared<DownloadProgress>(progress));
-  }
-  DownloadProgress& copy = *published_;
+void DownloadShared::fill(DownloadProgress& copy) const {
+  copy = progress;
   if (planner) {
-    copy.segments = planner->segments();
+    planner->copy_segments_to(copy.segments);
     std::uint64_t sum = 0;
     for (const auto& s : copy.segments) sum += s.cursor - s.start;
     copy.downloaded = sum + in_flight;
   }
-  publications_.fetch_add(1, std::memory_order_release);
+}
+
+void DownloadShared::publish() {
+  // One copy a publication, shared by every reader. A copy that no reader holds any more is written
+  // over in place, its texts and tables keeping their storage; one a reader holds is never changed.
+  published_at_ = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(published_lock_);
+    if (published_.use_count() == 1) {
+      // Readers take copies only under this lock: a count of one stays one while it is held. The
+      // fence orders the last reader's reads before the writes below.
+      std::atomic_thread_fence(std::memory_order_acquire);
+      fill(*published_);
+      publications_.fetch_add(1, std::memory_order_release);
+      return;
+    }
+  }
+  // Readers hold the published copy (a reader usually keeps the last one until its next look):
+  // the one before it takes the new progress once nobody holds that any more. Readers never get
+  // the spare again, so a count of one cannot rise meanwhile.
+  std::shared_ptr<DownloadProgress> next;
+  if (spare_ && spare_.use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    next = std::move(spare_);
+    fill(*next);
+  } else {
+    next = std::make_shared<DownloadProgress>();
+    fill(*next);
+  }
+  std::shared_ptr<DownloadProgress> dropped = std::move(spare_);
+  {
+    std::lock_guard lock(published_lock_);
+    spare_ = std::exchange(published_, std::move(next));
+    publications_.fetch_add(1, std::memory_order_release);
+  }
+  // A final stage is published once: no later publication would use the spare.
+  if (is_final(progress.stage)) spare_.reset();
 }
 
 void DownloadShared::publish_soon() {

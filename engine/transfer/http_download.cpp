@@ -126,7 +126,7 @@ asio::awaitable<Result<Completion>> finish_download(rt::Runtime& runtime, Downlo
   }
   auto finished = co_await finish_part_file(runtime, shared, std::move(part), target, size, file_time);
   if (!finished) co_return std::unexpected(finished.error());
-  co_return Completion{finished->path, size};
+  co_return Completion{std::move(finished->path), size};
 }
 
 asio::awaitable<Result<std::uint64_t>> receive_again_from_start(rt::Runtime& runtime,
@@ -234,7 +234,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   auto prepared =
       co_await create_part_file(runtime, request.target, first_name, facts.size, options, std::move(part_env));
   if (!prepared) co_return std::unexpected(prepared.error());
-  const std::filesystem::path target = prepared->target;
+  const std::filesystem::path target = std::move(prepared->target);
   naming::NameGuard guard = std::move(prepared->guard);
   PartFileRef part = std::move(prepared->file);
   publish_probe_result(*shared, target.string(), facts.size, first_resume_capability(facts));
@@ -260,6 +260,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     record.size = size;
     record.validators = facts.validators;
     record.content_type = facts.content_type;
+    const bool page_target = looks_like_html_page(target, facts.content_type);
     record.checksum = facts.checksum;
     record.asked_as_vorq = asked_as_vorq;
     record.final_get = options.post_body && !facts.later_body;
@@ -270,11 +271,11 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     if (final_address.href() != request.address.href()) {
       context->original = OriginalRequest{request.address, request.headers};
     }
-    context->validators.validators = facts.validators;
+    context->validators.validators = std::move(facts.validators);
     context->request = CurrentRequest{final_address, facts.later_headers, facts.later_body, 0};
     context->ranges_accepted = facts.ranges_accepted;
     context->post_answered_whole = facts.post_whole;
-    context->page_target = looks_like_html_page(target, facts.content_type);
+    context->page_target = page_target;
     context->ranges_state = facts.partial ? kRangesServed : kRangesUndecided;
     context->answered_at = answered_at;
     context->new_connection_time = facts.latency;

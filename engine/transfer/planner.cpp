@@ -279,6 +279,17 @@ std::vector<state::SavedSegment> Planner::segments() const {
   return out;
 }
 
+void Planner::copy_segments_to(std::vector<state::SavedSegment>& out) const {
+  out.clear();
+  for (const auto& e : entries_) out.push_back({e.start, e.cursor, e.end});
+}
+
+std::uint64_t Planner::written_bytes() const {
+  std::uint64_t total = 0;
+  for (const auto& e : entries_) total += e.cursor - e.start;
+  return total;
+}
+
 std::size_t Planner::owned_count() const {
   return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.owner.has_value(); }));
 }

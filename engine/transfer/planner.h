@@ -120,6 +120,10 @@ class Planner {
                                         Clock::duration running, std::uint64_t position) const;
 
   [[nodiscard]] std::vector<state::SavedSegment> segments() const;
+  // The same into `out`, whose storage is kept when it is large enough.
+  void copy_segments_to(std::vector<state::SavedSegment>& out) const;
+  // The bytes behind the cursors: what a state file written now would claim.
+  [[nodiscard]] std::uint64_t written_bytes() const;
   [[nodiscard]] std::size_t owned_count() const;
   [[nodiscard]] std::size_t active_count() const;
   [[nodiscard]] bool all_done() const;

@@ -21,6 +21,11 @@ Result<std::filesystem::path> as_path_outcome(const Result<Completion>& outcome)
   return outcome->path;
 }
 
+Result<std::filesystem::path> as_path_outcome(Result<Completion>&& outcome) {
+  if (!outcome) return std::unexpected(std::move(outcome.error()));
+  return std::move(outcome->path);
+}
+
 // The outcome published, then the owner told.
 void report_and_tell(DownloadShared& shared, const Result<Completion>& outcome,
                      const std::shared_ptr<std::function<void()>>& on_end) {
@@ -55,7 +60,7 @@ asio::awaitable<Result<std::filesystem::path>> run_new_download(rt::Runtime& run
   }
   shared->turn.give_back();
   report_and_tell(*shared, outcome, on_end);
-  co_return as_path_outcome(outcome);
+  co_return as_path_outcome(std::move(outcome));
 }
 
 asio::awaitable<Result<std::filesystem::path>> resume_task(rt::Runtime& runtime, std::shared_ptr<DownloadShared> shared,
@@ -75,7 +80,7 @@ asio::awaitable<Result<std::filesystem::path>> resume_task(rt::Runtime& runtime,
                                                         std::move(state_path), std::move(headers), token);
   shared->turn.give_back();
   report_and_tell(*shared, outcome, on_end);
-  co_return as_path_outcome(outcome);
+  co_return as_path_outcome(std::move(outcome));
 }
 
 }  // namespace

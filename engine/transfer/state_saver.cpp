@@ -1,7 +1,8 @@
 // The segmented transfer beside its state saver: the state file is written a moment after the
-// connections start, at intervals while they run and once more at the end (also after a pause or a
-// failure), unless the file is complete and goes straight to its final name. A download that ends
-// within that first moment never writes one, nor does one whose first answer brought the whole body.
+// connections start (once there are bytes for it to claim), at intervals while they run and once
+// more at the end (also after a pause or a failure), unless the file is complete and goes straight
+// to its final name. A download that ends within that first moment never writes one, nor does one
+// whose first answer brought the whole body.
 #include "engine/transfer/internal/state_saver.h"
 
 #include "core/log.h"
@@ -34,6 +35,11 @@ SaveContext save_context(const ContextRef& context) {
   return out;
 }
 
+// The state file's path, made when first needed: a download that never saves needs none.
+void name_state_file(SaveRecord& record) {
+  if (record.state_path.empty()) record.state_path = state::state_file_path(record.saved.dest);
+}
+
 // Ends without error only once `stop` is cancelled; a failed save ends it with that error. The
 // first save is forced (`record.force` as the caller set it), the later ones write what changed.
 asio::awaitable<Result<void>> save_periodically(std::chrono::milliseconds first, std::chrono::milliseconds interval,
@@ -41,6 +47,7 @@ asio::awaitable<Result<void>> save_periodically(std::chrono::milliseconds first,
   std::chrono::milliseconds wait = first;
   for (;;) {
     if (!co_await rt::sleep_for(wait, stop)) co_return Result<void>{};
+    name_state_file(record);
     auto saved = co_await save_resume_state(record, saves);
     if (!saved) co_return std::unexpected(saved.error());
     record.force = false;
@@ -53,7 +60,6 @@ asio::awaitable<Result<void>> save_periodically(std::chrono::milliseconds first,
 asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_answer, state::ResumeState record,
                                                   ContextRef context) {
   SaveRecord saving;
-  saving.state_path = state::state_file_path(record.dest);
   saving.saved = std::move(record);
   saving.last = LastSave{0, SaveClock::now(), SaveClock::duration{}};
   saving.force = true;
@@ -68,7 +74,16 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
   // memory and renamed, and a state file written before would only be removed after. A run killed
   // meanwhile leaves a part file that no state file describes, which a new start takes over.
   if (first_answer && first_answer->body_received()) first_save = interval;
+  // A save before the connections start would claim no bytes unless the download resumes: a run cut
+  // off before the next save starts over from the file's start with or without it, in the part
+  // file it left (which no state file then describes, and which the next start takes over). So a
+  // new download's first state file is the first one that claims what came: a small file that
+  // ends within the interval is renamed without ever having one, and a longer one has one from
+  // the interval on, as before, with the same cursors.
+  const bool claims_bytes = context->shared->planner && context->shared->planner->written_bytes() > 0;
+  if (first_save.count() == 0 && !claims_bytes) first_save = interval;
   if (first_save.count() == 0) {
+    name_state_file(saving);
     if (auto first = co_await save_resume_state(saving, saves); !first) co_return std::unexpected(first.error());
     saving.force = false;
     first_save = interval;
@@ -104,6 +119,7 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
   const bool refused = context->ranges_state.load() == kRangesRefused;
   if (!outcome && (refused || outcome.error().is<DownloadError::NoRanges>())) {
     std::error_code ignored;
+    name_state_file(saving);
     std::filesystem::remove(saving.state_path, ignored);
     if (!outcome.error().is<DownloadError::NoRanges>()) drop_part_file(context->part);
     co_return outcome;
@@ -112,6 +128,7 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
   // would only be thrown away. One to verify first keeps it, as verification may wait its turn.
   if (outcome && !saving.saved.checksum) co_return outcome;
   saving.force = true;
+  name_state_file(saving);
   auto last = co_await save_resume_state(saving, saves);
   if (!last) {
     // The data is complete: a state file that could not be updated does not undo that.

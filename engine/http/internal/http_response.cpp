@@ -104,7 +104,8 @@ std::error_code Response::write_body_to(std::uint64_t offset, BodyWrite write) {
     offset += t.pending.size();
     t.written += t.pending.size();
   }
-  std::string().swap(t.pending);  // not needed again unless the writing stops
+  // Not needed again unless the writing stops: its room serves the client's next answers.
+  detail::give_back_buffer(t, std::exchange(t.pending, std::string()));
   t.write = std::move(shared);
   t.write_offset = offset;
   return {};

@@ -99,6 +99,10 @@ constexpr std::uint64_t kSmallAnswer = 4 * 1'048'576;
 constexpr long kSmallReceiveSize = 65'536;
 constexpr std::size_t kSmallLimit = 131'072;
 constexpr std::size_t kSmallHandOver = 65'536;
+// The most a small answer gathers unread: its limit and the read that crosses it. Buffers up to
+// this room and above a tiny answer's (a page, a redirection) are kept for the next small answers.
+constexpr std::size_t kSmallRoom = kSmallLimit + kSmallReceiveSize;
+constexpr std::size_t kTinyRoom = 16'384;
 
 // The length a request asks for with a "Range: bytes=first-last" header; nothing for any other
 // form (an open range, several ranges, a suffix) or none.
@@ -614,7 +618,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (t.pending.capacity() >= room) room = std::min(2 * t.pending.capacity(), most);
     if (expected) room = std::min(room, t.pending.size() + *expected);
     room = std::max(room, t.pending.size() + n);
-    std::string spare = take_spare();
+    std::string spare = take_spare(room);
     if (spare.capacity() >= room) {
       // An earlier answer's buffer: its pages are the process's already.
       spare.assign(t.pending);
@@ -632,8 +636,20 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   // Body buffers of ended answers, for the next ones: fresh memory costs a page fault per 4 KiB.
-  std::string take_spare() {
+  // Small answers' buffers are kept apart from long answers' larger ones, each as many as the
+  // connections the client keeps: a small answer takes one of at least its room (a burst of files
+  // of one size finds one every time).
+  std::string take_spare(std::size_t room) {
     std::lock_guard lock(spare_lock);
+    if (room <= kSmallRoom) {
+      const auto fits = std::find_if(small_spare.begin(), small_spare.end(),
+                                     [room](const std::string& b) { return b.capacity() >= room; });
+      if (fits != small_spare.end()) {
+        std::string out = std::move(*fits);
+        small_spare.erase(fits);
+        return out;
+      }
+    }
     if (spare.empty()) return {};
     std::string out = std::move(spare.back());
     spare.pop_back();
@@ -641,10 +657,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   void keep_spare(std::string buffer) {
-    if (buffer.capacity() < config.buffer_limit + kReceiveSize) return;
+    const bool large = buffer.capacity() >= config.buffer_limit + kReceiveSize;
+    if (!large && (buffer.capacity() < kTinyRoom || buffer.capacity() > kSmallRoom)) return;
     buffer.clear();
     std::lock_guard lock(spare_lock);
-    if (spare.size() < std::max<std::size_t>(1, config.idle_connections)) spare.push_back(std::move(buffer));
+    auto& pool = large ? spare : small_spare;
+    if (pool.size() < std::max<std::size_t>(1, config.idle_connections)) pool.push_back(std::move(buffer));
   }
 
   // Unread bytes beyond which an offer is refused rather than taken.
@@ -825,6 +843,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   bool timeout_posted = false;  // an "at once" timeout waits on the strand
   std::mutex spare_lock;
   std::vector<std::string> spare;
+  std::vector<std::string> small_spare;
   std::mutex easy_lock;  // prepare runs on the sender's strand
   std::vector<CURL*> spare_easy;
   Slist resolve_list;
@@ -839,6 +858,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
 Transfer::~Transfer() {
   if (easy) curl_easy_cleanup(easy);
   if (lease) lease->core->keep_spare(std::move(pending));
+}
+
+void give_back_buffer(Transfer& t, std::string buffer) {
+  if (t.lease) t.lease->core->keep_spare(std::move(buffer));
 }
 
 Lease::~Lease() {

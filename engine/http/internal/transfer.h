@@ -97,5 +97,7 @@ void stop_transfer(const std::shared_ptr<Transfer>& t);
 bool claim_unpause(Transfer& t);
 // The paused answer resumed on its client's strand.
 void post_unpause(const std::shared_ptr<Transfer>& t);
+// A body buffer the transfer is done with, for its client's next answers.
+void give_back_buffer(Transfer& t, std::string buffer);
 
 }  // namespace http::detail

@@ -63,6 +63,10 @@ struct DownloadShared {
   std::shared_ptr<server::ServerState> server_;
   mutable std::mutex published_lock_;  // held only to copy the published progress in or out
   std::shared_ptr<DownloadProgress> published_;  // handed out as const only
+  // The copy published before `published_`, kept to be written over by a later publication once
+  // no reader holds it any more. The owner's alone: readers are never handed it again.
+  std::shared_ptr<DownloadProgress> spare_;
+  void fill(DownloadProgress& copy) const;
   std::atomic<std::uint64_t> publications_{0};
   std::chrono::steady_clock::time_point published_at_{};
 };
