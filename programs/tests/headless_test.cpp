@@ -708,12 +708,12 @@ TEST_F(Headless, SigtermDuringADownloadThenTheNextStartFinishesIt) {
     ASSERT_TRUE(service.wait_ready()) << service.logs();
     EXPECT_EQ(cli({"api", "on"}).status, 0);
     EXPECT_EQ(run(ZD_APP_PATH, {"-d", url}).status, 0);
-    // The state file is written before the first byte; stop once some bytes have come as well.
-    ASSERT_TRUE(wait_for([&] { return fs::exists(state); })) << service.logs() << list().dump();
+    // Stop once some bytes have come and the state file that claims them is written.
     ASSERT_TRUE(wait_for([&] {
       const auto row = download_with(url);
       return row && (*row)["downloaded"].get<std::uint64_t>() > 0;
     })) << service.logs() << list().dump();
+    ASSERT_TRUE(wait_for([&] { return fs::exists(state); })) << service.logs() << list().dump();
     EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
     EXPECT_TRUE(service.out().ends_with("Stopping: the list is saved.\n"));
   }
