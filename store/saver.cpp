@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "core/log.h"
@@ -76,6 +77,9 @@ class SaveSlot {
   // Its pieces not yet taken by the saver, and how many rows they hold.
   std::deque<StreamPiece> stream;
   std::size_t stream_rows = 0;
+  // Pieces the saver has taken, and the count the calling thread last looked at (saver_moved).
+  std::uint64_t pieces_taken = 0;
+  std::uint64_t pieces_seen = 0;
   // Called on the saver thread when a copy that waited for it may go on.
   std::function<void()> on_room;
 };
@@ -244,6 +248,7 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
       slot->busy = false;
       const bool waited = slot->stream_rows >= kRowsAhead;
       slot->stream_rows -= rows;
+      ++slot->pieces_taken;
       const bool room = waited && slot->stream_rows < kRowsAhead;
       if (result) {
         slot->last_result = std::move(*result);
@@ -426,6 +431,11 @@ void on_room(SaveSlot& slot, std::function<void()> call) {
 bool copy_waits(SaveSlot& slot) {
   const std::lock_guard guard(slot.lock);
   return slot.stream_rows >= kRowsAhead;
+}
+
+bool saver_moved(SaveSlot& slot) {
+  const std::lock_guard guard(slot.lock);
+  return std::exchange(slot.pieces_seen, slot.pieces_taken) != slot.pieces_taken;
 }
 
 void drop_copy(SaveSlot& slot) {

@@ -109,8 +109,10 @@ void save_if_due(App& app) {
       const auto copied =
           store::copy_some(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues, kCopyPerStep);
       // Rows copied, or the copy handed over: the saver took the rows before them. A copy that
-      // waits for the saver's room shows nothing (a saver that hangs holds no caller for ever).
-      if (copied && (*copied || !store::copy_waits(*app.saver))) show_work();
+      // waits for the saver's room shows the saver's own progress, and nothing while it makes
+      // none (a saver that hangs holds no caller for ever).
+      const bool moved = store::saver_moved(*app.saver);
+      if (copied && (*copied || !store::copy_waits(*app.saver) || moved)) show_work();
       if (!copied) {
         show(app, std::unexpected(copied.error()));
         answer_held(app, std::unexpected(copied.error()), std::nullopt);
