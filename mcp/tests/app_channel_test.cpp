@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -32,8 +34,10 @@ std::set<unsigned> callers_of(std::uint16_t port) {
     std::istringstream fields(line);
     std::string slot, local, remote, state;
     fields >> slot >> local >> remote >> state;
-    if (state != "01" || remote.size() < 5) continue;  // established only
-    if (std::stoul(remote.substr(remote.size() - 4), nullptr, 16) != port) continue;
+    if (state != "01") continue;  // established only
+    // To the channel's own address and port: another test's server may have the same port on
+    // another loopback address.
+    if (remote != fmt::format("0100007F:{:04X}", port)) continue;
     out.insert(static_cast<unsigned>(std::stoul(local.substr(local.size() - 4), nullptr, 16)));
   }
   return out;
