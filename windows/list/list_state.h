@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/list/row_texts.h"
 #include "app/list/selection_ops.h"
@@ -65,8 +66,10 @@ struct ListState {
   bool focused = true;
   bool keys_blocked = false;
   app::DragBase drag_base{};
-  // The selection, cursor and pivot as they were when last held against the shown rows.
-  app::Selection kept{};
+  // The selection, cursor and pivot as they were when last held against the shown rows, and
+  // whether the shown downloads changed since while a rubber band kept its base.
+  std::vector<std::uint64_t> kept{};
+  bool kept_unsure = false;
   std::optional<std::uint64_t> kept_cursor{}, kept_pivot{};
   std::optional<OpenMenu> menu{};
   std::uint64_t menu_serial = 0;
