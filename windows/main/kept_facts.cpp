@@ -38,8 +38,8 @@ bool KeptFacts::slice(const app::App& app) {
   }
   // A save, or a selection made, during the pass: the pass goes on, and another one follows it.
   if (now != pass_seen_ || pass_selection_ != app.selection.ids()) mixed_ = true;
-  const auto until = std::chrono::steady_clock::now() + kSliceTime;
-  std::size_t end = pass_->taken() + kSliceRows;
+  const auto until = std::chrono::steady_clock::now() + slice_time_;
+  std::size_t end = pass_->taken() + slice_rows_;
   constexpr std::size_t kStep = 1024;
   while (!pass_->take(app, end)) {
     if (std::chrono::steady_clock::now() >= until) return false;

@@ -29,6 +29,10 @@ class KeptFacts {
   static constexpr std::size_t kSliceRows = 8192;
   static constexpr std::chrono::microseconds kSliceTime{4000};
 
+  KeptFacts() = default;
+  // Slices of other lengths (tests).
+  KeptFacts(std::size_t slice_rows, std::chrono::microseconds slice_time) : slice_rows_(slice_rows), slice_time_(slice_time) {}
+
   // The facts of the list: a pass begun when it may have changed since the last one, or the next
   // slice of the pass under way.
   [[nodiscard]] const app::ListFacts& facts(const app::App& app);
@@ -53,6 +57,8 @@ class KeptFacts {
   // starts again.
   bool slice(const app::App& app);
 
+  std::size_t slice_rows_ = kSliceRows;
+  std::chrono::microseconds slice_time_ = kSliceTime;
   std::optional<app::ListFacts> facts_;
   Seen seen_{};
   std::vector<std::uint64_t> selection_{};
