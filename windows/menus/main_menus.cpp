@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_set>
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
@@ -272,8 +273,13 @@ std::vector<MenuRow> help(Builder& b) {
           b.command("Support &ZARO", act(ActionKind::Support))};
 }
 
-bool in_queue(const store::Queue& q, std::uint64_t id) {
-  return std::find(q.items.begin(), q.items.end(), id) != q.items.end();
+// The members of each queue, for the questions asked of many selected downloads (a search of a
+// long queue for each of them would hold the menu for minutes).
+std::vector<std::unordered_set<std::uint64_t>> queue_members(const app::App& app) {
+  std::vector<std::unordered_set<std::uint64_t>> members;
+  members.reserve(app.queues.size());
+  for (const store::Queue& q : app.queues) members.emplace_back(q.items.begin(), q.items.end());
+  return members;
 }
 
 MenuRow torrent_menu(Builder& b, const app::ListEntry& e) {
@@ -379,8 +385,9 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
   const auto complete = [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; };
   const bool single_complete = single && complete(*single);
   const bool idle = any(targets, removable);
+  const auto members = queue_members(app);
   const bool queued = any(targets, [&](const app::ListEntry& e) {
-    return std::any_of(app.queues.begin(), app.queues.end(), [&](const store::Queue& q) { return in_queue(q, e.item.id); });
+    return std::ranges::any_of(members, [&](const auto& queue) { return queue.contains(e.item.id); });
   });
   const bool all_complete = !targets.empty() && std::all_of(targets.begin(), targets.end(), [&](const app::ListEntry* e) {
     return complete(*e);
@@ -389,7 +396,7 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
   std::vector<MenuRow> queue_choices{b.command("Create new queue", act(ActionKind::NewQueue))};
   for (std::size_t q = 0; q < app.queues.size(); ++q) {
     const store::Queue& queue = app.queues[q];
-    const bool takes_some = targets.empty() || any(targets, [&](const app::ListEntry& e) { return !in_queue(queue, e.item.id); });
+    const bool takes_some = targets.empty() || any(targets, [&](const app::ListEntry& e) { return !members[q].contains(e.item.id); });
     if (!takes_some || (all_complete && !queue.sync)) continue;
     queue_choices.push_back(b.shown(intern_text(escape_ampersands(i18n::tr(queue.name))), act_at(ActionKind::AddToQueue, q)));
   }
