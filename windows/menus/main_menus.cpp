@@ -143,10 +143,11 @@ std::vector<MenuRow> file(Builder& b, const app::App& app) {
 }
 
 std::vector<MenuRow> downloads(Builder& b, const app::App& app) {
-  std::vector<const app::ListEntry*> all;
-  for (const app::ListEntry& e : app.items) all.push_back(&e);
-  const bool some_running = any(all, running);
-  const bool some_complete = any(all, [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; });
+  // From the list's facts (kept from frame to frame), not a walk of the list in each frame it is open.
+  app::ListFacts scratch;
+  const app::ListFacts& facts = app::current_list_facts(app, scratch);
+  const bool some_running = facts.any_running();
+  const bool some_complete = facts.finished > 0;
   const bool limit_on = app.settings.speed_limit_on;
   return {b.command("&Pause All", act(ActionKind::StopAll), some_running),
           b.command("&Stop All", act(ActionKind::StopAll), some_running),
@@ -155,7 +156,7 @@ std::vector<MenuRow> downloads(Builder& b, const app::App& app) {
           MenuRow::separator(),
           b.command("Find (Ctrl-F)", act(ActionKind::Find)),
           b.command("Find Next (F3)", act(ActionKind::FindNext)),
-          b.command("Select &all", act(ActionKind::SelectAll), !app::rows_in_order(app).empty()),
+          b.command("Select &all", act(ActionKind::SelectAll), app::any_row_in_view(app)),
           MenuRow::separator(),
           b.command("S&cheduler", act(ActionKind::Scheduler)),
           Builder::submenu("Start &queue", queue_rows(b, app, QueueMenu::start)),
@@ -345,7 +346,7 @@ BuiltMenu list_menu(const app::App& app, bool filter_active) {
                                     [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; });
   out.rows = {b.command("&Add new download...", act(ActionKind::AddUrl)),
               MenuRow::separator(),
-              b.command("Select &all", act(ActionKind::SelectAll), !app::rows_in_order(app).empty()),
+              b.command("Select &all", act(ActionKind::SelectAll), app::any_row_in_view(app)),
               arrange(b, app),
               b.command("Clear all &filters", act(ActionKind::ClearFilters), filter_active),
               MenuRow::separator(),
