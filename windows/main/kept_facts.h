@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,10 +29,16 @@ class KeptFacts {
   // works for beyond them.
   static constexpr std::size_t kSliceRows = 8192;
   static constexpr std::chrono::microseconds kSliceTime{4000};
+  // While downloads run or a change waits for its save, a long list's next pass begins at most
+  // this long after the last one began (a shorter list's pass, taken whole, at every call): the
+  // frame that shows a pass's facts does not begin the next one at once.
+  static constexpr std::chrono::milliseconds kLongPassEvery{200};
 
   KeptFacts() = default;
-  // Slices of other lengths (tests).
-  KeptFacts(std::size_t slice_rows, std::chrono::microseconds slice_time) : slice_rows_(slice_rows), slice_time_(slice_time) {}
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // Slices of other lengths, and another clock for the passes' cadence (tests).
+  KeptFacts(std::size_t slice_rows, std::chrono::microseconds slice_time, Clock clock)
+      : slice_rows_(slice_rows), slice_time_(slice_time), clock_(std::move(clock)) {}
 
   // The facts of the list: a pass begun when it may have changed since the last one, or the next
   // slice of the pass under way.
@@ -59,10 +66,15 @@ class KeptFacts {
 
   std::size_t slice_rows_ = kSliceRows;
   std::chrono::microseconds slice_time_ = kSliceTime;
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
   std::optional<app::ListFacts> facts_;
   Seen seen_{};
   std::vector<std::uint64_t> selection_{};
   std::optional<app::FactsPass> pass_;
+  // When the last pass that took more than one slice began.
+  std::optional<std::chrono::steady_clock::time_point> long_pass_begun_;
+  std::chrono::steady_clock::time_point pass_begun_{};
+  std::size_t pass_slices_ = 0;
   Seen pass_seen_{};
   std::vector<std::uint64_t> pass_selection_{};
   bool mixed_ = false;  // the pass saw the selection or a save change under it

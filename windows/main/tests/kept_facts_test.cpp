@@ -143,7 +143,7 @@ TEST(KeptFacts, ALongListsPassGoesASliceAtATime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto a = fresh_list();
-    mainwin::KeptFacts kept(kSlice, std::chrono::microseconds(0));
+    mainwin::KeptFacts kept(kSlice, std::chrono::microseconds(0), [] { return std::chrono::steady_clock::time_point{}; });
     // The first facts are gathered whole.
     expect_same(kept.facts(*a), app::list_facts(*a));
     EXPECT_FALSE(kept.passing());
@@ -164,4 +164,40 @@ TEST(KeptFacts, ALongListsPassGoesASliceAtATime) {
     expect_same(kept.facts(*a), app::list_facts(*a));
     EXPECT_FALSE(kept.passing());
   }
+}
+
+// While downloads run, a long list's next pass begins a while after the last one began, not in the
+// frame that shows the last one's facts; a marked change, a save or a selection begins it at once.
+TEST(KeptFacts, ALongListsPassesWhileDownloadsRunComeAtTheirCadence) {
+  constexpr std::size_t kRows = 3500;
+  app::App a;
+  for (std::uint64_t id = 1; id <= kRows; ++id) a.items.push_back(entry(id));
+  a.next_id = kRows + 1;
+  a.items[7].job = app::JobSlot{.speed = 100.0};
+  a.jobs_may_run = true;
+  auto now = std::chrono::steady_clock::time_point{} + 1h;
+  mainwin::KeptFacts kept(1000, std::chrono::microseconds(0), [&now] { return now; });
+  (void)kept.facts(a);
+  EXPECT_FALSE(kept.passing());  // the first facts, whole
+  const auto pass = [&] {
+    (void)kept.facts(a);
+    EXPECT_TRUE(kept.passing());
+    while (kept.passing() && !kept.go_on(a)) {
+    }
+  };
+  now += mainwin::KeptFacts::kLongPassEvery;
+  pass();
+  a.items[7].job->speed = 200.0;
+  now += 50ms;
+  (void)kept.facts(a);
+  EXPECT_FALSE(kept.passing());
+  EXPECT_EQ(kept.kept().speeds, std::vector<double>{100.0});
+  now += mainwin::KeptFacts::kLongPassEvery;
+  pass();
+  EXPECT_EQ(kept.kept().speeds, std::vector<double>{200.0});
+  // A selection begins the next pass at once.
+  now += 1ms;
+  a.selection = app::Selection{1};
+  pass();
+  EXPECT_EQ(kept.kept().selected, 1u);
 }
