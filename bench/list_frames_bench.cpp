@@ -1,6 +1,6 @@
 // The download list's frame time and memory with many downloads: the main window on the CPU
 // renderer (SDL's software renderer) over an App with 0, 10,000 and 100,000 finished downloads,
-// drawn continuously while the list scrolls a page a frame, then while its sort changes every
+// drawn continuously: idle (nothing changing), while the list scrolls a page a frame, then while its sort changes every
 // frame (each such frame sorts the whole list again), and then with a tenth of the downloads
 // running, their bytes and speeds new in every frame, while the list is sorted by speed, time left
 // and progress (so that each frame sorts it again by keys that moved). For each count it prints the time the
@@ -118,6 +118,7 @@ class ListBench : public window::AppFrame {
   void ui_update() override {
     const auto now = Clock::now();
     if (last_ && frames_ > kSettle) phase_lists(frames_).gap.push_back(ms(now - *last_));
+    if (last_ && frames_ > 10 && frames_ <= kSettle) idle_.gap.push_back(ms(now - *last_));
     last_ = now;
     ++frames_;
     if (frames_ > kSettle && frames_ <= kSettle + kScrollFrames && count_ > 0) {
@@ -141,6 +142,8 @@ class ListBench : public window::AppFrame {
     else draw_alone();
     const double took = ms(Clock::now() - begin);
     if (frames_ > kSettle) phase_lists(frames_).ui.push_back(took);
+    // The settling frames after the first ten: the window idle, nothing in the list changing.
+    if (frames_ > 10 && frames_ <= kSettle) idle_.ui.push_back(took);
     if (frames_ >= kSettle + kScrollFrames + kSortFrames + kLiveFrames) {
       report();
       // The stand-in jobs have no worker behind them: the App's shutdown must not wait for one.
@@ -182,6 +185,7 @@ class ListBench : public window::AppFrame {
       std::printf("%7zu downloads, %-11s %-9s UI update %6.2f / %6.2f / %6.2f ms   frame to frame %6.2f / %6.2f / %6.2f ms\n",
                   count_, alone_ ? "list alone" : "main window", what, u.median, u.p95, u.worst, g.median, g.p95, g.worst);
     };
+    line("idle", idle_.ui, idle_.gap);
     line("scrolling", scroll_.ui, scroll_.gap);
     line("sorting", sort_.ui, sort_.gap);
     line("running", live_.ui, live_.gap);
@@ -196,11 +200,11 @@ class ListBench : public window::AppFrame {
   std::unique_ptr<mainwin::MainFrame> frame_;
   std::unique_ptr<fonts::TextShaper> shaper_;
   std::unique_ptr<text::TextPainter> painter_;
+  Times idle_, scroll_, sort_, live_;
   list::ListState state_;
   app::ChosenAction chosen_;
   int frames_ = 0;
   std::optional<Clock::time_point> last_;
-  Times scroll_, sort_, live_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/jobs/jobs.h"
 
 namespace app {
 namespace {
@@ -14,6 +15,8 @@ namespace {
 // library's hash), so a long list costs little in every frame.
 class Fold {
  public:
+  Fold() = default;
+  explicit Fold(std::uint64_t hash) : hash_(hash) {}
   void add(std::uint64_t value) {
     hash_ ^= value + 0x9E3779B97F4A7C15ULL + (hash_ << 6) + (hash_ >> 2);
     hash_ *= 0xFF51AFD7ED558CCDULL;
@@ -62,16 +65,36 @@ OrderPrints order_prints(const App& app, bool live_too) {
   return prints;
 }
 
-// One pass over the list: the entries are large, so each further pass costs as much again.
-ListFacts list_facts(const App& app) {
-  ListFacts f;
-  f.count = app.items.size();
+bool resumable(const ListEntry& e) {
+  using store::DownloadStatus;
+  if (e.job) return false;
+  const DownloadStatus s = e.item.status;
+  return s == DownloadStatus::queued || s == DownloadStatus::stopped || s == DownloadStatus::error ||
+         (s == DownloadStatus::complete && e.item.gallery.has_value());
+}
+
+FactsPass::FactsPass(const App& app) {
+  facts_.count = app.items.size();
   Fold rows;
   rows.add(app.items.size());
+  rows_ = rows.value();
+}
+
+// One pass over the list: the entries are large, so each further pass costs as much again.
+bool FactsPass::take(const App& app, std::size_t until) {
+  ListFacts& f = facts_;
+  Fold rows(rows_);
   const bool any_selected = !app.selection.empty();
-  for (const ListEntry& e : app.items) {
+  const std::size_t end = std::min({until, app.items.size(), f.count});
+  for (; next_ < end; ++next_) {
+    const ListEntry& e = app.items[next_];
     const store::Item& item = e.item;
-    if (any_selected && app.selection.contains(item.id)) ++f.selected;
+    if (any_selected && app.selection.contains(item.id)) {
+      ++f.selected;
+      f.selected_resumable = f.selected_resumable || resumable(e);
+      f.selected_running = f.selected_running || e.job.has_value();
+      f.selected_idle = f.selected_idle || !e.job.has_value() || waits_turn(e);
+    }
     const std::size_t name_hash = std::hash<std::string_view>{}(item.file_name);
     rows.add(item.id);
     rows.add(item.file_name.size());
@@ -89,8 +112,19 @@ ListFacts list_facts(const App& app) {
       f.sized_done += std::min(e.item.downloaded, *e.item.size);
     }
   }
-  f.rows_print = rows.value();
-  return f;
+  rows_ = rows.value();
+  return next_ >= std::min(app.items.size(), f.count);
+}
+
+ListFacts FactsPass::finish() {
+  facts_.rows_print = rows_;
+  return std::move(facts_);
+}
+
+ListFacts list_facts(const App& app) {
+  FactsPass pass(app);
+  (void)pass.take(app, app.items.size());
+  return pass.finish();
 }
 
 const ListFacts& current_list_facts(const App& app, ListFacts& scratch) {

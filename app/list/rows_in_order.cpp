@@ -91,6 +91,16 @@ std::vector<const ListEntry*> rows_in_view(const App& app) {
   return rows;
 }
 
+bool any_row_in_view(const App& app) {
+  const ColumnFlags visible = visible_columns(app.columns ? app.columns->visible : std::vector<bool>{});
+  const bool filtered = filters_act(app.column_filters, visible);
+  const std::set<std::uint64_t> queued = filtered ? queued_ids(app) : std::set<std::uint64_t>{};
+  return std::ranges::any_of(app.items, [&](const ListEntry& entry) {
+    return view_matches(app, app.view, entry.item) &&
+           (!filtered || row_passes_filters(app.column_filters, visible, list_row_texts(app, queued, entry)));
+  });
+}
+
 std::vector<std::uint32_t> sort_order(const App& app, std::span<const ListEntry* const> rows,
                                       const std::set<std::uint64_t>& queued, SortKeys& kept,
                                       std::optional<std::uint64_t> texts_print) {

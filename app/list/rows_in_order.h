@@ -28,6 +28,8 @@ enum class ListColumn : std::uint8_t {
 
 // The entries the view selects and the column filters let through, in list order.
 [[nodiscard]] std::vector<const ListEntry*> rows_in_view(const App& app);
+// Whether the list shows any row: the first entry the view selects and the filters let through.
+[[nodiscard]] bool any_row_in_view(const App& app);
 
 // The places of `rows` (entries of the App's list, in list order) in the list's sort order: as they
 // stand when the list is unsorted, else by the sort column (ascending or descending; stable, so

@@ -61,7 +61,12 @@ void apply_selection(App& app, const SelectionOp& op, std::span<const std::uint6
 void keep_shown(App& app, std::span<const std::uint64_t> shown) {
   if (app.selection.empty() && !app.selection_cursor && !app.selection_pivot) return;
   const std::unordered_set<std::uint64_t> in_view(shown.begin(), shown.end());
-  const auto hidden = [&](std::uint64_t id) { return !in_view.contains(id); };
+  keep_shown(app, [&](std::uint64_t id) { return in_view.contains(id); });
+}
+
+void keep_shown(App& app, const std::function<bool(std::uint64_t)>& shown) {
+  if (app.selection.empty() && !app.selection_cursor && !app.selection_pivot) return;
+  const auto hidden = [&](std::uint64_t id) { return !shown(id); };
   if (std::ranges::any_of(app.selection, hidden)) {
     std::vector<std::uint64_t> kept;
     for (const std::uint64_t id : app.selection)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -35,5 +36,7 @@ void apply_selection(App& app, const SelectionOp& op, std::span<const std::uint6
 // download that left the view (another category chosen, a queue that let go of it when it
 // finished) must not stay one of their targets unseen.
 void keep_shown(App& app, std::span<const std::uint64_t> shown);
+// The same with the shown downloads told by `shown(id)` (a look-up the caller keeps).
+void keep_shown(App& app, const std::function<bool(std::uint64_t)>& shown);
 
 }  // namespace app

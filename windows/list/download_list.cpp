@@ -240,11 +240,14 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   const bool remade = st.rows.refresh(app);
   if (remade && st.rows.entries_changed()) st.node_texts.clear();
   // The selection holds only shown downloads, except while a rubber band keeps its base.
+  if (st.drag_base && remade && st.rows.shown_changed()) st.kept_unsure = true;
+  // A new order of the same downloads keeps a selection of shown ones as it is.
   const bool selection_moved =
-      !(app.selection == st.kept) || app.selection_cursor != st.kept_cursor || app.selection_pivot != st.kept_pivot;
-  if (!st.drag_base && (remade || selection_moved)) {
-    app::keep_shown(app, st.rows.ids());
-    st.kept = app.selection;
+      app.selection.ids() != st.kept || app.selection_cursor != st.kept_cursor || app.selection_pivot != st.kept_pivot;
+  if (!st.drag_base && ((remade && st.rows.shown_changed()) || selection_moved || st.kept_unsure)) {
+    app::keep_shown(app, [&rows = st.rows](std::uint64_t id) { return rows.shows(id); });
+    st.kept = app.selection.ids();
+    st.kept_unsure = false;
     st.kept_cursor = app.selection_cursor;
     st.kept_pivot = app.selection_pivot;
   }

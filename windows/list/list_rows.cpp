@@ -79,12 +79,41 @@ const std::string& cell_author_id(std::size_t column) {
   return ids[column];
 }
 
+// The texts of a row's cells as their nodes give them, one per shown column in display order:
+// cut to the column's room as painted (the badge of the source 20 points narrower than its
+// column, the file name after its icon); a cell outside the view keeps its whole text.
+std::vector<std::string> cell_texts(const ListPass& pass, const std::vector<std::string>& readings) {
+  std::vector<std::string> out;
+  out.reserve(readings.size());
+  for (std::size_t k = 0; k < pass.spans.size() && k < readings.size(); ++k) {
+    const ColumnSpan& span = pass.spans[k];
+    const float left = std::clamp(span.left, pass.left, pass.view_right);
+    const widgets::RectF at = pass.placed(left, 0, std::max(left, std::min(span.right + 1, pass.view_right)), 0);
+    std::string text = readings[k];
+    if (span.column != 1 && at.max_x > at.min_x && !text.empty()) {
+      const float margin = span.column == 9 ? 20 : span.column == 0 ? 25 : 9;
+      text = pass.fitted(text, std::max(0.0f, span.right - span.left - margin)).first;
+    }
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+// What a row's node and its cells' nodes say, made from its texts.
+NodeTexts made_node_texts(const ListPass& pass, const app::RowTexts& texts) {
+  NodeTexts made;
+  made.readings = cell_readings(pass, texts);
+  made.value = row_value(made.readings);
+  made.cells = cell_texts(pass, made.readings);
+  return made;
+}
+
 // The cells of a row, children of its node: one per shown column, named by its text, as the header
 // has one per column; a cell outside the view (a row scrolled away, a column beyond the edge) has
 // an empty rectangle at the edge of the view.
-void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, widgets::NodeId row_id, std::vector<std::string> readings,
-                float top, float bottom) {
-  for (std::size_t k = 0; k < pass.spans.size() && k < readings.size(); ++k) {
+void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, widgets::NodeId row_id, const NodeTexts& made, float top,
+                float bottom) {
+  for (std::size_t k = 0; k < pass.spans.size() && k < made.readings.size() && k < made.cells.size(); ++k) {
     const ColumnSpan& span = pass.spans[k];
     widgets::Node cell;
     const std::uint32_t column = static_cast<std::uint32_t>(span.column);
@@ -93,14 +122,8 @@ void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, widgets::NodeId row_i
     cell.role = widgets::NodeRole::cell;
     const float left = std::clamp(span.left, pass.left, pass.view_right);
     const widgets::RectF at = pass.placed(left, top, std::max(left, std::min(span.right + 1, pass.view_right)), bottom);
-    // The text as the cell shows it, cut to its column's room as painted (the badge of the source
-    // 20 points narrower than its column, the file name after its icon).
-    cell.text = readings[k];
-    if (column != 1 && at.max_x > at.min_x && !cell.text.empty()) {
-      const float margin = column == 9 ? 20 : column == 0 ? 25 : 9;
-      cell.text = pass.fitted(cell.text, std::max(0.0f, span.right - span.left - margin)).first;
-    }
-    cell.name = std::move(readings[k]);
+    cell.text = made.cells[k];
+    cell.name = made.readings[k];
     cell.author_id = cell_author_id(span.column);
     cell.rect = {at.min_x, at.min_y, at.max_x - at.min_x, at.max_y - at.min_y};
     nodes.record(std::move(cell));
@@ -108,8 +131,8 @@ void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, widgets::NodeId row_i
 }
 
 // A row's node, a child of the list's: named by its file name (its value and its cells tell the
-// rest).
-void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const app::RowTexts& texts, float y) {
+// rest). A row given a node but not painted keeps what its nodes say beside its kept texts.
+void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const app::RowTexts& texts, float y, bool kept) {
   widgets::NodeTable* nodes = widgets::current_nodes();
   if (!nodes) return;
   const std::uint64_t id = pass.state.rows.ids()[row];
@@ -120,8 +143,16 @@ void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const ap
   node.name = texts.file_name;
   node.author_id = fmt::format("download-{}", id);
   node.text = texts.file_name;
-  std::vector<std::string> readings = cell_readings(pass, texts);
-  node.value = row_value(readings);
+  NodeTexts fresh;
+  const NodeTexts* made = &fresh;
+  if (kept) {
+    const auto [at, added] = pass.state.node_cells.try_emplace(id);
+    if (added) at->second = made_node_texts(pass, texts);
+    made = &at->second;
+  } else {
+    fresh = made_node_texts(pass, texts);
+  }
+  node.value = made->value;
   const float top = std::clamp(y, pass.body_top, pass.body_bottom), bottom = std::clamp(y + pass.row_h, pass.body_top, pass.body_bottom);
   const widgets::RectF at = pass.placed(pass.left, top, pass.view_right, bottom);
   node.rect = {at.min_x, at.min_y, at.max_x - at.min_x, at.max_y - at.min_y};
@@ -133,7 +164,7 @@ void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const ap
                  widgets::action_bit(widgets::NodeAction::scroll_into_view);
   const widgets::NodeId nid = node.id;
   nodes->record(std::move(node));
-  cell_nodes(pass, *nodes, nid, std::move(readings), top, bottom);
+  cell_nodes(pass, *nodes, nid, *made, top, bottom);
   if (nodes->request(nid, widgets::NodeAction::press)) {
     pass.out.selection = Op{.kind = Op::Kind::click, .row = row};
     pass.state.focused = true;
@@ -388,6 +419,13 @@ void list_rows(ListPass& pass) {
     st.node_texts.clear();
     st.node_texts_time = now;
   }
+  // What the kept rows' nodes say follows their kept texts, the columns as laid out and the font.
+  const NodeCellsSeen seen{.spans = pass.spans, .left = pass.left, .view_right = pass.view_right, .zoom = pass.s,
+                           .painter = &pass.tp, .right_to_left = pass.rtl};
+  if (st.node_texts.empty() || !(st.node_cells_seen == seen)) {
+    st.node_cells.clear();
+    st.node_cells_seen = seen;
+  }
   std::vector<app::RowTexts> texts(text_to > text_from ? text_to - text_from : 0);
   for (std::size_t row = text_from; row < text_to; ++row) {
     const app::ListEntry& entry = st.rows.entry(pass.app, row);
@@ -428,7 +466,7 @@ void list_rows(ListPass& pass) {
   // Nodes: the rows in view, and a window of rows around it for assistive tools.
   for (std::size_t row = from; row < to; ++row) {
     const float y = pass.body_top + (static_cast<float>(row) - static_cast<float>(first)) * rh;
-    row_node(pass, id, row, texts[row - text_from], y);
+    row_node(pass, id, row, texts[row - text_from], y, row < first || row >= first + painted);
   }
 }
 

@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/list/row_texts.h"
 #include "app/list/selection_ops.h"
 #include "store/list_records.h"
 #include "windows/list/column_layout.h"
+#include "windows/list/column_spans.h"
 #include "windows/list/shown_rows.h"
 #include "windows/list/text_widths.h"
 #include "windows/list/type_to_find.h"
@@ -42,6 +44,22 @@ struct OpenMenu {
   std::string key;
 };
 
+// What the nodes of a row given a node but not painted say (made from its kept texts).
+struct NodeTexts {
+  std::vector<std::string> readings;  // of its cells, one per shown column in display order
+  std::string value;                  // the row's
+  std::vector<std::string> cells;     // the cells' texts as shown, cut to their columns
+};
+
+// What those depend on beside the texts: the columns as laid out, the view's edges and the font.
+struct NodeCellsSeen {
+  std::vector<ColumnSpan> spans;
+  float left = 0, view_right = 0, zoom = 0;
+  const void* painter = nullptr;
+  bool right_to_left = false;
+  bool operator==(const NodeCellsSeen&) const = default;
+};
+
 struct ListState {
   ListView view = default_columns();
   std::optional<store::Layout> taken{};  // the App's layout the view was last made from or written to
@@ -65,8 +83,10 @@ struct ListState {
   bool focused = true;
   bool keys_blocked = false;
   app::DragBase drag_base{};
-  // The selection, cursor and pivot as they were when last held against the shown rows.
-  app::Selection kept{};
+  // The selection, cursor and pivot as they were when last held against the shown rows, and
+  // whether the shown downloads changed since while a rubber band kept its base.
+  std::vector<std::uint64_t> kept{};
+  bool kept_unsure = false;
   std::optional<std::uint64_t> kept_cursor{}, kept_pivot{};
   std::optional<OpenMenu> menu{};
   std::uint64_t menu_serial = 0;
@@ -76,6 +96,9 @@ struct ListState {
   // change (the painted rows' texts are made every frame).
   std::unordered_map<std::uint64_t, app::RowTexts> node_texts{};
   double node_texts_time = -1;
+  // What those rows' nodes say, made again with their texts or when the columns move.
+  std::unordered_map<std::uint64_t, NodeTexts> node_cells{};
+  NodeCellsSeen node_cells_seen{};
 };
 
 }  // namespace list

@@ -22,15 +22,19 @@ ShownRows::Prints ShownRows::fingerprint(const app::App& app) const {
   const auto sort = app.columns ? app.columns->sort : std::nullopt;
   bool live = sort && live_column(sort->first);
   for (std::size_t c = 0; c < app::kListColumns; ++c) live = live || app.column_filters[c].active();
+  // The rows are places in the App's list: one added or removed makes them again at once.
   std::uint64_t h = app.items.size();
+  mix(h, app.next_id);
+  std::uint64_t queues = app.queues.size();
   for (const auto& queue : app.queues) {
-    mix(h, queue.items.size());
-    for (const std::uint64_t id : queue.items) mix(h, id);
+    mix(queues, queue.items.size());
+    for (const std::uint64_t id : queue.items) mix(queues, id);
   }
+  mix(h, queues);
   // The entries' part, from the frame's facts when the window gathered them.
   const app::OrderPrints prints = app::order_prints(app, live);
   mix(h, prints.order);
-  return {h, live ? prints.live : 0};
+  return {h, live ? prints.live : 0, queues};
 }
 
 bool ShownRows::refresh(const app::App& app) {
@@ -47,14 +51,24 @@ bool ShownRows::refresh(const app::App& app) {
                          filters_ == app.column_filters && visible_ == visible;
   if (same_rows && sort_ == sort && print.live == fingerprint_.live) return false;
   entries_changed_ = !made_ || print.entries != fingerprint_.entries;
-  if (entries_changed_) queued_ = app::queued_ids(app);  // queue membership is part of the entries' print
+  // Queue membership is part of the entries' print; the queued ids are gathered again only when
+  // the queues changed (a long queue makes a large set).
+  if (!made_ || print.queues != fingerprint_.queues) queued_ = app::queued_ids(app);
   const app::ListEntry* base = app.items.data();
+  shown_changed_ = false;
   if (!same_rows) {
+    std::vector<std::uint64_t> before = std::move(listed_ids_);
     listed_at_.clear();
     listed_ids_.clear();
     for (const app::ListEntry* e : app::rows_in_view(app)) {
       listed_at_.push_back(static_cast<std::size_t>(e - base));
       listed_ids_.push_back(e->item.id);
+    }
+    shown_changed_ = !made_ || before != listed_ids_;
+    if (shown_changed_) {
+      marks_from_.reset();
+      marks_.clear();
+      spread_.clear();
     }
   }
   std::vector<const app::ListEntry*> listed(listed_at_.size());
@@ -74,6 +88,22 @@ bool ShownRows::refresh(const app::App& app) {
   filters_ = app.column_filters;
   made_ = true;
   return true;
+}
+
+bool ShownRows::shows(std::uint64_t id) const {
+  if (listed_ids_.empty()) return false;
+  if (!marks_from_ && spread_.empty()) {
+    const auto [low, high] = std::ranges::minmax(listed_ids_);
+    if (high - low < 64 * listed_ids_.size() + 1024) {
+      marks_from_ = low;
+      marks_.assign(high - low + 1, false);
+      for (const std::uint64_t shown : listed_ids_) marks_[shown - low] = true;
+    } else {
+      spread_.insert(listed_ids_.begin(), listed_ids_.end());
+    }
+  }
+  if (!marks_from_) return spread_.contains(id);
+  return id >= *marks_from_ && id - *marks_from_ < marks_.size() && marks_[id - *marks_from_];
 }
 
 std::optional<std::size_t> ShownRows::row_of(std::uint64_t id) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "app/app.h"
@@ -32,12 +33,18 @@ class ShownRows {
   [[nodiscard]] const std::set<std::uint64_t>& queued() const { return queued_; }
   // The shown row of a download, if it is shown.
   [[nodiscard]] std::optional<std::size_t> row_of(std::uint64_t id) const;
+  // Whether a download is shown (a look-up kept while the same downloads are shown).
+  [[nodiscard]] bool shows(std::uint64_t id) const;
+  // Whether the last refresh that made the rows again changed which downloads they are (not only
+  // their order).
+  [[nodiscard]] bool shown_changed() const { return shown_changed_; }
 
  private:
   // What the order and filters read of the downloads: of the entries themselves, and of the
   // running ones' live fields when the sort or a filter reads them (0 otherwise).
   struct Prints {
     std::uint64_t entries = 0, live = 0;
+    std::uint64_t queues = 0;  // the queues' members, also part of `entries`
     bool operator==(const Prints&) const = default;
   };
   [[nodiscard]] Prints fingerprint(const app::App& app) const;
@@ -56,6 +63,12 @@ class ShownRows {
   app::ColumnFilters filters_{};
   bool made_ = false;
   bool entries_changed_ = false;
+  bool shown_changed_ = false;
+  // The shown ids as marks from the lowest one on (made at the first look-up after a change), or
+  // in a set when they lie too far apart for marks.
+  mutable std::optional<std::uint64_t> marks_from_;
+  mutable std::vector<bool> marks_;
+  mutable std::unordered_set<std::uint64_t> spread_;
 };
 
 }  // namespace list

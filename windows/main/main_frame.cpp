@@ -72,6 +72,13 @@ std::int32_t saturate(double pixels) {
 MainFrame::MainFrame(std::unique_ptr<app::App> app, ImGuiContext* ui, std::shared_ptr<std::atomic<bool>> stop)
     : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden), action_window_(ui) {
   set_running_app(app_.get());
+  // A step asked at once is the App's, not a slice of the facts: the tick it brings runs the step.
+  if (app_->step_soon) {
+    app_->step_soon = [this, ask = std::move(app_->step_soon)] {
+      step_asked_ = true;
+      ask();
+    };
+  }
 }
 
 MainFrame::~MainFrame() {
@@ -119,6 +126,11 @@ void MainFrame::logic_step() {
 }
 
 bool MainFrame::tick() {
+  const bool step_due = step_asked_ || (step_tick_at_ && *step_tick_at_ <= std::chrono::steady_clock::now()) ||
+                        (stop_ && stop_->load());
+  if (facts_.passing() && !step_due) return facts_tick();
+  step_asked_ = false;
+  step_tick_at_.reset();
   check_theme();
   logic_step();
   const auto soon = app_->repaint_at && !tick_only(*app_->repaint_at - std::chrono::steady_clock::now());
@@ -127,7 +139,27 @@ bool MainFrame::tick() {
     return true;
   }
   schedule_next();
+  ask_next_slice();
   return false;
+}
+
+bool MainFrame::facts_tick() {
+  // The App's own tick, which this one came before, is asked again.
+  if (step_tick_at_) {
+    window::tick_after(std::chrono::ceil<std::chrono::milliseconds>(*step_tick_at_ - std::chrono::steady_clock::now()));
+  }
+  if (!facts_.go_on(*app_)) {
+    ask_next_slice();
+    return false;
+  }
+  if (shown_state(*app_, facts_.kept()) == shown_) return false;
+  // The frame shows the facts; the App's step waits for its time.
+  stepped_in_tick_ = true;
+  return true;
+}
+
+void MainFrame::ask_next_slice() {
+  if (facts_.passing()) window::tick_after(0ms);
 }
 
 void MainFrame::schedule_next() {
@@ -136,6 +168,7 @@ void MainFrame::schedule_next() {
   const auto delay = std::max(left, 0ms);
   if (tick_only(delay)) {
     window::tick_after(delay);
+    step_tick_at_ = std::chrono::steady_clock::now() + delay;
   } else {
     window::repaint_after(delay);
   }
@@ -165,6 +198,7 @@ void MainFrame::ui_update() {
   (void)crash::log_window_changes();
   app_->frame_facts.reset();
   schedule_next();
+  ask_next_slice();
   crash::note_frame_end();
   if (first_frame_) {
     first_frame_ = false;

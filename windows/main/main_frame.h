@@ -67,6 +67,11 @@ class MainFrame final : public window::AppFrame {
   void restyle();
   // The App's next wish for a frame: soon ones are frames, the step's seconds-apart cadence a tick.
   void schedule_next();
+  // A tick that only took the next slice of the list's facts; true when what the window shows
+  // changed with them.
+  bool facts_tick();
+  // The next slice of a pass over the list asked for, without a frame.
+  void ask_next_slice();
 
   std::unique_ptr<app::App> app_;
   ImGuiContext* ui_ = nullptr;
@@ -76,6 +81,10 @@ class MainFrame final : public window::AppFrame {
   bool stepped_in_tick_ = false;  // the frame a tick asked for needs no second step
   std::uint64_t shown_ = 0;      // shown_state of the last frame
   KeptFacts facts_;              // the list's facts, gathered again only after a change
+  // The App's next step asked as a tick (its time), and a step asked at once (App::step_soon):
+  // a tick before them only takes the next slice of the list's facts.
+  std::optional<std::chrono::steady_clock::time_point> step_tick_at_;
+  bool step_asked_ = false;
   // What the fonts and the style were last made for.
   std::optional<std::uint64_t> zoom_generation_;
   std::string font_language_;

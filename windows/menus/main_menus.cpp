@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_set>
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
@@ -142,10 +143,11 @@ std::vector<MenuRow> file(Builder& b, const app::App& app) {
 }
 
 std::vector<MenuRow> downloads(Builder& b, const app::App& app) {
-  std::vector<const app::ListEntry*> all;
-  for (const app::ListEntry& e : app.items) all.push_back(&e);
-  const bool some_running = any(all, running);
-  const bool some_complete = any(all, [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; });
+  // From the list's facts (kept from frame to frame), not a walk of the list in each frame it is open.
+  app::ListFacts scratch;
+  const app::ListFacts& facts = app::current_list_facts(app, scratch);
+  const bool some_running = facts.any_running();
+  const bool some_complete = facts.finished > 0;
   const bool limit_on = app.settings.speed_limit_on;
   return {b.command("&Pause All", act(ActionKind::StopAll), some_running),
           b.command("&Stop All", act(ActionKind::StopAll), some_running),
@@ -154,7 +156,7 @@ std::vector<MenuRow> downloads(Builder& b, const app::App& app) {
           MenuRow::separator(),
           b.command("Find (Ctrl-F)", act(ActionKind::Find)),
           b.command("Find Next (F3)", act(ActionKind::FindNext)),
-          b.command("Select &all", act(ActionKind::SelectAll), !app::rows_in_order(app).empty()),
+          b.command("Select &all", act(ActionKind::SelectAll), app::any_row_in_view(app)),
           MenuRow::separator(),
           b.command("S&cheduler", act(ActionKind::Scheduler)),
           Builder::submenu("Start &queue", queue_rows(b, app, QueueMenu::start)),
@@ -272,8 +274,13 @@ std::vector<MenuRow> help(Builder& b) {
           b.command("Support &ZARO", act(ActionKind::Support))};
 }
 
-bool in_queue(const store::Queue& q, std::uint64_t id) {
-  return std::find(q.items.begin(), q.items.end(), id) != q.items.end();
+// The members of each queue, for the questions asked of many selected downloads (a search of a
+// long queue for each of them would hold the menu for minutes).
+std::vector<std::unordered_set<std::uint64_t>> queue_members(const app::App& app) {
+  std::vector<std::unordered_set<std::uint64_t>> members;
+  members.reserve(app.queues.size());
+  for (const store::Queue& q : app.queues) members.emplace_back(q.items.begin(), q.items.end());
+  return members;
 }
 
 MenuRow torrent_menu(Builder& b, const app::ListEntry& e) {
@@ -339,7 +346,7 @@ BuiltMenu list_menu(const app::App& app, bool filter_active) {
                                     [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; });
   out.rows = {b.command("&Add new download...", act(ActionKind::AddUrl)),
               MenuRow::separator(),
-              b.command("Select &all", act(ActionKind::SelectAll), !app::rows_in_order(app).empty()),
+              b.command("Select &all", act(ActionKind::SelectAll), app::any_row_in_view(app)),
               arrange(b, app),
               b.command("Clear all &filters", act(ActionKind::ClearFilters), filter_active),
               MenuRow::separator(),
@@ -379,8 +386,9 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
   const auto complete = [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; };
   const bool single_complete = single && complete(*single);
   const bool idle = any(targets, removable);
+  const auto members = queue_members(app);
   const bool queued = any(targets, [&](const app::ListEntry& e) {
-    return std::any_of(app.queues.begin(), app.queues.end(), [&](const store::Queue& q) { return in_queue(q, e.item.id); });
+    return std::ranges::any_of(members, [&](const auto& queue) { return queue.contains(e.item.id); });
   });
   const bool all_complete = !targets.empty() && std::all_of(targets.begin(), targets.end(), [&](const app::ListEntry* e) {
     return complete(*e);
@@ -389,7 +397,7 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
   std::vector<MenuRow> queue_choices{b.command("Create new queue", act(ActionKind::NewQueue))};
   for (std::size_t q = 0; q < app.queues.size(); ++q) {
     const store::Queue& queue = app.queues[q];
-    const bool takes_some = targets.empty() || any(targets, [&](const app::ListEntry& e) { return !in_queue(queue, e.item.id); });
+    const bool takes_some = targets.empty() || any(targets, [&](const app::ListEntry& e) { return !members[q].contains(e.item.id); });
     if (!takes_some || (all_complete && !queue.sync)) continue;
     queue_choices.push_back(b.shown(intern_text(escape_ampersands(i18n::tr(queue.name))), act_at(ActionKind::AddToQueue, q)));
   }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
 #include "texts/ui_language.h"
 #include "windows/menus/menu_items.h"
@@ -14,7 +13,6 @@ namespace chrome {
 namespace {
 
 using app::ActionKind;
-using store::DownloadStatus;
 
 constexpr std::array<std::string_view, kToolbarButtons> kCaptions{
     "Add URL", "Add Torrent", "Resume",    "Stop",        "Stop All",   "Delete",
@@ -36,30 +34,16 @@ constexpr std::array<TorrentRow, 5> kTorrentRows{{{"Open &torrent file...", Acti
                                                   {"", ActionKind::None},
                                                   {"Torrent setti&ngs...", ActionKind::TorrentSettings}}};
 
-bool resumable(const app::ListEntry& e) {
-  if (e.job) return false;
-  const DownloadStatus s = e.item.status;
-  return s == DownloadStatus::queued || s == DownloadStatus::stopped || s == DownloadStatus::error ||
-         (s == DownloadStatus::complete && e.item.gallery.has_value());
-}
-
 }  // namespace
 
 std::array<ToolbarButton, kToolbarButtons> toolbar_buttons(const app::App& app) {
-  bool any_resumable = false, any_selected_running = false, any_selected_idle = false;
   app::ListFacts scratch;
+  // The selection's answers come with the list's facts (kept from frame to frame), not from a walk
+  // of the list in each frame.
   const app::ListFacts& facts = app::current_list_facts(app, scratch);
   const bool any_running = facts.any_running(), any_complete = facts.finished > 0;
-  // Drawn every frame: the list is walked only for a selection, and only until every answer is yes.
-  if (!app.selection.empty()) {
-    for (const app::ListEntry& e : app.items) {
-      if (!app.selection.contains(e.item.id)) continue;
-      any_resumable = any_resumable || resumable(e);
-      any_selected_running = any_selected_running || e.job.has_value();
-      any_selected_idle = any_selected_idle || !e.job.has_value() || app::waits_turn(e);
-      if (any_resumable && any_selected_running && any_selected_idle) break;
-    }
-  }
+  const bool any_resumable = facts.selected_resumable, any_selected_running = facts.selected_running,
+             any_selected_idle = facts.selected_idle;
   const bool has_queue = !app.queues.empty();
   const bool first_running = has_queue && app::queue_running(app, 0);
   const std::array<bool, kToolbarButtons> enabled{

@@ -223,6 +223,41 @@ TEST(ListShownRows, MadeAgainWhenAnEntryChangesFromTheFramesFactsOrAlone) {
   }
 }
 
+// The frame's facts may be those of a pass finished a few frames ago (a long list's pass goes a
+// slice at a time); a download added or removed since makes the rows again at once all the same,
+// so that each row's id is its entry's, and the look-up of shown downloads follows them, whether
+// their ids lie close together or far apart.
+TEST(ListShownRows, RowsAddedOrRemovedUnderOlderFactsAreMadeAgainAtOnce) {
+  const auto add = [](app::App& a, std::uint64_t id) {
+    app::ListEntry e;
+    e.item.id = id;
+    e.item.file_name = "file-" + std::to_string(id) + ".bin";
+    a.items.push_back(std::move(e));
+    a.next_id = std::max(a.next_id, id + 1);
+  };
+  for (const std::uint64_t apart : {1ULL, 1'000'000ULL}) {
+    SCOPED_TRACE(apart == 1 ? "ids close together" : "ids far apart");
+    app::App a;
+    a.items.reserve(8);
+    for (std::uint64_t k = 1; k <= 3; ++k) add(a, k * apart);
+    a.frame_facts = app::list_facts(a);
+    list::ShownRows rows;
+    EXPECT_TRUE(rows.refresh(a));
+    EXPECT_TRUE(rows.shows(2 * apart));
+    EXPECT_FALSE(rows.shows(4 * apart));
+    // Removed and another added in one step: as many rows as before, the facts not gathered since.
+    a.items.erase(a.items.begin() + 1);
+    add(a, 4 * apart);
+    EXPECT_TRUE(rows.refresh(a));
+    EXPECT_TRUE(rows.shown_changed());
+    ASSERT_EQ(rows.size(), a.items.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(rows.ids()[row], rows.entry(a, row).item.id);
+    EXPECT_FALSE(rows.shows(2 * apart));
+    EXPECT_TRUE(rows.shows(4 * apart));
+    EXPECT_FALSE(rows.refresh(a));
+  }
+}
+
 // The order the list shows, kept and sorted again piece by piece as the downloads, the view and
 // the sort change, is always that of a plain stable sort of the view's downloads by each one's
 // key: through many random changes (ties, case, unreadable times, queues, running downloads,

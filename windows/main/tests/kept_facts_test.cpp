@@ -30,6 +30,9 @@ void expect_same(const app::ListFacts& kept, const app::ListFacts& fresh) {
   EXPECT_EQ(kept.count, fresh.count);
   EXPECT_EQ(kept.finished, fresh.finished);
   EXPECT_EQ(kept.selected, fresh.selected);
+  EXPECT_EQ(kept.selected_resumable, fresh.selected_resumable);
+  EXPECT_EQ(kept.selected_running, fresh.selected_running);
+  EXPECT_EQ(kept.selected_idle, fresh.selected_idle);
   EXPECT_EQ(kept.speeds, fresh.speeds);
   EXPECT_EQ(kept.sized_total, fresh.sized_total);
   EXPECT_EQ(kept.sized_done, fresh.sized_done);
@@ -100,3 +103,101 @@ TEST(KeptFacts, FollowEveryMarkedChangeTheSelectionAndRunningDownloads) {
 }
 
 }  // namespace
+
+// A long list's pass goes a slice at a time: until it ends, the facts are those of the last pass
+// finished; rows added or removed meanwhile begin it again, a selection made meanwhile brings
+// another pass after it, and each finished pass gives what one pass at that moment gives.
+TEST(KeptFacts, ALongListsPassGoesASliceAtATime) {
+  constexpr std::size_t kRows = 3500, kSlice = 1000;
+  const auto fresh_list = [] {
+    auto a = std::make_unique<app::App>();
+    a->items.reserve(2 * kRows);
+    for (std::uint64_t id = 1; id <= kRows; ++id) a->items.push_back(entry(id));
+    a->next_id = kRows + 1;
+    return a;
+  };
+  // Slices until the pass ends: how many it took.
+  const auto finish = [](mainwin::KeptFacts& kept, const app::App& a) {
+    int slices = 0;
+    while (kept.passing()) {
+      ++slices;
+      if (kept.go_on(a)) break;
+    }
+    return slices;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(app::App&)> during;  // after the pass's first slice
+    int slices;                              // the slices after the first one until the facts are fresh
+  };
+  const Case cases[] = {
+      {"nothing more", [](app::App&) {}, 3},
+      {"a download finished", [](app::App& x) { x.items[kRows - 1].item.status = store::DownloadStatus::stopped; }, 3},
+      {"a download added: the pass begins again",
+       [](app::App& x) { x.items.push_back(entry(x.next_id++)); }, 4},
+      {"downloads removed: the pass begins again",
+       [](app::App& x) { x.items.erase(x.items.begin(), x.items.begin() + 600); }, 3},
+      {"a selection made: another pass follows",
+       [](app::App& x) { x.selection = app::Selection{x.items[0].item.id, x.items[kRows - 1].item.id}; }, 3 + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = fresh_list();
+    mainwin::KeptFacts kept(kSlice, std::chrono::microseconds(0), [] { return std::chrono::steady_clock::time_point{}; });
+    // The first facts are gathered whole.
+    expect_same(kept.facts(*a), app::list_facts(*a));
+    EXPECT_FALSE(kept.passing());
+    const app::ListFacts before = app::list_facts(*a);
+    // A change the step marked and saved: the next frame begins a pass of four slices, and the
+    // facts until it ends are the ones kept.
+    a->items[0].item.status = store::DownloadStatus::stopped;
+    a->last_save += 1s;
+    expect_same(kept.facts(*a), before);
+    EXPECT_TRUE(kept.passing());
+    c.during(*a);
+    int slices = finish(kept, *a);
+    // A pass that saw the selection change under it is followed by another, begun by the next
+    // frame or tick (the first of its slices).
+    expect_same(kept.facts(*a), kept.kept());
+    slices += finish(kept, *a);
+    EXPECT_EQ(slices, c.slices);
+    expect_same(kept.facts(*a), app::list_facts(*a));
+    EXPECT_FALSE(kept.passing());
+  }
+}
+
+// While downloads run, a long list's next pass begins a while after the last one began, not in the
+// frame that shows the last one's facts; a marked change, a save or a selection begins it at once.
+TEST(KeptFacts, ALongListsPassesWhileDownloadsRunComeAtTheirCadence) {
+  constexpr std::size_t kRows = 3500;
+  app::App a;
+  for (std::uint64_t id = 1; id <= kRows; ++id) a.items.push_back(entry(id));
+  a.next_id = kRows + 1;
+  a.items[7].job = app::JobSlot{.speed = 100.0};
+  a.jobs_may_run = true;
+  auto now = std::chrono::steady_clock::time_point{} + 1h;
+  mainwin::KeptFacts kept(1000, std::chrono::microseconds(0), [&now] { return now; });
+  (void)kept.facts(a);
+  EXPECT_FALSE(kept.passing());  // the first facts, whole
+  const auto pass = [&] {
+    (void)kept.facts(a);
+    EXPECT_TRUE(kept.passing());
+    while (kept.passing() && !kept.go_on(a)) {
+    }
+  };
+  now += mainwin::KeptFacts::kLongPassEvery;
+  pass();
+  a.items[7].job->speed = 200.0;
+  now += 50ms;
+  (void)kept.facts(a);
+  EXPECT_FALSE(kept.passing());
+  EXPECT_EQ(kept.kept().speeds, std::vector<double>{100.0});
+  now += mainwin::KeptFacts::kLongPassEvery;
+  pass();
+  EXPECT_EQ(kept.kept().speeds, std::vector<double>{200.0});
+  // A selection begins the next pass at once.
+  now += 1ms;
+  a.selection = app::Selection{1};
+  pass();
+  EXPECT_EQ(kept.kept().selected, 1u);
+}
