@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "ui/widgets/internal/screenshot_png.h"
+#include "core/log.h"
 
 namespace widgets {
 
@@ -186,25 +187,36 @@ bool send_key(std::uint64_t key, const std::string& chord) {
 }
 
 bool save_screenshot(std::uint64_t key, const std::filesystem::path& png) {
+  // Why no picture was taken goes to the log, for the test that asked.
+  const auto failed = [&](std::string_view why) {
+    logging::get("zarodownload::ui").warn("test driver: no screenshot of window {}: {}", key, why);
+    return false;
+  };
   const auto entry = entry_of(key);
-  if (!entry || !entry->x11_window) return false;
+  if (!entry || !entry->x11_window) return failed("no such window");
   // A connection of our own: Xlib calls on the window's connection belong to the UI thread.
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  bool ok = false;
+  if (!display) return failed("the X display could not be opened");
+  std::string_view why;
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, entry->x11_window, &attributes) && attributes.map_state == IsViewable) {
-    if (XImage* image = XGetImage(display, entry->x11_window, 0, 0, unsigned(attributes.width),
-                                  unsigned(attributes.height), AllPlanes, ZPixmap)) {
-      if (image->bits_per_pixel == 32) {
-        ok = internal::write_screenshot_png(png, reinterpret_cast<const std::uint8_t*>(image->data), image->width,
-                                            image->height, image->bytes_per_line);
-      }
-      XDestroyImage(image);
+  if (!XGetWindowAttributes(display, entry->x11_window, &attributes)) {
+    why = "the window is gone";
+  } else if (attributes.map_state != IsViewable) {
+    why = "the window is not on the screen";
+  } else if (XImage* image = XGetImage(display, entry->x11_window, 0, 0, unsigned(attributes.width),
+                                       unsigned(attributes.height), AllPlanes, ZPixmap)) {
+    if (image->bits_per_pixel != 32) {
+      why = "the screen's pixels are not 32 bits";
+    } else if (!internal::write_screenshot_png(png, reinterpret_cast<const std::uint8_t*>(image->data), image->width,
+                                               image->height, image->bytes_per_line)) {
+      why = "the picture could not be written";
     }
+    XDestroyImage(image);
+  } else {
+    why = "the X server gave no picture of it";
   }
   XCloseDisplay(display);
-  return ok;
+  return why.empty() || failed(why);
 }
 
 }  // namespace widgets

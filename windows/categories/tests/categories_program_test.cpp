@@ -367,8 +367,7 @@ TEST_P(CategoriesProgramLooks, Screenshot) {
   driver().send_key(w, "Tab");
   const fs::path shot = fs::path(ZD_CATEGORIES_ARTEFACTS) /
                         fmt::format("categories-{}-{}.png", look.language, look.dark ? "dark" : "classic");
-  fs::create_directories(shot.parent_path());
-  EXPECT_TRUE(driver().screenshot(w, shot));
+  EXPECT_TRUE(screenshot(w, shot)) << log();
 }
 INSTANTIATE_TEST_SUITE_P(Looks, CategoriesProgramLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
                          fixture::look_name);
