@@ -300,6 +300,13 @@ TEST(SquidFixture, StartsWhenThisMachinesNameDoesNotResolve) {
   const auto hosts = dir.write("hosts", "");  // as in a fresh system root, where nothing names 127.0.0.1
   const auto resolv = dir.write("resolv.conf", "nameserver 127.0.0.1\n");  // nothing leaves the machine
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The death test runs this test again in a child of its own, which makes its own folder and
+  // ends with exit(): it removes that folder first.
+  const auto leave = [&dir](int code) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir.path(), ec);
+    std::exit(code);
+  };
   EXPECT_EXIT(
       {
         // A fresh machine: a host name that neither the hosts file nor any DNS server knows.
@@ -310,7 +317,7 @@ TEST(SquidFixture, StartsWhenThisMachinesNameDoesNotResolve) {
                               ::sethostname("zd-unnamed-machine", 18) == 0;
         if (!isolated) {
           std::perror("isolating");
-          std::exit(2);
+          leave(2);
         }
         std::string log;
         try {
@@ -318,13 +325,13 @@ TEST(SquidFixture, StartsWhenThisMachinesNameDoesNotResolve) {
           log = engine_test::read_file(squid.folder() / "cache.log");
         } catch (const std::exception& e) {
           std::fprintf(stderr, "%s\n", e.what());
-          std::exit(1);
+          leave(1);
         }
         if (log.find("Could not determine this machines public hostname") != std::string::npos) {
           std::fprintf(stderr, "%s", log.c_str());
-          std::exit(3);
+          leave(3);
         }
-        std::exit(0);
+        leave(0);
       },
       ::testing::ExitedWithCode(0), "");
 }
