@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -209,7 +210,9 @@ TEST(LocalRelay, YtDlpDownloadsThroughTheChosenAdapter) {
   ASSERT_TRUE(slow);
   auto running = proc::ToolProcess::spawn(*slow, "yt-dlp");
   ASSERT_TRUE(running);
-  for (int i = 0; i < 1000 && relay->open_connections() == 0; ++i) std::this_thread::sleep_for(10ms);
+  // yt-dlp's start (Python and its modules) alone can take many seconds on a loaded machine.
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (relay->open_connections() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
   ASSERT_GT(relay->open_connections(), 0u);
   proc::set_adapter(net::AdapterChoice{});
   for (int i = 0; i < 500 && relay->open_connections() > 0; ++i) std::this_thread::sleep_for(10ms);

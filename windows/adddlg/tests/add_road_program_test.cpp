@@ -271,7 +271,9 @@ TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) 
 // address on the clipboard (a copied list of links among it) leaves the box empty; such a list
 // pasted into the box and the batch command from the clipboard go to the link grabber.
 TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
-  const UiWindow main = open();
+  // The clipboard's watch is off: an address the test copies after the watch's first look would be
+  // taken as a download of its own, and this test is about the Add URL window.
+  const UiWindow main = open(Json::array(), Json{{"clipboard_autostart", false}});
   struct Case {
     std::string clipboard, address;
   };
