@@ -13,6 +13,7 @@
 
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
+#include "app/list/id_marks.h"
 #include "app/list/list_ops.h"
 #include "texts/ui_language.h"
 #include "app/torrent/torrent_intake.h"
@@ -49,7 +50,7 @@ constexpr std::size_t kFreedPerStep = 4096;
 
 // The downloads `ids` leave the list, its queues, progress windows and marks, in one pass over each
 // (a removal of the whole list stays linear).
-void forget_ids(App& app, const std::unordered_set<std::uint64_t>& ids) {
+void forget_ids(App& app, const IdMarks& ids) {
   if (ids.empty()) return;
   const auto named = [&](std::uint64_t id) { return ids.contains(id); };
   if (ids.size() < kFreedLaterFrom) {
@@ -72,14 +73,22 @@ void forget_ids(App& app, const std::unordered_set<std::uint64_t>& ids) {
     std::ranges::copy_if(app.selection, std::back_inserter(kept), [&](std::uint64_t id) { return !named(id); });
     app.selection = Selection(kept);
   }
-  for (const std::uint64_t id : ids) {
-    app.user_stopped.erase(id);
-    app.retry_marks.erase(id);
-    app.remove_when_stopped.erase(id);
-  }
+  // Each mark table walked once when most of it goes, looked up per id when few do.
+  const auto forget_in = [&](auto& marks) {
+    if (marks.size() < ids.size()) {
+      std::erase_if(marks, [&](const auto& mark) {
+        if constexpr (requires { mark.first; }) return named(mark.first); else return named(mark);
+      });
+    } else {
+      for (const std::uint64_t id : ids.ids()) marks.erase(id);
+    }
+  };
+  forget_in(app.user_stopped);
+  forget_in(app.retry_marks);
+  forget_in(app.remove_when_stopped);
   if (app.selection_cursor && named(*app.selection_cursor)) app.selection_cursor.reset();
   if (app.selection_pivot && named(*app.selection_pivot)) app.selection_pivot.reset();
-  if (app.extract_queue) app.extract_queue->forget_downloads({ids.begin(), ids.end()});
+  if (app.extract_queue) app.extract_queue->forget_downloads(ids.ids());
 }
 
 // The files of a download about to leave the list (when asked) and its torrent; false for an
@@ -136,7 +145,7 @@ bool free_removed_rows(App& app) {
 
 void delete_download(App& app, std::uint64_t id, bool with_files) {
   if (!let_go(app, id, with_files)) return;
-  forget_ids(app, {id});
+  forget_ids(app, IdMarks({id}));
   app.dirty = true;
 }
 
@@ -167,7 +176,8 @@ void take_stopped_removals(App& app) {
 
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files) {
   const auto shown_before = shown_row_ids(app);
-  std::unordered_set<std::uint64_t> gone;
+  std::vector<std::uint64_t> gone;
+  gone.reserve(ids.size());
   for (const auto id : ids) {
     const ListEntry* entry = find_entry(app, id);
     // A torrent leaves at once: whether its session torrent goes too depends on the downloads
@@ -175,11 +185,12 @@ void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
     if (entry != nullptr && entry->item.torrent) {
       delete_download(app, id, with_files);
     } else if (let_go(app, id, with_files)) {
-      gone.insert(id);
+      gone.push_back(id);
     }
   }
-  forget_ids(app, gone);
-  if (!gone.empty()) app.dirty = true;
+  const bool removed = !gone.empty();
+  forget_ids(app, IdMarks(std::move(gone)));
+  if (removed) app.dirty = true;
   if (!app.selection.empty()) return;
   const auto shown_list = shown_row_ids(app);
   const std::unordered_set<std::uint64_t> shown_now(shown_list.begin(), shown_list.end());

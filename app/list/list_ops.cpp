@@ -110,13 +110,13 @@ std::vector<std::uint64_t> shown_row_ids(const App& app) {
   return ids;
 }
 
-std::set<std::uint64_t> queued_ids(const App& app) {
-  std::set<std::uint64_t> ids;
-  for (const auto& queue : app.queues) ids.insert(queue.items.begin(), queue.items.end());
-  return ids;
+IdMarks queued_ids(const App& app) {
+  std::vector<std::uint64_t> ids;
+  for (const auto& queue : app.queues) ids.insert(ids.end(), queue.items.begin(), queue.items.end());
+  return IdMarks(std::move(ids));
 }
 
-RowTexts list_row_texts(const App& app, const std::set<std::uint64_t>& queued, const ListEntry& entry) {
+RowTexts list_row_texts(const App& app, const IdMarks& queued, const ListEntry& entry) {
   const auto& item = entry.item;
   RowFacts facts{.queued = queued.contains(item.id),
                  .extracting = app.extract_queue && app.extract_queue->extracting(item.id),

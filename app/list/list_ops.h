@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/list/find_rows.h"
+#include "app/list/id_marks.h"
 #include "app/list/row_texts.h"
 #include "store/queue_logic.h"
 
@@ -58,9 +59,9 @@ void select_only(App& app, std::uint64_t id);
 [[nodiscard]] std::vector<std::uint64_t> shown_row_ids(const App& app);
 
 // The row texts of one download, with what only the App knows (queues, its job).
-[[nodiscard]] RowTexts list_row_texts(const App& app, const std::set<std::uint64_t>& queued, const ListEntry& entry);
+[[nodiscard]] RowTexts list_row_texts(const App& app, const IdMarks& queued, const ListEntry& entry);
 // The ids that are in any queue.
-[[nodiscard]] std::set<std::uint64_t> queued_ids(const App& app);
+[[nodiscard]] IdMarks queued_ids(const App& app);
 
 // Find and Find next: selects the next match after the cursor (switching the view to All when
 // the current view has none) or shows "Cannot find".

@@ -82,7 +82,7 @@ std::vector<const ListEntry*> rows_in_view(const App& app) {
   const ColumnFlags visible = visible_columns(app.columns ? app.columns->visible : std::vector<bool>{});
   // The column filters test the row's texts, made only while a filter acts.
   const bool filtered = filters_act(app.column_filters, visible);
-  const std::set<std::uint64_t> queued = filtered ? queued_ids(app) : std::set<std::uint64_t>{};
+  const IdMarks queued = filtered ? queued_ids(app) : IdMarks{};
   for (const auto& entry : app.items) {
     if (!view_matches(app, app.view, entry.item)) continue;
     if (filtered && !row_passes_filters(app.column_filters, visible, list_row_texts(app, queued, entry))) continue;
@@ -94,7 +94,7 @@ std::vector<const ListEntry*> rows_in_view(const App& app) {
 bool any_row_in_view(const App& app) {
   const ColumnFlags visible = visible_columns(app.columns ? app.columns->visible : std::vector<bool>{});
   const bool filtered = filters_act(app.column_filters, visible);
-  const std::set<std::uint64_t> queued = filtered ? queued_ids(app) : std::set<std::uint64_t>{};
+  const IdMarks queued = filtered ? queued_ids(app) : IdMarks{};
   return std::ranges::any_of(app.items, [&](const ListEntry& entry) {
     return view_matches(app, app.view, entry.item) &&
            (!filtered || row_passes_filters(app.column_filters, visible, list_row_texts(app, queued, entry)));
@@ -102,7 +102,7 @@ bool any_row_in_view(const App& app) {
 }
 
 std::vector<std::uint32_t> sort_order(const App& app, std::span<const ListEntry* const> rows,
-                                      const std::set<std::uint64_t>& queued, SortKeys& kept,
+                                      const IdMarks& queued, SortKeys& kept,
                                       std::optional<std::uint64_t> texts_print) {
   const auto sort = app.columns ? app.columns->sort : std::nullopt;
   if (!sort) {
@@ -125,7 +125,7 @@ std::vector<const ListEntry*> rows_in_order(const App& app) {
   SortKeys once;
   std::vector<const ListEntry*> sorted;
   sorted.reserve(rows.size());
-  for (const std::uint32_t at : sort_order(app, rows, by_queue ? queued_ids(app) : std::set<std::uint64_t>{}, once, {})) {
+  for (const std::uint32_t at : sort_order(app, rows, by_queue ? queued_ids(app) : IdMarks{}, once, {})) {
     sorted.push_back(rows[at]);
   }
   return sorted;

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app.h"
+#include "app/list/id_marks.h"
 
 namespace app {
 
@@ -36,7 +36,7 @@ enum class ListColumn : std::uint8_t {
 // equal keys keep list order). `queued` holds the downloads in any queue; `kept` the costly parts of
 // the keys from one sort to the next, with `texts_print` as `SortKeys::keys` reads it.
 [[nodiscard]] std::vector<std::uint32_t> sort_order(const App& app, std::span<const ListEntry* const> rows,
-                                                    const std::set<std::uint64_t>& queued, SortKeys& kept,
+                                                    const IdMarks& queued, SortKeys& kept,
                                                     std::optional<std::uint64_t> texts_print);
 
 // The entries the view selects, in list order when the list is unsorted, else by the sort

@@ -72,7 +72,7 @@ const std::vector<std::uint32_t>& SortKeys::ranks(const App& app, ListColumn col
 }
 
 std::vector<std::uint64_t> SortKeys::keys(const App& app, std::span<const ListEntry* const> rows, ListColumn column,
-                                          bool ascending, const std::set<std::uint64_t>& queued,
+                                          bool ascending, const IdMarks& queued,
                                           std::optional<std::uint64_t> texts_print) {
   std::vector<std::uint64_t> out;
   out.reserve(rows.size());

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/list/id_marks.h"
 #include "app/list/rows_in_order.h"
 
 namespace app {
@@ -33,7 +33,7 @@ class SortKeys {
   // they are made for this call.
   [[nodiscard]] std::vector<std::uint64_t> keys(const App& app, std::span<const ListEntry* const> rows,
                                                 ListColumn column, bool ascending,
-                                                const std::set<std::uint64_t>& queued,
+                                                const IdMarks& queued,
                                                 std::optional<std::uint64_t> texts_print);
 
  private:

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/list/column_defaults.h"
 #include "app/list/column_filters.h"
+#include "app/list/id_marks.h"
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
 #include "app/tests/test_env.h"
@@ -81,6 +82,38 @@ TEST(ListSelection, OperationsInShownOrder) {
   app::DragBase base;
   app::apply_selection(empty, {.kind = K::select_all}, {}, base);
   EXPECT_FALSE(empty.selection_cursor);
+}
+
+// Close ids are kept as bits, far-apart ones sorted: either way each id once, and nothing else.
+TEST(ListSelection, IdMarksHoldTheirIdsAndNoOthers) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> ids;
+    std::vector<std::uint64_t> absent;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, {0, 1}},
+      {"close, with repeats", {5, 3, 5, 4, 9, 3}, {0, 2, 6, 8, 10, 1ULL << 40}},
+      {"far apart", {7, 1ULL << 40, 7, UINT64_MAX, 12}, {0, 8, 11, 13, (1ULL << 40) + 1, UINT64_MAX - 1}},
+      {"a list's ids", [] {
+         std::vector<std::uint64_t> v;
+         for (std::uint64_t id = 100'000; id > 0; id -= 2) v.push_back(id);
+         return v;
+       }(), {1, 3, 99'999, 100'001, 100'002}},
+  };
+  for (const auto& c : cases) {
+    const app::IdMarks marks(c.ids);
+    std::vector<std::uint64_t> want = c.ids;
+    std::ranges::sort(want);
+    want.erase(std::ranges::unique(want).begin(), want.end());
+    EXPECT_EQ(marks.size(), want.size()) << c.name;
+    EXPECT_EQ(marks.empty(), want.empty()) << c.name;
+    std::vector<std::uint64_t> held = marks.ids();
+    std::ranges::sort(held);
+    EXPECT_EQ(held, want) << c.name;
+    for (const auto id : want) EXPECT_TRUE(marks.contains(id)) << c.name << " " << id;
+    for (const auto id : c.absent) EXPECT_FALSE(marks.contains(id)) << c.name << " " << id;
+  }
 }
 
 TEST(ListFilters, RowTest) {

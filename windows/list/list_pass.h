@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/actions/action.h"
 #include "app/app.h"
+#include "app/list/id_marks.h"
 #include "app/list/selection_ops.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/text_painter.h"
@@ -53,7 +53,7 @@ struct ListPass {
   bool vbar = false, hbar = false;
   std::size_t page_rows = 1;  // V: whole rows in the rows area
   std::vector<ColumnSpan> spans{};
-  const std::set<std::uint64_t>* queued = nullptr;  // the downloads in a queue
+  const app::IdMarks* queued = nullptr;  // the downloads in a queue
   std::optional<std::size_t> cursor{};
   ListOutput out{};
 

@@ -65,11 +65,7 @@ bool ShownRows::refresh(const app::App& app) {
       listed_ids_.push_back(e->item.id);
     }
     shown_changed_ = !made_ || before != listed_ids_;
-    if (shown_changed_) {
-      marks_from_.reset();
-      marks_.clear();
-      spread_.clear();
-    }
+    if (shown_changed_) shown_marks_.reset();
   }
   std::vector<const app::ListEntry*> listed(listed_at_.size());
   for (std::size_t i = 0; i < listed.size(); ++i) listed[i] = base + listed_at_[i];
@@ -91,19 +87,8 @@ bool ShownRows::refresh(const app::App& app) {
 }
 
 bool ShownRows::shows(std::uint64_t id) const {
-  if (listed_ids_.empty()) return false;
-  if (!marks_from_ && spread_.empty()) {
-    const auto [low, high] = std::ranges::minmax(listed_ids_);
-    if (high - low < 64 * listed_ids_.size() + 1024) {
-      marks_from_ = low;
-      marks_.assign(high - low + 1, false);
-      for (const std::uint64_t shown : listed_ids_) marks_[shown - low] = true;
-    } else {
-      spread_.insert(listed_ids_.begin(), listed_ids_.end());
-    }
-  }
-  if (!marks_from_) return spread_.contains(id);
-  return id >= *marks_from_ && id - *marks_from_ < marks_.size() && marks_[id - *marks_from_];
+  if (!shown_marks_) shown_marks_.emplace(listed_ids_);
+  return shown_marks_->contains(id);
 }
 
 std::optional<std::size_t> ShownRows::row_of(std::uint64_t id) const {

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
-#include <unordered_set>
 #include <vector>
 
 #include "app/app.h"
+#include "app/list/id_marks.h"
 #include "app/list/sort_keys.h"
 
 namespace list {
@@ -30,7 +29,7 @@ class ShownRows {
   // The App's entry of shown row `row` (valid until the App's list changes).
   [[nodiscard]] const app::ListEntry& entry(const app::App& app, std::size_t row) const { return app.items[at_[row]]; }
   // The downloads in any queue, as of the last refresh.
-  [[nodiscard]] const std::set<std::uint64_t>& queued() const { return queued_; }
+  [[nodiscard]] const app::IdMarks& queued() const { return queued_; }
   // The shown row of a download, if it is shown.
   [[nodiscard]] std::optional<std::size_t> row_of(std::uint64_t id) const;
   // Whether a download is shown (a look-up kept while the same downloads are shown).
@@ -54,7 +53,7 @@ class ShownRows {
   // The rows in view in list order (index into App::items) and their ids, before the sort.
   std::vector<std::size_t> listed_at_;
   std::vector<std::uint64_t> listed_ids_;
-  std::set<std::uint64_t> queued_;
+  app::IdMarks queued_;
   app::SortKeys keys_;  // the costly parts of the sort keys, from one sort to the next
   Prints fingerprint_{};
   settings::View view_{};
@@ -64,11 +63,8 @@ class ShownRows {
   bool made_ = false;
   bool entries_changed_ = false;
   bool shown_changed_ = false;
-  // The shown ids as marks from the lowest one on (made at the first look-up after a change), or
-  // in a set when they lie too far apart for marks.
-  mutable std::optional<std::uint64_t> marks_from_;
-  mutable std::vector<bool> marks_;
-  mutable std::unordered_set<std::uint64_t> spread_;
+  // The shown ids, made at the first look-up after a change.
+  mutable std::optional<app::IdMarks> shown_marks_;
 };
 
 }  // namespace list

@@ -264,7 +264,7 @@ TEST(ListShownRows, RowsAddedOrRemovedUnderOlderFactsAreMadeAgainAtOnce) {
 // rows added, removed and moved) and every column both ways, from the frame's facts or alone.
 TEST(ListShownRows, OrderIsAStableSortOfTheKeysAfterRandomChanges) {
   const auto stable_sorted = [](const app::App& a) {
-    const std::set<std::uint64_t> queued = app::queued_ids(a);
+    const app::IdMarks queued = app::queued_ids(a);
     std::vector<const app::ListEntry*> rows;
     for (const auto& e : a.items) {
       if (a.view.kind == settings::View::Kind::all || e.item.status == store::DownloadStatus::complete) rows.push_back(&e);
