@@ -34,7 +34,7 @@ constexpr Group kGroups[] = {
     {true, "", LRM "%" LRM, "ar"},
     {true, "", ARABIC_PERCENT, "ar-SA ar-SO bgn"},
     {false, "", ARABIC_PERCENT ALM,
-     "ar-BH ar-DJ ar-EG ar-ER ar-IL ar-IQ ar-JO ar-KM ar-KW ar-LB ar-MR ar-OM ar-PS ar-QA ar-SA ar-SD ar-SO ar-SS "
+     "ar ar-BH ar-DJ ar-EG ar-ER ar-IL ar-IQ ar-JO ar-KM ar-KW ar-LB ar-MR ar-OM ar-PS ar-QA ar-SA ar-SD ar-SO ar-SS "
      "ar-SY ar-TD ar-YE sd sdh"},
     {false, "", ARABIC_PERCENT, "az-Arab bgn fa ks lrc mzn pa-Arab ps uz-Arab"},
     {false, "", NBSP ARABIC_PERCENT, "ckb"},

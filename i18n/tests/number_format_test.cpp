@@ -87,6 +87,7 @@ TEST(NumberFormat, Percentages) {
       {"ar-u-nu-latn", 0.5, 0, "50" LRM "%" LRM},
       {"ar-EG-u-nu-latn", -0.5, 0, LRM "-50" LRM "%" LRM},
       {"ar-EG", 0.5, 0, "\xD9\xA5\xD9\xA0" ARABIC_PERCENT ALM},
+      {"ar", 0.5, 0, "\xD9\xA5\xD9\xA0" ARABIC_PERCENT ALM},
       {"ar-EG-u-nu-latn", 0.5, 0, "50" LRM "%" LRM},
       {"sr-Latn-RS", 0.5, 0, "50%"},
       {"fa", 0.5, 0, "\xDB\xB5\xDB\xB0" ARABIC_PERCENT},
