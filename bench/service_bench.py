@@ -376,11 +376,13 @@ def hand_over_on_channel(data, urls, connections=16):
     return failures
 
 
-def hand_over_by_program(data, urls, connections=16, sample_every=50):
+def hand_over_by_program(data, urls, connections=16, sample_every=50, program=None):
     """Each link as `zarodownload -d <url> -n`, `connections` programs at a time, the way a
     browser, a script or a file manager hands links over: (processor seconds of every hand-off,
     peak MiB of the sampled ones, failures). Every `sample_every`-th runs under GNU time for its
-    peak (measure.py): its processor figure is left out of the per-hand-off ones."""
+    peak (measure.py): its processor figure is left out of the per-hand-off ones (none with 0).
+    With `program` (a function of the link giving the command line) that command instead, for
+    the same spawner's baselines."""
     env = dict(os.environ, VORQ_DATA_DIR=data)
     jobs = iter(enumerate(urls))
     lock = threading.Lock()
@@ -393,9 +395,9 @@ def hand_over_by_program(data, urls, connections=16, sample_every=50):
             if job is None:
                 return
             index, url = job
-            args = [service, "-d", url, "-n"]
+            args = program(url) if program else [service, "-d", url, "-n"]
             with open(os.devnull, "w") as sink:
-                if index % sample_every == 0:
+                if sample_every and index % sample_every == 0:
                     measured = measure.run(args, env=env, stdout=sink, stderr=sink)
                     with lock:
                         peaks.append(measured.peak_kib / 1024)
@@ -417,6 +419,15 @@ def hand_over_by_program(data, urls, connections=16, sample_every=50):
     for t in threads:
         t.join()
     return cpus, peaks, failures
+
+
+def program_harness_wall(data, urls, program):
+    """hand_over_by_program's spawner starting `program(url)` for each link, none sampled: its wall."""
+    began = time.perf_counter()
+    _, _, failures = hand_over_by_program(data, urls, sample_every=0, program=program)
+    if failures:
+        raise SystemExit(f"the spawner's baseline failed: {failures[0]}")
+    return time.perf_counter() - began
 
 
 def xargs_command(listing, line):
@@ -552,6 +563,7 @@ def adds_row():
                     channel_failures = hand_over_on_channel(data, urls)
                 elif mode == "hand_off":
                     hand_off_cpus, hand_off_peaks, channel_failures = hand_over_by_program(data, urls)
+                    answered = time.perf_counter() - began
                 elif mode == "shell":
                     answered, channel_failures = hand_over_by_shell(data, urls)
                 elif mode == "at_once":
@@ -620,6 +632,24 @@ def adds_row():
                 if mode == "at_once":
                     say(f"adds at_once: every call answered in {answered:.3f} s")
                     note("adds", "at_once_answered_wall", answered)
+                if mode == "hand_off":
+                    # The same spawner starting /bin/true, and ours as `zarodownload --version`
+                    # (its start alone), right after ours: the same machine, the same load.
+                    harness = program_harness_wall(data, urls, lambda url: ["/bin/true", "-d", url, "-n"])
+                    started = program_harness_wall(data, urls, lambda url: [service, "--version"])
+                    above = (answered - harness) / count * 1000
+                    start_ms = (started - harness) / count * 1000
+                    say(f"adds hand_off: answered in {answered:.3f} s; the spawner alone (/bin/true) {harness:.3f} s, "
+                        f"ours started alone (--version) {started:.3f} s: ours {above:.2f} ms a hand-off above the "
+                        f"spawner, of it the program's start {start_ms:.2f} ms, the channel and the service "
+                        f"{above - start_ms:.2f} ms (wall shares, 16 at once); the service's processor "
+                        f"{service_cpu / count * 1000:.2f} ms a hand-off (its downloads included)")
+                    note("adds", "hand_off_harness_wall", harness)
+                    note("adds", "hand_off_started_wall", started)
+                    note("adds", "hand_off_answered_wall", answered)
+                    note("adds", "hand_off_above_harness_ms", above)
+                    note("adds", "hand_off_start_ms", start_ms)
+                    note("adds", "hand_off_service_cpu_ms", service_cpu / count * 1000)
                 if mode == "shell":
                     # The harness alone and the start of ours alone, right after ours: the same
                     # machine, the same load.
@@ -659,6 +689,7 @@ def adds_row():
 
 def report():
     med = {k: statistics.median(v) for k, v in results.items()}
+    files = int(os.environ.get("ZD_BENCH_FILES", "1000"))
     print("\nmedians:")
     for (row, label), value in sorted(med.items()):
         print(f"  {row:<12} {label:<22} {value:10.3f}   (runs: {', '.join(f'{x:.3f}' for x in results[(row, label)])})")
@@ -736,8 +767,28 @@ def report():
                           "(wall share, 16 at once)", ""))
             lines.append(("shell: the service's processor per hand-off", f"{med[('adds', 'shell_service_cpu_ms')]:.2f} ms",
                           "(its downloads included)", ""))
+            if ("adds", "channel_cpu") in med:
+                # The channel row's processor is the service's alone, for the same downloads.
+                kept = med[("adds", "channel_cpu")] / files * 1000
+                lines.append(("shell: the service's processor above the channel row's",
+                              f"{med[('adds', 'shell_service_cpu_ms')] - kept:.2f} ms",
+                              f"(a program a link vs 16 kept connections: {kept:.2f} ms)", ""))
             lines.append(("shell: one at a time, the channel's round trip", f"{med[('adds', 'shell_trip_ms')]:.2f} ms",
                           f"(a hand-off {med[('adds', 'shell_hand_off_ms')]:.2f} ms)", ""))
+        if mode == "hand_off" and ("adds", "hand_off_harness_wall") in med:
+            harness = med[("adds", "hand_off_harness_wall")]
+            lines.append(("hand_off: the spawner alone (/bin/true) vs aria2c",
+                          f"{harness / med[('adds', 'hand_off_aria2c_wall')]:.2f}x", f"({harness:.2f} s)", ""))
+            started = med[("adds", "hand_off_started_wall")]
+            lines.append(("hand_off: ours started alone (--version) vs aria2c",
+                          f"{started / med[('adds', 'hand_off_aria2c_wall')]:.2f}x", f"({started:.2f} s)", ""))
+            lines.append(("hand_off: ours above the spawner, per hand-off",
+                          f"{med[('adds', 'hand_off_above_harness_ms')]:.2f} ms",
+                          f"(answered in {med[('adds', 'hand_off_answered_wall')]:.2f} s)", ""))
+            lines.append(("hand_off:   of it the program's start", f"{med[('adds', 'hand_off_start_ms')]:.2f} ms",
+                          "(wall share, 16 at once)", ""))
+            lines.append(("hand_off: the service's processor per hand-off",
+                          f"{med[('adds', 'hand_off_service_cpu_ms')]:.2f} ms", "(its downloads included)", ""))
         if ("adds", f"{mode}_each_cpu_ms") in med:
             check(f"{mode}: processor per hand-off (median)", med[("adds", f"{mode}_each_cpu_ms")], 5, " ms")
             check(f"{mode}: peak per hand-off (highest sampled)", med[("adds", f"{mode}_each_peak")], 8, " MiB")
