@@ -787,6 +787,9 @@ def report():
                           f"(answered in {med[('adds', 'hand_off_answered_wall')]:.2f} s)", ""))
             lines.append(("hand_off:   of it the program's start", f"{med[('adds', 'hand_off_start_ms')]:.2f} ms",
                           "(wall share, 16 at once)", ""))
+            lines.append(("hand_off:   of it the channel and the service",
+                          f"{med[('adds', 'hand_off_above_harness_ms')] - med[('adds', 'hand_off_start_ms')]:.2f} ms",
+                          "(wall share, 16 at once)", ""))
             lines.append(("hand_off: the service's processor per hand-off",
                           f"{med[('adds', 'hand_off_service_cpu_ms')]:.2f} ms", "(its downloads included)", ""))
         if ("adds", f"{mode}_each_cpu_ms") in med:
