@@ -15,7 +15,11 @@ ratios and the goals.
            connections, each carrying request after request), as
            `zarodownload -d <url> -n` programs (16 at a time, the way a browser, a script or a file
            manager does), the same programs through a shell (`xargs -P16`, beside the same xargs
-           starting `/bin/true` for each link: the harness alone), and through the MCP server all
+           starting `/bin/true` for each link: the harness alone, and starting ours as
+           `zarodownload --version`: its start alone; ours above the harness is split between the
+           program's start and the channel with the service, and one request at a time gives the
+           channel's round trip beside a hand-off's: the service's work, its journal flush
+           included), and through the MCP server all
            at once and one at a time, and on the channel into a list that holds ZD_BENCH_LONG
            finished downloads already (default 100,000; way "channel_long"); wall time to
            the last file, processor of every process of ours (the service, the MCP server, the
@@ -372,11 +376,13 @@ def hand_over_on_channel(data, urls, connections=16):
     return failures
 
 
-def hand_over_by_program(data, urls, connections=16, sample_every=50):
+def hand_over_by_program(data, urls, connections=16, sample_every=50, program=None):
     """Each link as `zarodownload -d <url> -n`, `connections` programs at a time, the way a
     browser, a script or a file manager hands links over: (processor seconds of every hand-off,
     peak MiB of the sampled ones, failures). Every `sample_every`-th runs under GNU time for its
-    peak (measure.py): its processor figure is left out of the per-hand-off ones."""
+    peak (measure.py): its processor figure is left out of the per-hand-off ones (none with 0).
+    With `program` (a function of the link giving the command line) that command instead, for
+    the same spawner's baselines."""
     env = dict(os.environ, VORQ_DATA_DIR=data)
     jobs = iter(enumerate(urls))
     lock = threading.Lock()
@@ -389,9 +395,9 @@ def hand_over_by_program(data, urls, connections=16, sample_every=50):
             if job is None:
                 return
             index, url = job
-            args = [service, "-d", url, "-n"]
+            args = program(url) if program else [service, "-d", url, "-n"]
             with open(os.devnull, "w") as sink:
-                if index % sample_every == 0:
+                if sample_every and index % sample_every == 0:
                     measured = measure.run(args, env=env, stdout=sink, stderr=sink)
                     with lock:
                         peaks.append(measured.peak_kib / 1024)
@@ -415,6 +421,15 @@ def hand_over_by_program(data, urls, connections=16, sample_every=50):
     return cpus, peaks, failures
 
 
+def program_harness_wall(data, urls, program):
+    """hand_over_by_program's spawner starting `program(url)` for each link, none sampled: its wall."""
+    began = time.perf_counter()
+    _, _, failures = hand_over_by_program(data, urls, sample_every=0, program=program)
+    if failures:
+        raise SystemExit(f"the spawner's baseline failed: {failures[0]}")
+    return time.perf_counter() - began
+
+
 def xargs_command(listing, line):
     """`xargs -P16` giving each line of `listing` to `sh -c <line>` as "$1": the way a script hands
     many links over."""
@@ -436,16 +451,51 @@ def hand_over_by_shell(data, urls):
     return wall, failures
 
 
-def harness_wall(urls):
+def harness_wall(urls, program="/bin/true -d \"$1\" -n"):
     """The same xargs and shell starting /bin/true for each link: what a hand-off through a shell
-    costs before any of ours runs."""
+    costs before any of ours runs. With `program`, that command line instead (the start of ours
+    alone: `zarodownload --version`, its exec and its static start, no channel)."""
     listing = os.path.join(work, "shell-list.txt")
     with open(listing, "w") as f:
         f.write("\n".join(urls) + "\n")
     began = time.perf_counter()
-    subprocess.run(xargs_command(listing, '/bin/true -d "$1" -n'), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    subprocess.run(xargs_command(listing, program), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    check=True)
     return time.perf_counter() - began
+
+
+def one_request_ms(data, line):
+    """One request on a new connection to the service's channel, as the hand-off program sends it
+    (connect, the line, the answer line, close): milliseconds to the answer, or None on failure."""
+    with open(os.path.join(data, "ipc.json")) as f:
+        endpoint = json.load(f)
+    began = time.perf_counter()
+    try:
+        with socket.create_connection(("127.0.0.1", endpoint["port"]), timeout=10) as s:
+            s.sendall((json.dumps(dict(line, token=endpoint["token"])) + "\n").encode())
+            answer = s.makefile("rb").readline()
+    except OSError:
+        return None
+    return (time.perf_counter() - began) * 1000 if answer.strip() else None
+
+
+def channel_split(data, port, samples=60):
+    """The channel's part of a hand-off, one request at a time, alternated: (round trip ms, hand-off
+    ms), medians. The round trip is a query the service answers in its next step without changing
+    anything (the connection, the listener's checks, a logic step, the answer); the hand-off is a
+    link as the program hands it over, answered once its journal line is flushed (links that
+    nginx answers 404, so their downloads end at once and none of the measured files is touched).
+    The hand-off less the round trip is the service's own work for it."""
+    trips, hand_offs = [], []
+    for i in range(samples):
+        trip = one_request_ms(data, {"query": "ready"})
+        hand_off = one_request_ms(data, {"url": f"http://127.0.0.1:{port}/probe-{i}.bin", "silent": True})
+        if trip is not None:
+            trips.append(trip)
+        if hand_off is not None:
+            hand_offs.append(hand_off)
+    return (statistics.median(trips) if trips else float("nan"),
+            statistics.median(hand_offs) if hand_offs else float("nan"))
 
 
 def start_load(count):
@@ -513,6 +563,7 @@ def adds_row():
                     channel_failures = hand_over_on_channel(data, urls)
                 elif mode == "hand_off":
                     hand_off_cpus, hand_off_peaks, channel_failures = hand_over_by_program(data, urls)
+                    answered = time.perf_counter() - began
                 elif mode == "shell":
                     answered, channel_failures = hand_over_by_shell(data, urls)
                 elif mode == "at_once":
@@ -553,6 +604,8 @@ def adds_row():
                 refused = len(failures)
                 if failures:
                     say(f"adds {mode}: {refused} refused, the first: {failures[0]}")
+                if mode == "shell":
+                    trip_ms, hand_off_ms = channel_split(data, port)
                 if mcp:
                     mcp.proc.stdin.close()
                     mcp.proc.wait(30)
@@ -579,14 +632,48 @@ def adds_row():
                 if mode == "at_once":
                     say(f"adds at_once: every call answered in {answered:.3f} s")
                     note("adds", "at_once_answered_wall", answered)
+                if mode == "hand_off":
+                    # The same spawner starting /bin/true, and ours as `zarodownload --version`
+                    # (its start alone), right after ours: the same machine, the same load.
+                    harness = program_harness_wall(data, urls, lambda url: ["/bin/true", "-d", url, "-n"])
+                    started = program_harness_wall(data, urls, lambda url: [service, "--version"])
+                    above = (answered - harness) / count * 1000
+                    start_ms = (started - harness) / count * 1000
+                    say(f"adds hand_off: answered in {answered:.3f} s; the spawner alone (/bin/true) {harness:.3f} s, "
+                        f"ours started alone (--version) {started:.3f} s: ours {above:.2f} ms a hand-off above the "
+                        f"spawner, of it the program's start {start_ms:.2f} ms, the channel and the service "
+                        f"{above - start_ms:.2f} ms (wall shares, 16 at once); the service's processor "
+                        f"{service_cpu / count * 1000:.2f} ms a hand-off (its downloads included)")
+                    note("adds", "hand_off_harness_wall", harness)
+                    note("adds", "hand_off_started_wall", started)
+                    note("adds", "hand_off_answered_wall", answered)
+                    note("adds", "hand_off_above_harness_ms", above)
+                    note("adds", "hand_off_start_ms", start_ms)
+                    note("adds", "hand_off_service_cpu_ms", service_cpu / count * 1000)
                 if mode == "shell":
-                    # The harness alone, right after ours: the same machine, the same load.
+                    # The harness alone and the start of ours alone, right after ours: the same
+                    # machine, the same load.
                     harness = harness_wall(urls)
-                    say(f"adds shell: answered in {answered:.3f} s; the harness alone (/bin/true) {harness:.3f} s: "
-                        f"ours {(answered - harness) / count * 1000:.2f} ms a hand-off above it")
+                    started = harness_wall(urls, f"'{service}' --version")
+                    above = (answered - harness) / count * 1000
+                    start_ms = (started - harness) / count * 1000
+                    say(f"adds shell: answered in {answered:.3f} s; the harness alone (/bin/true) {harness:.3f} s, "
+                        f"ours started alone (--version) {started:.3f} s: ours {above:.2f} ms a hand-off above the "
+                        f"harness, of it the program's start {start_ms:.2f} ms, the channel and the service "
+                        f"{above - start_ms:.2f} ms (wall shares, 16 at once); the service's processor "
+                        f"{service_cpu / count * 1000:.2f} ms a hand-off (its downloads included)")
+                    say(f"adds shell: one at a time: the channel's round trip {trip_ms:.2f} ms, a hand-off "
+                        f"{hand_off_ms:.2f} ms (the service's work, its journal flush included, "
+                        f"{hand_off_ms - trip_ms:.2f} ms)")
                     note("adds", "shell_harness_wall", harness)
+                    note("adds", "shell_started_wall", started)
                     note("adds", "shell_answered_wall", answered)
-                    note("adds", "shell_above_harness_ms", (answered - harness) / count * 1000)
+                    note("adds", "shell_above_harness_ms", above)
+                    note("adds", "shell_start_ms", start_ms)
+                    note("adds", "shell_channel_service_ms", above - start_ms)
+                    note("adds", "shell_service_cpu_ms", service_cpu / count * 1000)
+                    note("adds", "shell_trip_ms", trip_ms)
+                    note("adds", "shell_hand_off_ms", hand_off_ms)
                 note("adds", f"{mode}_wall", wall)
                 note("adds", f"{mode}_cpu", cpu)
                 note("adds", f"{mode}_peak", peak)
@@ -602,6 +689,7 @@ def adds_row():
 
 def report():
     med = {k: statistics.median(v) for k, v in results.items()}
+    files = int(os.environ.get("ZD_BENCH_FILES", "1000"))
     print("\nmedians:")
     for (row, label), value in sorted(med.items()):
         print(f"  {row:<12} {label:<22} {value:10.3f}   (runs: {', '.join(f'{x:.3f}' for x in results[(row, label)])})")
@@ -668,8 +756,42 @@ def report():
             harness = med[("adds", "shell_harness_wall")]
             lines.append(("shell: the harness alone (/bin/true) vs aria2c",
                           f"{harness / med[('adds', 'shell_aria2c_wall')]:.2f}x", f"({harness:.2f} s)", ""))
+            started = med[("adds", "shell_started_wall")]
+            lines.append(("shell: ours started alone (--version) vs aria2c",
+                          f"{started / med[('adds', 'shell_aria2c_wall')]:.2f}x", f"({started:.2f} s)", ""))
             lines.append(("shell: ours above the harness, per hand-off", f"{med[('adds', 'shell_above_harness_ms')]:.2f} ms",
                           f"(answered in {med[('adds', 'shell_answered_wall')]:.2f} s)", ""))
+            lines.append(("shell:   of it the program's start", f"{med[('adds', 'shell_start_ms')]:.2f} ms",
+                          "(wall share, 16 at once)", ""))
+            lines.append(("shell:   of it the channel and the service", f"{med[('adds', 'shell_channel_service_ms')]:.2f} ms",
+                          "(wall share, 16 at once)", ""))
+            lines.append(("shell: the service's processor per hand-off", f"{med[('adds', 'shell_service_cpu_ms')]:.2f} ms",
+                          "(its downloads included)", ""))
+            if ("adds", "channel_cpu") in med:
+                # The channel row's processor is the service's alone, for the same downloads.
+                kept = med[("adds", "channel_cpu")] / files * 1000
+                lines.append(("shell: the service's processor above the channel row's",
+                              f"{med[('adds', 'shell_service_cpu_ms')] - kept:.2f} ms",
+                              f"(a program a link vs 16 kept connections: {kept:.2f} ms)", ""))
+            lines.append(("shell: one at a time, the channel's round trip", f"{med[('adds', 'shell_trip_ms')]:.2f} ms",
+                          f"(a hand-off {med[('adds', 'shell_hand_off_ms')]:.2f} ms)", ""))
+        if mode == "hand_off" and ("adds", "hand_off_harness_wall") in med:
+            harness = med[("adds", "hand_off_harness_wall")]
+            lines.append(("hand_off: the spawner alone (/bin/true) vs aria2c",
+                          f"{harness / med[('adds', 'hand_off_aria2c_wall')]:.2f}x", f"({harness:.2f} s)", ""))
+            started = med[("adds", "hand_off_started_wall")]
+            lines.append(("hand_off: ours started alone (--version) vs aria2c",
+                          f"{started / med[('adds', 'hand_off_aria2c_wall')]:.2f}x", f"({started:.2f} s)", ""))
+            lines.append(("hand_off: ours above the spawner, per hand-off",
+                          f"{med[('adds', 'hand_off_above_harness_ms')]:.2f} ms",
+                          f"(answered in {med[('adds', 'hand_off_answered_wall')]:.2f} s)", ""))
+            lines.append(("hand_off:   of it the program's start", f"{med[('adds', 'hand_off_start_ms')]:.2f} ms",
+                          "(wall share, 16 at once)", ""))
+            lines.append(("hand_off:   of it the channel and the service",
+                          f"{med[('adds', 'hand_off_above_harness_ms')] - med[('adds', 'hand_off_start_ms')]:.2f} ms",
+                          "(wall share, 16 at once)", ""))
+            lines.append(("hand_off: the service's processor per hand-off",
+                          f"{med[('adds', 'hand_off_service_cpu_ms')]:.2f} ms", "(its downloads included)", ""))
         if ("adds", f"{mode}_each_cpu_ms") in med:
             check(f"{mode}: processor per hand-off (median)", med[("adds", f"{mode}_each_cpu_ms")], 5, " ms")
             check(f"{mode}: peak per hand-off (highest sampled)", med[("adds", f"{mode}_each_peak")], 8, " MiB")
@@ -680,7 +802,7 @@ def report():
             lines.append((f"1,000 x 100 KB {mode} shortest gap between list saves", f"{shortest:.2f} s",
                           ">= 1 s", "ok" if shortest >= 1.0 else "MISSED"))
         check(f"1,000 x 100 KB {mode} refused", med[("adds", f"{mode}_refused")], 0, "")
-    print("\nagainst the goals:")
+    print(f"\nagainst the goals{f' (adds under a load of {load} spinning processes, the rival and the baselines under the same)' if load and 'adds' in rows else ''}:")
     for name, value, goal, verdict in lines:
         print(f"  {name:<52} {value:>12}  {goal:<24} {verdict}")
 

@@ -40,15 +40,21 @@ IpcError not_running(std::string text) { return IpcError{IpcError::Kind::NotRunn
 IpcError refused(std::string text) { return IpcError{IpcError::Kind::Refused, std::move(text)}; }
 std::string last_error_text() { return internal::os_error_text(internal::last_os_error()); }
 
-// Connects to 127.0.0.1:port within the time-out; the error is the system's description.
-std::expected<UniqueFd, std::string> connect_loopback(std::uint16_t port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd) return std::unexpected(last_error_text());
-  sockaddr_in address{};
+// 127.0.0.1:port, as a connection's far end.
+sockaddr_storage loopback_address(std::uint16_t port) {
+  sockaddr_storage storage{};
+  auto& address = reinterpret_cast<sockaddr_in&>(storage);
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  return storage;
+}
+
+// Connects to `address` within the time-out; the error is the system's description.
+std::expected<UniqueFd, std::string> connect_loopback(const sockaddr_storage& address) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return std::unexpected(last_error_text());
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_in)) != 0) {
     if (errno != EINPROGRESS) return std::unexpected(last_error_text());
     pollfd p{fd.get(), POLLOUT, 0};
     int rc = 0;
@@ -57,13 +63,17 @@ std::expected<UniqueFd, std::string> connect_loopback(std::uint16_t port) {
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) return std::unexpected(last_error_text());
     if (rc == 0) return std::unexpected(internal::os_error_text(std::make_error_code(std::errc::timed_out)));
-    int error = 0;
-    socklen_t len = sizeof error;
-    ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &len);
-    if (error != 0) return std::unexpected(internal::os_error_text({error, std::system_category()}));
+    // A connection that failed reports an error or a hang-up beside writable: only then is there
+    // an error to ask for.
+    if ((p.revents & (POLLERR | POLLHUP)) != 0) {
+      int error = 0;
+      socklen_t len = sizeof error;
+      ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &len);
+      if (error != 0) return std::unexpected(internal::os_error_text({error, std::system_category()}));
+    }
   }
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  // Made above with no status flag but O_NONBLOCK: blocking from here on.
+  ::fcntl(fd.get(), F_SETFL, 0);
   return fd;
 }
 
@@ -164,10 +174,15 @@ std::expected<Opened, IpcError> open_channel() {
   const auto endpoint = read_endpoint(*bytes);
   if (!endpoint) return std::unexpected(not_running(endpoint.error()));
 
-  auto fd = connect_loopback(endpoint->port);
+  const sockaddr_storage far = loopback_address(endpoint->port);
+  auto fd = connect_loopback(far);
   if (!fd) return std::unexpected(not_running(fd.error()));
   // The token must only reach our own instance: a port left free by it may have been taken since.
-  if (!internal::peer_is_same_user(fd->get())) {
+  // The far end is the address connected to; only the near end's port is asked for.
+  sockaddr_storage near{};
+  socklen_t near_length = sizeof near;
+  if (::getsockname(fd->get(), reinterpret_cast<sockaddr*>(&near), &near_length) != 0 ||
+      !internal::peer_is_same_user(near, far)) {
     return std::unexpected(not_running("port " + std::to_string(endpoint->port) + " is held by another user"));
   }
   return Opened{std::move(*fd), endpoint->token};
