@@ -51,12 +51,17 @@ class ProgressProgram : public fixture::ProgramTest {
   }
 
   // A hand-off of `address` from a second start; the progress window that opens for it.
+  // A progress window's title leads with its percentage: "%", or Arabic's own sign.
+  static bool shows_percent(const std::string& title) {
+    return title.find('%') != std::string::npos || title.find("\xD9\xAA") != std::string::npos;
+  }
+
   std::optional<UiWindow> download(const std::string& address, const std::string& name) {
     program_.start_again({"-d", address});
     std::optional<UiWindow> found;
     wait_for_program([&] {
       for (const UiWindow& w : driver().windows())
-        if (w.title.find(name) != std::string::npos && w.title.find('%') != std::string::npos && w.frames > 1) {
+        if (w.title.find(name) != std::string::npos && shows_percent(w.title) && w.frames > 1) {
           found = w;
           return true;
         }
@@ -68,7 +73,7 @@ class ProgressProgram : public fixture::ProgramTest {
   bool window_gone(const std::string& name) {
     return wait_for_program([&] {
       for (const UiWindow& w : driver().windows())
-        if (w.title.find(name) != std::string::npos && w.title.find('%') != std::string::npos) return false;
+        if (w.title.find(name) != std::string::npos && shows_percent(w.title)) return false;
       return true;
     });
   }
@@ -371,10 +376,10 @@ TEST_P(ProgressProgramLooks, Screenshots) {
     const auto nodes = driver().nodes(*w);
     return std::count_if(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::text; }) >= 20;
   }));
-  // The segments have grown visibly once the title passed 1%.
+  // The segments have grown visibly once the title passed 1% (in Latin or Arabic-Indic digits).
   EXPECT_TRUE(wait_for_program([&] {
     for (const UiWindow& x : driver().windows())
-      if (x.key == w->key) return x.title.rfind("0%", 0) != 0;
+      if (x.key == w->key) return x.title.rfind("0%", 0) != 0 && x.title.rfind("\xD9\xA0\xD9\xAA", 0) != 0;
     return false;
   }));
   EXPECT_TRUE(fixture::Screenshots(ZD_PROGRESS_ARTEFACTS).take(driver(), *w, GetParam().file_name("progress")));
