@@ -102,6 +102,17 @@ TEST(Envelope, RoundTrip) {
   LaunchRequest with_torrent = r;
   with_torrent.torrent = "d8:announce...e";
   EXPECT_EQ(ipc::encode_envelope("secret", with_torrent), text);  // never sent
+
+  // Without cookies, as most requests come, and with both of the client's flags.
+  LaunchRequest without_cookies = r;
+  without_cookies.cookie_jar.clear();
+  const std::string flat = ipc::encode_envelope("secret", without_cookies, true, true);
+  auto read = ipc::decode_request(flat);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->request, without_cookies);
+  EXPECT_TRUE(read->keep_open);
+  EXPECT_TRUE(read->reads_working);
+  EXPECT_EQ(ipc::encode_envelope("secret", read->request, true, true), flat);
 }
 
 TEST(Envelope, Decoding) {
