@@ -501,7 +501,12 @@ std::string encode_envelope(std::string_view token, const LaunchRequest& request
 }
 
 std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open, bool reads_working) {
-  std::string out = "{\"token\":";
+  // Room for the members' names and the usual values at once: the text is not grown a piece at a
+  // time (a request with every member written is some 600 bytes besides its strings).
+  std::string out;
+  out.reserve(768 + token.size() + (request.url ? request.url->size() : 0) + (request.dir ? request.dir->size() : 0) +
+              (request.name ? request.name->size() : 0));
+  out += "{\"token\":";
   json::append_string(out, token);
   if (keep_open) out += ",\"keep\":true";
   if (reads_working) out += ",\"working\":true";
