@@ -67,6 +67,8 @@ const std::array<ChannelMember, 34> kMembers{{
 }};
 
 constexpr std::size_t kMaxDepth = 127;
+// The longest request whose reading room a channel thread keeps for the next one.
+constexpr std::size_t kKeptReaderRoom = 64 * 1024;
 
 // ---- writing ----
 
@@ -485,10 +487,14 @@ std::optional<DecodedRequest> read_flat_request(std::string_view received) {
   DecodedRequest out;
   FlatRequest handler(out);
   rapidjson::MemoryStream stream(received.data(), received.size());
-  // One reader per channel thread: its stack of string bytes is kept from request to request.
-  thread_local rapidjson::Reader reader;
+  // One reader per channel thread: its room for string bytes is kept from request to request,
+  // but not the room a long request made it take (a post body of a megabyte held by every thread).
+  thread_local std::optional<rapidjson::Reader> kept;
+  if (!kept) kept.emplace();
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
-  if (reader.Parse<kFlags>(stream, handler).IsError() || !handler.has_token()) return std::nullopt;
+  const bool read = !kept->Parse<kFlags>(stream, handler).IsError() && handler.has_token();
+  if (received.size() > kKeptReaderRoom) kept.reset();
+  if (!read) return std::nullopt;
   return out;
 }
 

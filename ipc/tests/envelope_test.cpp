@@ -113,6 +113,16 @@ TEST(Envelope, RoundTrip) {
   EXPECT_TRUE(read->keep_open);
   EXPECT_TRUE(read->reads_working);
   EXPECT_EQ(ipc::encode_envelope("secret", read->request, true, true), flat);
+
+  // A long request, and a short one after it on the same thread.
+  LaunchRequest long_post = without_cookies;
+  long_post.post = std::string(200'000, 'p');
+  auto long_read = ipc::decode_request(ipc::encode_envelope("secret", long_post));
+  ASSERT_TRUE(long_read) << long_read.error();
+  EXPECT_EQ(long_read->request, long_post);
+  auto short_read = ipc::decode_request(ipc::encode_envelope("secret", LaunchRequest{}));
+  ASSERT_TRUE(short_read) << short_read.error();
+  EXPECT_EQ(short_read->request, LaunchRequest{});
 }
 
 TEST(Envelope, Decoding) {
