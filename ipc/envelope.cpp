@@ -5,8 +5,11 @@
 #include "ipc/internal/text.h"
 
 #include <openssl/crypto.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <type_traits>
@@ -14,7 +17,6 @@
 
 namespace ipc {
 namespace {
-
 
 using Field = std::variant<std::optional<std::string> LaunchRequest::*, bool LaunchRequest::*,
                            std::optional<bool> LaunchRequest::*, std::optional<std::uint64_t> LaunchRequest::*,
@@ -65,6 +67,8 @@ const std::array<ChannelMember, 34> kMembers{{
 }};
 
 constexpr std::size_t kMaxDepth = 127;
+// The longest request whose reading room a channel thread keeps for the next one.
+constexpr std::size_t kKeptReaderRoom = 64 * 1024;
 
 // ---- writing ----
 
@@ -268,38 +272,8 @@ std::optional<Fault> read_member(LaunchRequest& request, const Field& field, con
       field);
 }
 
-}  // namespace
-
-std::expected<BrowserCookie, std::string> read_cookie(const json::Value& value) { return read_one_cookie(value); }
-
-std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open) {
-  return encode_envelope(token, request, keep_open, false);
-}
-
-std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open, bool reads_working) {
-  std::string out = "{\"token\":";
-  json::append_string(out, token);
-  if (keep_open) out += ",\"keep\":true";
-  if (reads_working) out += ",\"working\":true";
-  for (const auto& m : kMembers) {
-    std::visit(
-        [&](auto member) {
-          const auto& value = request.*member;
-          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::vector<BrowserCookie>>) {
-            if (value.empty()) return;  // an empty jar is left out; empty lists are written as []
-          }
-          out += ",\"";
-          out += m.name;
-          out += "\":";
-          append_value(out, value);
-        },
-        m.field);
-  }
-  out += "}\n";
-  return out;
-}
-
-std::expected<DecodedRequest, std::string> decode_request(std::string_view received) {
+// The request read whole into a tree first: any text, every fault worded with its position.
+std::expected<DecodedRequest, std::string> read_request_tree(std::string_view received) {
   auto parsed = json::parse(received, json::ParseOptions{.max_depth = kMaxDepth});
   if (!parsed) return std::unexpected(parsed.error().text());
   const json::Value& root = *parsed;
@@ -335,6 +309,234 @@ std::expected<DecodedRequest, std::string> decode_request(std::string_view recei
   }
   if (!has_token) return std::unexpected(fault(json::missing_field("token"), root));
   return out;
+}
+
+// ---- the common request, read as it streams ----
+
+template <class T>
+constexpr bool kOptionalMember = false;
+template <class T>
+constexpr bool kOptionalMember<std::optional<T>> = true;
+
+// A request as the channel's own clients write it, a flat object of the channel's members whose
+// values are scalars or lists of ids or links, read straight into the record without a tree. It
+// gives up at anything else (a cookie jar with cookies, a member it does not know, a fault of any
+// kind), and the text is read again whole (read_request_tree), which gives the same record or the
+// fault worded with its position. It never takes a text the whole reading refuses: the syntax is
+// read by the same reader with the same flags, and every member is checked as that one checks it.
+class FlatRequest : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FlatRequest> {
+ public:
+  explicit FlatRequest(DecodedRequest& out) : out_(out) {}
+
+  bool Null() {
+    return member_value([](auto& into) {
+      using T = std::remove_reference_t<decltype(into)>;
+      if constexpr (kOptionalMember<T>) return true;  // absent, as it was: the key is read once
+      else return false;
+    });
+  }
+  bool Bool(bool b) {
+    if (list_) return false;
+    if (slot_ == kKeep || slot_ == kWorking) {
+      (slot_ == kKeep ? out_.keep_open : out_.reads_working) = b;
+      return done(true);
+    }
+    return member_value([b](auto& into) {
+      using T = std::remove_reference_t<decltype(into)>;
+      if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::optional<bool>>) {
+        into = b;
+        return true;
+      } else {
+        return false;
+      }
+    });
+  }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const auto number = plain_u64({s, n});
+    if (!number || slot_ < kFirstMember) return false;
+    return std::visit(
+        [&](auto member) {
+          auto& into = out_.request.*member;
+          using T = std::remove_reference_t<decltype(into)>;
+          if constexpr (std::is_same_v<T, std::vector<std::uint64_t>>) {
+            if (!list_) return false;
+            into.push_back(*number);
+            return true;
+          } else if constexpr (std::is_same_v<T, std::optional<std::uint64_t>>) {
+            if (list_) return false;
+            into = *number;
+            return done(true);
+          } else {
+            return false;
+          }
+        },
+        kMembers[slot_ - kFirstMember].field);
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    const std::string_view text(s, n);
+    if (slot_ == kToken && !list_) {
+      out_.token.assign(text);
+      has_token_ = true;
+      return done(true);
+    }
+    if (slot_ < kFirstMember) return false;
+    return std::visit(
+        [&](auto member) {
+          auto& into = out_.request.*member;
+          using T = std::remove_reference_t<decltype(into)>;
+          if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+            if (!list_) return false;
+            into.emplace_back(text);
+            return true;
+          } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+            if (list_) return false;
+            into.emplace(text);
+            return done(true);
+          } else {
+            return false;
+          }
+        },
+        kMembers[slot_ - kFirstMember].field);
+  }
+  bool StartObject() {
+    if (opened_) return false;  // a nested object: a cookie or a member not known here
+    opened_ = true;
+    return true;
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    const std::string_view key(s, n);
+    int slot = -1;
+    if (key == "token") slot = kToken;
+    else if (key == "keep") slot = kKeep;
+    else if (key == "working") slot = kWorking;
+    else if (next_ < kMembers.size() && kMembers[next_].name == key) {
+      // The channel's own clients write the members in channel order: the one after the last.
+      slot = kFirstMember + static_cast<int>(next_++);
+    } else {
+      for (std::size_t i = 0; i < kMembers.size(); ++i) {
+        if (kMembers[i].name == key) {
+          slot = kFirstMember + static_cast<int>(i);
+          next_ = i + 1;
+          break;
+        }
+      }
+    }
+    // A member not known here is still checked whole (a key repeated inside it, its nesting).
+    if (slot < 0 || seen_.test(static_cast<std::size_t>(slot))) return false;
+    seen_.set(static_cast<std::size_t>(slot));
+    slot_ = slot;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) { return true; }
+  bool StartArray() {
+    if (list_ || slot_ < kFirstMember) return false;
+    // Lists of ids or links; a cookie jar only while it is empty (any cookie ends the reading here).
+    list_ = std::visit(
+        [](auto member) {
+          using T = std::remove_cvref_t<decltype(DecodedRequest{}.request.*member)>;
+          return std::is_same_v<T, std::vector<std::uint64_t>> || std::is_same_v<T, std::vector<std::string>> ||
+                 std::is_same_v<T, std::vector<BrowserCookie>>;
+        },
+        kMembers[slot_ - kFirstMember].field);
+    return list_;
+  }
+  bool EndArray(rapidjson::SizeType) { return done(true); }
+
+  [[nodiscard]] bool has_token() const { return has_token_; }
+
+ private:
+  static constexpr int kToken = 0;
+  static constexpr int kKeep = 1;
+  static constexpr int kWorking = 2;
+  static constexpr int kFirstMember = 3;
+
+  // Digits alone, as the whole reading takes an unsigned member.
+  static std::optional<std::uint64_t> plain_u64(std::string_view text) {
+    if (text.find_first_of(".eE-") != std::string_view::npos) return std::nullopt;
+    std::uint64_t out = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return out;
+  }
+
+  // A scalar member's value outside a list, set by `set` (false: not a value of that member).
+  template <class Set>
+  bool member_value(Set set) {
+    if (list_ || slot_ < kFirstMember) return false;
+    return done(std::visit([&](auto member) { return set(out_.request.*member); }, kMembers[slot_ - kFirstMember].field));
+  }
+  // The member's value is over: the next event must be a key or the object's end.
+  bool done(bool ok) {
+    slot_ = -1;
+    list_ = false;
+    return ok;
+  }
+
+  DecodedRequest& out_;
+  std::bitset<kFirstMember + kMembers.size()> seen_;
+  int slot_ = -1;
+  std::size_t next_ = 0;  // the member expected next
+  bool list_ = false;
+  bool opened_ = false;
+  bool has_token_ = false;
+};
+
+std::optional<DecodedRequest> read_flat_request(std::string_view received) {
+  // The reader stops at a NUL byte as at the end of the text: such a text is read whole.
+  if (received.find('\0') != std::string_view::npos) return std::nullopt;
+  DecodedRequest out;
+  FlatRequest handler(out);
+  rapidjson::MemoryStream stream(received.data(), received.size());
+  // One reader per channel thread: its room for string bytes is kept from request to request,
+  // but not the room a long request made it take (a post body of a megabyte held by every thread).
+  thread_local std::optional<rapidjson::Reader> kept;
+  if (!kept) kept.emplace();
+  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+  const bool read = !kept->Parse<kFlags>(stream, handler).IsError() && handler.has_token();
+  if (received.size() > kKeptReaderRoom) kept.reset();
+  if (!read) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::expected<BrowserCookie, std::string> read_cookie(const json::Value& value) { return read_one_cookie(value); }
+
+std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open) {
+  return encode_envelope(token, request, keep_open, false);
+}
+
+std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open, bool reads_working) {
+  // Room for the members' names and the usual values at once: the text is not grown a piece at a
+  // time (a request with every member written is some 600 bytes besides its strings).
+  std::string out;
+  out.reserve(768 + token.size() + (request.url ? request.url->size() : 0) + (request.dir ? request.dir->size() : 0) +
+              (request.name ? request.name->size() : 0));
+  out += "{\"token\":";
+  json::append_string(out, token);
+  if (keep_open) out += ",\"keep\":true";
+  if (reads_working) out += ",\"working\":true";
+  for (const auto& m : kMembers) {
+    std::visit(
+        [&](auto member) {
+          const auto& value = request.*member;
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::vector<BrowserCookie>>) {
+            if (value.empty()) return;  // an empty jar is left out; empty lists are written as []
+          }
+          out += ",\"";
+          out += m.name;
+          out += "\":";
+          append_value(out, value);
+        },
+        m.field);
+  }
+  out += "}\n";
+  return out;
+}
+
+std::expected<DecodedRequest, std::string> decode_request(std::string_view received) {
+  if (auto flat = read_flat_request(received)) return std::move(*flat);
+  return read_request_tree(received);
 }
 
 bool token_matches(std::string_view received, std::string_view current) {

@@ -100,6 +100,10 @@ std::expected<std::string, std::string> read_reply(const std::expected<std::stri
   if (line == "timeout") {
     return std::unexpected(std::string("Zaro Download didn't answer in time (a dialog may be open in it); try again."));
   }
+  // The program's error answers are JSON objects: any other line is no error answer, and is not
+  // read as JSON at all (a thousand "ok"s are a thousand failed reads otherwise).
+  const std::size_t first = line.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || line[first] != '{') return line;
   if (const auto refusal = read_error_answer(line)) {
     if (refusal->code == "api-off") {
       return std::unexpected(std::string(

@@ -159,13 +159,13 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
   // The name reserved when it was chosen: handed to the engine run that writes it, else let go
   // (a resumed run or a check of the file there reserves the name itself).
   auto claim = std::move(entry.name_claim);
-  const auto state_path = state::state_file_path(item.dest);
   std::error_code ec;
   // A target intake has just found free (no file, part file or state file there) starts fresh
-  // without asking the disk again.
+  // without asking the disk again, nor naming its state file.
   const auto checked = app.held_targets_free.extract(item.id);
   const bool found_free = !checked.empty() && checked.mapped() == item.dest;
-  const bool state_there = !found_free && !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
+  const auto state_path = found_free || item.dest.empty() ? fs::path() : state::state_file_path(item.dest);
+  const bool state_there = !state_path.empty() && fs::exists(fs::symlink_status(state_path, ec));
   const bool resume = state_there;
   // A redownload fetches the finished file in place again on purpose.
   const bool replacing = item.replaces && *item.replaces == item.dest;

@@ -42,12 +42,21 @@ std::string shareable_text(std::string_view text) {
 }  // namespace
 
 std::string shareable_address(const url::Url& address) {
-  std::string text(address.scheme());
+  const auto query = address.query();
+  const bool with_query = query && !query_signs(*query);
+  // Made in one piece: the parts' lengths are known, a port's at most 6 with its colon.
+  std::string text;
+  text.reserve(address.scheme().size() + 3 + address.host().size() + 6 + address.path().size() +
+               (with_query ? 1 + query->size() : 0));
+  text += address.scheme();
   text += "://";
   text += address.host();
-  if (address.port()) text += ":" + std::to_string(*address.port());
+  if (address.port()) {
+    text += ':';
+    text += std::to_string(*address.port());
+  }
   text += address.path();
-  if (const auto query = address.query(); query && !query_signs(*query)) {
+  if (with_query) {
     text += '?';
     text += *query;
   }

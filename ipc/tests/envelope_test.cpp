@@ -102,6 +102,27 @@ TEST(Envelope, RoundTrip) {
   LaunchRequest with_torrent = r;
   with_torrent.torrent = "d8:announce...e";
   EXPECT_EQ(ipc::encode_envelope("secret", with_torrent), text);  // never sent
+
+  // Without cookies, as most requests come, and with both of the client's flags.
+  LaunchRequest without_cookies = r;
+  without_cookies.cookie_jar.clear();
+  const std::string flat = ipc::encode_envelope("secret", without_cookies, true, true);
+  auto read = ipc::decode_request(flat);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->request, without_cookies);
+  EXPECT_TRUE(read->keep_open);
+  EXPECT_TRUE(read->reads_working);
+  EXPECT_EQ(ipc::encode_envelope("secret", read->request, true, true), flat);
+
+  // A long request, and a short one after it on the same thread.
+  LaunchRequest long_post = without_cookies;
+  long_post.post = std::string(200'000, 'p');
+  auto long_read = ipc::decode_request(ipc::encode_envelope("secret", long_post));
+  ASSERT_TRUE(long_read) << long_read.error();
+  EXPECT_EQ(long_read->request, long_post);
+  auto short_read = ipc::decode_request(ipc::encode_envelope("secret", LaunchRequest{}));
+  ASSERT_TRUE(short_read) << short_read.error();
+  EXPECT_EQ(short_read->request, LaunchRequest{});
 }
 
 TEST(Envelope, Decoding) {
@@ -183,6 +204,161 @@ TEST(Envelope, DecodingMessages) {
       {"bad flag", R"({"token":"t","later":null})", "invalid type: null, expected a boolean at line 1 column 25"},
       {"bad text", R"({"token":"t","url":5})", "invalid type: integer `5`, expected a string at line 1 column 20"},
       {"bad size", R"({"token":"t","size":-1})", "invalid value: integer `-1`, expected u64 at line 1 column 22"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = ipc::decode_request(c.text);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), c.want);
+  }
+}
+
+// Every way a request can be malformed, with the fault each one is worded with: whatever reads the
+// request, a fault is worded as the strict JSON reader words it, pointing at the same spot.
+TEST(Envelope, MalformedRequestsAreWordedAsBefore) {
+  const fixture::TextCase<> cases[] = {
+      {"empty", "",
+       "EOF while parsing a value at line 1 column 0"},
+      {"white space only", " \r\n",
+       "EOF while parsing a value at line 2 column 0"},
+      {"not JSON", "hello",
+       "expected value at line 1 column 1"},
+      {"a bare string", "\"t\"",
+       R"(invalid type: string "t", expected a map at line 1 column 3)"},
+      {"a list", "[\"t\"]",
+       "invalid type: sequence, expected a map at line 1 column 5"},
+      {"number root", "5",
+       "invalid type: integer `5`, expected a map at line 1 column 1"},
+      {"null root", "null",
+       "invalid type: null, expected a map at line 1 column 4"},
+      {"trailing comma", "{\"token\":\"t\",}",
+       "trailing comma at line 1 column 14"},
+      {"trailing comma in a list", "{\"token\":\"t\",\"links\":[\"a\",]}",
+       "trailing comma at line 1 column 27"},
+      {"ends inside the object", "{\"token\":\"t\"",
+       "EOF while parsing an object at line 1 column 12"},
+      {"ends inside a string", "{\"token\":\"t",
+       "EOF while parsing a string at line 1 column 11"},
+      {"ends after a key", "{\"token\":\"t\",\"url\"",
+       "EOF while parsing an object at line 1 column 18"},
+      {"no colon", "{\"token\" \"t\"}",
+       "expected `:` at line 1 column 10"},
+      {"key not text", "{\"token\":\"t\",5:1}",
+       "key must be a string at line 1 column 14"},
+      {"missing comma", "{\"token\":\"t\" \"url\":\"u\"}",
+       "expected `,` or `}` at line 1 column 14"},
+      {"text after the object", "{\"token\":\"t\"} x",
+       "trailing characters at line 1 column 15"},
+      {"second object", "{\"token\":\"t\"}{\"token\":\"t\"}",
+       "trailing characters at line 1 column 14"},
+      {"NUL after the object", std::string("{\"token\":\"t\"}\0", 14),
+       "trailing characters at line 1 column 14"},
+      {"NUL inside a string", std::string("{\"token\":\"t\0\"}", 14),
+       R"(control character (\u0000-\u001F) found while parsing a string at line 1 column 12)"},
+      {"invalid escape", "{\"token\":\"t\\x\"}",
+       "invalid escape at line 1 column 13"},
+      {"short unicode escape", "{\"token\":\"t\\u12\"}",
+       "invalid escape at line 1 column 16"},
+      {"lone surrogate", "{\"token\":\"\\ud800\"}",
+       "invalid unicode code point at line 1 column 16"},
+      {"control byte in a string", "{\"token\":\"t\x01\"}",
+       R"(control character (\u0000-\u001F) found while parsing a string at line 1 column 12)"},
+      {"not UTF-8", "{\"token\":\"t\xff\"}",
+       "invalid unicode code point at line 1 column 12"},
+      {"not UTF-8 in an unknown member", "{\"token\":\"t\",\"z\":\"\xc3(\"}",
+       "invalid unicode code point at line 1 column 19"},
+      {"bad literal", "{\"token\":\"t\",\"later\":tru}",
+       "expected ident at line 1 column 25"},
+      {"bad number", "{\"token\":\"t\",\"size\":-}",
+       "invalid number at line 1 column 22"},
+      {"number without fraction digits", "{\"token\":\"t\",\"size\":1.}",
+       "invalid number at line 1 column 23"},
+      {"empty object", "{}",
+       "missing field `token` at line 1 column 2"},
+      {"missing token", "{\"url\":\"u\"}",
+       "missing field `token` at line 1 column 11"},
+      {"missing token after a line break", "{\"url\":\"u\",\n\"later\":true}",
+       "missing field `token` at line 2 column 13"},
+      {"token not text", "{\"token\":1}",
+       "invalid type: integer `1`, expected a string at line 1 column 10"},
+      {"token null", "{\"token\":null}",
+       "invalid type: null, expected a string at line 1 column 13"},
+      {"two tokens", "{\"token\":\"t\",\"token\":\"t\"}",
+       "duplicate field `token` at line 1 column 20"},
+      {"keep not a flag", "{\"token\":\"t\",\"keep\":1}",
+       "invalid type: integer `1`, expected a boolean at line 1 column 21"},
+      {"working null", "{\"token\":\"t\",\"working\":null}",
+       "invalid type: null, expected a boolean at line 1 column 27"},
+      {"two keeps", "{\"token\":\"t\",\"keep\":true,\"keep\":true}",
+       "duplicate field `keep` at line 1 column 31"},
+      {"flag null", "{\"token\":\"t\",\"later\":null}",
+       "invalid type: null, expected a boolean at line 1 column 25"},
+      {"flag as text", "{\"token\":\"t\",\"later\":\"true\"}",
+       R"(invalid type: string "true", expected a boolean at line 1 column 27)"},
+      {"text as number", "{\"token\":\"t\",\"url\":5}",
+       "invalid type: integer `5`, expected a string at line 1 column 20"},
+      {"text as list", "{\"token\":\"t\",\"url\":[\"a\"]}",
+       "invalid type: sequence, expected a string at line 1 column 24"},
+      {"text as object", "{\"token\":\"t\",\"url\":{\"a\":1}}",
+       "invalid type: map, expected a string at line 1 column 26"},
+      {"text as flag", "{\"token\":\"t\",\"dir\":false}",
+       "invalid type: boolean `false`, expected a string at line 1 column 24"},
+      {"size -1", "{\"token\":\"t\",\"size\":-1}",
+       "invalid value: integer `-1`, expected u64 at line 1 column 22"},
+      {"size 1.5", "{\"token\":\"t\",\"size\":1.5}",
+       "invalid value: floating point `1.5`, expected u64 at line 1 column 23"},
+      {"size exponent", "{\"token\":\"t\",\"size\":1e3}",
+       "invalid value: floating point `1000`, expected u64 at line 1 column 23"},
+      {"size above 2^64-1", "{\"token\":\"t\",\"size\":18446744073709551616}",
+       "invalid value: integer `18446744073709551616`, expected u64 at line 1 column 40"},
+      {"size as text", "{\"token\":\"t\",\"size\":\"1\"}",
+       R"(invalid type: string "1", expected u64 at line 1 column 23)"},
+      {"api as number", "{\"token\":\"t\",\"api\":1}",
+       "invalid type: integer `1`, expected a boolean at line 1 column 20"},
+      {"ids null", "{\"token\":\"t\",\"ids\":null}",
+       "invalid type: null, expected a sequence at line 1 column 23"},
+      {"ids as number", "{\"token\":\"t\",\"ids\":1}",
+       "invalid type: integer `1`, expected a sequence at line 1 column 20"},
+      {"id as text", "{\"token\":\"t\",\"ids\":[\"1\"]}",
+       R"(invalid type: string "1", expected u64 at line 1 column 23)"},
+      {"id negative", "{\"token\":\"t\",\"ids\":[1,-2]}",
+       "invalid value: integer `-2`, expected u64 at line 1 column 24"},
+      {"id list in a list", "{\"token\":\"t\",\"ids\":[[1]]}",
+       "invalid type: sequence, expected u64 at line 1 column 23"},
+      {"links null", "{\"token\":\"t\",\"links\":null}",
+       "invalid type: null, expected a sequence at line 1 column 25"},
+      {"link not text", "{\"token\":\"t\",\"links\":[\"a\",1]}",
+       "invalid type: integer `1`, expected a string at line 1 column 27"},
+      {"cookies as list", "{\"token\":\"t\",\"cookies\":[\"a=1\"]}",
+       "invalid type: sequence, expected a string at line 1 column 30"},
+      {"cookie jar null", "{\"token\":\"t\",\"cookie_jar\":null}",
+       "invalid type: null, expected a sequence at line 1 column 30"},
+      {"cookie as text", "{\"token\":\"t\",\"cookie_jar\":[\"n=v\"]}",
+       R"(invalid type: string "n=v", expected a cookie object or array at line 1 column 32)"},
+      {"cookie both host names", "{\"token\":\"t\",\"cookie_jar\":[{\"hostOnly\":true,\"host_only\":true}]}",
+       "duplicate field `host_only` at line 1 column 55"},
+      {"cookie both expiry names", "{\"token\":\"t\",\"cookie_jar\":[{\"expires\":1,\"expirationDate\":1}]}",
+       "duplicate field `expires` at line 1 column 56"},
+      {"cookie expiry text", "{\"token\":\"t\",\"cookie_jar\":[{\"expires\":\"1\"}]}",
+       R"(invalid type: string "1", expected f64 at line 1 column 41)"},
+      {"cookie flag null", "{\"token\":\"t\",\"cookie_jar\":[{\"secure\":null}]}",
+       "invalid type: null, expected a boolean at line 1 column 41"},
+      {"cookie eight values", "{\"token\":\"t\",\"cookie_jar\":[[\"n\",\"v\",\"d\",true,\"/\",true,2.5,1]]}",
+       "invalid length 8, expected at most 7 cookie values at line 1 column 60"},
+      {"cookie value in the array form", "{\"token\":\"t\",\"cookie_jar\":[[\"n\",1]]}",
+       "invalid type: integer `1`, expected a string at line 1 column 33"},
+      {"duplicate member", "{\"token\":\"t\",\"url\":\"a\",\"url\":\"b\"}",
+       "duplicate field `url` at line 1 column 28"},
+      {"duplicate after a null", "{\"token\":\"t\",\"dir\":null,\"dir\":\"d\"}",
+       "duplicate field `dir` at line 1 column 29"},
+      {"duplicate unknown member", "{\"token\":\"t\",\"z\":1,\"z\":2}",
+       "duplicate field `z` at line 1 column 22"},
+      {"duplicate key inside an unknown member", "{\"token\":\"t\",\"z\":[{\"a\":1,\"a\":2}]}",
+       "duplicate field `a` at line 1 column 28"},
+      {"fault on the second line", "{\"token\":\"t\",\n\"later\":1}",
+       "invalid type: integer `1`, expected a boolean at line 2 column 9"},
+      {"nested too deep", "{\"token\":\"t\",\"x\":" + std::string(127, '[') + std::string(127, ']') + "}",
+       "recursion limit exceeded at line 1 column 144"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -10,23 +11,18 @@ namespace mcp {
 
 std::expected<std::optional<InputLine>, std::string> LineReader::next() {
   for (;;) {
-    if (const auto lf = buffer_.find('\n', scanned_); lf != std::string::npos) {
+    if (const auto lf = buffer_.find('\n', std::max(scanned_, begin_)); lf != std::string::npos) {
+      const std::size_t begin = std::exchange(begin_, lf + 1);
+      scanned_ = begin_;
       if (skipping_) {
         skipping_ = false;
-        buffer_.erase(0, lf + 1);
-        scanned_ = 0;
         continue;
       }
-      if (lf > max_line_) {
-        buffer_.erase(0, lf + 1);
-        scanned_ = 0;
-        return InputLine{.text = {}, .too_long = true};
-      }
-      InputLine line{.text = buffer_.substr(0, lf)};
-      buffer_.erase(0, lf + 1);
-      scanned_ = 0;
-      return line;
+      if (lf - begin > max_line_) return InputLine{.text = {}, .too_long = true};
+      return InputLine{.text = buffer_.substr(begin, lf - begin)};
     }
+    buffer_.erase(0, begin_);
+    begin_ = 0;
     if (skipping_) {
       buffer_.clear();
     } else if (buffer_.size() > max_line_) {

@@ -25,6 +25,9 @@ class LineReader {
   int fd_;
   std::size_t max_line_;
   std::string buffer_;
+  // Where the next line begins: the lines before it were handed out, and are dropped only before
+  // the next read, so a read of many lines moves the rest once rather than once a line.
+  std::size_t begin_ = 0;
   std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no line feed
   bool skipping_ = false;    // inside a line already reported as too long
   bool ended_ = false;

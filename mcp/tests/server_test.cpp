@@ -2,6 +2,7 @@
 // protocol errors, and how the input's end ends the service.
 #include "core/json_value.h"
 #include "mcp/app_channel.h"
+#include "mcp/internal/line_reader.h"
 #include "mcp/server.h"
 #include "mcp/tools.h"
 
@@ -18,6 +19,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -195,6 +197,60 @@ TEST_F(Serving, MalformedMessagesAreAnswered) {
   }
   close_input();
   EXPECT_TRUE(result());
+}
+
+// The input's lines however the writes cut them: many lines in one read, a line over two reads, a
+// line past the limit (reported once, with what follows it served), and a last line without its
+// line feed.
+TEST(LineReading, LinesAsWrittenWhateverTheReads) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;
+    std::vector<std::string> lines;  // "!" for a line reported as too long
+  };
+  const std::string many = [] {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+  }();
+  std::vector<std::string> many_lines;
+  for (int i = 0; i < 2000; ++i) many_lines.push_back("line " + std::to_string(i));
+  const Case cases[] = {
+      {"one line", {"a\n"}, {"a"}},
+      {"many lines in one write", {many}, many_lines},
+      {"a line over two writes", {"ab", "c\nd\n"}, {"abc", "d"}},
+      {"empty lines", {"\n\na\n"}, {"", "", "a"}},
+      {"too long, then served", {"x" + std::string(20, 'y') + "\nok\n"}, {"!", "ok"}},
+      {"too long over writes", {std::string(12, 'y'), std::string(12, 'y'), "y\nok\n"}, {"!", "ok"}},
+      {"at the limit", {std::string(16, 'z') + "\n"}, {std::string(16, 'z')}},
+      {"last line without its feed", {"a\nb"}, {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+      for (const auto& w : c.writes) {
+        for (std::string_view rest = w; !rest.empty();) {
+          const ssize_t n = ::write(fds[1], rest.data(), rest.size());
+          if (n <= 0) break;
+          rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+      }
+      ::close(fds[1]);
+    });
+    mcp::LineReader reader(fds[0], 16);
+    std::vector<std::string> got;
+    for (;;) {
+      auto line = reader.next();
+      ASSERT_TRUE(line) << line.error();
+      if (!*line) break;
+      got.push_back((*line)->too_long ? "!" : (*line)->text);
+    }
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(got, c.lines);
+  }
 }
 
 // A line past the limit is refused without being read as a request, and the next one is served.
