@@ -164,6 +164,31 @@ struct TimedTlsClient {
     return got;
   }
 
+  // Connects and sends the ClientHello, then stops: the handshake waits for finish_handshake.
+  asio::error_code begin_handshake(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
+    asio::error_code ec;
+    stream.next_layer().open(asio::ip::tcp::v4(), ec);
+    if (!ec) stream.next_layer().bind({asio::ip::make_address(from), 0}, ec);
+    if (!ec) stream.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+    if (!ec) ec = run([&](auto done) { stream.next_layer().async_connect({asio::ip::make_address("127.0.0.1"), port}, done); }, limit);
+    if (ec) return ec;
+    stream.async_handshake(asio::ssl::stream_base::client, [this](asio::error_code e) { handshake_result = e; });
+    io.restart();
+    io.run_one();  // the ClientHello's write: the handshake now waits to read the service's answer
+    return {};
+  }
+  asio::error_code finish_handshake(std::chrono::milliseconds limit) {
+    io.restart();
+    io.run_for(limit);
+    if (handshake_result) return *handshake_result;
+    asio::error_code ignored;
+    stream.next_layer().close(ignored);
+    io.restart();
+    io.run();
+    return asio::error::timed_out;
+  }
+  std::optional<asio::error_code> handshake_result;
+
   template <class Op>
   asio::error_code run(Op start, std::chrono::milliseconds limit) {
     std::optional<asio::error_code> result;
@@ -661,6 +686,82 @@ TEST_F(ServiceTest, ANewcomerTakesThePlaceOfItsAddresssLongestIdleConnection) {
   EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << "the connection with a request begun lost its place";
   oldest.stream.read_some(asio::buffer(buf), ec);
   EXPECT_TRUE(ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) << ec.message();
+}
+
+// Every place held by a paired device's connections, each at another step of a request; strangers
+// who come then wait for a place, and each of the device's requests is answered.
+TEST_F(ServiceTest, StrangersWaitWhileAPairedDeviceHoldsEveryPlace) {
+  auto limits = fast_limits();
+  limits.first_byte = limits.handshake = limits.head = limits.request = limits.idle = 5s;
+  limits.slow_head = 100ms;
+  start(limits);
+  ASSERT_NO_FATAL_FAILURE(pair());
+  const std::string keep = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\n\r\n";
+  const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\nConnection: close\r\n\r\n";
+  const auto half = request.size() / 2;
+  struct Case {
+    const char* name;
+    std::function<asio::error_code(TimedTlsClient&)> begin;  // up to the step the connection waits at
+    std::function<asio::error_code(TimedTlsClient&)> finish;  // the rest of its request
+  } cases[] = {
+      {"its handshake under way", [&](TimedTlsClient& t) { return t.begin_handshake(port, "127.0.0.1", 5s); },
+       [&](TimedTlsClient& t) {
+         const auto ec = t.finish_handshake(5s);
+         return ec ? ec : t.send(request, 5s);
+       }},
+      {"its handshake done", [&](TimedTlsClient& t) { return t.open(port, "127.0.0.1", 5s); },
+       [&](TimedTlsClient& t) { return t.send(request, 5s); }},
+      {"half its request's head sent",
+       [&](TimedTlsClient& t) {
+         const auto ec = t.open(port, "127.0.0.1", 5s);
+         return ec ? ec : t.send(request.substr(0, half), 5s);
+       },
+       [&](TimedTlsClient& t) { return t.send(request.substr(half), 5s); }},
+      {"between two requests",
+       [&](TimedTlsClient& t) {
+         auto ec = t.open(port, "127.0.0.1", 5s);
+         if (!ec) ec = t.send(keep, 5s);
+         std::string got;
+         char buf[4096];
+         while (!ec && got.find(list_text) == std::string::npos) {
+           std::size_t n = 0;
+           ec = t.run([&](auto done) {
+             t.stream.async_read_some(asio::buffer(buf), [&n, done](asio::error_code e, std::size_t k) mutable {
+               n = k;
+               done(e);
+             });
+           }, 5s);
+           got.append(buf, n);
+         }
+         return ec;
+       },
+       [&](TimedTlsClient& t) { return t.send(request, 5s); }},
+  };
+  ASSERT_EQ(std::size(cases), limits.connections);
+  std::vector<std::unique_ptr<TimedTlsClient>> device;
+  for (const auto& c : cases) {
+    device.push_back(std::make_unique<TimedTlsClient>(pem));
+    const auto ec = c.begin(*device.back());
+    ASSERT_FALSE(ec) << c.name << ": " << ec.message();
+  }
+  // Past the slow-head time and the moment an idle connection is spared.
+  std::this_thread::sleep_for(150ms);
+  std::vector<std::unique_ptr<RawClient>> strangers;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    strangers.push_back(std::make_unique<RawClient>(port, from));
+    strangers.back()->send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  }
+  EXPECT_EQ(strangers.front()->read_all(300ms).bytes, "") << "a stranger took a paired device's place";
+  for (std::size_t i = 0; i < device.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto ec = cases[i].finish(*device[i]);
+    EXPECT_FALSE(ec) << ec.message();
+    const auto got = device[i]->read_all(5s, ec);
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << got.substr(0, 200) << " " << ec.message();
+    EXPECT_NE(got.find(list_text), std::string::npos);
+  }
+  device.clear();
+  for (auto& stranger : strangers) EXPECT_TRUE(stranger->read_all(5s).bytes.starts_with("HTTP/1.1 301"));
 }
 
 // Raw attackers on one thread: groups of connections, each from its own loopback address, that
