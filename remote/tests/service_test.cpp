@@ -692,7 +692,8 @@ TEST_F(ServiceTest, ANewcomerTakesThePlaceOfItsAddresssLongestIdleConnection) {
 // who come then wait for a place, and each of the device's requests is answered.
 TEST_F(ServiceTest, StrangersWaitWhileAPairedDeviceHoldsEveryPlace) {
   auto limits = fast_limits();
-  limits.first_byte = limits.handshake = limits.head = limits.request = limits.idle = 5s;
+  // Nothing is cut for its time, and the strangers wait in the waiting room for as long.
+  limits.first_byte = limits.handshake = limits.head = limits.request = limits.idle = 10s;
   limits.slow_head = 100ms;
   start(limits);
   ASSERT_NO_FATAL_FAILURE(pair());
