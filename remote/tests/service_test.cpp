@@ -132,21 +132,26 @@ struct TimedTlsClient {
   }
   // Connects and shakes hands; the error, timed_out when a step did not end within `limit`.
   asio::error_code open(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
-    asio::error_code ec;
-    stream.next_layer().open(asio::ip::tcp::v4(), ec);
-    if (!ec) stream.next_layer().bind({asio::ip::make_address(from), 0}, ec);
-    if (!ec) stream.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
-    if (ec) return ec;
-    const asio::ip::tcp::endpoint to{asio::ip::make_address("127.0.0.1"), port};
-    ec = run([&](auto done) { stream.next_layer().async_connect(to, done); }, limit);
+    auto ec = connect(port, from, limit);
     if (!ec) ec = run([&](auto done) { stream.async_handshake(asio::ssl::stream_base::client, done); }, limit);
     return ec;
   }
+  // Connects and sends the ClientHello, then stops: the handshake waits for finish_handshake.
+  asio::error_code begin_handshake(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
+    const auto ec = connect(port, from, limit);
+    if (ec) return ec;
+    stream.async_handshake(asio::ssl::stream_base::client, [this](asio::error_code e) { handshake_result = e; });
+    io.restart();
+    io.run_one();  // the ClientHello's write: the handshake now waits to read the service's answer
+    return {};
+  }
+  asio::error_code finish_handshake(std::chrono::milliseconds limit) { return wait(handshake_result, limit); }
   asio::error_code send(std::string_view bytes, std::chrono::milliseconds limit) {
     return run([&](auto done) { asio::async_write(stream, asio::buffer(bytes.data(), bytes.size()), done); }, limit);
   }
-  // What comes until the service ends the connection or `limit` passes; `ec` says which.
-  std::string read_all(std::chrono::milliseconds limit, asio::error_code& ec) {
+  // What comes until the service ends the connection or `limit` passes, `ec` says which; with
+  // `until_text`, until that has come (`ec` clear).
+  std::string read_all(std::chrono::milliseconds limit, asio::error_code& ec, std::string_view until_text = {}) {
     std::string got;
     char buf[4096];
     const auto until = Clock::now() + limit;
@@ -160,39 +165,19 @@ struct TimedTlsClient {
         });
       }, std::max(left, 1ms));
       got.append(buf, n);
-    } while (!ec);
+    } while (!ec && (until_text.empty() || got.find(until_text) == std::string::npos));
     return got;
   }
-
-  // Connects and sends the ClientHello, then stops: the handshake waits for finish_handshake.
-  asio::error_code begin_handshake(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
-    asio::error_code ec;
-    stream.next_layer().open(asio::ip::tcp::v4(), ec);
-    if (!ec) stream.next_layer().bind({asio::ip::make_address(from), 0}, ec);
-    if (!ec) stream.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
-    if (!ec) ec = run([&](auto done) { stream.next_layer().async_connect({asio::ip::make_address("127.0.0.1"), port}, done); }, limit);
-    if (ec) return ec;
-    stream.async_handshake(asio::ssl::stream_base::client, [this](asio::error_code e) { handshake_result = e; });
-    io.restart();
-    io.run_one();  // the ClientHello's write: the handshake now waits to read the service's answer
-    return {};
-  }
-  asio::error_code finish_handshake(std::chrono::milliseconds limit) {
-    io.restart();
-    io.run_for(limit);
-    if (handshake_result) return *handshake_result;
-    asio::error_code ignored;
-    stream.next_layer().close(ignored);
-    io.restart();
-    io.run();
-    return asio::error::timed_out;
-  }
-  std::optional<asio::error_code> handshake_result;
 
   template <class Op>
   asio::error_code run(Op start, std::chrono::milliseconds limit) {
     std::optional<asio::error_code> result;
     start([&result](asio::error_code ec, auto&&...) { result = ec; });
+    return wait(result, limit);
+  }
+  // Runs the started operation until it sets `result` or `limit` passes (timed_out: the
+  // connection is closed).
+  asio::error_code wait(const std::optional<asio::error_code>& result, std::chrono::milliseconds limit) {
     io.restart();
     io.run_for(limit);
     if (result) return *result;
@@ -202,6 +187,18 @@ struct TimedTlsClient {
     io.run();
     return asio::error::timed_out;
   }
+
+  asio::error_code connect(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
+    asio::error_code ec;
+    stream.next_layer().open(asio::ip::tcp::v4(), ec);
+    if (!ec) stream.next_layer().bind({asio::ip::make_address(from), 0}, ec);
+    if (!ec) stream.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+    if (ec) return ec;
+    const asio::ip::tcp::endpoint to{asio::ip::make_address("127.0.0.1"), port};
+    return run([&](auto done) { stream.next_layer().async_connect(to, done); }, limit);
+  }
+
+  std::optional<asio::error_code> handshake_result;
 
   asio::io_context io;
   asio::ssl::context tls{asio::ssl::context::tls_client};
@@ -722,18 +719,7 @@ TEST_F(ServiceTest, StrangersWaitWhileAPairedDeviceHoldsEveryPlace) {
        [&](TimedTlsClient& t) {
          auto ec = t.open(port, "127.0.0.1", 5s);
          if (!ec) ec = t.send(keep, 5s);
-         std::string got;
-         char buf[4096];
-         while (!ec && got.find(list_text) == std::string::npos) {
-           std::size_t n = 0;
-           ec = t.run([&](auto done) {
-             t.stream.async_read_some(asio::buffer(buf), [&n, done](asio::error_code e, std::size_t k) mutable {
-               n = k;
-               done(e);
-             });
-           }, 5s);
-           got.append(buf, n);
-         }
+         if (!ec) t.read_all(5s, ec, list_text);  // the first answer
          return ec;
        },
        [&](TimedTlsClient& t) { return t.send(request, 5s); }},
