@@ -417,17 +417,18 @@ bool Listener::State::may_give_way(const asio::ip::address& address, bool heads_
 
 // Closes one connection, of `from` or of any address, to make room for a newcomer; with
 // `heads_only`, only one that has not sent a whole head. A connection serving a request whose head
-// is whole never makes room, and one of an address a paired device came from lately makes room
-// only within its address or for another paired device's newcomer (`for_paired`), never for a
-// stranger's: whatever state it is in, its handshake under way or just done, its request on its
-// way or half read, its device is about to send or is sending a request that a close would lose.
-// Of the others, those of strangers go first (and, for a newcomer of their own address, any
-// connection of it), the one whose head or idle time began the longest ago first; for a paired
-// device's newcomer whatever their age. Then, for a paired device's newcomer, those of the other
-// paired addresses: a head begun at least the slow-head time ago, else the connection idle the
-// longest. A connection idle between requests is spared a moment (`kIdleBeforeEviction`). False
-// when none is. The close runs on the connection's strand, which keeps the connection when its
-// head became whole meanwhile, or, for an idle one, when anything of a request has come.
+// is whole never makes room, and one of an address a paired device came from lately makes room only
+// within its address or for another paired device's newcomer (`for_paired`), never for a
+// stranger's: whatever step it is at, its handshake under way or just done, its request on its way
+// or half read, its device is about to send or is sending a request that a close would lose. Of the
+// others, those of strangers go first (and, for a newcomer of their own address, any connection of
+// it): for a paired device's newcomer a head or one waiting for its first byte whatever its age,
+// the one begun the longest ago first; for another newcomer a head begun at least the slow-head
+// time ago before one idle a moment (`kIdleBeforeEviction`), the longest first. A connection idle
+// after its handshake or between requests is always spared that moment. Then, for a paired device's
+// newcomer, those of the other paired addresses on the second terms. False when none is. The close
+// runs on the connection's strand, which keeps the connection when its head became whole meanwhile,
+// or, for an idle one, when anything of a request has come.
 bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool for_paired) {
   struct Pick {
     std::shared_ptr<Connection> c;
