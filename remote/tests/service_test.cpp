@@ -24,6 +24,7 @@
 
 #include "core/runtime.h"
 #include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -261,7 +262,8 @@ struct ServiceTest : ::testing::Test {
   }
 
   rt::Runtime runtime{rt::Runtime::Options{.workers = 2, .blocking_threads = 4}};
-  fs::path folder = fixture::make_temp_folder("remote-service") / "remote";
+  fixture::TempFolder temp{"remote-service"};  // removed once the service has stopped
+  fs::path folder = temp.path() / "remote";
   std::optional<ipc::HandOffReceiver> requests;
   std::optional<ipc::AppInbox> inbox;
   std::atomic<bool> quit{false};
