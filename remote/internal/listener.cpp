@@ -9,6 +9,8 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
+#include <openssl/bio.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,11 +52,10 @@ constexpr std::size_t kAnswerPart = 64 * 1024;
 constexpr auto kPlaceCheck = std::chrono::milliseconds(20);
 // Newcomers of one address in the waiting room.
 constexpr std::size_t kParkedPerAddress = 4;
-// How long a connection is idle between requests before a newcomer may take its place. A request
-// that has just come may already be read from the socket, its bytes on their way to the
-// connection's task, which has not yet seen them: closed then, a client that had sent its request
-// would lose it. A connection waiting for its first byte has had nothing read (the byte is peeked):
-// it may make room at once.
+// How long a connection is idle after its handshake or between requests before a newcomer may take
+// its place: a client sends its request right after the handshake or an answer, and a request
+// still on its way would be lost with the connection. A connection waiting for its first byte may
+// make room for a paired device's newcomer at once.
 constexpr auto kIdleBeforeEviction = std::chrono::milliseconds(100);
 
 struct Connection : std::enable_shared_from_this<Connection> {
@@ -108,6 +109,18 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void disarm() {
     deadline = Clock::time_point::max();
     timer.cancel();
+  }
+  // Whether bytes have come that the connection's task has not taken yet: in the socket, or read
+  // by the TLS layer beyond what it has handed on (a request sent right behind the handshake's
+  // last message comes in with it; a second record behind the first). On the connection's strand.
+  bool input_waiting() {
+    asio::error_code ec;
+    if (stream.lowest_layer().available(ec) > 0) return true;
+    return tls_holds_input();
+  }
+  bool tls_holds_input() {
+    SSL* ssl = stream.native_handle();
+    return SSL_has_pending(ssl) == 1 || BIO_ctrl_pending(SSL_get_rbio(ssl)) > 0;
   }
   void close() {
     if (closed.exchange(true)) return;
@@ -232,7 +245,7 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   [[nodiscard]] std::size_t held_by(const asio::ip::address& address, bool heads_only);
   [[nodiscard]] std::size_t heads_held();
   [[nodiscard]] bool may_give_way(const asio::ip::address& address, bool heads_only);
-  bool make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool any_age);
+  bool make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool for_paired);
   asio::awaitable<void> serve_loop();
   asio::awaitable<void> classify(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
@@ -404,14 +417,19 @@ bool Listener::State::may_give_way(const asio::ip::address& address, bool heads_
 
 // Closes one connection, of `from` or of any address, to make room for a newcomer; with
 // `heads_only`, only one that has not sent a whole head. A connection serving a request whose head
-// is whole never makes room. Of the others, those of strangers go first (and, for a newcomer of
-// their own address, any connection of it), whatever their age, the one whose head or idle time
-// began the longest ago first; then those of the addresses paired devices came from: a head begun
-// at least the slow-head time ago, else the connection idle the longest. A connection idle between
-// requests is spared a moment (`kIdleBeforeEviction`). False when none is. The close runs on the
-// connection's strand, which keeps the connection when its head became whole meanwhile, or, for an
-// idle one, when a request has begun.
-bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool any_age) {
+// is whole never makes room, and one of an address a paired device came from lately makes room only
+// within its address or for another paired device's newcomer (`for_paired`), never for a
+// stranger's: whatever step it is at, its handshake under way or just done, its request on its way
+// or half read, its device is about to send or is sending a request that a close would lose. Of the
+// others, those of strangers go first (and, for a newcomer of their own address, any connection of
+// it): for a paired device's newcomer a head or one waiting for its first byte whatever its age,
+// the one begun the longest ago first; for another newcomer a head begun at least the slow-head
+// time ago before one idle a moment (`kIdleBeforeEviction`), the longest first. A connection idle
+// after its handshake or between requests is always spared that moment. Then, for a paired device's
+// newcomer, those of the other paired addresses on the second terms. False when none is. The close
+// runs on the connection's strand, which keeps the connection when its head became whole meanwhile,
+// or, for an idle one, when anything of a request has come.
+bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool for_paired) {
   struct Pick {
     std::shared_ptr<Connection> c;
     bool paired = false;
@@ -430,8 +448,9 @@ bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bo
       if (!c || c->closed || c->evicted || (from && c->peer.address() != *from) || (heads_only && !c->heading)) continue;
       // Within one address every connection counts alike: the address makes room for itself.
       const bool paired = c->paired && !from;
+      if (paired && !for_paired) continue;
       // For a paired device's newcomer a stranger's connection gives way whatever its age.
-      const bool young_too = any_age && !paired;
+      const bool young_too = for_paired && !paired;
       Pick pick{c, paired, 0, false};
       if (c->idle) {
         pick.since = c->idle_since.load();
@@ -446,7 +465,7 @@ bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bo
       }
       // Strangers before paired addresses; then a slow head before an idle connection; then the
       // one begun the longest ago. Given way whatever their age, strangers' go oldest first.
-      const auto rank = [any_age](const Pick& p) { return std::tuple(p.paired, !(any_age && !p.paired) && !p.as_head, p.since); };
+      const auto rank = [for_paired](const Pick& p) { return std::tuple(p.paired, !(for_paired && !p.paired) && !p.as_head, p.since); };
       if (!best || rank(pick) < rank(*best)) best = std::move(pick);
     }
     if (!best) return false;
@@ -457,15 +476,16 @@ bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bo
   }
   std::weak_ptr<State> weak = shared_from_this();
   asio::post(chosen->strand, [c = chosen, weak] {
-    asio::error_code ec;
     bool still = false;
     if (c->closed) {
       still = true;
     } else if (c->evicted_as_slow_head) {
       still = c->heading && !c->idle;
     } else {
-      // Bytes that came but are not read yet are a request begun.
-      still = c->idle && c->stream.lowest_layer().available(ec) == 0;
+      // Bytes that came but are not taken yet are a request begun. An idle connection's task
+      // takes nothing from the socket until it is no longer idle, on this strand: nothing of a
+      // request can be on its way from the socket to the task.
+      still = c->idle && !c->input_waiting();
     }
     if (still) {
       c->close();
@@ -592,10 +612,19 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
       }
       // The head has its limit as a whole; each read of a body has it anew.
       if (reader.head_done()) c->arm(limits.request);
-      c->set_idle(!begun);
-      if (!begun && c->stopping) co_return;
+      if (!begun) {
+        // Idle: the next request is awaited without reading, so that its bytes stay where a
+        // newcomer's close can see them until this task takes them, no longer idle.
+        c->set_idle(true);
+        if (c->stopping) co_return;
+        if (!c->tls_holds_input()) {
+          // A failed wait needs no look of its own: the read below fails as well.
+          std::ignore = co_await c->stream.next_layer().async_wait(tcp::socket::wait_read, kTuple);
+          if (c->closed) co_return;
+        }
+        c->set_idle(false);
+      }
       auto [ec, n] = co_await c->stream.async_read_some(asio::buffer(chunk), kTuple);
-      c->set_idle(false);
       if (c->closed) co_return;
       if (!begun && !first_request) {
         c->arm(limits.request);

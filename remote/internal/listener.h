@@ -7,15 +7,17 @@
 //
 // Every connection is taken from the system's queue at once: a client never waits there behind
 // others. When the places of the socket, or of one client address, are all held, a newcomer takes
-// the place of a connection that is not being served a whole request: one that has not sent a
-// whole head (its handshake included) or one that is idle (waiting for its first byte or between
-// requests). Strangers' connections make room first, the one begun the longest ago first, whatever
-// its age; the connections of addresses a paired device came from lately make room only for one
-// another, a head once it is slow, an idle one once it has been idle a moment. Connections without
-// a whole head hold only their share of the places, from however many addresses, and of that share
-// one address holds a few: beyond them the newcomer takes the place of one of them. A request
-// whose head is whole is never cut for a newcomer. With nothing to give way, a newcomer beyond its
-// address's places is closed, and one beyond the socket's waits (nothing else is taken meanwhile).
+// the place of a connection that is not being served a whole request: one that has not sent a whole
+// head (its handshake included) or one that is idle (waiting for its first byte or between
+// requests). Strangers' connections make room, the one begun the longest ago first (for a paired
+// device's newcomer whatever its age); the connections of addresses a paired device came from
+// lately make room only for one another, never for a stranger's newcomer: a head once it is slow,
+// an idle one once it has been idle a moment. Connections without a whole head hold only their
+// share of the places, from however many addresses, and of that share one address holds a few:
+// beyond them the newcomer takes the place of one of them. A request whose head is whole is never
+// cut for a newcomer, nor an idle connection once bytes of a request have come, in the socket or
+// read ahead by the TLS layer. With nothing to give way, a newcomer beyond its address's places is
+// closed, and one beyond the socket's waits (nothing else is taken meanwhile).
 // Everything runs on the runtime.
 
 #include <asio/ip/tcp.hpp>

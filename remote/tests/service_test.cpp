@@ -24,6 +24,7 @@
 
 #include "core/runtime.h"
 #include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -132,21 +133,26 @@ struct TimedTlsClient {
   }
   // Connects and shakes hands; the error, timed_out when a step did not end within `limit`.
   asio::error_code open(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
-    asio::error_code ec;
-    stream.next_layer().open(asio::ip::tcp::v4(), ec);
-    if (!ec) stream.next_layer().bind({asio::ip::make_address(from), 0}, ec);
-    if (!ec) stream.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
-    if (ec) return ec;
-    const asio::ip::tcp::endpoint to{asio::ip::make_address("127.0.0.1"), port};
-    ec = run([&](auto done) { stream.next_layer().async_connect(to, done); }, limit);
+    auto ec = connect(port, from, limit);
     if (!ec) ec = run([&](auto done) { stream.async_handshake(asio::ssl::stream_base::client, done); }, limit);
     return ec;
   }
+  // Connects and sends the ClientHello, then stops: the handshake waits for finish_handshake.
+  asio::error_code begin_handshake(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
+    const auto ec = connect(port, from, limit);
+    if (ec) return ec;
+    stream.async_handshake(asio::ssl::stream_base::client, [this](asio::error_code e) { handshake_result = e; });
+    io.restart();
+    io.run_one();  // the ClientHello's write: the handshake now waits to read the service's answer
+    return {};
+  }
+  asio::error_code finish_handshake(std::chrono::milliseconds limit) { return wait(handshake_result, limit); }
   asio::error_code send(std::string_view bytes, std::chrono::milliseconds limit) {
     return run([&](auto done) { asio::async_write(stream, asio::buffer(bytes.data(), bytes.size()), done); }, limit);
   }
-  // What comes until the service ends the connection or `limit` passes; `ec` says which.
-  std::string read_all(std::chrono::milliseconds limit, asio::error_code& ec) {
+  // What comes until the service ends the connection or `limit` passes, `ec` says which; with
+  // `until_text`, until that has come (`ec` clear).
+  std::string read_all(std::chrono::milliseconds limit, asio::error_code& ec, std::string_view until_text = {}) {
     std::string got;
     char buf[4096];
     const auto until = Clock::now() + limit;
@@ -160,7 +166,7 @@ struct TimedTlsClient {
         });
       }, std::max(left, 1ms));
       got.append(buf, n);
-    } while (!ec);
+    } while (!ec && (until_text.empty() || got.find(until_text) == std::string::npos));
     return got;
   }
 
@@ -168,6 +174,11 @@ struct TimedTlsClient {
   asio::error_code run(Op start, std::chrono::milliseconds limit) {
     std::optional<asio::error_code> result;
     start([&result](asio::error_code ec, auto&&...) { result = ec; });
+    return wait(result, limit);
+  }
+  // Runs the started operation until it sets `result` or `limit` passes (timed_out: the
+  // connection is closed).
+  asio::error_code wait(const std::optional<asio::error_code>& result, std::chrono::milliseconds limit) {
     io.restart();
     io.run_for(limit);
     if (result) return *result;
@@ -177,6 +188,18 @@ struct TimedTlsClient {
     io.run();
     return asio::error::timed_out;
   }
+
+  asio::error_code connect(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
+    asio::error_code ec;
+    stream.next_layer().open(asio::ip::tcp::v4(), ec);
+    if (!ec) stream.next_layer().bind({asio::ip::make_address(from), 0}, ec);
+    if (!ec) stream.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+    if (ec) return ec;
+    const asio::ip::tcp::endpoint to{asio::ip::make_address("127.0.0.1"), port};
+    return run([&](auto done) { stream.next_layer().async_connect(to, done); }, limit);
+  }
+
+  std::optional<asio::error_code> handshake_result;
 
   asio::io_context io;
   asio::ssl::context tls{asio::ssl::context::tls_client};
@@ -239,7 +262,8 @@ struct ServiceTest : ::testing::Test {
   }
 
   rt::Runtime runtime{rt::Runtime::Options{.workers = 2, .blocking_threads = 4}};
-  fs::path folder = fixture::make_temp_folder("remote-service") / "remote";
+  fixture::TempFolder temp{"remote-service"};  // removed once the service has stopped
+  fs::path folder = temp.path() / "remote";
   std::optional<ipc::HandOffReceiver> requests;
   std::optional<ipc::AppInbox> inbox;
   std::atomic<bool> quit{false};
@@ -661,6 +685,72 @@ TEST_F(ServiceTest, ANewcomerTakesThePlaceOfItsAddresssLongestIdleConnection) {
   EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << "the connection with a request begun lost its place";
   oldest.stream.read_some(asio::buffer(buf), ec);
   EXPECT_TRUE(ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) << ec.message();
+}
+
+// Every place held by a paired device's connections, each at another step of a request; strangers
+// who come then wait for a place, and each of the device's requests is answered.
+TEST_F(ServiceTest, StrangersWaitWhileAPairedDeviceHoldsEveryPlace) {
+  auto limits = fast_limits();
+  // Nothing is cut for its time, and the strangers wait in the waiting room for as long.
+  limits.first_byte = limits.handshake = limits.head = limits.request = limits.idle = 10s;
+  limits.slow_head = 100ms;
+  start(limits);
+  ASSERT_NO_FATAL_FAILURE(pair());
+  const std::string keep = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\n\r\n";
+  const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\nConnection: close\r\n\r\n";
+  const auto half = request.size() / 2;
+  struct Case {
+    const char* name;
+    std::function<asio::error_code(TimedTlsClient&)> begin;  // up to the step the connection waits at
+    std::function<asio::error_code(TimedTlsClient&)> finish;  // the rest of its request
+  } cases[] = {
+      {"its handshake under way", [&](TimedTlsClient& t) { return t.begin_handshake(port, "127.0.0.1", 5s); },
+       [&](TimedTlsClient& t) {
+         const auto ec = t.finish_handshake(5s);
+         return ec ? ec : t.send(request, 5s);
+       }},
+      {"its handshake done", [&](TimedTlsClient& t) { return t.open(port, "127.0.0.1", 5s); },
+       [&](TimedTlsClient& t) { return t.send(request, 5s); }},
+      {"half its request's head sent",
+       [&](TimedTlsClient& t) {
+         const auto ec = t.open(port, "127.0.0.1", 5s);
+         return ec ? ec : t.send(request.substr(0, half), 5s);
+       },
+       [&](TimedTlsClient& t) { return t.send(request.substr(half), 5s); }},
+      {"between two requests",
+       [&](TimedTlsClient& t) {
+         auto ec = t.open(port, "127.0.0.1", 5s);
+         if (!ec) ec = t.send(keep, 5s);
+         if (!ec) t.read_all(5s, ec, list_text);  // the first answer
+         return ec;
+       },
+       [&](TimedTlsClient& t) { return t.send(request, 5s); }},
+  };
+  ASSERT_EQ(std::size(cases), limits.connections);
+  std::vector<std::unique_ptr<TimedTlsClient>> device;
+  for (const auto& c : cases) {
+    device.push_back(std::make_unique<TimedTlsClient>(pem));
+    const auto ec = c.begin(*device.back());
+    ASSERT_FALSE(ec) << c.name << ": " << ec.message();
+  }
+  // Past the slow-head time and the moment an idle connection is spared.
+  std::this_thread::sleep_for(150ms);
+  std::vector<std::unique_ptr<RawClient>> strangers;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    strangers.push_back(std::make_unique<RawClient>(port, from));
+    strangers.back()->send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  }
+  EXPECT_EQ(strangers.front()->read_all(300ms).bytes, "") << "a stranger took a paired device's place";
+  for (std::size_t i = 0; i < device.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto ec = cases[i].finish(*device[i]);
+    EXPECT_FALSE(ec) << ec.message();
+    const auto got = device[i]->read_all(5s, ec);
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << got.substr(0, 200) << " " << ec.message();
+    EXPECT_NE(got.find(list_text), std::string::npos);
+  }
+  device.clear();
+  for (auto& stranger : strangers) EXPECT_TRUE(stranger->read_all(5s).bytes.starts_with("HTTP/1.1 301"));
 }
 
 // Raw attackers on one thread: groups of connections, each from its own loopback address, that
