@@ -360,6 +360,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
   // The room of the volume the folder is on, or will be on once it is made (the nearest folder
   // above it that exists), asked beside the first request when the caller started it then.
   Result<void> room{};
+  bool in_memory = false;  // a tmpfs: nothing to flush while written
   if (size) {
     std::shared_ptr<disk::PendingVolume> pending = std::move(env.early_volume);
     if (!pending) {
@@ -368,7 +369,10 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
       pending = disk::start_free_space(runtime, folder, std::move(query));
     }
     const auto volume = co_await disk::free_space_answer(std::move(pending), env.volume_limit);
-    if (volume) room = disk::check_room(*volume, *size);
+    if (volume) {
+      room = disk::check_room(*volume, *size);
+      in_memory = volume->file_system == "tmpfs" || volume->file_system == "ramfs";
+    }
   }
 
   OpenFn open = env.open ? std::move(env.open) : OpenFn(&system_open);
@@ -394,7 +398,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
     };
     auto prepared = open_part(target, folder, first_name, size, hook, open_in_folder, env.found_free, env.claim);
     if (!prepared && folder_fault) return std::unexpected(std::move(*folder_fault));
-    if (prepared) prepared->file->flush_while_written([&runtime](std::function<void()> job) {
+    if (prepared && !in_memory) prepared->file->flush_while_written([&runtime](std::function<void()> job) {
       runtime.post_blocking(std::move(job));
     });
     return prepared;
