@@ -293,12 +293,17 @@ void PartFile::start_write_back(std::uint64_t offset, std::uint64_t length) cons
   // The whole file in one write (a small file): its flush at the finish comes next and writes it
   // back itself.
   if (offset == 0 && length == length_set_.load()) return;
-  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  if (!trail_) {
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+    return;
+  }
   // Written back is not yet on the disk: a disk behind a cache of its own (a virtual machine's
   // above all) takes the data only when flushed, and the one flush at the finish then waited for
-  // all of it (9 of 10 ms for 10 MB). One flush at a time, each of what came since the last began.
-  // The write that ends a file of known length leaves its flush to the finish, which comes next.
-  if (!trail_ || offset + length == length_set_.load()) return;
+  // all of it (9 of 10 ms for 10 MB). One flush at a time, each of what came since the last began;
+  // it writes back what it finds itself (pages put to write-back meanwhile would only lengthen
+  // its wait). The write that ends a file of known length leaves its flush to the finish, which
+  // comes next.
+  if (offset + length == length_set_.load()) return;
   const std::uint64_t unflushed = trail_->unflushed.fetch_add(length) + length;
   // Slices grow with what was flushed (an eighth of it): a long download flushes some tens of
   // times, not once a mebibyte.

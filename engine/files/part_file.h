@@ -65,7 +65,7 @@ class PartFile {
 
   // All of `data` at `offset`. Blocking; any thread.
   std::error_code write_at(std::uint64_t offset, std::string_view data) const;
-  // Starts writing that range to the disk without waiting for it, and with flush_while_written,
+  // Starts writing that range to the disk without waiting for it; with flush_while_written instead,
   // once a slice has come since the last flush began (kFlushSlice, or an eighth of what was
   // flushed) and none is running, flushes what was written on another thread: a disk's own cache
   // then takes the data as it arrives, and the flush at the finish waits only for the last slice.
