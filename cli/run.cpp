@@ -218,6 +218,8 @@ std::string error_report_json_message(const CommandError& error) {
 }
 
 void watch_launcher(std::uint32_t pid) {
+  // A launcher that became this program (`get`, `resume`) is this process: nothing to watch.
+  if (pid == static_cast<std::uint32_t>(::getpid())) return;
   const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0);
   if (fd < 0) return;
   // Detached on purpose: it only ever ends the process; a normal exit ends it first.

@@ -72,7 +72,8 @@ struct Services {
 asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& context);
 
 // Ends the process with status 1 as soon as the launcher process ends (a pidfd watched by a
-// detached thread). No watch and no message when the process can't be opened.
+// detached thread). No watch and no message when the process can't be opened, nor when it is this
+// one (a launcher that became the program: `get`, `resume`).
 void watch_launcher(std::uint32_t pid);
 
 }  // namespace cli

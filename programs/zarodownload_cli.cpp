@@ -1,7 +1,8 @@
 // zarodownload-cli: starts the program from its own folder in command-line mode (`zarodownload-front`,
 // what `zarodownload` becomes for it, else `zarodownload`; `--cli=<this process id>` and every
 // argument unchanged) on the same standard streams, and ends
-// with its exit status. Its own failures: "Error: …" on standard error, or with `--json` among
+// with its exit status. For `get` and `resume` it becomes the program in place instead (the same
+// process, so the same id after `--cli=`): nothing is left for it to do once they run. Its own failures: "Error: …" on standard error, or with `--json` among
 // the arguments one {"error": …} line on standard output; status 1. The program starts with
 // GnuTLS's start turned off where the user has not chosen otherwise (cli/gnutls_start.h).
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -118,6 +120,24 @@ std::vector<char*> program_environment() {
   return out;
 }
 
+// Whether the command is `get` or `resume`, after the global options that may come first. Their
+// program runs the download in its own process and starts no other, and handles every signal the
+// launcher would pass on to it: a launcher waiting beside it would only cost a second process's
+// start and end on every download, so it becomes the program. The other commands keep it: those
+// that run tools end them when the launcher ends, and a killed launcher is what tells them to.
+bool becomes_the_program(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--json" || word.starts_with("--data=")) continue;
+    if (word == "--data") {
+      ++i;  // its folder
+      continue;
+    }
+    return word == "get" || word == "resume";
+  }
+  return false;
+}
+
 volatile sig_atomic_t g_child = 0;
 
 // Signals sent to this process alone are the program's: it pauses on them. Ctrl+C at the terminal
@@ -137,6 +157,22 @@ int main(int argc, char** argv) {
   }
   const auto app = find_app(argc > 0 ? argv[0] : nullptr);
   if (!app) report_error(json, "the app's program (zarodownload) isn't next to zarodownload-cli");
+  const std::string app_text = app->string();
+  const std::string cli_switch = fmt::format("--cli={}", ::getpid());
+  std::vector<char*> child_argv;
+  child_argv.push_back(const_cast<char*>(app_text.c_str()));
+  child_argv.push_back(const_cast<char*>(cli_switch.c_str()));
+  for (int i = 1; i < argc; ++i) child_argv.push_back(argv[i]);
+  child_argv.push_back(nullptr);
+  std::vector<char*> child_environment = program_environment();
+
+  if (becomes_the_program(argc, argv)) {
+    // The signals the program handles start as a started program's do (an ignored SIGINT of a
+    // job started in the background stays ignored through an exec otherwise).
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) (void)::signal(signal, SIG_DFL);
+    ::execve(app_text.c_str(), child_argv.data(), child_environment.data());
+    report_error(json, fmt::format("can't start {} ({})", app_text, system_text(errno)));
+  }
 
   // Ctrl+C and Ctrl+\ reach the program too; it decides what they do, and this process waits.
   // SIGINT, SIGTERM and SIGHUP sent to this process are passed on to the program; until it runs
@@ -171,15 +207,6 @@ int main(int argc, char** argv) {
   posix_spawnattr_setsigmask(&attr, &before);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  const std::string app_text = app->string();
-  const std::string cli_switch = fmt::format("--cli={}", ::getpid());
-  std::vector<char*> child_argv;
-  child_argv.push_back(const_cast<char*>(app_text.c_str()));
-  child_argv.push_back(const_cast<char*>(cli_switch.c_str()));
-  for (int i = 1; i < argc; ++i) child_argv.push_back(argv[i]);
-  child_argv.push_back(nullptr);
-
-  std::vector<char*> child_environment = program_environment();
   pid_t child = 0;
   const int spawn_error =
       posix_spawn(&child, app_text.c_str(), nullptr, &attr, child_argv.data(), child_environment.data());

@@ -231,6 +231,17 @@ std::error_code make_error_code(PartFileError e) {
   return {static_cast<int>(e), category};
 }
 
+struct PartFile::Trail {
+  ~Trail() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;  // the part file's own, so a flush still running when the part file closes is harmless
+  std::function<void(std::function<void()>)> post;
+  std::atomic<std::uint64_t> unflushed{0};  // written since the last flush began
+  std::atomic<std::uint64_t> handed{0};     // bytes the flushes were started for
+  std::atomic<bool> running{false};
+};
+
 PartFile::PartFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
 
 PartFile::~PartFile() {
@@ -282,7 +293,35 @@ void PartFile::start_write_back(std::uint64_t offset, std::uint64_t length) cons
   // The whole file in one write (a small file): its flush at the finish comes next and writes it
   // back itself.
   if (offset == 0 && length == length_set_.load()) return;
-  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  if (!trail_) {
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+    return;
+  }
+  // Written back is not yet on the disk: a disk behind a cache of its own (a virtual machine's
+  // above all) takes the data only when flushed, and the one flush at the finish then waited for
+  // all of it (9 of 10 ms for 10 MB). One flush at a time, each of what came since the last began;
+  // it writes back what it finds itself (pages put to write-back meanwhile would only lengthen
+  // its wait). The write that ends a file of known length leaves its flush to the finish, which
+  // comes next.
+  if (offset + length == length_set_.load()) return;
+  const std::uint64_t unflushed = trail_->unflushed.fetch_add(length) + length;
+  // Slices grow with what was flushed (an eighth of it): a long download flushes some tens of
+  // times, not once a mebibyte.
+  if (unflushed < std::max(kFlushSlice, trail_->handed.load() / 8) || trail_->running.exchange(true)) return;
+  trail_->unflushed.fetch_sub(unflushed);
+  trail_->handed.fetch_add(unflushed);
+  trail_->post([trail = trail_] {
+    (void)::fdatasync(trail->fd);
+    trail->running.store(false);
+  });
+}
+
+void PartFile::flush_while_written(std::function<void(std::function<void()>)> post) {
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return;
+  trail_ = std::make_shared<Trail>();
+  trail_->fd = fd;
+  trail_->post = std::move(post);
 }
 
 std::error_code PartFile::set_length(std::uint64_t length) const {
@@ -326,6 +365,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
   // The room of the volume the folder is on, or will be on once it is made (the nearest folder
   // above it that exists), asked beside the first request when the caller started it then.
   Result<void> room{};
+  bool in_memory = false;  // a tmpfs: nothing to flush while written
   if (size) {
     std::shared_ptr<disk::PendingVolume> pending = std::move(env.early_volume);
     if (!pending) {
@@ -334,7 +374,10 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
       pending = disk::start_free_space(runtime, folder, std::move(query));
     }
     const auto volume = co_await disk::free_space_answer(std::move(pending), env.volume_limit);
-    if (volume) room = disk::check_room(*volume, *size);
+    if (volume) {
+      room = disk::check_room(*volume, *size);
+      in_memory = volume->file_system == "tmpfs" || volume->file_system == "ramfs";
+    }
   }
 
   OpenFn open = env.open ? std::move(env.open) : OpenFn(&system_open);
@@ -360,6 +403,9 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
     };
     auto prepared = open_part(target, folder, first_name, size, hook, open_in_folder, env.found_free, env.claim);
     if (!prepared && folder_fault) return std::unexpected(std::move(*folder_fault));
+    if (prepared && !in_memory) prepared->file->flush_while_written([&runtime](std::function<void()> job) {
+      runtime.post_blocking(std::move(job));
+    });
     return prepared;
   };
   co_return co_await rt::run_blocking_on(runtime.part_file_executor(), std::move(open_job));
@@ -425,17 +471,25 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
   // file takes it, unless something took the name meanwhile (EEXIST). That, a file system that
   // can't rename so (EINVAL) or any other failure goes the long way: a free name, then the
   // rename with its retries.
-  if (!ops.rename && ::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    std::error_code ignored;
-    if (described) fs::remove(state::state_file_path(target), ignored);
-    return FinishedFile{.path = target, .length = final_length};
-  }
-  const fs::path final_path = final_path_for(target);
-  if (auto renamed = rename_with_retries(part_path, final_path, kRenameFirstWaitMs, kRenameRetries, ops); !renamed) {
-    return std::unexpected(disk::error_from_io(renamed.error(), "rename", part_path));
+  fs::path final_path = target;
+  if (ops.rename || ::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    final_path = final_path_for(target);
+    if (auto renamed = rename_with_retries(part_path, final_path, kRenameFirstWaitMs, kRenameRetries, ops); !renamed) {
+      return std::unexpected(disk::error_from_io(renamed.error(), "rename", part_path));
+    }
   }
   std::error_code ignored;
   if (described) fs::remove(state::state_file_path(target), ignored);
+  // The rename (and the state file's removal) made durable with one flush of the folder: a power
+  // cut after "saved" no longer finds the data under the part file's name. The data was flushed
+  // before the rename, so the final name never stands for a file whose data is not all there. A
+  // folder that cannot be flushed leaves the file finished all the same.
+  const fs::path folder = final_path.parent_path().empty() ? fs::path(".") : final_path.parent_path();
+  if (ops.sync_folder) {
+    ops.sync_folder(folder);
+  } else {
+    (void)safe_save::SystemFileOps{}.sync_folder(folder);
+  }
   return FinishedFile{.path = final_path, .length = final_length};
 }
 

@@ -65,9 +65,15 @@ class PartFile {
 
   // All of `data` at `offset`. Blocking; any thread.
   std::error_code write_at(std::uint64_t offset, std::string_view data) const;
-  // Starts writing that range to the disk without waiting for it, so a later flush finds little
-  // left to do. Best effort: file systems that can't are left alone. Any thread.
+  // Starts writing that range to the disk without waiting for it; with flush_while_written instead,
+  // once a slice has come since the last flush began (kFlushSlice, or an eighth of what was
+  // flushed) and none is running, flushes what was written on another thread: a disk's own cache
+  // then takes the data as it arrives, and the flush at the finish waits only for the last slice.
+  // Best effort: file systems that can't are left alone, and no guarantee rests on it. Any thread.
   void start_write_back(std::uint64_t offset, std::uint64_t length) const;
+  // Gives start_write_back a way to run its flushes off the writing thread (`post` runs a job on
+  // a thread that may block). Before the first write.
+  void flush_while_written(std::function<void(std::function<void()>)> post);
   std::error_code set_length(std::uint64_t length) const;
   // Whether the file is `length` long by this object's own doing: its last set_length gave it
   // that length and no write went past it. Any thread, once the writes have ended.
@@ -89,7 +95,12 @@ class PartFile {
   mutable std::atomic<std::uint64_t> length_set_{kUnknownLength};
   mutable std::atomic<std::uint64_t> written_end_{0};
   mutable std::atomic<bool> described_{true};
+  struct Trail;  // the flushes while it is written: a descriptor of their own, outliving this one
+  std::shared_ptr<Trail> trail_;
 };
+
+// What start_write_back lets come between two of its flushes, at least.
+inline constexpr std::uint64_t kFlushSlice = 262'144;
 
 using PartFileRef = std::shared_ptr<PartFile>;
 
@@ -160,9 +171,9 @@ struct FinishedFile {
 
 // Turns the complete part file of `target` into the final file: stage Finishing; fails with
 // "part file still in use" unless `part` is the last reference (it is dropped either way); sets the
-// length, flushes, sets the access and modification times to `file_time` when given, closes, and
+// length, sets the access and modification times to `file_time` when given, flushes, closes, and
 // renames to `target` or, when something appeared there meanwhile, to its first free numbered name;
-// then removes the state file. On failure the part and state files stay for a later retry and the
+// then removes the state file and flushes the folder, so the final name survives a power cut too. On failure the part and state files stay for a later retry and the
 // stage stays Finishing. Blocking (up to 710 ms of waits for a locked name): call it through the
 // runtime's blocking pool, or use the overload below from a task.
 [[nodiscard]] Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part,
@@ -178,10 +189,12 @@ asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, Dow
                                                        std::filesystem::path target, std::uint64_t final_length,
                                                        std::optional<std::chrono::system_clock::time_point> file_time);
 
-// The renaming and sleeping that rename_with_retries goes through; empty members use the system.
+// The renaming and sleeping that rename_with_retries goes through, and the folder's flush after the
+// finish's rename; empty members use the system.
 struct RenameOps {
   std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename{};
   std::function<void(std::uint64_t ms)> sleep_ms{};
+  std::function<void(const std::filesystem::path& folder)> sync_folder{};
 };
 
 // Renames, replacing an existing `to`. A refusal that may pass (the name is locked or read-only:

@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -451,6 +453,64 @@ TEST_F(FinishPartFile, RunsOnTheBlockingPoolFromATask) {
   const auto done = rt::block_on(runtime, task()).value();
   ASSERT_TRUE(done.has_value());
   EXPECT_EQ(read_file(target), "abcd");
+}
+
+// After the rename the folder is flushed, once, with the final name there and the part and state
+// files gone: what "saved" says then holds through a power cut too.
+TEST_F(FinishPartFile, FlushesTheFolderOnceWithTheFinalNameInIt) {
+  const std::pair<const char*, bool> kCases[] = {{"the name is free", false}, {"the name was taken meanwhile", true}};
+  for (const auto& [name, taken] : kCases) {
+    SCOPED_TRACE(name);
+    const fs::path target = dir / (std::string(name) + ".bin");
+    auto part = make_part(target, "data", 4);
+    if (taken) dir.write(target.filename().string(), "someone else's");
+    const fs::path want = taken ? dir / (std::string(name) + " (1).bin") : target;
+    std::vector<fs::path> flushed;
+    download::RenameOps ops;
+    ops.sync_folder = [&](const fs::path& folder) {
+      flushed.push_back(folder);
+      EXPECT_EQ(read_file(want), "data");
+      EXPECT_FALSE(fs::exists(state::part_file_path(target)));
+      EXPECT_FALSE(fs::exists(state::state_file_path(target)));
+    };
+    const auto done = download::finish_part_file(shared, std::move(part), target, 4, std::nullopt, ops);
+    ASSERT_TRUE(done.has_value()) << download::display_error(done.error());
+    EXPECT_EQ(done->path, want);
+    EXPECT_EQ(flushed, std::vector<fs::path>{dir.path()});
+  }
+}
+
+// While a part file is written, what came is flushed a slice at a time on another thread, one
+// flush at a time; a flush that ends after the part file was closed is harmless.
+TEST(PartFileTrail, FlushesEachSliceOffTheWritingThreadOneAtATime) {
+  TempDir dir;
+  const fs::path path = dir / "f.vorq.part";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  auto part = std::make_shared<download::PartFile>(fd, path);
+  std::vector<std::function<void()>> posted;
+  part->flush_while_written([&](std::function<void()> job) { posted.push_back(std::move(job)); });
+  ASSERT_FALSE(part->set_length(4 * download::kFlushSlice));
+  const std::string chunk(download::kFlushSlice / 4, 'x');
+  std::uint64_t at = 0;
+  const auto write = [&](int chunks) {
+    for (int i = 0; i < chunks; ++i, at += chunk.size()) {
+      ASSERT_FALSE(part->write_at(at, chunk));
+      part->start_write_back(at, chunk.size());
+    }
+  };
+  write(3);
+  EXPECT_EQ(posted.size(), 0u);  // less than a slice
+  write(1);
+  EXPECT_EQ(posted.size(), 1u);
+  write(8);  // two slices more while the first flush runs: no second one meanwhile
+  EXPECT_EQ(posted.size(), 1u);
+  posted[0]();
+  write(1);  // the next write after it ended flushes all that came since
+  EXPECT_EQ(posted.size(), 2u);
+  part.reset();
+  posted[1]();  // on a descriptor of its own
+  EXPECT_EQ(read_file(path).substr(0, at), std::string(at, 'x'));
 }
 
 TEST(RenameWithRetries, WaitsForALockToPass) {

@@ -1,6 +1,7 @@
 // The launcher and the program run as processes: arguments, streams and exit statuses.
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -145,6 +146,36 @@ TEST_F(Launcher, StartsTheFrontWhereThereIsOne) {
   EXPECT_EQ(ran.out, fmt::format("front:[--cli={}][status]", ran.pid));
 }
 
+// For `get` and `resume` the launcher becomes the program in place (the same process: one start and
+// one end fewer on every download); for every other command it starts the program and waits, so
+// that tools a command runs end with a launcher that is killed.
+TEST_F(Launcher, BecomesTheProgramForTheDownloadCommands) {
+  const auto launcher = setup_folder(dir_ / "bin", fs::path(ZD_FAKE_APP_PATH));
+  std::ofstream(dir_ / "bin" / "zarodownload-front") << "#!/bin/sh\necho \"$$\"; printf '[%s]' \"$@\"; exit 3\n";
+  fs::permissions(dir_ / "bin" / "zarodownload-front", fs::perms::owner_all);
+  const std::pair<std::vector<std::string>, bool> kCases[] = {
+      {{"get", "http://127.0.0.1:9/f"}, true},
+      {{"--json", "resume", "f.vorq.json"}, true},
+      {{"--data", "d", "get", "u"}, true},
+      {{"--data=d", "--json", "get", "u"}, true},
+      {{"status"}, false},
+      {{"video-get", "u"}, false},
+      {{"--data", "get"}, false},  // `get` is the folder's name here: no command
+      {{}, false},
+  };
+  for (const auto& [args, in_place] : kCases) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+    const auto ran = run(launcher, args);
+    EXPECT_EQ(ran.status, 3) << ran.err;
+    std::string printed = fmt::format("[--cli={}]", ran.pid);
+    for (const auto& arg : args) printed += "[" + arg + "]";
+    const auto line_end = ran.out.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.substr(line_end + 1), printed);
+    EXPECT_EQ(ran.out.substr(0, line_end) == std::to_string(ran.pid), in_place) << ran.out;
+  }
+}
+
 // The program starts without GnuTLS's start when loaded (a library the front and the torrent program
 // never call), unless the user chose otherwise, and is told when the launcher turned it off.
 TEST_F(Launcher, StartsTheProgramWithoutGnutlsStart) {
@@ -223,6 +254,13 @@ TEST_F(Launcher, CannotStartEscapesJson) {
   EXPECT_EQ(json.status, 1);
   EXPECT_NE(json.out.find("odd \\\"q\\\" \\\\ \\n dir/zarodownload (Permission denied)\"}\n"), std::string::npos)
       << json.out;
+  // A download command, which the launcher becomes, fails the same way.
+  const auto get = run(launcher, {"get", "http://127.0.0.1:9/f"});
+  EXPECT_EQ(get.status, 1);
+  EXPECT_EQ(get.err, text.err);
+  const auto get_json = run(launcher, {"--json", "get", "http://127.0.0.1:9/f"});
+  EXPECT_EQ(get_json.status, 1);
+  EXPECT_EQ(get_json.out, json.out);
 }
 
 // The launcher and the program's entry only become another program or hand a link over, and each
