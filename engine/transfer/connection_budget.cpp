@@ -22,13 +22,15 @@ void ConnectionBudget::Turn::give_back(std::shared_ptr<void> leave) {
 ConnectionBudget::ConnectionBudget(std::size_t connections) : limit_(std::max<std::size_t>(connections, 1)) {}
 
 asio::awaitable<std::optional<ConnectionBudget::Turn>> ConnectionBudget::wait_turn(rt::CancelToken token) {
-  auto waiter = std::make_shared<Waiter>();
+  std::shared_ptr<Waiter> waiter;
   {
     const std::lock_guard lock(mu_);
     if (waiting_ == 0 && used_ < limit_) {
       ++used_;
       co_return Turn(shared_from_this());
     }
+    // Made only for a download that waits: most find a turn free.
+    waiter = std::make_shared<Waiter>();
     queue_.push_back(waiter);
     ++waiting_;
   }

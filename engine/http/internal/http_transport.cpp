@@ -8,6 +8,7 @@
 #include "engine/net/receive_window.h"
 
 #include <asio/posix/stream_descriptor.hpp>
+#include <asio/defer.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <curl/curl.h>
@@ -440,10 +441,11 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (timeout_ms == 0) {
       // "At once" (curl asks it for every new or finished transfer): a handler posted to the
       // strand, since curl may not be called again from inside this call. A timer would set the
-      // reactor's timer descriptor twice and wake its thread only to run the same handler.
+      // reactor's timer descriptor twice and wake its thread only to run the same handler. Deferred:
+      // the same worker runs it next rather than waking another.
       if (!core->timeout_posted) {
         core->timeout_posted = true;
-        asio::post(core->strand, [self = core->shared_from_this()] {
+        asio::defer(core->strand, [self = core->shared_from_this()] {
           self->timeout_posted = false;
           self->action(CURL_SOCKET_TIMEOUT, 0);
         });
@@ -908,7 +910,8 @@ asio::awaitable<Result<Response>> Client::send(Request request, rt::CancelToken 
   auto t = std::make_shared<detail::Transfer>();
   t->lease = lease_;
   if (auto r = core_->prepare(*t, request); !r) co_return std::unexpected(r.error());
-  asio::post(core_->strand, [core = core_, t] { core->add(t); });
+  // Deferred: the sender's worker adds it once the sender waits, instead of waking another worker.
+  asio::defer(core_->strand, [core = core_, t] { core->add(t); });
 
   auto registration = token.on_cancel([t] { t->notify.notify_one(); });
   for (;;) {
