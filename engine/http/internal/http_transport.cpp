@@ -104,6 +104,8 @@ constexpr std::size_t kSmallHandOver = 65'536;
 // this room and above a tiny answer's (a page, a redirection) are kept for the next small answers.
 constexpr std::size_t kSmallRoom = kSmallLimit + kSmallReceiveSize;
 constexpr std::size_t kTinyRoom = 16'384;
+// The headers most answers bring.
+constexpr std::size_t kUsualHeaders = 16;
 
 // The length a request asks for with a "Range: bytes=first-last" header; nothing for any other
 // form (an open range, several ranges, a suffix) or none.
@@ -503,6 +505,8 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     }
     auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return n;
+    // Room for a usual answer's headers at once, rather than growing through 1, 2, 4 and 8.
+    if (t->block.empty()) t->block.reserve(kUsualHeaders);
     t->block.push_back(Header{std::string(line.substr(0, colon)), std::string(ascii::trim(line.substr(colon + 1)))});
     return n;
   }
