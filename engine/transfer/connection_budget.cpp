@@ -22,13 +22,15 @@ void ConnectionBudget::Turn::give_back(std::shared_ptr<void> leave) {
 ConnectionBudget::ConnectionBudget(std::size_t connections) : limit_(std::max<std::size_t>(connections, 1)) {}
 
 asio::awaitable<std::optional<ConnectionBudget::Turn>> ConnectionBudget::wait_turn(rt::CancelToken token) {
-  auto waiter = std::make_shared<Waiter>();
+  std::shared_ptr<Waiter> waiter;
   {
     const std::lock_guard lock(mu_);
     if (waiting_ == 0 && used_ < limit_) {
       ++used_;
       co_return Turn(shared_from_this());
     }
+    // Made only for a download that waits: most find a turn free.
+    waiter = std::make_shared<Waiter>();
     queue_.push_back(waiter);
     ++waiting_;
   }
@@ -77,8 +79,8 @@ std::optional<ConnectionBudget::Turn> ConnectionBudget::spare_turn() {
   return Turn(shared_from_this());
 }
 
-std::deque<std::shared_ptr<ConnectionBudget::Waiter>> ConnectionBudget::hand_out(std::shared_ptr<void>& leave) {
-  std::deque<std::shared_ptr<Waiter>> woken;
+std::vector<std::shared_ptr<ConnectionBudget::Waiter>> ConnectionBudget::hand_out(std::shared_ptr<void>& leave) {
+  std::vector<std::shared_ptr<Waiter>> woken;
   while (!queue_.empty() && used_ < limit_) {
     if (queue_.front()->gone) {
       queue_.pop_front();
@@ -94,12 +96,12 @@ std::deque<std::shared_ptr<ConnectionBudget::Waiter>> ConnectionBudget::hand_out
   return woken;
 }
 
-void ConnectionBudget::wake(std::deque<std::shared_ptr<Waiter>> woken) {
+void ConnectionBudget::wake(std::vector<std::shared_ptr<Waiter>> woken) {
   for (auto& w : woken) w->given.set();
 }
 
 void ConnectionBudget::release(std::shared_ptr<void> leave) {
-  std::deque<std::shared_ptr<Waiter>> woken;
+  std::vector<std::shared_ptr<Waiter>> woken;
   {
     const std::lock_guard lock(mu_);
     --used_;
@@ -110,7 +112,7 @@ void ConnectionBudget::release(std::shared_ptr<void> leave) {
 }
 
 void ConnectionBudget::set_connections(std::size_t connections) {
-  std::deque<std::shared_ptr<Waiter>> woken;
+  std::vector<std::shared_ptr<Waiter>> woken;
   {
     const std::lock_guard lock(mu_);
     limit_ = std::max<std::size_t>(connections, 1);

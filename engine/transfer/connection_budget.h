@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,8 +79,10 @@ class ConnectionBudget : public std::enable_shared_from_this<ConnectionBudget> {
   // Out of the line: the turn handed to the waiter, if one was (its `handed` is then cleared).
   Turn leave_line(const std::shared_ptr<Waiter>& waiter);
   // Hands free turns to the waiters at the front (the first of them gets `leave`); the ones to wake.
-  std::deque<std::shared_ptr<Waiter>> hand_out(std::shared_ptr<void>& leave);
-  static void wake(std::deque<std::shared_ptr<Waiter>> woken);
+  // The waiters given a turn, oldest first: a vector, which costs nothing while none is (an
+  // empty deque holds two blocks, and every download that ends hands out).
+  std::vector<std::shared_ptr<Waiter>> hand_out(std::shared_ptr<void>& leave);
+  static void wake(std::vector<std::shared_ptr<Waiter>> woken);
 
   mutable std::mutex mu_;
   std::size_t limit_;

@@ -8,6 +8,7 @@
 #include "engine/net/receive_window.h"
 
 #include <asio/posix/stream_descriptor.hpp>
+#include <asio/defer.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <curl/curl.h>
@@ -103,6 +104,8 @@ constexpr std::size_t kSmallHandOver = 65'536;
 // this room and above a tiny answer's (a page, a redirection) are kept for the next small answers.
 constexpr std::size_t kSmallRoom = kSmallLimit + kSmallReceiveSize;
 constexpr std::size_t kTinyRoom = 16'384;
+// The headers most answers bring.
+constexpr std::size_t kUsualHeaders = 16;
 
 // The length a request asks for with a "Range: bytes=first-last" header; nothing for any other
 // form (an open range, several ranges, a suffix) or none.
@@ -440,10 +443,11 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (timeout_ms == 0) {
       // "At once" (curl asks it for every new or finished transfer): a handler posted to the
       // strand, since curl may not be called again from inside this call. A timer would set the
-      // reactor's timer descriptor twice and wake its thread only to run the same handler.
+      // reactor's timer descriptor twice and wake its thread only to run the same handler. Deferred:
+      // the same worker runs it next rather than waking another.
       if (!core->timeout_posted) {
         core->timeout_posted = true;
-        asio::post(core->strand, [self = core->shared_from_this()] {
+        asio::defer(core->strand, [self = core->shared_from_this()] {
           self->timeout_posted = false;
           self->action(CURL_SOCKET_TIMEOUT, 0);
         });
@@ -501,6 +505,8 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     }
     auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return n;
+    // Room for a usual answer's headers at once, rather than growing through 1, 2, 4 and 8.
+    if (t->block.empty()) t->block.reserve(kUsualHeaders);
     t->block.push_back(Header{std::string(line.substr(0, colon)), std::string(ascii::trim(line.substr(colon + 1)))});
     return n;
   }
@@ -908,7 +914,8 @@ asio::awaitable<Result<Response>> Client::send(Request request, rt::CancelToken 
   auto t = std::make_shared<detail::Transfer>();
   t->lease = lease_;
   if (auto r = core_->prepare(*t, request); !r) co_return std::unexpected(r.error());
-  asio::post(core_->strand, [core = core_, t] { core->add(t); });
+  // Deferred: the sender's worker adds it once the sender waits, instead of waking another worker.
+  asio::defer(core_->strand, [core = core_, t] { core->add(t); });
 
   auto registration = token.on_cancel([t] { t->notify.notify_one(); });
   for (;;) {
