@@ -21,7 +21,8 @@ ratios and the goals.
            channel's round trip beside a hand-off's: the service's work, its journal flush
            included), and through the MCP server all
            at once and one at a time, and on the channel into a list that holds ZD_BENCH_LONG
-           finished downloads already (default 100,000; way "channel_long"); wall time to
+           finished downloads already (default 100,000; way "channel_long", followed by one request
+           at a time into that list: the round trip and a hand-off as in the shell way); wall time to
            the last file, processor of every process of ours (the service, the MCP server, the
            hand-off programs; the channel's client is the bench's own and not counted) and of
            aria2c, peak memory of both (measure.py), how many list saves ran and the shortest time
@@ -604,7 +605,7 @@ def adds_row():
                 refused = len(failures)
                 if failures:
                     say(f"adds {mode}: {refused} refused, the first: {failures[0]}")
-                if mode == "shell":
+                if mode in ("shell", "channel_long"):
                     trip_ms, hand_off_ms = channel_split(data, port)
                 if mcp:
                     mcp.proc.stdin.close()
@@ -650,6 +651,12 @@ def adds_row():
                     note("adds", "hand_off_above_harness_ms", above)
                     note("adds", "hand_off_start_ms", start_ms)
                     note("adds", "hand_off_service_cpu_ms", service_cpu / count * 1000)
+                if mode == "channel_long":
+                    # A step of the service walks what it must of the long list for each lone request.
+                    say(f"adds channel_long: one at a time into the long list: the channel's round trip "
+                        f"{trip_ms:.2f} ms, a hand-off {hand_off_ms:.2f} ms")
+                    note("adds", "channel_long_trip_ms", trip_ms)
+                    note("adds", "channel_long_hand_off_ms", hand_off_ms)
                 if mode == "shell":
                     # The harness alone and the start of ours alone, right after ours: the same
                     # machine, the same load.

@@ -1247,3 +1247,19 @@ TEST_F(AppTorrents, ClosingDuringABlockListFetchDoesNotWaitForIt) {
 }
 
 }  // namespace
+
+// The upkeep skips a list that held no torrent when it last looked, and looks again at what was
+// added since: a torrent added after steps over plain downloads still starts the torrents'
+// bookkeeping.
+TEST_F(AppTorrents, UpkeepFindsATorrentAddedAfterStepsOverPlainDownloads) {
+  ASSERT_FALSE(app_->torrents);
+  for (int i = 0; i < 3; ++i) {
+    (void)app::add_item(*app_, {.address = *url::Url::parse("http://127.0.0.1:9/plain.bin")});
+    torrents::handle_torrent_results(*app_);
+  }
+  ASSERT_FALSE(app_->torrents) << "a list of plain downloads started the torrents' bookkeeping";
+  const auto id = app::add_item(*app_, {.address = *url::Url::parse("http://127.0.0.1:9/shared.torrent")});
+  app::find_entry(*app_, id)->item.torrent = store::TorrentSpec{.hash = std::string(40, 'b')};
+  torrents::handle_torrent_results(*app_);
+  EXPECT_TRUE(app_->torrents) << "the torrent added to the list was not seen";
+}

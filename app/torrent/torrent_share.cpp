@@ -18,8 +18,9 @@ void sample_torrent_speed(app::App& app, std::chrono::steady_clock::time_point n
   std::uint64_t gained = 0;
   bool any = false;
   std::map<std::uint64_t, std::uint64_t> seen;
-  // Without jobs no torrent is downloading: the list is not walked.
-  if (app.running_jobs > 0) {
+  // Without jobs, or without the session every torrent job runs in, no torrent is downloading:
+  // the list is not walked (a step a lone hand-off wakes would walk it for nothing).
+  if (app.running_jobs > 0 && app.torrents) {
     for (const auto& entry : app.items) {
       if (!entry.job || !entry.job->job || entry.job->job->torrent() == nullptr || !entry.progress) continue;
       if (entry.progress->stage != download::DownloadStage::Downloading) continue;

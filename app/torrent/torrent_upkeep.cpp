@@ -91,7 +91,23 @@ void handle_torrent_results(app::App& app) {
     // A download becomes a torrent only as it is added (a new id) or loaded with the list.
     const std::pair seen{app.next_id, app.items.size()};
     if (app.no_torrents_seen == seen) return;
-    if (std::none_of(app.items.begin(), app.items.end(), [](const app::ListEntry& e) { return e.item.torrent; })) {
+    // Downloads added since the last look have the ids from the next id seen then on: only those
+    // are looked up, so that a step per hand-off does not walk the whole list. A list that grew
+    // by more than it was given ids (rows put back) is walked whole.
+    const auto torrent_at = [&app](std::uint64_t id) {
+      const auto* entry = app::find_entry(app, id);
+      return entry != nullptr && entry->item.torrent;
+    };
+    bool any_torrent = false;
+    if (const auto& last = app.no_torrents_seen;
+        last && last->first <= seen.first && seen.first - last->first <= seen.second &&
+        seen.second <= last->second + (seen.first - last->first)) {
+      for (auto id = last->first; id < seen.first && !any_torrent; ++id) any_torrent = torrent_at(id);
+    } else {
+      any_torrent =
+          std::any_of(app.items.begin(), app.items.end(), [](const app::ListEntry& e) { return e.item.torrent; });
+    }
+    if (!any_torrent) {
       app.no_torrents_seen = seen;
       return;
     }
