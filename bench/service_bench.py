@@ -520,6 +520,26 @@ def run_aria2c(urls, names, size):
     return measured
 
 
+def split_above_harness(mode, baseline, answered, harness, started, count, service_cpu):
+    """Says and notes ours above the baseline (`harness`: the same spawner starting /bin/true) per
+    hand-off, split between the program's start (`started`: ours as `--version`) and the channel
+    with the service, and the service's processor per hand-off."""
+    above = (answered - harness) / count * 1000
+    start_ms = (started - harness) / count * 1000
+    say(f"adds {mode}: answered in {answered:.3f} s; the {baseline} alone (/bin/true) {harness:.3f} s, "
+        f"ours started alone (--version) {started:.3f} s: ours {above:.2f} ms a hand-off above the "
+        f"{baseline}, of it the program's start {start_ms:.2f} ms, the channel and the service "
+        f"{above - start_ms:.2f} ms (wall shares, 16 at once); the service's processor "
+        f"{service_cpu / count * 1000:.2f} ms a hand-off (its downloads included)")
+    note("adds", f"{mode}_harness_wall", harness)
+    note("adds", f"{mode}_started_wall", started)
+    note("adds", f"{mode}_answered_wall", answered)
+    note("adds", f"{mode}_above_harness_ms", above)
+    note("adds", f"{mode}_start_ms", start_ms)
+    note("adds", f"{mode}_channel_service_ms", above - start_ms)
+    note("adds", f"{mode}_service_cpu_ms", service_cpu / count * 1000)
+
+
 def adds_row():
     count = int(os.environ.get("ZD_BENCH_FILES", "1000"))
     www = os.path.join(work, "www")
@@ -638,19 +658,7 @@ def adds_row():
                     # (its start alone), right after ours: the same machine, the same load.
                     harness = program_harness_wall(data, urls, lambda url: ["/bin/true", "-d", url, "-n"])
                     started = program_harness_wall(data, urls, lambda url: [service, "--version"])
-                    above = (answered - harness) / count * 1000
-                    start_ms = (started - harness) / count * 1000
-                    say(f"adds hand_off: answered in {answered:.3f} s; the spawner alone (/bin/true) {harness:.3f} s, "
-                        f"ours started alone (--version) {started:.3f} s: ours {above:.2f} ms a hand-off above the "
-                        f"spawner, of it the program's start {start_ms:.2f} ms, the channel and the service "
-                        f"{above - start_ms:.2f} ms (wall shares, 16 at once); the service's processor "
-                        f"{service_cpu / count * 1000:.2f} ms a hand-off (its downloads included)")
-                    note("adds", "hand_off_harness_wall", harness)
-                    note("adds", "hand_off_started_wall", started)
-                    note("adds", "hand_off_answered_wall", answered)
-                    note("adds", "hand_off_above_harness_ms", above)
-                    note("adds", "hand_off_start_ms", start_ms)
-                    note("adds", "hand_off_service_cpu_ms", service_cpu / count * 1000)
+                    split_above_harness("hand_off", "spawner", answered, harness, started, count, service_cpu)
                 if mode == "channel_long":
                     # A step of the service walks what it must of the long list for each lone request.
                     say(f"adds channel_long: one at a time into the long list: the channel's round trip "
@@ -662,23 +670,10 @@ def adds_row():
                     # machine, the same load.
                     harness = harness_wall(urls)
                     started = harness_wall(urls, f"'{service}' --version")
-                    above = (answered - harness) / count * 1000
-                    start_ms = (started - harness) / count * 1000
-                    say(f"adds shell: answered in {answered:.3f} s; the harness alone (/bin/true) {harness:.3f} s, "
-                        f"ours started alone (--version) {started:.3f} s: ours {above:.2f} ms a hand-off above the "
-                        f"harness, of it the program's start {start_ms:.2f} ms, the channel and the service "
-                        f"{above - start_ms:.2f} ms (wall shares, 16 at once); the service's processor "
-                        f"{service_cpu / count * 1000:.2f} ms a hand-off (its downloads included)")
+                    split_above_harness("shell", "harness", answered, harness, started, count, service_cpu)
                     say(f"adds shell: one at a time: the channel's round trip {trip_ms:.2f} ms, a hand-off "
                         f"{hand_off_ms:.2f} ms (the service's work, its journal flush included, "
                         f"{hand_off_ms - trip_ms:.2f} ms)")
-                    note("adds", "shell_harness_wall", harness)
-                    note("adds", "shell_started_wall", started)
-                    note("adds", "shell_answered_wall", answered)
-                    note("adds", "shell_above_harness_ms", above)
-                    note("adds", "shell_start_ms", start_ms)
-                    note("adds", "shell_channel_service_ms", above - start_ms)
-                    note("adds", "shell_service_cpu_ms", service_cpu / count * 1000)
                     note("adds", "shell_trip_ms", trip_ms)
                     note("adds", "shell_hand_off_ms", hand_off_ms)
                 note("adds", f"{mode}_wall", wall)
