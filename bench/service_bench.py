@@ -754,21 +754,25 @@ def report():
                 lines.append((name, f"{value:.2f}x", figures, ""))
             else:
                 lines.append((name, f"{value:.2f}x", f"<= {goal}x {figures}", "ok" if value <= goal else "MISSED"))
+        if mode in ("shell", "hand_off") and ("adds", f"{mode}_harness_wall") in med:
+            baseline = "harness" if mode == "shell" else "spawner"
+            rival = med[("adds", f"{mode}_aria2c_wall")]
+            harness = med[("adds", f"{mode}_harness_wall")]
+            started = med[("adds", f"{mode}_started_wall")]
+            lines.append((f"{mode}: the {baseline} alone (/bin/true) vs aria2c", f"{harness / rival:.2f}x",
+                          f"({harness:.2f} s)", ""))
+            lines.append((f"{mode}: ours started alone (--version) vs aria2c", f"{started / rival:.2f}x",
+                          f"({started:.2f} s)", ""))
+            lines.append((f"{mode}: ours above the {baseline}, per hand-off",
+                          f"{med[('adds', f'{mode}_above_harness_ms')]:.2f} ms",
+                          f"(answered in {med[('adds', f'{mode}_answered_wall')]:.2f} s)", ""))
+            lines.append((f"{mode}:   of it the program's start", f"{med[('adds', f'{mode}_start_ms')]:.2f} ms",
+                          "(wall share, 16 at once)", ""))
+            lines.append((f"{mode}:   of it the channel and the service",
+                          f"{med[('adds', f'{mode}_channel_service_ms')]:.2f} ms", "(wall share, 16 at once)", ""))
+            lines.append((f"{mode}: the service's processor per hand-off",
+                          f"{med[('adds', f'{mode}_service_cpu_ms')]:.2f} ms", "(its downloads included)", ""))
         if mode == "shell" and ("adds", "shell_harness_wall") in med:
-            harness = med[("adds", "shell_harness_wall")]
-            lines.append(("shell: the harness alone (/bin/true) vs aria2c",
-                          f"{harness / med[('adds', 'shell_aria2c_wall')]:.2f}x", f"({harness:.2f} s)", ""))
-            started = med[("adds", "shell_started_wall")]
-            lines.append(("shell: ours started alone (--version) vs aria2c",
-                          f"{started / med[('adds', 'shell_aria2c_wall')]:.2f}x", f"({started:.2f} s)", ""))
-            lines.append(("shell: ours above the harness, per hand-off", f"{med[('adds', 'shell_above_harness_ms')]:.2f} ms",
-                          f"(answered in {med[('adds', 'shell_answered_wall')]:.2f} s)", ""))
-            lines.append(("shell:   of it the program's start", f"{med[('adds', 'shell_start_ms')]:.2f} ms",
-                          "(wall share, 16 at once)", ""))
-            lines.append(("shell:   of it the channel and the service", f"{med[('adds', 'shell_channel_service_ms')]:.2f} ms",
-                          "(wall share, 16 at once)", ""))
-            lines.append(("shell: the service's processor per hand-off", f"{med[('adds', 'shell_service_cpu_ms')]:.2f} ms",
-                          "(its downloads included)", ""))
             if ("adds", "channel_cpu") in med:
                 # The channel row's processor is the service's alone, for the same downloads.
                 kept = med[("adds", "channel_cpu")] / files * 1000
@@ -777,23 +781,6 @@ def report():
                               f"(a program a link vs 16 kept connections: {kept:.2f} ms)", ""))
             lines.append(("shell: one at a time, the channel's round trip", f"{med[('adds', 'shell_trip_ms')]:.2f} ms",
                           f"(a hand-off {med[('adds', 'shell_hand_off_ms')]:.2f} ms)", ""))
-        if mode == "hand_off" and ("adds", "hand_off_harness_wall") in med:
-            harness = med[("adds", "hand_off_harness_wall")]
-            lines.append(("hand_off: the spawner alone (/bin/true) vs aria2c",
-                          f"{harness / med[('adds', 'hand_off_aria2c_wall')]:.2f}x", f"({harness:.2f} s)", ""))
-            started = med[("adds", "hand_off_started_wall")]
-            lines.append(("hand_off: ours started alone (--version) vs aria2c",
-                          f"{started / med[('adds', 'hand_off_aria2c_wall')]:.2f}x", f"({started:.2f} s)", ""))
-            lines.append(("hand_off: ours above the spawner, per hand-off",
-                          f"{med[('adds', 'hand_off_above_harness_ms')]:.2f} ms",
-                          f"(answered in {med[('adds', 'hand_off_answered_wall')]:.2f} s)", ""))
-            lines.append(("hand_off:   of it the program's start", f"{med[('adds', 'hand_off_start_ms')]:.2f} ms",
-                          "(wall share, 16 at once)", ""))
-            lines.append(("hand_off:   of it the channel and the service",
-                          f"{med[('adds', 'hand_off_above_harness_ms')] - med[('adds', 'hand_off_start_ms')]:.2f} ms",
-                          "(wall share, 16 at once)", ""))
-            lines.append(("hand_off: the service's processor per hand-off",
-                          f"{med[('adds', 'hand_off_service_cpu_ms')]:.2f} ms", "(its downloads included)", ""))
         if ("adds", f"{mode}_each_cpu_ms") in med:
             check(f"{mode}: processor per hand-off (median)", med[("adds", f"{mode}_each_cpu_ms")], 5, " ms")
             check(f"{mode}: peak per hand-off (highest sampled)", med[("adds", f"{mode}_each_peak")], 8, " MiB")
