@@ -1,195 +1,43 @@
 #include "core/sync.h"
 
-#include <asio/associated_cancellation_slot.hpp>
-#include <asio/associated_executor.hpp>
-#include <asio/async_result.hpp>
-#include <asio/execution/context.hpp>
-#include <asio/defer.hpp>
 #include <asio/post.hpp>
-#include <asio/query.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <algorithm>
-#include <cstdint>
 #include <system_error>
 
 namespace rt {
 namespace detail {
 
-// The waits of one execution context whose coroutines' completions a Waiter keeps. At the
-// context's shutdown the ones never woken are destroyed with its other pending work, and their
-// coroutines' frames with them, as a timer's wait would be.
-class SuspendedWaits : public asio::execution_context::service {
- public:
-  static inline asio::execution_context::id id;
-  explicit SuspendedWaits(asio::execution_context& context) : service(context) {}
-
-  // The list of `executor`'s context, found once per thread and context.
-  static SuspendedWaits& of(const asio::any_io_executor& executor) {
-    asio::execution_context& context = asio::query(executor, asio::execution::context);
-    struct Found {
-      asio::execution_context* context = nullptr;
-      SuspendedWaits* waits = nullptr;
-      std::uint64_t generation = 0;
-    };
-    thread_local Found found;
-    const std::uint64_t now = generation_.load(std::memory_order_acquire);
-    if (found.context != &context || found.generation != now) {
-      found = Found{&context, &asio::use_service<SuspendedWaits>(context), now};
-    }
-    return *found.waits;
-  }
-
-  // Under the waiter's lock.
-  void list(Waiter& w) {
-    std::lock_guard lock(mu_);
-    if (shut_) return;
-    w.previous_ = nullptr;
-    w.next_ = first_;
-    if (first_) first_->previous_ = &w;
-    first_ = &w;
-    w.listed_ = true;
-    w.line_ = this;
-  }
-
-  // Under the waiter's lock, or from its destructor.
-  void unlist(Waiter& w) {
-    std::lock_guard lock(mu_);
-    w.line_ = nullptr;
-    if (!w.listed_) return;
-    if (w.previous_) {
-      w.previous_->next_ = w.next_;
-    } else {
-      first_ = w.next_;
-    }
-    if (w.next_) w.next_->previous_ = w.previous_;
-    w.previous_ = w.next_ = nullptr;
-    w.listed_ = false;
-  }
-
-  void shutdown() override {
-    std::vector<std::shared_ptr<Waiter>> held;
-    {
-      std::lock_guard lock(mu_);
-      shut_ = true;
-      for (Waiter* w = first_; w;) {
-        Waiter* next = w->next_;
-        // One whose last owner is gone is in its destructor, waiting for this lock: it finds
-        // itself unlisted.
-        if (auto owner = w->weak_from_this().lock()) held.push_back(std::move(owner));
-        w->previous_ = w->next_ = nullptr;
-        w->listed_ = false;
-        w->line_ = nullptr;
-        w = next;
-      }
-      first_ = nullptr;
-    }
-    generation_.fetch_add(1, std::memory_order_acq_rel);
-    // Outside the lock: the frames destroyed may hold other waiters.
-    for (auto& w : held) {
-      Waiter::Resume dropped = w->take_resume();
-    }
-  }
-
- private:
-  // Moves on whenever a context's list shuts down, so that no thread keeps finding a list by the
-  // address of a context that is gone.
-  static inline std::atomic<std::uint64_t> generation_{0};
-  std::mutex mu_;
-  Waiter* first_ = nullptr;
-  bool shut_ = false;
-};
-
-Waiter::Waiter(const asio::any_io_executor& ex) : executor_(ex) {}
-
-Waiter::~Waiter() {
-  if (line_) line_->unlist(*this);
-}
-
-Waiter::Resume Waiter::take_resume() {
-  std::lock_guard lock(mu_);
-  Resume resume = std::move(resume_);
-  resume_ = nullptr;
-  if (line_) line_->unlist(*this);
-  return resume;
-}
+Waiter::Waiter(const asio::any_io_executor& ex) : timer_(ex, std::chrono::steady_clock::time_point::max()) {}
 
 void Waiter::wake() {
-  Resume resume;
-  bool timed = false;
-  {
-    std::lock_guard lock(mu_);
-    if (woken_.exchange(true, std::memory_order_acq_rel)) return;
-    resume = std::move(resume_);
-    resume_ = nullptr;
-    if (line_) line_->unlist(*this);
-    timed = timed_;
-  }
-  if (resume) {
-    resume(false);
-    return;
-  }
-  // Nothing waits yet, or a wait with a deadline does: the first finds woken() set when it comes.
-  if (!timed) return;
+  if (woken_.exchange(true, std::memory_order_acq_rel)) return;
   // The timer belongs to the waiter's strand: touch it only there. An expiry in the past also
-  // covers a wake that arrives before the timer's wait has started.
-  asio::defer(executor_, [self = shared_from_this()] {
-    self->timer_->expires_at(std::chrono::steady_clock::time_point::min());
+  // covers a wake that arrives before the wait has started.
+  asio::post(timer_.get_executor(), [self = shared_from_this()] {
+    self->timer_.expires_at(std::chrono::steady_clock::time_point::min());
   });
 }
 
 asio::awaitable<void> Waiter::wait() {
-  if (woken()) co_return;
-  const bool aborted = co_await asio::async_initiate<decltype(asio::use_awaitable), void(bool)>(
-      [this](auto handler) {
-        auto slot = asio::get_associated_cancellation_slot(handler);
-        // Handed to the coroutine's own executor: never run inside the call that ends the wait. As a
-        // continuation: woken from a worker (the usual case: another strand's handler), it runs on
-        // that worker once the waker's handler is done instead of waking a second worker for it.
-        Resume resume = [handler = std::move(handler)](bool result) mutable {
-          auto executor = asio::get_associated_executor(handler);
-          asio::defer(executor, [handler = std::move(handler), result]() mutable { std::move(handler)(result); });
-        };
-        {
-          std::lock_guard lock(mu_);
-          if (!woken_.load(std::memory_order_acquire)) {
-            resume_ = std::move(resume);
-            SuspendedWaits::of(executor_).list(*this);
-          }
-        }
-        if (resume) {
-          resume(false);  // woken since the check above
-          return;
-        }
-        // The coroutine's cancellation (its task dropped, the losing side of an `||`) ends the
-        // wait; the slot is signalled on the coroutine's strand.
-        if (slot.is_connected()) {
-          slot.assign([weak = weak_from_this()](asio::cancellation_type) {
-            if (auto self = weak.lock()) {
-              if (auto r = self->take_resume()) r(true);
-            }
-          });
-        }
-      },
-      asio::use_awaitable);
-  if (woken()) co_return;
-  if (aborted) throw std::system_error(asio::error::operation_aborted);
+  while (!woken()) {
+    std::error_code ec;
+    co_await timer_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (woken()) break;
+    if (ec == asio::error::operation_aborted) throw std::system_error(ec);
+  }
 }
 
 asio::awaitable<bool> Waiter::wait_until(std::chrono::steady_clock::time_point deadline) {
   // On the waiter's strand: a wake that comes after this check moves the expiry to the past
   // behind it, so the wait below ends at once.
-  {
-    std::lock_guard lock(mu_);
-    if (woken_.load(std::memory_order_acquire)) co_return true;
-    if (!timer_) timer_.emplace(executor_);
-    timed_ = true;
-  }
-  timer_->expires_at(deadline);
+  if (woken()) co_return true;
+  timer_.expires_at(deadline);
   std::error_code ec;
-  co_await timer_->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+  co_await timer_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
   if (woken()) co_return true;
   if (ec == asio::error::operation_aborted) throw std::system_error(ec);
   co_return false;

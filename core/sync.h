@@ -13,28 +13,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <system_error>
 #include <mutex>
 #include <vector>
 
 namespace rt {
 namespace detail {
 
-class SuspendedWaits;
-
 // One suspended coroutine. wake() may come from any thread, before or during wait().
-// A wait without a deadline keeps the coroutine's own completion and wake() hands it to the
-// coroutine's executor: one trip to the waiter's strand. A wait with a deadline waits on a timer
-// whose expiry wake() moves to the past there.
 class Waiter : public std::enable_shared_from_this<Waiter> {
  public:
   explicit Waiter(const asio::any_io_executor& ex);
-  ~Waiter();
-  Waiter(const Waiter&) = delete;
-  Waiter& operator=(const Waiter&) = delete;
   void wake();
   [[nodiscard]] bool woken() const { return woken_.load(std::memory_order_acquire); }
   // Returns once woken; throws asio's operation_aborted when the waiting coroutine is cancelled first.
@@ -43,23 +32,8 @@ class Waiter : public std::enable_shared_from_this<Waiter> {
   asio::awaitable<bool> wait_until(std::chrono::steady_clock::time_point deadline);
 
  private:
-  friend class SuspendedWaits;
-  using Resume = std::move_only_function<void(bool aborted)>;
-  // The suspended wait's completion, taken by the one who ends the wait (empty when none is).
-  Resume take_resume();
-
-  asio::any_io_executor executor_;
-  std::optional<asio::steady_timer> timer_;  // made by the first wait with a deadline
-  std::mutex mu_;
+  asio::steady_timer timer_;
   std::atomic<bool> woken_{false};
-  bool timed_ = false;  // a wait with a deadline has begun: a wake moves its timer's expiry
-  Resume resume_;
-  // The executor's context keeps a suspended wait's completion listed, so that one never woken is
-  // destroyed with the context's other pending work (its coroutine's frame with it).
-  SuspendedWaits* line_ = nullptr;
-  Waiter* previous_ = nullptr;  // in line_'s list, under its lock
-  Waiter* next_ = nullptr;
-  bool listed_ = false;
 };
 
 }  // namespace detail
