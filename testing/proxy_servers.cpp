@@ -50,8 +50,15 @@ ProxyProcess::~ProxyProcess() { stop(); }
 
 std::string ProxyProcess::output() const { return read_text_file(dir_.path() / "output.log"); }
 
+std::string ProxyProcess::start_text() const {
+  std::string text = output();
+  if (!start_log_.empty() && std::filesystem::exists(dir_.path() / start_log_))
+    text += read_text_file(dir_.path() / start_log_);
+  return text;
+}
+
 void ProxyProcess::throw_output(const std::string& what) const {
-  throw std::runtime_error(name_ + ": " + what + ":\n" + output());
+  throw std::runtime_error(name_ + ": " + what + ":\n" + start_text());
 }
 
 std::uint16_t ProxyProcess::pick_port() { return free_loopback_port(); }
@@ -67,7 +74,7 @@ bool ProxyProcess::launch(const Command& command) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      const std::string text = output();
+      const std::string text = start_text();
       if (text.find("in use") != std::string::npos) return false;
       throw_output("exited while starting");
     }
@@ -104,8 +111,11 @@ SquidServer::SquidServer(Options options) : ProxyProcess("squid") {
       if (::chown(entry.path().c_str(), pw->pw_uid, pw->pw_gid) != 0) throw_last_error("chown");
     if (::chown(dir.c_str(), pw->pw_uid, pw->pw_gid) != 0) throw_last_error("chown");
   }
+  set_start_log("cache.log");
   start([&](std::uint16_t port) {
     const auto p = [&](const char* name) { return (dir / name).string(); };
+    // A log left by an attempt whose port was taken would say "in use" again.
+    std::filesystem::remove(dir / "cache.log");
     std::ostringstream c;
     c << "http_port 127.0.0.1:" << port << "\n"
       << "visible_hostname zd-test-squid\n"  // never the machine's own name, which may not resolve

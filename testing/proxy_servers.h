@@ -49,6 +49,9 @@ class ProxyProcess {
   }
   [[noreturn]] void throw_output(const std::string& what) const;
   void stop();
+  // A log of the program's own in the folder that it writes its start's errors to (squid's
+  // cache.log: a port already taken is said there, not on stderr).
+  void set_start_log(std::string name) { start_log_ = std::move(name); }
 
  private:
   static std::uint16_t pick_port();
@@ -58,6 +61,9 @@ class ProxyProcess {
   TempFolder dir_;  // removed after the child has stopped
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
+  std::string start_log_;
+  // The output and the start log.
+  [[nodiscard]] std::string start_text() const;
 };
 
 // True when the program file exists and is executable.
