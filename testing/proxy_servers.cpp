@@ -143,7 +143,9 @@ SquidServer::SquidServer(Options options) : ProxyProcess("squid") {
     }
     c << "http_access deny all\n";
     write_text_file(dir / "squid.conf", c.str());
-    return Command{kSquid, {"-N", "-f", p("squid.conf")}};
+    // A service name of its own: squids of tests running at once would share their memory
+    // segments (named after the service) and the second to start would exit.
+    return Command{kSquid, {"-N", "-n", "zdsquid" + std::to_string(port), "-f", p("squid.conf")}};
   });
 }
 
