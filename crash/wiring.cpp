@@ -349,6 +349,14 @@ void note_renderer(std::string renderer) {
   client->send_session(*g_session);
 }
 
+void note_dark(bool dark) {
+  const std::lock_guard guard(g_session_lock);
+  CrashClient* client = g_client.load();
+  if (!client || !g_session || g_session->dark == dark) return;
+  g_session->dark = dark;
+  client->send_session(*g_session);
+}
+
 void note_closing() {
   g_closing.store(true);
   if (CrashClient* client = g_client.load()) {

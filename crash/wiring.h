@@ -31,6 +31,9 @@ void note_first_frame();
 void note_app_state(std::uint64_t downloads, std::uint64_t running, std::uint64_t queues,
                     float scale);
 void note_renderer(std::string renderer);
+// Whether the window now shows dark colours (the desktop's preference is learnt after the start);
+// sent only when it changed.
+void note_dark(bool dark);
 // Before a normal exit: the monitor then writes no report.
 void note_closing();
 

@@ -171,7 +171,8 @@ int run_windowed(const std::vector<std::string>& all_args) {
   const settings::Settings& early = list->window_settings();
 
   logger().info("Zaro Download {} ({}) starting", build::kVersion, ZD_BUILD_LABEL);
-  crash::start_reports(*data_dir, crash::make_session(early.language.value_or("system"), early.dark_mode_support));
+  // The colours the first frame shows; the window says when the desktop's preference changes them.
+  crash::start_reports(*data_dir, crash::make_session(early.language.value_or("system"), early.always_dark));
   // What the last update moved aside, and its downloads, go beside the window's start.
   std::jthread tidy([] { updates::tidy_leftovers(updates::this_process_place()); });
 

@@ -34,6 +34,8 @@ void panic_on_a_worker_while_closing() {
 // Kept out of line so the stacks show a function of the program's own.
 [[gnu::noinline]] void do_the_work(const std::string& kind) {
   if (kind == "closing-worker-panic") panic_on_a_worker_while_closing();
+  // The window turned dark after the start, as when the desktop's preference arrives.
+  if (kind == "vanish") crash::note_dark(true);
   if (kind == "exit") {
     crash::note_closing();
     return;

@@ -267,6 +267,7 @@ TEST_F(CrashMonitor, EndWithoutClosingGivesAnExitReport) {
   EXPECT_NE(text.find("Description: ZARO closed unexpectedly"), std::string::npos) << text;
   EXPECT_EQ(text.find("Dump: "), std::string::npos) << text;
   EXPECT_NE(text.find("crash test: vanish"), std::string::npos) << "the program's log is in it";
+  EXPECT_NE(text.find("Theme: dark"), std::string::npos) << "the colours shown last, not those of the start";
   EXPECT_NE(text.find("fetching https://***@example.com/f.zip?… into <data>/x"), std::string::npos)
       << text;
   EXPECT_EQ(text.find("s3cret"), std::string::npos);

@@ -325,6 +325,7 @@ void MainFrame::check_theme() {
   const settings::Settings& s = app_->settings;
   const bool dark = theme::dark_mode_rule(s.always_dark, s.dark_mode_support, desktop_dark_known_.value_or(false));
   const bool dark_changed = theme::exchange_dark_mode(dark) != dark;
+  if (dark_changed) crash::note_dark(dark);
   if (!changed && !dark_changed) return;
   ImGuiContext* main = ui_;
   window::for_each_open_window([&](ImGuiContext* context, SDL_Window*) {
