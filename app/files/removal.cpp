@@ -112,9 +112,12 @@ bool let_go(App& app, std::uint64_t id, bool with_files) {
 }  // namespace
 
 void remove_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files) {
+  // A running download is not removed (the toolbar's Delete and the menu's Remove are off for it):
+  // the question neither names nor counts it, and with only such downloads there is none.
   std::vector<std::uint64_t> found;
   for (const auto id : ids)
-    if (find_entry(app, id) != nullptr) found.push_back(id);
+    if (const ListEntry* entry = find_entry(app, id); entry != nullptr && (!entry->job || waits_turn(*entry)))
+      found.push_back(id);
   if (found.empty()) return;
   const bool delete_files = with_files || app.settings.delete_files_too;
   if (app.settings.confirm_delete) {

@@ -118,6 +118,18 @@ TEST(Removal, AskFirstOrUseTheSetting) {
   EXPECT_EQ(a.items.size(), 1U);
   EXPECT_TRUE(fs::exists(folder / "done.bin"));
   (void)done;
+
+  // A running download is asked about by no question: alone it asks none, with others it is not
+  // one of them (a Yes would have left it in the list without a word).
+  a.settings.confirm_delete = true;
+  const auto other = a.items.front().item.id;
+  const auto running = add_with_files(a, folder / "running.bin", DownloadStatus::downloading);
+  app::find_entry(a, running)->job = app::JobSlot{};
+  app::remove_downloads(a, {running}, false);
+  EXPECT_FALSE(a.slots->delete_confirm);
+  app::remove_downloads(a, {running, other}, false);
+  ASSERT_TRUE(a.slots->delete_confirm);
+  EXPECT_EQ(a.slots->delete_confirm->ids, std::vector<std::uint64_t>{other});
 }
 
 TEST(Removal, SelectionQueuesAndWindows) {

@@ -36,6 +36,8 @@ using Op = app::SelectionOp;
 constexpr float kBar = 17;
 
 void repaint_soon() { window::repaint_after(std::chrono::milliseconds(0)); }
+// The categories tree's keyboard focus, which the panel keeps (windows/categories).
+widgets::WidgetId tree_focus_key() { return widgets::state_id("tree-focused"); }
 
 // The columns of a list whose layout was never changed, each wide enough for what the UI language
 // writes in it: the states, sizes in bytes and of hundreds of megabytes, the source badges (their
@@ -110,7 +112,7 @@ void list_keys(ListPass& pass) {
     if (press.key == Key::a && m.ctrl && !m.alt && !m.shift) {
       press.consumed = true;
       pass.out.selection = Op{.kind = Op::Kind::select_all};
-      st.focused = true;
+      take_keyboard(st);
       continue;
     }
     if (!st.focused) continue;
@@ -230,6 +232,12 @@ void apply_output(ListPass& pass, app::ChosenAction& chosen) {
 
 }  // namespace
 
+void take_keyboard(ListState& st) {
+  st.focused = true;
+  st.tree_had_keys = false;
+  widgets::ui_state().set(tree_focus_key(), false);
+}
+
 void download_list(app::App& app, ListState& st, text::TextPainter& tp, const widgets::RectF& rect, float zoom,
                    bool right_to_left, app::ChosenAction& chosen) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -277,8 +285,17 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
     const float px = pass.unmirror(io.MousePos.x), py = io.MousePos.y / zoom;
     const bool inside = px >= pass.x0 && px < pass.x1 && py >= pass.y0 && py < pass.y1;
     if (!st.filter_popup) st.focused = inside;
-    if (inside) widgets::ui_state().set(widgets::state_id("tree-focused"), false);
+    if (inside) {
+      widgets::ui_state().set(tree_focus_key(), false);
+      st.tree_had_keys = false;
+    }
   }
+  // One of the two has the keyboard: Tab into the categories tree takes it from the list (its keys
+  // and its focus mark), Tab out of the tree or the tree's closing gives it back.
+  const bool tree_has_keys = app.show_categories && widgets::ui_state().get_or(tree_focus_key(), false);
+  if (tree_has_keys) st.focused = false;
+  else if (st.tree_had_keys) st.focused = true;
+  st.tree_had_keys = tree_has_keys;
 
   // The frame and the content box.
   const theme::ThemePalette& pal = theme::current_palette();

@@ -167,7 +167,7 @@ void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const ap
   cell_nodes(pass, *nodes, nid, *made, top, bottom);
   if (nodes->request(nid, widgets::NodeAction::press)) {
     pass.out.selection = Op{.kind = Op::Kind::click, .row = row};
-    pass.state.focused = true;
+    take_keyboard(pass.state);
   }
   if (nodes->request(nid, widgets::NodeAction::scroll_into_view)) pass.state.scroll_to = row;
   if (nodes->request(nid, widgets::NodeAction::context_menu)) {

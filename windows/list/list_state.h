@@ -82,6 +82,8 @@ struct ListState {
   float scroll_y = 0;
   bool focused = true;
   bool keys_blocked = false;
+  // The categories tree held the keyboard at the last frame (Tab moved it there).
+  bool tree_had_keys = false;
   app::DragBase drag_base{};
   // The selection, cursor and pivot as they were when last held against the shown rows, and
   // whether the shown downloads changed since while a rubber band kept its base.
@@ -100,5 +102,8 @@ struct ListState {
   std::unordered_map<std::uint64_t, NodeTexts> node_cells{};
   NodeCellsSeen node_cells_seen{};
 };
+
+// The list takes the keyboard, from the categories tree as well (a click, Ctrl+A, a node's press).
+void take_keyboard(ListState& st);
 
 }  // namespace list

@@ -184,6 +184,7 @@ void MainFrame::ui_update() {
   shown_ = shown_state(*app_, *app_->frame_facts);
   crash::note_phase(crash::PhaseKind::ui);
   crash::note_window_shown("main");
+  follow_restore();
   follow_zoom();
   follow_language();
   keep_view_settings();
@@ -255,8 +256,37 @@ void MainFrame::follow_zoom() {
       // reports no change for a size it set itself).
       window::repaint_after(std::chrono::milliseconds(0));
       window::repaint_after(std::chrono::milliseconds(100));
+    } else if (l > 0 && !zoom_env() && !offscreen_test_mode()) {
+      // The size it comes back to, and opens at after a restart, was made for the old zoom: it
+      // grows or shrinks with the zoom too, and is given to the window once it is restored.
+      if (auto& kept = app_->settings.window; kept && kept->width > 0 && kept->height > 0) {
+        kept->width = saturate(std::round(static_cast<double>(kept->width) * h / l));
+        kept->height = saturate(std::round(static_cast<double>(kept->height) * h / l));
+        app_->dirty = true;
+        restore_at_zoom_ = true;
+      }
     }
   }
+}
+
+// A window maximised when the zoom changed is given, once restored, the size kept for it (made
+// for the zoom it has now), and is then checked to fit the screen: the window manager brings back
+// the size it had before, made for the old zoom, which cuts the toolbar at a larger one.
+void MainFrame::follow_restore() {
+  if (!restore_at_zoom_) return;
+  SDL_Window* w = window::window_by_id(kMainWindowId);
+  if (!w) return;
+  const Uint32 flags = SDL_GetWindowFlags(w);
+  constexpr Uint32 kNotRestored = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
+  if ((flags & kNotRestored) != 0) return;
+  restore_at_zoom_ = false;
+  const auto& kept = app_->settings.window;
+  if (!kept || kept->width <= 0 || kept->height <= 0) return;
+  SDL_SetWindowSize(w, kept->width, kept->height);
+  unzoomed_size_.reset();
+  checked_at_zoom_.reset();
+  window::repaint_after(std::chrono::milliseconds(0));
+  window::repaint_after(std::chrono::milliseconds(100));
 }
 
 void MainFrame::follow_language() {

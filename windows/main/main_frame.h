@@ -55,6 +55,7 @@ class MainFrame final : public window::AppFrame {
 
  private:
   void follow_zoom();
+  void follow_restore();
   void follow_language();
   void keep_view_settings();
   void keep_geometry();
@@ -91,6 +92,8 @@ class MainFrame final : public window::AppFrame {
   std::string audit_language_;
   std::optional<float> checked_at_zoom_;
   std::optional<std::pair<float, float>> unzoomed_size_;  // the main window's inner size at 100 %
+  // The zoom changed while the window was maximised: the size it is restored to is made for it.
+  bool restore_at_zoom_ = false;
   bool shown_hidden_ = false;
   // The desktop's dark preference is asked off the UI thread (the question may block).
   std::chrono::steady_clock::time_point next_theme_check_{};

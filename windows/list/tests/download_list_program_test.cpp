@@ -433,6 +433,27 @@ TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
   EXPECT_TRUE(wait_until([&] { return names(w).size() == 3; })) << ::testing::PrintToString(names(w));
   EXPECT_EQ(names(w), (V{"bravo.mp3", "bob.txt", "echo.tar.gz"}));
   EXPECT_TRUE(selected_names(w).empty());
+
+  // Tab takes the keyboard into the categories tree: the list's cursor row loses its focus and
+  // Page Down is no longer the list's; Tab again gives both back.
+  const auto focused_row = [&](const std::string& name, bool focused) {
+    return wait_until([&] {
+      const auto r = row(w, name);
+      return r && r->focused == focused;
+    });
+  };
+  hand.click_node(w, *row(w, "bravo.mp3"));
+  ASSERT_TRUE(wait_until([&] { return selected_names(w) == V{"bravo.mp3"}; }));
+  ASSERT_TRUE(focused_row("bravo.mp3", true));
+  hand.key("Tab");
+  EXPECT_TRUE(focused_row("bravo.mp3", false));
+  hand.key("PageDown");
+  (void)settled(w, frames(w));
+  EXPECT_EQ(selected_names(w), V{"bravo.mp3"});
+  hand.key("Tab");
+  EXPECT_TRUE(focused_row("bravo.mp3", true));
+  hand.key("PageDown");
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"echo.tar.gz"}; })) << ::testing::PrintToString(selected_names(w));
 }
 
 // Letters typed less than a second apart find the next row by the start of its name.

@@ -1144,6 +1144,54 @@ TEST_F(MainWindowUnderWm, AStartInTheMaximisedStateDrawsAtTheWindowsSize) {
   EXPECT_TRUE(wait_until(same, 10s));
 }
 
+// The zoom changed while the window is maximised: restored (a double click on the window
+// manager's title bar), the window has the size it had grown to at the new zoom, as a window
+// zoomed unmaximised grows, and the next start is given that size; the window manager's own
+// restore size was made for the old zoom and cut the toolbar.
+TEST_F(MainWindowUnderWm, AZoomWhileMaximisedGrowsTheRestoredWindowToo) {
+  write_list(Json::array(), Json{{"language_asked", true},
+                                 {"show_start_dialog", true},
+                                 {"window", {175, 165, 800, 400}},
+                                 {"window_maximized", true}});
+  const UiWindow main = open();
+  const auto finished = driver_->wait_for_node(main, NodeRole::tree_row, "Finished");
+  ASSERT_TRUE(finished) << log();
+  const std::string id = std::to_string(main.x11_window);
+  const auto x_size = [&] {
+    const std::string info = tool({"/usr/bin/xwininfo", "-id", id});
+    const auto number = [&](const std::string& key) {
+      const auto at = info.find(key);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
+    };
+    return std::pair{number("Width: "), number("Height: ")};
+  };
+  const auto maximised = [&] {
+    return tool({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+  };
+  ASSERT_TRUE(wait_until([&] { return maximised() && x_size().first > 1000; }, 20s)) << tool({"/usr/bin/xwininfo", "-id", id});
+  fixture::Hand hand;
+  hand.click_node(*now(main), *finished);
+  ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::tree_row, "Finished", [](const UiNode& n) { return n.selected.value_or(false); }));
+  hand.key("Ctrl+equal");
+  // Its rows are a quarter higher at 125 %.
+  ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::tree_row, "Finished", [&](const UiNode& n) {
+    return std::abs(n.rect.height - 1.25f * finished->rect.height) <= 1.0f;
+  })) << log();
+  const auto [x, y] = hand.placed(*now(main));
+  hand.double_click(x + 300, y - 10);
+  ASSERT_TRUE(wait_until([&] { return !maximised(); }, 20s)) << tool({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"});
+  const auto grown = [&] {
+    const auto [w, h] = x_size();
+    return std::abs(w - 1000) <= 1 && std::abs(h - 500) <= 1;
+  };
+  EXPECT_TRUE(wait_until(grown, 10s)) << tool({"/usr/bin/xwininfo", "-id", id});
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  const Json kept = saved_list()["settings"]["window"];
+  EXPECT_NEAR(kept[2].get<int>(), 1000, 1) << kept.dump();
+  EXPECT_NEAR(kept[3].get<int>(), 500, 1) << kept.dump();
+}
+
 // Add URL open, then a link handed over opens Download File Info over it; Escape closes that one,
 // and the keyboard goes back to Add URL, which comes to the front (the window manager gave it to
 // the main window and left Add URL inactive behind it).
