@@ -102,7 +102,6 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   form.extra_width = extra;
   widgets::MirrorScope span(b.x, b.at_x(kInfoWidth + extra), b.right_to_left);
   const widgets::FrameInput& in = widgets::current_input();
-  const bool enter = widgets::pressed(in, widgets::Key::enter);
   const bool escape = widgets::escape_pressed(in);
 
   // 1. The address.
@@ -259,7 +258,9 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
     app::run_action(app, app::Action{.kind = app::ActionKind::AddCategory}, std::nullopt, no_window);
   }
 
-  // 14. The decision.
+  // 14. The decision. Enter is read once the buttons have drawn: on a focused button ("...", "+",
+  // Download Later) it presses that button and is taken, and must not start the download as well.
+  const bool enter = widgets::pressed(in, widgets::Key::enter);
   if (cancel.clicked) return FileInfoOutcome::cancel;
   if (form.folder_list_open || form.category_list_open) {
     if (reason) return FileInfoOutcome::open;
