@@ -22,6 +22,7 @@
 #include "core/runtime.h"
 #include "i18n/placeholders.h"
 #include "store/credential.h"
+#include "testing/child_process.h"
 #include "testing/fixture_server.h"
 #include "testing/hand.h"
 #include "testing/ui_tasks.h"
@@ -466,6 +467,53 @@ TEST_P(FileInfoKeys, EnterOnAFocusedButtonPressesThatButtonOnly) {
       });
       EXPECT_TRUE(gone(driver, info->title));
     }
+  });
+}
+
+// The download the window started early holds its name in its folder: walking the folder history
+// away and back to that folder (Up, Down in Save As, by hand) gives the name back as it was, not a
+// numbered one, so Start keeps the download and its file where they are.
+TEST_P(FileInfoKeys, TheEarlyDownloadsOwnNameIsNoClashInItsFolder) {
+  const fs::path downloads = dir_ / "Downloads", other = dir_ / "Downloads" / "Other";
+  fs::create_directories(other);
+  fixture::write_text_file(downloads / "quarterly.pdf", "fetched early");
+  run([&](AddHost& host) {
+    UiDriver driver;
+    fixture::Hand hand;
+    host.on_ui([&] {
+      host.app.default_folder = downloads;
+      host.app.settings.folder_history = {other.string(), downloads.string()};
+      store::Item early;
+      early.id = 41;
+      early.url = *url::Url::parse("https://example.org/reports/quarterly.pdf");
+      early.dest = downloads / "quarterly.pdf";
+      early.file_name = "quarterly.pdf";
+      early.status = store::DownloadStatus::complete;
+      host.app.items.push_back(app::ListEntry{.item = early});
+      host.app.slots->file_info = app::FileInfoWindow{.request = app::PendingAdd{.address = early.url},
+                                                      .save_as = early.dest,
+                                                      .started_id = early.id};
+    });
+    const auto info = driver.wait_for_window(host.tr("Download File Info"));
+    ASSERT_TRUE(info);
+    const auto save_as = driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"));
+    ASSERT_TRUE(save_as);
+    const std::string shown = "~/" + fs::relative(downloads / "quarterly.pdf", dir_).string();
+    EXPECT_EQ(save_as->value, shown);
+    hand.click_node(*info, *save_as);
+    hand.key("Up");
+    EXPECT_TRUE(driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"), [&](const UiNode& n) {
+      return n.value == "~/" + fs::relative(other / "quarterly.pdf", dir_).string();
+    }));
+    hand.key("Down");
+    EXPECT_TRUE(driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"),
+                                     [&](const UiNode& n) { return n.value == shown; }))
+        << driver.value(*info, NodeRole::edit, host.tr("Save As")).value_or("");
+    host.on_ui([&] {
+      host.app.slots->file_info.reset();
+      host.app.items.clear();
+    });
+    EXPECT_TRUE(gone(driver, info->title));
   });
 }
 
