@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 
 namespace platform {
 namespace {
@@ -25,6 +26,35 @@ bool is_link(std::string_view word) {
     if (word.size() >= prefix.size() && ascii_iequal(word.substr(0, prefix.size()), prefix)) return true;
   }
   return false;
+}
+
+// The word with every one of `marks` taken off its front (or its end), again and again.
+std::string_view strip_marks(std::string_view word, std::span<const std::string_view> marks, bool front) {
+  for (bool more = true; more;) {
+    more = false;
+    for (const std::string_view mark : marks) {
+      if (front ? word.starts_with(mark) : word.ends_with(mark)) {
+        if (front) {
+          word.remove_prefix(mark.size());
+        } else {
+          word.remove_suffix(mark.size());
+        }
+        more = true;
+      }
+    }
+  }
+  return word;
+}
+
+// A word without the marks a text puts around a link: opening brackets and quotes before it, the
+// rest of the word from a quote, an angle bracket or a backquote on (a closing quote, or HTML after
+// it), and closing brackets and the sentence's punctuation at its end, as the addresses of a pasted
+// text are read.
+std::string_view without_marks(std::string_view word) {
+  static constexpr std::string_view kOpening[] = {"(", "[", "{", "<", "\"", "'", "`", "\u201C", "\u2018"};
+  static constexpr std::string_view kClosing[] = {")", "]", "}", ";", ",", ".", "\u201D", "\u2019"};
+  word = strip_marks(word, kOpening, true);
+  return strip_marks(word.substr(0, word.find_first_of("\"'<>`")), kClosing, false);
 }
 
 // The lines of a URI list without their line ends; CR LF is the rule, a lone LF is taken too.
@@ -77,7 +107,8 @@ std::vector<std::string> links_in_text(std::string_view text) {
   std::int32_t word_start = -1;
   const auto end_word = [&](std::int32_t at) {
     if (word_start < 0) return;
-    const std::string_view word = text.substr(static_cast<std::size_t>(word_start), static_cast<std::size_t>(at - word_start));
+    const std::string_view word = without_marks(
+        text.substr(static_cast<std::size_t>(word_start), static_cast<std::size_t>(at - word_start)));
     if (is_link(word)) links.emplace_back(word);
     word_start = -1;
   };

@@ -18,7 +18,9 @@ enum class DropType : unsigned char { uri_list, utf8_text, plain_text };
 [[nodiscard]] std::string drop_type_name(DropType type, std::span<const std::string> offered);
 
 // The words of `text` (split at Unicode white space) that begin, in any ASCII letter case, with
-// "http://", "https://", "ftp://", "ftps://" or "magnet:", as written, in order.
+// "http://", "https://", "ftp://", "ftps://" or "magnet:", as written, in order; the brackets,
+// quotes and punctuation around a word are not part of its link ("(http://a/b.zip)," gives
+// http://a/b.zip).
 [[nodiscard]] std::vector<std::string> links_in_text(std::string_view text);
 
 // A text/uri-list (RFC 2483: lines ending in CR LF, '#' lines are comments): its links as above;

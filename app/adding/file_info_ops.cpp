@@ -9,6 +9,7 @@
 #include "debrid/routing_context.h"
 #include "app/files/folder_check.h"
 #include "app/jobs/server_record.h"
+#include "app/list/action_targets.h"
 #include "app/intake/intake_url.h"
 #include "app/step/logic_step.h"
 #include "texts/address_text.h"
@@ -37,8 +38,15 @@ std::string file_name_of(const FileInfoForm& form) {
   return absolute_folder_path(form.save_as_text).filename().string();
 }
 
-void move_target(FileInfoWindow& window, const fs::path& folder, std::string_view name) {
-  window.save_as = naming::target_path(folder, name);
+// Save As moved into `folder` under `name`, made free; the download the window started early holds
+// its own name, so moving back to it (the same folder picked again) keeps that name.
+void move_target(const App& app, FileInfoWindow& window, const fs::path& folder, std::string_view name) {
+  const ListEntry* started = window.started_id ? find_entry(app, *window.started_id) : nullptr;
+  if (started && same_path(started->item.dest, folder / name)) {
+    window.save_as = started->item.dest;
+  } else {
+    window.save_as = naming::target_path(folder, name);
+  }
   window.form->save_as_text = profile_relative_text(window.save_as);
 }
 
@@ -183,7 +191,7 @@ void take_probe_outcome(App& app, FileInfoWindow& window) {
   }
   if (*got && !window.save_as_changed && !(*got)->file_name.empty()) {
     window.category = model::category_for_file((*got)->file_name);
-    move_target(window, folder_of_category(app, window.category), (*got)->file_name);
+    move_target(app, window, folder_of_category(app, window.category), (*got)->file_name);
   }
   form.outcome = std::move(*got);
 }
@@ -201,7 +209,7 @@ void file_info_address_edited(App& app, FileInfoWindow& window) {
   if (!window.save_as_changed) {
     const std::string name = naming::sanitize_file_name(naming::name_from_url(std::nullopt, *parsed));
     window.category = model::category_for_file(name);
-    move_target(window, folder_of_category(app, window.category), name);
+    move_target(app, window, folder_of_category(app, window.category), name);
   }
   if (!shares_origin(*parsed, window.request.address)) {
     // Nothing meant for the old site goes to the new one.
@@ -223,11 +231,11 @@ void file_info_address_edited(App& app, FileInfoWindow& window) {
 
 void set_file_info_category(App& app, FileInfoWindow& window, const settings::Category& category) {
   window.category = category;
-  move_target(window, folder_of_category(app, category), file_name_of(*window.form));
+  move_target(app, window, folder_of_category(app, category), file_name_of(*window.form));
 }
 
-void set_file_info_folder(FileInfoWindow& window, const fs::path& folder) {
-  move_target(window, folder, file_name_of(*window.form));
+void set_file_info_folder(const App& app, FileInfoWindow& window, const fs::path& folder) {
+  move_target(app, window, folder, file_name_of(*window.form));
   window.save_as_changed = true;
 }
 

@@ -50,8 +50,9 @@ void take_probe_outcome(App& app, FileInfoWindow& window);
 void file_info_address_edited(App& app, FileInfoWindow& window);
 // The category's folder with the file name kept.
 void set_file_info_category(App& app, FileInfoWindow& window, const settings::Category& category);
-// A folder chosen from the history or the picker: the file name kept, the target the user's.
-void set_file_info_folder(FileInfoWindow& window, const std::filesystem::path& folder);
+// A folder chosen from the history or the picker: the file name kept (numbered when taken, though
+// not by the window's own early download), the target the user's.
+void set_file_info_folder(const App& app, FileInfoWindow& window, const std::filesystem::path& folder);
 // The Save As text made absolute.
 [[nodiscard]] std::filesystem::path file_info_target(const FileInfoWindow& window);
 // Why Start and Later are disabled ("Invalid address", "Type the file's name in Save As",

@@ -1,6 +1,7 @@
 #include "app/adding/typed_address.h"
 
 #include <string>
+#include <utility>
 
 #include "core/ascii.h"
 #include "core/white_space.h"
@@ -15,6 +16,18 @@ bool holds_white_space(std::string_view text) {
   return false;
 }
 
+// The text inside one pair of quotes or angle brackets around all of it (an address copied from a
+// script, a mail or a document), trimmed again; the text itself otherwise.
+std::string_view unquoted(std::string_view text) {
+  static constexpr std::pair<std::string_view, std::string_view> kPairs[] = {
+      {"\"", "\""}, {"'", "'"}, {"<", ">"}, {"\u201C", "\u201D"}, {"\u2018", "\u2019"}};
+  for (const auto& [open, close] : kPairs) {
+    if (text.size() >= open.size() + close.size() && text.starts_with(open) && text.ends_with(close))
+      return white_space::trim(text.substr(open.size(), text.size() - open.size() - close.size()));
+  }
+  return text;
+}
+
 // "magnet:" in any letter case begins the text.
 bool names_magnet(std::string_view text) { return text.size() >= 7 && ascii::lower(text.substr(0, 7)) == "magnet:"; }
 
@@ -26,7 +39,7 @@ bool one_word(std::string_view text) {
 }
 
 std::expected<url::Url, url::UrlError> parse_typed_address(std::string_view text) {
-  const std::string_view trimmed = white_space::trim(text);
+  const std::string_view trimmed = unquoted(white_space::trim(text));
   if (names_magnet(trimmed)) return url::Url::magnet(trimmed);
   auto first = url::Url::parse(trimmed);
   if (first || first.error().kind != url::UrlErrorKind::missing_scheme) return first;

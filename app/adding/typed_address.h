@@ -10,7 +10,8 @@
 
 namespace app {
 
-// Trims Unicode white space and parses the rest. A text without a scheme is tried once more with
+// Trims Unicode white space, and one pair of quotes or angle brackets around the whole text, and
+// parses the rest. A text without a scheme is tried once more with
 // "https://" before it when it holds no white space and the part before its first "/" holds a dot;
 // otherwise the first failure stands. A magnet link parses as one.
 [[nodiscard]] std::expected<url::Url, url::UrlError> parse_typed_address(std::string_view text);

@@ -121,6 +121,7 @@ struct DuplicatePrompt {
   std::uint64_t existing_id = 0;
   std::string existing_name;
   std::uint8_t chosen = 1;  // the answer picked in the window (1, 2 or 3 of duplicate_action)
+  bool raised = false;      // the window was brought in front (of the browser that sent the address)
 };
 
 struct VideoWindow {

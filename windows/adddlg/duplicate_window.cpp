@@ -10,6 +10,7 @@
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
+#include "ui/dialog/dialog_runner.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/context_menus.h"
 #include "ui/paint/full_text.h"
@@ -96,6 +97,10 @@ void run_duplicate_window(app::App& app) {
         return duplicate_body(b, address, at->slots->duplicate_prompt->chosen, width);
       },
       std::uint8_t{0});
+  // The address often comes from a browser, which has the keyboard: the question comes in front
+  // of it once its window is made, as the file-information window does.
+  if (app.slots->duplicate_prompt && !app.slots->duplicate_prompt->raised)
+    app.slots->duplicate_prompt->raised = dialog::bring_dialog_forward("duplicate");
   if (!answer) return;
   const app::DuplicatePrompt answered = std::move(*app.slots->duplicate_prompt);
   app.slots->duplicate_prompt.reset();

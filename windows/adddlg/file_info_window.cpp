@@ -102,7 +102,6 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   form.extra_width = extra;
   widgets::MirrorScope span(b.x, b.at_x(kInfoWidth + extra), b.right_to_left);
   const widgets::FrameInput& in = widgets::current_input();
-  const bool enter = widgets::pressed(in, widgets::Key::enter);
   const bool escape = widgets::escape_pressed(in);
 
   // 1. The address.
@@ -147,11 +146,11 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   const std::optional<std::size_t> position = folder_position(window);
   if (!form.folder_list_open) {
     const auto [moved, index] = winui::history_keys(save, form.folder_history.size(), position);
-    if (moved) app::set_file_info_folder(window, app::absolute_folder_path(form.folder_history[index]));
+    if (moved) app::set_file_info_folder(app, window, app::absolute_folder_path(form.folder_history[index]));
   } else {
     const auto [chosen, index] = winui::history_popup("save-as-history", save_rect, form.folder_history,
                                                       i18n::tr("No folders yet"), form.folder_list_open);
-    if (chosen) app::set_file_info_folder(window, app::absolute_folder_path(form.folder_history[index]));
+    if (chosen) app::set_file_info_folder(app, window, app::absolute_folder_path(form.folder_history[index]));
   }
   if (winui::button_caption(b.text, box(b, 439, 64, 461, 85), "...", winui::ButtonKind::normal, b.scale).clicked) {
     const fs::path folder = app::file_info_target(window).parent_path();
@@ -161,7 +160,7 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
                                                                                        : std::optional<fs::path>(folder)});
   }
   if (const auto picked = winui::take_picked_file(kPickKey); picked && *picked)
-    app::set_file_info_folder(window, **picked);
+    app::set_file_info_folder(app, window, **picked);
 
   // 8. The remember group.
   const std::string remember = intl::fill_placeholders(i18n::tr("Remember this path for \"{category}\" category"),
@@ -259,7 +258,9 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
     app::run_action(app, app::Action{.kind = app::ActionKind::AddCategory}, std::nullopt, no_window);
   }
 
-  // 14. The decision.
+  // 14. The decision. Enter is read once the buttons have drawn: on a focused button ("...", "+",
+  // Download Later) it presses that button and is taken, and must not start the download as well.
+  const bool enter = widgets::pressed(in, widgets::Key::enter);
   if (cancel.clicked) return FileInfoOutcome::cancel;
   if (form.folder_list_open || form.category_list_open) {
     if (reason) return FileInfoOutcome::open;

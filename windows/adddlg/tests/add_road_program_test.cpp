@@ -22,6 +22,8 @@
 
 #include "texts/ui_language.h"
 #include "testing/child_process.h"
+#include "testing/chromium.h"
+#include "testing/framed.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/program_test.h"
@@ -489,6 +491,37 @@ TEST_F(AddRoadProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     EXPECT_TRUE(screenshot(*there, artefacts / fmt::format("existing-files-{}.png", tag)));
     stop();
   }
+}
+
+// Under a window manager, with another program's window in use (as a browser is when it hands an
+// address over): the question about an address already in the list comes in front of it and takes
+// the keyboard, so that the answer a hand types goes to it.
+class AddRoadUnderWm : public fixture::Framed<AddRoadProgram> {};
+
+TEST_F(AddRoadUnderWm, TheDuplicateQuestionOfAHandOffComesInFrontOfTheWindowInUse) {
+  const fs::path existing = home_ / "Downloads" / "report.bin";
+  fs::copy_file(nginx_->root() / "report.bin", existing);
+  (void)open(Json::array({stored_item(1, existing, kSize, "Complete")}),
+             Json{{"duplicate_action", 0}, {"language_asked", true}, {"helpers_asked", true}});
+  ASSERT_TRUE(driver().wait_for_window(fixture::kMainTitle)) << log();
+  const std::string display = xvfb_->display();
+  const auto focus = [&] { return std::strtoul(fixture::xdotool(display, {"getwindowfocus"}).c_str(), nullptr, 10); };
+  pid_t other = fixture::spawn_child({"/usr/bin/env", "DISPLAY=" + display, "/usr/bin/xmessage", "-name", "in-use",
+                                      "-geometry", "400x200+0+0", "the window in use"},
+                                     dir_ / "xmessage.log", "");
+  unsigned long in_use = 0;
+  ASSERT_TRUE(wait_until([&] {
+    in_use = std::strtoul(fixture::xdotool(display, {"search", "--classname", "in-use"}).c_str(), nullptr, 10);
+    if (in_use != 0) fixture::xdotool(display, {"windowactivate", std::to_string(in_use)});
+    return in_use != 0 && focus() == in_use;
+  })) << "the other window never had the keyboard";
+
+  ASSERT_EQ(run_second({"-d", address()}), 0) << second_log();
+  const auto ask = window(kDuplicateTitle);
+  ASSERT_TRUE(ask) << log();
+  EXPECT_TRUE(wait_until([&] { return focus() == ask->x11_window; }))
+      << "the keyboard stayed with " << fixture::xdotool(display, {"getwindowfocus", "getwindowname"});
+  fixture::stop_child(other, 2s);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "core/runtime.h"
 #include "i18n/placeholders.h"
 #include "store/credential.h"
+#include "testing/child_process.h"
 #include "testing/fixture_server.h"
 #include "testing/hand.h"
 #include "testing/ui_tasks.h"
@@ -394,6 +395,129 @@ TEST_P(FileInfoPreview, ExplainsItselfAndWidensTheWindowForItsCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FileInfoPreview, ::testing::Values("en", "ar", "ja", "de"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Enter on a focused button of the file-information window presses that button and nothing else:
+// "+" opens the category editor with the window still open, Download Later puts the download off
+// (the queue picker asks where); neither starts it as the window's own Enter would. Walked to by
+// hand, with Tab from the Description box.
+class FileInfoKeys : public AddWindows {};
+
+TEST_P(FileInfoKeys, EnterOnAFocusedButtonPressesThatButtonOnly) {
+  struct Case {
+    const char* button;
+    bool closes;
+  };
+  fs::create_directories(dir_ / "Downloads");
+  run([&](AddHost& host) {
+    UiDriver driver;
+    fixture::Hand hand;
+    for (const Case& c : {Case{"+", false}, Case{"Download Later", true}}) {
+      SCOPED_TRACE(c.button);
+      host.on_ui([&] {
+        host.app.default_folder = dir_ / "Downloads";
+        host.app.settings.start_immediately = false;
+        host.app.settings.queue_panel_later = true;
+        host.app.slots->file_info = app::FileInfoWindow{
+            .request = app::PendingAdd{.address = *url::Url::parse("https://example.org/reports/quarterly.pdf")},
+            .save_as = dir_ / "Downloads" / "quarterly.pdf"};
+      });
+      const auto info = driver.wait_for_window(host.tr("Download File Info"));
+      ASSERT_TRUE(info);
+      // No runtime: the probe fails at once, which leaves Start and Later enabled.
+      ASSERT_TRUE(text_node(driver, *info, host.tr("Error")));
+      const auto description = driver.wait_for_node(*info, NodeRole::edit, host.tr("Description"));
+      ASSERT_TRUE(description);
+      hand.click_node(*info, *description);
+      const auto focused = [&](const UiNode& n) { return n.focused; };
+      ASSERT_TRUE(driver.wait_for_node(*info, NodeRole::edit, host.tr("Description"), focused));
+      // Tab by Tab, each time once the focus has moved on, until it is on the button.
+      const auto focus = [&] {
+        for (const UiNode& n : driver.nodes(*info))
+          if (n.focused) return std::optional<UiNode>(n);
+        return std::optional<UiNode>();
+      };
+      const std::string name = host.tr(c.button);
+      std::optional<UiNode> now = focus();
+      for (int step = 0; step < 12 && !(now && now->role == NodeRole::button && now->name == name); ++step) {
+        const auto before = now ? now->id : 0;
+        hand.key("Tab");
+        ASSERT_TRUE(wait_for([&] { return (now = focus()) && now->id != before; })) << "Tab moves the focus";
+      }
+      ASSERT_TRUE(now && now->name == name) << "Tab reaches " << name;
+      hand.key("Return");
+      if (c.closes) {
+        EXPECT_TRUE(gone(driver, info->title));
+        host.on_ui([&] {
+          EXPECT_EQ(host.app.items.size(), 1u);
+          EXPECT_TRUE(host.app.slots->queue_pick.has_value()) << "put off, not started";
+        });
+      } else {
+        EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.slots->category_edit.has_value(); }); }));
+        host.on_ui([&] {
+          EXPECT_TRUE(host.app.slots->file_info.has_value()) << "the window stays";
+          EXPECT_TRUE(host.app.items.empty());
+        });
+      }
+      host.on_ui([&] {
+        host.app.slots->file_info.reset();
+        host.app.slots->category_edit.reset();
+        host.app.slots->queue_pick.reset();
+        host.app.items.clear();
+      });
+      EXPECT_TRUE(gone(driver, info->title));
+    }
+  });
+}
+
+// The download the window started early holds its name in its folder: walking the folder history
+// away and back to that folder (Up, Down in Save As, by hand) gives the name back as it was, not a
+// numbered one, so Start keeps the download and its file where they are.
+TEST_P(FileInfoKeys, TheEarlyDownloadsOwnNameIsNoClashInItsFolder) {
+  const fs::path downloads = dir_ / "Downloads", other = dir_ / "Downloads" / "Other";
+  fs::create_directories(other);
+  fixture::write_text_file(downloads / "quarterly.pdf", "fetched early");
+  run([&](AddHost& host) {
+    UiDriver driver;
+    fixture::Hand hand;
+    host.on_ui([&] {
+      host.app.default_folder = downloads;
+      host.app.settings.folder_history = {other.string(), downloads.string()};
+      store::Item early;
+      early.id = 41;
+      early.url = *url::Url::parse("https://example.org/reports/quarterly.pdf");
+      early.dest = downloads / "quarterly.pdf";
+      early.file_name = "quarterly.pdf";
+      early.status = store::DownloadStatus::complete;
+      host.app.items.push_back(app::ListEntry{.item = early});
+      host.app.slots->file_info = app::FileInfoWindow{.request = app::PendingAdd{.address = early.url},
+                                                      .save_as = early.dest,
+                                                      .started_id = early.id};
+    });
+    const auto info = driver.wait_for_window(host.tr("Download File Info"));
+    ASSERT_TRUE(info);
+    const auto save_as = driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"));
+    ASSERT_TRUE(save_as);
+    const std::string shown = "~/" + fs::relative(downloads / "quarterly.pdf", dir_).string();
+    EXPECT_EQ(save_as->value, shown);
+    hand.click_node(*info, *save_as);
+    hand.key("Up");
+    EXPECT_TRUE(driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"), [&](const UiNode& n) {
+      return n.value == "~/" + fs::relative(other / "quarterly.pdf", dir_).string();
+    }));
+    hand.key("Down");
+    EXPECT_TRUE(driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"),
+                                     [&](const UiNode& n) { return n.value == shown; }))
+        << driver.value(*info, NodeRole::edit, host.tr("Save As")).value_or("");
+    host.on_ui([&] {
+      host.app.slots->file_info.reset();
+      host.app.items.clear();
+    });
+    EXPECT_TRUE(gone(driver, info->title));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FileInfoKeys, ::testing::Values("en"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The "Download through {service}" row of the file-information window while a debrid account (on
