@@ -535,7 +535,8 @@ TEST_F(SchedulerLanguages, TypedDigitsOfEitherSystemLandAsTheSameNumbers) {
 }
 
 // Escape on a time picker a hand typed into only takes the focus away from it, and the window
-// stays; with no field focused Escape closes the window and the typed times reach the queue.
+// stays; the date field reached with Tab takes the arrow keys on its first segment until Escape;
+// with no field focused Escape closes the window and the typed times and date reach the queue.
 TEST_F(SchedulerLanguages, EscapeLeavesATimePickerAndTheNextClosesTheWindow) {
   run([&](Host& host) {
     UiDriver driver;
@@ -565,6 +566,19 @@ TEST_F(SchedulerLanguages, EscapeLeavesATimePickerAndTheNextClosesTheWindow) {
       ASSERT_TRUE(picker_is(name, [](const UiNode& n) { return !n.focused; })) << "Escape leaves the picker";
       EXPECT_TRUE(host.on_ui([&] { return host.app.slots->scheduler != nullptr; })) << "and keeps the window";
     }
+    // Tab from "Once at" reaches the date field on its first segment: Up moves the date a day.
+    const auto once = driver.wait_for_node(*w, NodeRole::radio_button, "Once at");
+    ASSERT_TRUE(once);
+    hand.click_node(*w, *once);
+    const auto field = driver.wait_for_node(*w, NodeRole::combo_box, "Once at", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(field);
+    hand.key("Tab");
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, "Once at", [](const UiNode& n) { return n.focused; }));
+    hand.key("Up");
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, "Once at", [&](const UiNode& n) { return n.value != field->value; }))
+        << "the tabbed-to field takes the arrow keys";
+    hand.key("Escape");
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->scheduler != nullptr; })) << "Escape only left the field";
     hand.key("Escape");
     ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }))
         << "the next Escape closes the window";
@@ -572,6 +586,7 @@ TEST_F(SchedulerLanguages, EscapeLeavesATimePickerAndTheNextClosesTheWindow) {
       ASSERT_EQ(host.app.queues.size(), 3u);
       EXPECT_EQ(host.app.queues[2].schedule.start_at, (store::ClockTime{7, 15, 0}));
       EXPECT_EQ(host.app.queues[2].schedule.stop_at, (store::ClockTime{8, 30, 0}));
+      EXPECT_EQ(host.app.queues[2].schedule.once, (store::Day{2026, 12, 20}));
     });
   });
 }
