@@ -143,6 +143,11 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
     ImGui::ClearActiveID();
   }
   if (const auto v = set_value_request(id); v && enabled) parse_time(*v, time);
+  // Escape gives the focus up and goes no further: the window's own Escape is the next press.
+  if (enabled && g.ActiveId == id && widgets::key_pressed(widgets::current_input(), Key::escape)) {
+    ImGui::ClearActiveID();
+    if (state.owner == owner) state.owner.reset();
+  }
   const bool focused = enabled && (g.ActiveId == id || button_held);
   if (g.ActiveId == id) {
     ImGui::KeepAliveID(id);

@@ -1,9 +1,9 @@
 #pragma once
 // The time-of-day control: hours, minutes and seconds (and AM/PM in the 12-hour clock) edited field
-// by field with the keyboard, the mouse wheel or its up-down buttons. The pickers of one page share
-// one edit state, so only one field is active at a time. The time always reads left to right, also
-// in a right-to-left UI (where its buttons sit at the left). Rectangles are logical window pixels.
-// UI thread, inside a toolkit window.
+// by field with the keyboard, the mouse wheel or its up-down buttons; Escape takes the focus away
+// from it (and goes no further). The pickers of one page share one edit state, so only one field is
+// active at a time. The time always reads left to right, also in a right-to-left UI (where its
+// buttons sit at the left). Rectangles are logical window pixels. UI thread, inside a toolkit window.
 #include <string>
 #include <string_view>
 

@@ -289,6 +289,14 @@ void once_date_field(dialog::BodyContext& b, float left, float right, store::Day
     winui::focus_control(id);
   }
   if (!sensed.focused && !state.open && ImGui::IsMouseClicked(0) && !sensed.hovered) state.focused = false;
+  // Focus that arrives without a click on a segment (Tab, Shift+Tab) lands on the first segment, so
+  // the keys act and the highlight shows where; a focus kept after Escape stays without a segment.
+  if (enabled && sensed.focused && !state.had_focus && !state.focused && !state.open) {
+    state.focused = true;
+    state.segment = segs.segment[0];
+    state.typed.clear();
+  }
+  state.had_focus = enabled && sensed.focused;
 
   // Keys on the focused segment while the calendar is closed.
   if (enabled && sensed.focused && state.focused && !state.open) {

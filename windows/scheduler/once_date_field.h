@@ -17,6 +17,7 @@ struct DateFieldState {
   std::string typed;
   bool open = false;
   store::Day month{}, cursor{};  // while open: the month shown (its first day) and the cursor
+  bool had_focus = false;        // the field held the keyboard focus in the previous frame
 };
 
 // The segments' texts in display order and which segment each is, for the regional date order.

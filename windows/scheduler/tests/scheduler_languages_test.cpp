@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "testing/scripted_window_test.h"
@@ -529,6 +530,63 @@ TEST_F(SchedulerLanguages, TypedDigitsOfEitherSystemLandAsTheSameNumbers) {
       EXPECT_EQ(host.app.queues[2].files_at_once, 13u);
       EXPECT_TRUE(host.app.settings.limits_on);
       EXPECT_EQ(host.app.settings.limits_mb, 1342u);
+    });
+  });
+}
+
+// Escape on a time picker a hand typed into only takes the focus away from it, and the window
+// stays; the date field reached with Tab takes the arrow keys on its first segment until Escape;
+// with no field focused Escape closes the window and the typed times and date reach the queue.
+TEST_F(SchedulerLanguages, EscapeLeavesATimePickerAndTheNextClosesTheWindow) {
+  run([&](Host& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      store::Queue evening{.name = "Evening"};
+      evening.schedule.start_at = store::ClockTime{21, 0, 0};
+      evening.schedule.stop_at = store::ClockTime{23, 0, 0};
+      open_on_evening(host, std::move(evening));
+    });
+    const auto w = driver.wait_for_window("Scheduler");
+    ASSERT_TRUE(w);
+    fixture::Hand hand;
+    const auto picker_is = [&](const std::string& name, const std::function<bool(const UiNode&)>& holds) {
+      return driver.wait_for_node(*w, NodeRole::spin_box, name, holds).has_value();
+    };
+    for (const auto& [name, typed, shown] : {std::tuple{"Start download at", "0715", "07:15:00"},
+                                             std::tuple{"Stop download at", "0830", "08:30:00"}}) {
+      SCOPED_TRACE(name);
+      const auto box = driver.wait_for_node(*w, NodeRole::spin_box, name, [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(box);
+      hand.click_node(*w, *box);
+      ASSERT_TRUE(picker_is(name, [](const UiNode& n) { return n.focused; }));
+      for (int i = 0; i < 3; ++i) hand.key("Left");
+      hand.type(typed);
+      ASSERT_TRUE(picker_is(name, [&](const UiNode& n) { return n.value == shown; }));
+      hand.key("Escape");
+      ASSERT_TRUE(picker_is(name, [](const UiNode& n) { return !n.focused; })) << "Escape leaves the picker";
+      EXPECT_TRUE(host.on_ui([&] { return host.app.slots->scheduler != nullptr; })) << "and keeps the window";
+    }
+    // Tab from "Once at" reaches the date field on its first segment: Up moves the date a day.
+    const auto once = driver.wait_for_node(*w, NodeRole::radio_button, "Once at");
+    ASSERT_TRUE(once);
+    hand.click_node(*w, *once);
+    const auto field = driver.wait_for_node(*w, NodeRole::combo_box, "Once at", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(field);
+    hand.key("Tab");
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, "Once at", [](const UiNode& n) { return n.focused; }));
+    hand.key("Up");
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, "Once at", [&](const UiNode& n) { return n.value != field->value; }))
+        << "the tabbed-to field takes the arrow keys";
+    hand.key("Escape");
+    EXPECT_TRUE(host.on_ui([&] { return host.app.slots->scheduler != nullptr; })) << "Escape only left the field";
+    hand.key("Escape");
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }))
+        << "the next Escape closes the window";
+    host.on_ui([&] {
+      ASSERT_EQ(host.app.queues.size(), 3u);
+      EXPECT_EQ(host.app.queues[2].schedule.start_at, (store::ClockTime{7, 15, 0}));
+      EXPECT_EQ(host.app.queues[2].schedule.stop_at, (store::ClockTime{8, 30, 0}));
+      EXPECT_EQ(host.app.queues[2].schedule.once, (store::Day{2026, 12, 20}));
     });
   });
 }
