@@ -64,14 +64,21 @@ std::expected<void, std::string> portal_open_file(const std::filesystem::path& p
   return {};
 }
 
-// xdg-open with the absolute path: no file name can pass as an option.
+// xdg-open with the absolute path: no file name can pass as an option. It says by its exit code
+// whether a program took the file (on a desktop without one of its own it runs that program to
+// its end).
 std::expected<void, std::string> xdg_open(const std::filesystem::path& path) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   auto pid = spawn_quiet({"xdg-open", ec ? path.string() : absolute.string()});
-  if (!pid) return std::unexpected(errno_text(pid.error()));
-  reap(*pid);
-  return {};
+  if (!pid) return std::unexpected("xdg-open: " + errno_text(pid.error()));
+  switch (const int code = exit_code(*pid)) {
+    case 0: return {};
+    case 2: return std::unexpected(std::string("it is not there any more"));
+    case 3: return std::unexpected(std::string("no program on this computer opens it"));
+    case 4: return std::unexpected(std::string("the program for it could not open it"));
+    default: return std::unexpected(code < 0 ? std::string("xdg-open was stopped") : "xdg-open ended with code " + std::to_string(code));
+  }
 }
 
 }  // namespace
@@ -94,7 +101,9 @@ std::expected<void, std::string> desktop_open(const std::filesystem::path& path)
 }
 
 std::expected<void, std::string> desktop_open_with(const std::filesystem::path& path) {
-  return portal_open_file(path, true);
+  auto asked = portal_open_file(path, true);
+  if (!asked) return std::unexpected("the desktop offers no choice of programs (" + asked.error() + ")");
+  return asked;
 }
 
 std::expected<void, std::string> desktop_show_item(const std::filesystem::path& file) {

@@ -40,10 +40,14 @@ std::expected<pid_t, int> spawn_quiet(const std::vector<std::string>& argv) {
   return pid;
 }
 
-void reap(pid_t pid) {
+void reap(pid_t pid) { (void)exit_code(pid); }
+
+int exit_code(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string duration_text(std::chrono::nanoseconds d) {

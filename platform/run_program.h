@@ -15,6 +15,8 @@ namespace platform {
 [[nodiscard]] std::expected<pid_t, int> spawn_quiet(const std::vector<std::string>& argv);
 // Waits for a started program's end, so it leaves no zombie.
 void reap(pid_t pid);
+// Waits for a started program's end: its exit code, or -1 when a signal ended it.
+[[nodiscard]] int exit_code(pid_t pid);
 
 // True when argv[0] exited with code 0 within `limit`. One that outlives the limit is killed and
 // reaped. Never throws; problems are logged. Blocks its thread: call it off the UI thread.

@@ -3,7 +3,9 @@
 
 #include <pthread.h>
 
+#include <expected>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -50,6 +52,22 @@ bool on_launch_thread(F work) {
   }
 }
 
+// The notice of a file or folder the desktop could not open, its texts made on the UI thread in the
+// UI language of the moment and posted from the launch thread.
+struct CouldNot {
+  std::string title, text;
+  void tell(const fs::path& what, const std::expected<void, std::string>& done) const {
+    if (done) return;
+    launch_log().warn("open: {} could not be opened: {}", what.string(), done.error());
+    std::lock_guard lock(open_notices().lock);
+    open_notices().pending.push_back(
+        Notice{.title = title, .text = intl::fill_placeholders(text, {{"file", file_text(what)}, {"error", done.error()}})});
+  }
+};
+CouldNot could_not_open() {
+  return {std::string(i18n::tr("Open")), std::string(i18n::tr("{file} could not be opened: {error}"))};
+}
+
 }  // namespace
 
 bool open_downloaded_file(App& app, const fs::path& file) {
@@ -63,32 +81,25 @@ bool open_downloaded_file(App& app, const fs::path& file) {
                                         {{"file", file_text(file)}})});
     return false;
   }
-  // The message is made here, in the UI language of the moment.
-  const std::string could_not = std::string(i18n::tr("{file} could not be opened: {error}"));
-  return on_launch_thread([file, could_not, open = platform::opener().open] {
-    const auto opened = open(file);
-    if (opened) return;
-    launch_log().warn("open: {} could not be opened: {}", file.string(), opened.error());
-    std::lock_guard lock(open_notices().lock);
-    open_notices().pending.push_back(Notice{
-        .title = std::string(i18n::tr("Open")),
-        .text = intl::fill_placeholders(could_not, {{"file", file_text(file)}, {"error", opened.error()}})});
-  });
+  const CouldNot could_not = could_not_open();
+  return on_launch_thread([file, could_not, open = platform::opener().open] { could_not.tell(file, open(file)); });
 }
 
 void open_with_dialog(const fs::path& file) {
-  (void)on_launch_thread([file, open_with = platform::opener().open_with] { (void)open_with(file); });
+  const CouldNot could_not = could_not_open();
+  (void)on_launch_thread([file, could_not, open_with = platform::opener().open_with] { could_not.tell(file, open_with(file)); });
 }
 
 void show_in_file_manager_or_folder(const fs::path& file) {
   const platform::Opener chosen = platform::opener();
-  (void)on_launch_thread([file, chosen] {
+  const CouldNot could_not = could_not_open();
+  (void)on_launch_thread([file, chosen, could_not] {
     std::error_code ec;
     if (fs::exists(file, ec)) {
       if (chosen.show_item(file)) return;
     }
     const fs::path folder = file.parent_path();
-    if (!folder.empty() && fs::is_directory(folder, ec)) (void)chosen.open(folder);
+    if (!folder.empty() && fs::is_directory(folder, ec)) could_not.tell(folder, chosen.open(folder));
   });
 }
 

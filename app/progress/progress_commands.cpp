@@ -6,7 +6,7 @@
 #include "app/actions/stop_questions.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
-#include "app/torrent/torrent_actions.h"
+#include "app/torrent/torrent_file_choice.h"
 #include "app/torrent/torrent_job.h"
 
 namespace app {
@@ -37,11 +37,10 @@ void set_upload_limit(App& app, ListEntry& entry, const ProgressCommand& c) {
   app.dirty = true;
 }
 
-void choose_files(App& app, ListEntry& entry, const ProgressCommand& c) {
-  torrents::TorrentAction action{.kind = torrents::TorrentAction::Kind::ChooseFiles};
-  if (!c.files.all) action.files = c.files.files;
-  action.stay_stopped = !entry.job.has_value();
-  (void)torrents::run_torrent_action(app, entry.item.id, std::move(action));
+// As a choice in the torrent files window: kept with the download (a later start fetches those
+// files only), written to its log and handed to the session.
+void choose_files(App& app, const ListEntry& entry, const ProgressCommand& c) {
+  apply_torrent_file_choice(app, entry.item.id, {.files = c.files.files, .all = c.files.all, .size = c.files.size});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What the App does with a progress window's commands: stop marks the download stopped by the
 // user, stop and close and close drop the window, hide keeps it hidden, the speed limit is kept
-// with the download only when remembered and on, and a torrent's upload limit is stored; commands
-// for a download that is gone change nothing but the stop mark.
+// with the download only when remembered and on, a torrent's upload limit and its choice of files
+// are stored; commands for a download that is gone change nothing but the stop mark.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -79,6 +79,22 @@ TEST(ProgressCommands, LimitsKeptWithTheDownload) {
   app::App& w = *made_w;
   app::carry_out_progress_command(w, 7, {.kind = CommandKind::upload_limit, .on = true, .bytes_per_second = 1});
   EXPECT_FALSE(w.dirty) << "no torrent part: nothing to store";
+}
+
+// The files ticked in the Files tab stay the download's choice (a later start fetches only those),
+// and its log says how many; ticking every file again is no choice.
+TEST(ProgressCommands, FileChoiceKeptWithTheTorrent) {
+  auto made = with_download(true);
+  app::App& a = *made;
+  app::carry_out_progress_command(
+      a, 7, {.kind = CommandKind::file_choice, .files = {.files = {0, 2}, .size = 300, .all = false}});
+  EXPECT_EQ(a.items[0].item.torrent->files, (std::optional<std::vector<std::uint64_t>>{{0, 2}}));
+  ASSERT_FALSE(a.items[0].item.log.empty());
+  EXPECT_EQ(a.items[0].item.log.back().text, "2 files chosen to download");
+  EXPECT_TRUE(a.dirty);
+  app::carry_out_progress_command(
+      a, 7, {.kind = CommandKind::file_choice, .files = {.files = {0, 1, 2}, .size = 400, .all = true}});
+  EXPECT_EQ(a.items[0].item.torrent->files, std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The desktop's file opener against the test's own services on a private session bus: a file is
 // handed to the portal's OpenURI.OpenFile as a descriptor of that very file (asking for the
 // program only for "Open with"), and shown through the file manager's ShowItems with its URI;
-// without a file manager on the bus showing fails.
+// without a file manager on the bus showing fails; without the portal xdg-open opens the file, and
+// its exit code says when nothing could.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <systemd/sd-bus.h>
@@ -19,6 +20,7 @@
 #include "platform/file_opener.h"
 #include "testing/child_process.h"
 #include "testing/private_bus.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -159,6 +161,38 @@ TEST(FileOpener, WithoutAFileManagerShowingFailsAndAMissingFileIsNotOpened) {
   EXPECT_FALSE(platform::desktop_show_item(file));
   EXPECT_FALSE(platform::desktop_open_with(folder.path() / "gone.iso"));
   EXPECT_TRUE(desktop.calls().empty());
+}
+
+// No portal on the bus: the file goes to xdg-open (a script of the test's on the PATH), and its exit
+// code is the answer: 0 opened, 3 no program for it, 4 the program failed.
+TEST(FileOpener, WithoutThePortalXdgOpensExitCodeIsTheAnswer) {
+  fixture::PrivateBus bus;
+  if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
+  fixture::TempFolder folder("zd-opener-xdg");
+  const fs::path bin = folder.path() / "bin", code = folder.path() / "code", asked = folder.path() / "asked";
+  fs::create_directories(bin);
+  fixture::write_text_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + asked.string() + "'\nexit $(cat '" +
+                                                 code.string() + "')\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const fixture::ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  const fs::path file = folder.path() / "clip.mkv";
+  fixture::write_text_file(file, "mkv");
+  const struct {
+    const char* code;
+    std::optional<std::string> error;
+  } cases[] = {{"0", std::nullopt},
+               {"3", "no program on this computer opens it"},
+               {"4", "the program for it could not open it"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    fixture::write_text_file(code, c.code);
+    const auto opened = platform::desktop_open(file);
+    EXPECT_EQ(opened ? std::nullopt : std::optional<std::string>(opened.error()), c.error);
+    EXPECT_EQ(fixture::read_text_file(asked), file.string());
+  }
+  const auto chooser = platform::desktop_open_with(file);
+  ASSERT_FALSE(chooser);
+  EXPECT_TRUE(chooser.error().starts_with("the desktop offers no choice of programs")) << chooser.error();
 }
 
 }  // namespace

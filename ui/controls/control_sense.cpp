@@ -35,7 +35,7 @@ std::uint32_t control_id(std::string_view kind, std::string_view key) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return 0;
   const std::string text = fmt::format("{}:{}", kind, key);
-  return window->GetID(text.c_str());
+  return window->GetID(text.data(), text.data() + text.size());
 }
 
 ControlResponse sense_control(const widgets::RectF& r, std::uint32_t id, const SenseOptions& o) {

@@ -25,7 +25,8 @@ struct ControlResponse {
 // units from the content's origin (the scrolled pane's), inside the current window's id stack.
 // NaN gives 0, values beyond 32 bits saturate.
 [[nodiscard]] std::uint32_t control_id(std::string_view kind, float x, float y);
-// The id of a control of `kind` told apart by a key of the caller.
+// The id of a control of `kind` told apart by a key of the caller: every byte of it counts, a zero
+// byte of a binary key (a row's number) among them.
 [[nodiscard]] std::uint32_t control_id(std::string_view kind, std::string_view key);
 
 struct SenseOptions {

@@ -182,19 +182,21 @@ window::SizeF fit_size(window::SizeF wanted, std::optional<window::SizeF> work) 
   return {std::min(w, w_limit), std::min(h, h_limit)};
 }
 
+window::SizeF kept_inside(window::SizeF top_left, window::SizeF size, std::optional<window::RectF> work, float zoom) {
+  if (!work) return top_left;
+  const auto limit = [](float v, float lo, float hi) {
+    if (!std::isnan(hi)) v = std::min(v, hi);
+    if (!std::isnan(lo)) v = std::max(v, lo);
+    return v;
+  };
+  return {std::round(limit(top_left.width, work->left, work->right - (size.width + window::kFrameAllowanceX / zoom))),
+          std::round(limit(top_left.height, work->top, work->bottom - (size.height + window::kFrameAllowanceY / zoom)))};
+}
+
 window::SizeF centred_position(window::SizeF centre, window::SizeF size, std::optional<window::RectF> work, float zoom) {
-  float x = std::round(centre.width - (size.width + kCentreAllowance.width) / 2);
-  float y = std::round(centre.height - (size.height + kCentreAllowance.height) / 2);
-  if (work) {
-    const auto limit = [](float v, float lo, float hi) {
-      if (!std::isnan(hi)) v = std::min(v, hi);
-      if (!std::isnan(lo)) v = std::max(v, lo);
-      return v;
-    };
-    x = std::round(limit(x, work->left, work->right - (size.width + window::kFrameAllowanceX / zoom)));
-    y = std::round(limit(y, work->top, work->bottom - (size.height + window::kFrameAllowanceY / zoom)));
-  }
-  return {x, y};
+  const float x = std::round(centre.width - (size.width + kCentreAllowance.width) / 2);
+  const float y = std::round(centre.height - (size.height + kCentreAllowance.height) / 2);
+  return kept_inside({x, y}, size, work, zoom);
 }
 
 std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed) {
@@ -238,14 +240,30 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
     all[request.id] = slot;
   } else {
     if (request.title != slot->request.title) window::set_window_title(slot->window, request.title);
-    // A body that grew, or a new zoom: the window takes the new size, centred on its parent again.
+    // A new zoom: the window takes its new size, centred on its parent again. A body that grew or
+    // shrank keeps the window where it is (the control just clicked stays under the pointer),
+    // moved only as far as keeps it on its monitor.
     const bool resized = std::hypot(placed.size.width - slot->size.width, placed.size.height - slot->size.height) > 0.5f;
-    if (resized || zoom != slot->zoom) {
+    const bool rezoomed = zoom != slot->zoom;
+    if (resized || rezoomed) {
       slot->size = placed.size;
       slot->zoom = zoom;
       if (SDL_Window* w = window::window_by_id(slot->window)) {
         SDL_SetWindowSize(w, pixels(placed.size.width, zoom), pixels(placed.size.height, zoom));
-        if (placed.position) SDL_SetWindowPosition(w, pixels(placed.position->width, zoom), pixels(placed.position->height, zoom));
+        if (rezoomed && placed.position) {
+          SDL_SetWindowPosition(w, pixels(placed.position->width, zoom), pixels(placed.position->height, zoom));
+        } else if (const auto outer = window::outer_rect(slot->window)) {
+          const window::SizeF now{static_cast<float>(outer->x) / zoom, static_cast<float>(outer->y) / zoom};
+          const window::SizeF to = kept_inside(
+              now, placed.size,
+              window::monitor_work_rect(now.width + placed.size.width / 2, now.height + placed.size.height / 2), zoom);
+          const int dx = pixels(to.width, zoom) - outer->x, dy = pixels(to.height, zoom) - outer->y;
+          if (dx != 0 || dy != 0) {
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(w, &x, &y);
+            SDL_SetWindowPosition(w, x + dx, y + dy);
+          }
+        }
       }
     }
     slot->request = request;

@@ -90,6 +90,11 @@ bool bring_dialog_forward(std::string_view id);
 // included): no larger than the monitor's work size (at least 120 by 120), with room for the scroll
 // bar across a side that does not fit. Pure.
 [[nodiscard]] window::SizeF fit_size(window::SizeF wanted, std::optional<window::SizeF> work);
+// The outer top-left corner `top_left` of a window of `size` (its inner size), moved as little as
+// keeps it with its frame inside the work rectangle when one is known (at `zoom`); never left of
+// or above it. Pure, in points.
+[[nodiscard]] window::SizeF kept_inside(window::SizeF top_left, window::SizeF size, std::optional<window::RectF> work,
+                                        float zoom);
 // The outer top-left corner of a window of `size` (its inner size) centred on `centre` with its
 // frame (kCentreAllowance: the caption and borders a window manager adds), kept inside the work
 // rectangle when one is known (with the frame allowance at `zoom`). Pure, in points.

@@ -209,6 +209,28 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(driver().press(item->first, item->second));
   EXPECT_TRUE(node(*w, NodeRole::tab, "Speed Limiter"));
 
+  // The details toggle clicked twice in one place: the window shrinks and grows again where it
+  // stands, so the toggle stays under the pointer.
+  const auto height = [&] {
+    for (const UiWindow& o : driver().windows())
+      if (o.key == w->key) return o.height;
+    return 0;
+  };
+  const int tall = height();
+  const auto at = hand.placed(*w);
+  const auto hide = node(*w, NodeRole::button, "<< Hide details");
+  ASSERT_TRUE(hide);
+  const int toggle_x = at.first + int(hide->rect.x + hide->rect.width / 2);
+  const int toggle_y = at.second + int(hide->rect.y + hide->rect.height / 2);
+  hand.click(toggle_x, toggle_y);
+  ASSERT_TRUE(node(*w, NodeRole::button, "Show details >>")) << log();
+  ASSERT_TRUE(wait_for_program([&] { return height() < tall; }));
+  EXPECT_EQ(hand.placed(*w), at) << "the window moved when it shrank";
+  hand.click(toggle_x, toggle_y);
+  EXPECT_TRUE(node(*w, NodeRole::button, "<< Hide details")) << "the second click missed the toggle";
+  EXPECT_TRUE(wait_for_program([&] { return height() == tall; }));
+  EXPECT_EQ(hand.placed(*w), at) << "the window moved when it grew";
+
   // Cancel: the window closes, the download stops and stays unfinished on disk.
   ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Cancel")));
   EXPECT_TRUE(window_gone("long.bin"));

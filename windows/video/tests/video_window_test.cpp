@@ -932,6 +932,42 @@ TEST_F(VideoWindowByHand, TypedLettersSelectARowByItsName) {
   });
 }
 
+// Each playlist entry's check mark is a control of its own: clicks on the marks of the second and
+// the last entry untick those two and no other, and a second click ticks the last again.
+TEST_F(VideoWindowByHand, EachEntrysCheckMarkTicksItsOwnEntry) {
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    fixture::Hand hand;
+    host.on_ui([&] {
+      use_language("en");
+      host.app.slots->video_dialog =
+          app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(sample_dialog(dir_, true))};
+    });
+    const auto w = driver.wait_for_window("Download video from a page");
+    ASSERT_TRUE(w);
+    const auto checked = [&] { return host.on_ui([&] { return host.app.slots->video_dialog->dialog->playlist->checked; }); };
+    const struct {
+      const char* title;
+      std::vector<bool> after;
+    } clicks[] = {{"مقطع عربي طويل", {true, false, false, true}},
+                  {"山の朝", {true, false, false, false}},
+                  {"山の朝", {true, false, false, true}}};
+    for (const auto& c : clicks) {
+      SCOPED_TRACE(c.title);
+      const auto placed = driver.wait_until_still(*w);
+      ASSERT_TRUE(placed);
+      std::optional<UiNode> mark;
+      ASSERT_TRUE(wait_for([&] {
+        for (const UiNode& n : driver.nodes(*w))
+          if (n.role == NodeRole::check_box && intl::without_isolates(n.name) == c.title) mark = n;
+        return mark.has_value();
+      })) << "no check mark of its own";
+      hand.click_node(*placed, *mark);
+      EXPECT_TRUE(wait_for([&] { return checked() == c.after; })) << ::testing::PrintToString(checked());
+    }
+  });
+}
+
 // The gallery window's "Helpers..." opens the Helpers window; a gallery-dl made available while it
 // is open is found once it closes, and the address is checked again.
 TEST_F(VideoWindowByHand, GalleryHelpersButtonOpensTheHelpersWindow) {
