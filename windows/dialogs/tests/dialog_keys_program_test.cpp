@@ -205,7 +205,10 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
        3},
       {{"language", "Language"}, {e("Search"), b("OK"), b("Cancel")}, 0},
       {{"grabber", "Link grabber"}, {c("Hide web pages"), b("Check all"), b("Uncheck all"), b("Cancel")}, 0},
-      {{"rss", "RSS feeds"}, {t("Feeds"), e("Feed address"), b("Add feed"), e("Check feeds every"), b("Close")}, 1},
+      {{"rss", "RSS feeds"},
+       {t("Feeds"), e("Feed address"), b("Add feed"), Stop{NodeRole::table, "Feeds"}, Stop{NodeRole::table, "Articles"},
+        e("Check feeds every"), b("Close")},
+       1},
       // Move stands beside Save To, above the description.
       {{"properties", "File Properties"}, {b("Move"), e("Description"), b("Open"), b("OK")}, 1},
       {{"video-page", "Download video from a page"},
