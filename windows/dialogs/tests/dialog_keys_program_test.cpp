@@ -524,6 +524,33 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
   }
 }
 
+// Alt+Tab, which the window manager takes to hand the keyboard to another window, opens no menu of
+// the window it leaves: the Alt key that window saw go down comes back up as it loses the keyboard,
+// and that is no lone tap of Alt. From the about box to the main window, back, and to it again:
+// a menu the main window opened as it lost the keyboard would still be open then.
+TEST_F(DialogKeys, AltTabToAnotherWindowOpensNoMenuOfTheWindowLeft) {
+  open();
+  const auto about = show("about", "About Zaro Download");
+  ASSERT_TRUE(about);
+  const auto menus = [&] {
+    return std::ranges::count_if(driver().windows(),
+                                 [](const UiWindow& w) { return w.title.starts_with("zarodownload menu"); });
+  };
+  const std::string main_title(kMainTitle);
+  for (const std::string& to : {main_title, std::string("About Zaro Download"), main_title}) {
+    SCOPED_TRACE(to);
+    hand_->key("Alt+Tab");
+    ASSERT_TRUE(active(to));
+  }
+  // Drawn again since it took the keyboard back: what it did on losing it is in its windows.
+  const auto main = active(main_title);
+  ASSERT_TRUE(main);
+  const std::uint64_t frames = driver().frames_of(*main);
+  hand_->key("Shift_L");
+  ASSERT_TRUE(wait_until([&] { return driver().frames_of(*main) > frames; }, 20s));
+  EXPECT_EQ(menus(), 0) << "a menu of the main window opened on Alt+Tab";
+}
+
 // A quick run of clicks on a toolbar button that opens a window (a double or triple click): the
 // presses after the first land on the main window while the window opens, and the window manager
 // gives the main window the keyboard at each; the new window takes it back, so what is typed
