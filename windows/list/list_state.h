@@ -81,6 +81,7 @@ struct ListState {
   std::optional<FilesPress> files_press{};
   float scroll_y = 0;
   bool focused = true;
+  bool tree_had_keys = false;  // the categories panel had the keyboard in the last frame
   bool keys_blocked = false;
   app::DragBase drag_base{};
   // The selection, cursor and pivot as they were when last held against the shown rows, and

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -798,6 +799,43 @@ TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow
   hand_->key("Escape");
   EXPECT_TRUE(gone(progress->title)) << "Escape left the progress window open";
   EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.bin"));
+}
+
+// The keyboard is the categories' or the list's, one at a time, and the window says which: after
+// a click on a category, Tab hands it to the list (whose Down then selects a download) and back to
+// the categories (whose Down then picks the next category, the list's selection left alone).
+TEST_F(DialogKeys, TabMovesTheKeyboardBetweenTheCategoriesAndTheListAfterAClick) {
+  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin")}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto holds = [&](NodeRole role, const std::string& name, bool focused, bool selected) {
+    return driver().wait_for_node(*main, role, name, [&](const UiNode& n) {
+      return n.focused == focused && n.selected.value_or(false) == selected;
+    }, 20s).has_value();
+  };
+  const auto keys_with = [&] {
+    std::vector<std::string> out;
+    for (const UiNode& n : driver().nodes(*main))
+      if (n.focused) out.push_back(fmt::format("{} '{}'", widgets::role_name(n.role), n.name));
+    return fmt::format("{}", fmt::join(out, ", "));
+  };
+  const auto all = node(*main, NodeRole::tree_row, "All Downloads (1)");
+  ASSERT_TRUE(all) << names(*main);
+  hand_->click_node(*main, *all);
+  EXPECT_TRUE(holds(NodeRole::tree_row, "All Downloads (1)", true, true)) << keys_with();
+  EXPECT_TRUE(holds(NodeRole::table, "Downloads", false, false)) << keys_with();
+
+  hand_->key("Tab");
+  EXPECT_TRUE(holds(NodeRole::table, "Downloads", true, false)) << keys_with();
+  hand_->key("Down");
+  EXPECT_TRUE(holds(NodeRole::list_option, "kept.bin", true, true)) << "Down went nowhere: " << keys_with();
+  EXPECT_TRUE(holds(NodeRole::tree_row, "All Downloads (1)", false, true)) << keys_with();
+
+  hand_->key("Tab");
+  EXPECT_TRUE(holds(NodeRole::tree_row, "All Downloads (1)", true, true)) << keys_with();
+  hand_->key("Down");
+  EXPECT_TRUE(holds(NodeRole::tree_row, "Compressed", true, true)) << keys_with();
+  EXPECT_TRUE(holds(NodeRole::table, "Downloads", false, false)) << keys_with();
 }
 
 TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDeletes) {
