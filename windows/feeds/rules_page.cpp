@@ -7,6 +7,7 @@
 #include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "core/white_space.h"
+#include "i18n/placeholders.h"
 #include "feeds/rss/rule_match.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
@@ -27,6 +28,10 @@ namespace {
 using theme::Role;
 
 constexpr std::string_view kFolderPicker = "rss-folder";
+
+// The episode filter's example, as typed: isolated inside a sentence of the other direction, so a
+// right-to-left sentence keeps its dashes where they are typed.
+constexpr std::string_view kEpisodes = "1x2;1x5-8;2x1-";
 
 palette::Colour rules_colour(Role role) { return theme::current_palette()[role]; }
 
@@ -102,10 +107,11 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
     message = fmt::format(fmt::runtime(std::string(i18n::tr("Not a regular expression: {error}"))),
                           fmt::arg("error", problem->error));
   } else if (problem) {
-    message = std::string(i18n::tr("Episodes: like 1x2;1x5-8;2x1- (season x episode)"));
+    message = intl::fill_placeholders(i18n::tr("Episodes: like {example} (season x episode)"), {{"example", kEpisodes}});
   } else {
-    message = std::string(
-        i18n::tr("Words: all of them; | between alternatives; * and ?. Episodes: 1x2;1x5-8;2x1-. Each episode once."));
+    message = intl::fill_placeholders(
+        i18n::tr("Words: all of them; | between alternatives; * and ?. Episodes: {example}. Each episode once."),
+        {{"example", kEpisodes}});
     role = Role::text_muted;
   }
   const std::size_t lines =
