@@ -14,6 +14,7 @@ struct FeedsWindowState {
   std::optional<std::size_t> selected_feed;
   std::optional<std::size_t> selected_article;
   std::optional<std::size_t> selected_rule;
+  std::optional<std::size_t> selected_rule_feed;  // the row of the rule's feeds list with the keyboard
   std::size_t first_feed = 0, first_article = 0, first_rule = 0, first_rule_feed = 0, first_preview = 0;
   std::string address;
   std::string interval;

@@ -164,7 +164,8 @@ std::string lower_case(std::string_view s) {
 MenubarKeys menubar_alt_keys(const FrameInput& in) {
   MenubarKeys m;
   m.alt_held = in.held.alt;
-  m.other_key = in.pointer_pressed;
+  // A window left with Alt held (Alt+Tab to another window, taken by the window manager) ends no tap.
+  m.other_key = in.pointer_pressed || in.focus_lost;
   // Text events come from the keys pressed in this frame; a letter typed while Alt is held is the
   // access letter. Otherwise the key presses in order: one with Alt (and neither Ctrl nor Command)
   // names the letter, any other marks that Alt was not pressed alone.

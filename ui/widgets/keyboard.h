@@ -75,7 +75,7 @@ struct PickerKeys {
 
 // What the menu bar needs of one frame: whether Alt is held and whether the Alt key itself went
 // down (a tap may begin and end within one frame), whether another key or a pointer button went
-// down (so a lone Alt release doesn't open the menu), the access letter typed with Alt, F10 alone
+// down or the window lost the keyboard (so a lone Alt release doesn't open the menu), the access letter typed with Alt, F10 alone
 // and Ctrl+F2.
 struct MenubarKeys {
   bool alt_held = false;

@@ -195,7 +195,11 @@ float panel_width(std::uint32_t setting, float window_width) {
 
 void categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& f, app::ChosenAction& chosen) {
   const bool rtl = right_to_left();
-  if (!app.show_categories) return;
+  if (!app.show_categories) {
+    // A hidden panel hands the keyboard back to the list.
+    widgets::ui_state().set(focus_key(), false);
+    return;
+  }
   const float width = panel_width(app.settings.categories_width, f.width);
   const std::vector<PanelNode> nodes = panel_nodes(app);
   widgets::UiState& ui = widgets::ui_state();

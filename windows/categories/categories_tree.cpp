@@ -247,6 +247,8 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
       if (widgets::Node* node = nodes->recorded(id)) {
         node->actions |= widgets::action_bit(widgets::NodeAction::press);
         node->parent = tree_id;
+        // The selected row stands for the tree with the keyboard, as a reader names it.
+        node->focused = focused && row.selected;
       }
     }
     // The keyboard menu's anchor: 24 points into the row, on its bottom edge, as painted.

@@ -12,6 +12,8 @@
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/widgets/keyboard.h"
 #include "windows/feeds/feeds_window.h"
 #include "windows/feeds/row_list.h"
 
@@ -40,11 +42,17 @@ void feeds_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
   const std::string_view add_caption = i18n::tr("Add feed");
   const float add_w = std::max(b.pt(75), std::ceil(b.text.width(add_caption) + b.pt(24)));
   const float add_left = b.at_x(740) - add_w;
-  (void)winui::edit_box({b.at_x(140), b.at_y(42), add_left - b.pt(10), b.at_y(64)}, state.address, true, false, false);
-  if (winui::button(b.text, {add_left, b.at_y(42), b.at_x(740), b.at_y(64)}, add_caption, winui::ButtonKind::normal,
-                    b.scale)
-          .clicked &&
-      !white_space::trim(state.address).empty()) {
+  const winui::EditResponse address =
+      winui::edit_box({b.at_x(140), b.at_y(42), add_left - b.pt(10), b.at_y(64)}, state.address, true, false, false);
+  // Enter in the address box adds the feed, as the button beside it does.
+  widgets::FrameInput& in = widgets::current_input();
+  const bool entered = address.focused && widgets::enter_pressed(in);
+  if (entered) widgets::consume_keys(in, {widgets::Key::enter});
+  const bool add = winui::button(b.text, {add_left, b.at_y(42), b.at_x(740), b.at_y(64)}, add_caption,
+                                 winui::ButtonKind::normal, b.scale)
+                       .clicked ||
+                   entered;
+  if (add && !white_space::trim(state.address).empty()) {
     if (const auto id = rss::add_feed(store, state.address)) {
       state.address.clear();
       state.message.reset();
@@ -65,7 +73,8 @@ void feeds_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
   const std::vector<std::string> names = rss::feed_names(store.feeds, running);
   const std::optional<std::size_t> before = state.selected_feed;
   const RowListResult feeds = row_list(
-      b, {.id = "rss-feeds", .left = 22, .top = 76, .right = 252, .bottom = 406, .row_height = 20, .names = names},
+      b, {.id = "rss-feeds", .left = 22, .top = 76, .right = 252, .bottom = 406, .row_height = 20, .names = names,
+          .caption = std::string(i18n::tr("Feeds"))},
       state.selected_feed, state.first_feed, [&](std::size_t r, float left, float top, float right, bool selected) {
         fileicons::paint_file_icon_at(b.painter, fileicons::FileName{"feed.rss"}, b.at_x(left + 4), b.at_y(top + 2), 16);
         const Role role = selected ? Role::selection_text : store.feeds[r].error ? Role::error : Role::text;
@@ -97,7 +106,8 @@ void feeds_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
   std::vector<std::string> titles;
   for (const rss::Article& a : articles) titles.push_back(a.title);
   const RowListResult listed = row_list(
-      b, {.id = "rss-articles", .left = 264, .top = 76, .right = 740, .bottom = 406, .row_height = 20, .names = titles},
+      b, {.id = "rss-articles", .left = 264, .top = 76, .right = 740, .bottom = 406, .row_height = 20, .names = titles,
+          .caption = std::string(i18n::tr("Articles"))},
       state.selected_article, state.first_article, [&](std::size_t r, float left, float top, float right, bool selected) {
         const rss::Article& a = articles[r];
         fileicons::paint_file_icon_at(b.painter, fileicons::FileName{a.torrent.empty() ? "page.html" : "article.torrent"},

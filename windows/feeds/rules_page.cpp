@@ -7,6 +7,7 @@
 #include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "core/white_space.h"
+#include "i18n/placeholders.h"
 #include "feeds/rss/rule_match.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
@@ -28,6 +29,10 @@ using theme::Role;
 
 constexpr std::string_view kFolderPicker = "rss-folder";
 
+// The episode filter's example, as typed: isolated inside a sentence of the other direction, so a
+// right-to-left sentence keeps its dashes where they are typed.
+constexpr std::string_view kEpisodes = "1x2;1x5-8;2x1-";
+
 palette::Colour rules_colour(Role role) { return theme::current_palette()[role]; }
 
 void rule_label(dialog::BodyContext& b, float y, std::string_view english) {
@@ -47,7 +52,8 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
   std::vector<std::string> names;
   for (const rss::Rule& r : store.rules) names.push_back(r.name);
   const RowListResult list = row_list(
-      b, {.id = "rss-rules", .left = 22, .top = 42, .right = 222, .bottom = 406, .row_height = 20, .names = names},
+      b, {.id = "rss-rules", .left = 22, .top = 42, .right = 222, .bottom = 406, .row_height = 20, .names = names,
+          .caption = std::string(i18n::tr("Download rules"))},
       state.selected_rule, state.first_rule, [&](std::size_t r, float left, float top, float right, bool selected) {
         const Role role = selected ? Role::selection_text : store.rules[r].enabled ? Role::text : Role::text_muted;
         (void)paint::label_with_tip(b.painter, b.text, b.at_x(left + 6), b.at_y(top + 15), names[r], rules_colour(role),
@@ -101,10 +107,11 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
     message = fmt::format(fmt::runtime(std::string(i18n::tr("Not a regular expression: {error}"))),
                           fmt::arg("error", problem->error));
   } else if (problem) {
-    message = std::string(i18n::tr("Episodes: like 1x2;1x5-8;2x1- (season x episode)"));
+    message = intl::fill_placeholders(i18n::tr("Episodes: like {example} (season x episode)"), {{"example", kEpisodes}});
   } else {
-    message = std::string(
-        i18n::tr("Words: all of them; | between alternatives; * and ?. Episodes: 1x2;1x5-8;2x1-. Each episode once."));
+    message = intl::fill_placeholders(
+        i18n::tr("Words: all of them; | between alternatives; * and ?. Episodes: {example}. Each episode once."),
+        {{"example", kEpisodes}});
     role = Role::text_muted;
   }
   const std::size_t lines =
@@ -136,11 +143,13 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
   // The feeds it takes articles from.
   rule_label(b, 318, "Feeds:");
   const std::vector<std::string> feed_labels = rss::feed_names(store.feeds);
-  std::optional<std::size_t> feed_row;
   std::optional<std::uint64_t> toggled;
-  (void)row_list(b, {.id = "rss-rule-feeds", .left = 380, .top = 304, .right = 740, .bottom = 342, .row_height = 17,
-                     .names = feed_labels},
-                 feed_row, state.first_rule_feed, [&](std::size_t r, float left, float top, float right, bool) {
+  // Space ticks or clears the selected feed while the list has the keyboard.
+  const RowListResult feed_list = row_list(
+      b, {.id = "rss-rule-feeds", .left = 380, .top = 304, .right = 740, .bottom = 342, .row_height = 17,
+          .names = feed_labels, .caption = std::string(i18n::tr("Feeds"))},
+      state.selected_rule_feed, state.first_rule_feed,
+      [&](std::size_t r, float left, float top, float right, bool selected) {
                    const std::uint64_t id = store.feeds[r].id;
                    bool ticked = std::ranges::find(rule.feeds, id) != rule.feeds.end();
                    winui::RowKey key{};
@@ -149,9 +158,11 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
                    if (winui::row_check(b.painter, b.at_x(left + 5), b.at_y(top + 2), ticked, feed_labels[r], key) && !toggled)
                      toggled = id;
                    (void)paint::label_with_tip(b.painter, b.text, b.at_x(left + 23), b.at_y(top + 13), feed_labels[r],
-                                               rules_colour(Role::text), b.at_x(right - 4),
+                                               rules_colour(selected ? Role::selection_text : Role::text),
+                                               b.at_x(right - 4),
                                                paint::full_text_id({"rss-rule-feed", std::to_string(r)}));
                  });
+  if (feed_list.space && state.selected_rule_feed && !toggled) toggled = store.feeds[*state.selected_rule_feed].id;
   if (toggled) {
     if (const auto at = std::ranges::find(rule.feeds, *toggled); at != rule.feeds.end()) rule.feeds.erase(at);
     else rule.feeds.push_back(*toggled);
@@ -185,7 +196,7 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
   for (const Match& m : matches) preview_names.push_back(m.article->title);
   static std::optional<std::size_t> preview_selected;
   (void)row_list(b, {.id = "rss-preview", .left = 240, .top = 382, .right = 740, .bottom = 435, .row_height = 17,
-                     .names = preview_names},
+                     .names = preview_names, .tab_stop = false},
                  preview_selected, state.first_preview, [&](std::size_t r, float left, float top, float right, bool selected) {
                    fileicons::paint_file_icon_at(b.painter, fileicons::FileName{"article.torrent"}, b.at_x(left + 4),
                                                  b.at_y(top), 16);

@@ -69,6 +69,9 @@ void add_event(widgets::FrameInput& in, const SDL_Event& e) {
       in.release_point = std::pair<float, float>(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       in.pointer_down = (SDL_GetMouseState(nullptr, nullptr) & ~SDL_BUTTON(e.button.button)) != 0;
       break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.focus_lost = true;
+      break;
     case SDL_MOUSEWHEEL: in.wheel.push_back({e.wheel.preciseY, widgets::WheelUnit::line, in.held}); break;
     default: break;
   }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -205,7 +206,10 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
        3},
       {{"language", "Language"}, {e("Search"), b("OK"), b("Cancel")}, 0},
       {{"grabber", "Link grabber"}, {c("Hide web pages"), b("Check all"), b("Uncheck all"), b("Cancel")}, 0},
-      {{"rss", "RSS feeds"}, {t("Feeds"), e("Feed address"), b("Add feed"), e("Check feeds every"), b("Close")}, 1},
+      {{"rss", "RSS feeds"},
+       {t("Feeds"), e("Feed address"), b("Add feed"), Stop{NodeRole::table, "Feeds"}, Stop{NodeRole::table, "Articles"},
+        e("Check feeds every"), b("Close")},
+       1},
       // Move stands beside Save To, above the description.
       {{"properties", "File Properties"}, {b("Move"), e("Description"), b("Open"), b("OK")}, 1},
       {{"video-page", "Download video from a page"},
@@ -521,6 +525,33 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
   }
 }
 
+// Alt+Tab, which the window manager takes to hand the keyboard to another window, opens no menu of
+// the window it leaves: the Alt key that window saw go down comes back up as it loses the keyboard,
+// and that is no lone tap of Alt. From the about box to the main window, back, and to it again:
+// a menu the main window opened as it lost the keyboard would still be open then.
+TEST_F(DialogKeys, AltTabToAnotherWindowOpensNoMenuOfTheWindowLeft) {
+  open();
+  const auto about = show("about", "About Zaro Download");
+  ASSERT_TRUE(about);
+  const auto menus = [&] {
+    return std::ranges::count_if(driver().windows(),
+                                 [](const UiWindow& w) { return w.title.starts_with("zarodownload menu"); });
+  };
+  const std::string main_title(kMainTitle);
+  for (const std::string& to : {main_title, std::string("About Zaro Download"), main_title}) {
+    SCOPED_TRACE(to);
+    hand_->key("Alt+Tab");
+    ASSERT_TRUE(active(to));
+  }
+  // Drawn again since it took the keyboard back: what it did on losing it is in its windows.
+  const auto main = active(main_title);
+  ASSERT_TRUE(main);
+  const std::uint64_t frames = driver().frames_of(*main);
+  hand_->key("Shift_L");
+  ASSERT_TRUE(wait_until([&] { return driver().frames_of(*main) > frames; }, 20s));
+  EXPECT_EQ(menus(), 0) << "a menu of the main window opened on Alt+Tab";
+}
+
 // A quick run of clicks on a toolbar button that opens a window (a double or triple click): the
 // presses after the first land on the main window while the window opens, and the window manager
 // gives the main window the keyboard at each; the new window takes it back, so what is typed
@@ -768,6 +799,43 @@ TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow
   hand_->key("Escape");
   EXPECT_TRUE(gone(progress->title)) << "Escape left the progress window open";
   EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.bin"));
+}
+
+// The keyboard is the categories' or the list's, one at a time, and the window says which: after
+// a click on a category, Tab hands it to the list (whose Down then selects a download) and back to
+// the categories (whose Down then picks the next category, the list's selection left alone).
+TEST_F(DialogKeys, TabMovesTheKeyboardBetweenTheCategoriesAndTheListAfterAClick) {
+  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin")}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto holds = [&](NodeRole role, const std::string& name, bool focused, bool selected) {
+    return driver().wait_for_node(*main, role, name, [&](const UiNode& n) {
+      return n.focused == focused && n.selected.value_or(false) == selected;
+    }, 20s).has_value();
+  };
+  const auto keys_with = [&] {
+    std::vector<std::string> out;
+    for (const UiNode& n : driver().nodes(*main))
+      if (n.focused) out.push_back(fmt::format("{} '{}'", widgets::role_name(n.role), n.name));
+    return fmt::format("{}", fmt::join(out, ", "));
+  };
+  const auto all = node(*main, NodeRole::tree_row, "All Downloads (1)");
+  ASSERT_TRUE(all) << names(*main);
+  hand_->click_node(*main, *all);
+  EXPECT_TRUE(holds(NodeRole::tree_row, "All Downloads (1)", true, true)) << keys_with();
+  EXPECT_TRUE(holds(NodeRole::table, "Downloads", false, false)) << keys_with();
+
+  hand_->key("Tab");
+  EXPECT_TRUE(holds(NodeRole::table, "Downloads", true, false)) << keys_with();
+  hand_->key("Down");
+  EXPECT_TRUE(holds(NodeRole::list_option, "kept.bin", true, true)) << "Down went nowhere: " << keys_with();
+  EXPECT_TRUE(holds(NodeRole::tree_row, "All Downloads (1)", false, true)) << keys_with();
+
+  hand_->key("Tab");
+  EXPECT_TRUE(holds(NodeRole::tree_row, "All Downloads (1)", true, true)) << keys_with();
+  hand_->key("Down");
+  EXPECT_TRUE(holds(NodeRole::tree_row, "Compressed", true, true)) << keys_with();
+  EXPECT_TRUE(holds(NodeRole::table, "Downloads", false, false)) << keys_with();
 }
 
 TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDeletes) {

@@ -2,14 +2,18 @@
 // feed and an Atom feed added on the Feeds page list their articles; a rule made on the Download
 // rules page takes the RSS feed's next article, whose .torrent becomes a download in the list; the
 // feeds and the rule are in rss.json. Screenshots of both pages, light and dark, in three languages.
+// The same window under a window manager with the keyboard alone, as real keys: a feed added with
+// Enter, an article downloaded from its list, a rule's feed ticked in its list.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "testing/app_host.h"
@@ -197,6 +201,94 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
       stop();
     }
   }
+}
+
+class FeedsKeys : public fixture::FramedProgramTest {
+ protected:
+  FeedsKeys() : FramedProgramTest("feeds-keys", ZD_PROGRAM) {}
+  // The control with the keyboard focus, as "role 'name'".
+  std::string focused(const UiWindow& w) {
+    for (const UiNode& n : driver().nodes(w))
+      if (n.focused && n.role != NodeRole::text && n.role != NodeRole::other)
+        return fmt::format("{} '{}'", widgets::role_name(n.role), n.name);
+    return "nothing";
+  }
+  // Tab, as a person presses it, until the control of that role and name has the focus (a window's
+  // stops go round within a few dozen presses).
+  bool tab_to(const UiWindow& w, NodeRole role, const std::string& name) {
+    const std::string wanted = fmt::format("{} '{}'", widgets::role_name(role), name);
+    std::vector<std::string> walked;
+    for (int i = 0; i < 24; ++i) {
+      if (focused(w) == wanted) return true;
+      const std::string before = focused(w);
+      hand_->key("Tab");
+      fixture::wait_until([&] { return focused(w) != before; }, 5s);
+      walked.push_back(focused(w));
+    }
+    ADD_FAILURE() << "Tab never reached " << wanted << "; it went " << fmt::format("{}", fmt::join(walked, ", "));
+    return false;
+  }
+  bool active(const std::string& title) {
+    return fixture::wait_until([&] {
+      for (const UiWindow& w : driver().windows())
+        if (w.title == title && w.active && w.frames > 2) return true;
+      return false;
+    });
+  }
+};
+
+TEST_F(FeedsKeys, AFeedItsArticleAndARulesFeedAreReachedWithTheKeyboard) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "night.rss",
+                           rss_document(rss_item("n2", "Show S01E02", nginx.url("/show-2.torrent")) +
+                                        rss_item("n1", "Show S01E01", nginx.url("/show-1.torrent"))));
+  write_list();
+  ASSERT_TRUE(start()) << log();
+  ASSERT_EQ(run_second({"-show", "rss"}), 0) << second_log();
+  ASSERT_TRUE(active("RSS feeds")) << log();
+  const auto f = window("RSS feeds");
+  ASSERT_TRUE(f);
+
+  // Typed into the address box, Enter adds the feed.
+  ASSERT_TRUE(fixture::wait_until([&] { return focused(*f) == "edit 'Feed address'"; }, 20s)) << focused(*f);
+  hand_->type(nginx.url("/night.rss"));
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::edit, "Feed address",
+                                     [&](const UiNode& n) { return n.value == nginx.url("/night.rss"); }));
+  hand_->key("Return");
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Night shows", {}, 30s)) << "Enter added no feed";
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Show S01E02", {}, 30s)) << log();
+
+  // The articles are a stop of the window: Down selects the first, Enter downloads it.
+  ASSERT_TRUE(tab_to(*f, NodeRole::table, "Articles"));
+  hand_->key("Down");
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Show S01E02",
+                                     [](const UiNode& n) { return n.selected.value_or(false) && n.focused; }));
+  hand_->key("Return");
+  ASSERT_TRUE(active("Add torrent")) << "Enter on the article downloaded nothing\n" << log();
+  hand_->key("Escape");
+  ASSERT_TRUE(gone("Add torrent"));
+  ASSERT_TRUE(active("RSS feeds"));
+
+  // The rules page through its tab; a new rule; its feeds list takes Space on the selected feed.
+  ASSERT_TRUE(tab_to(*f, NodeRole::tab, "Feeds"));
+  hand_->key("Right");
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::button, "New rule"));
+  ASSERT_TRUE(tab_to(*f, NodeRole::button, "New rule"));
+  hand_->key("space");
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "New rule"));
+  ASSERT_TRUE(tab_to(*f, NodeRole::table, "Feeds"));
+  hand_->key("Down");
+  hand_->key("space");
+  EXPECT_TRUE(driver().wait_for_node(*f, NodeRole::check_box, "Night shows",
+                                     [](const UiNode& n) { return n.checked.value_or(false); }))
+      << "Space ticked no feed";
+  hand_->key("Escape");
+  ASSERT_TRUE(gone("RSS feeds"));
+  Json saved;
+  EXPECT_TRUE(fixture::wait_until([&] {
+    saved = Json::parse(fixture::read_text_file(dir_ / "rss.json"), nullptr, false);
+    return saved.is_object() && saved["rules"].size() == 1 && saved["rules"][0]["feeds"].size() == 1;
+  }, 30s)) << saved.dump(1);
 }
 
 }  // namespace feeds_program_test

@@ -48,7 +48,9 @@ constexpr std::string_view kArabic =
     "\tSave to:\tالحفظ في:\n"
     "\tFeeds:\tالخلاصات:\n"
     "\tAdd them without starting them\tإضافتها دون بدئها\n"
-    "\tNone ticked: every feed.\tلا شيء محدد: كل الخلاصات.\n";
+    "\tNone ticked: every feed.\tلا شيء محدد: كل الخلاصات.\n"
+    "\tWords: all of them; | between alternatives; * and ?. Episodes: {example}. Each episode once.\t"
+    "الكلمات: كلها؛ | بين البدائل؛ * و?. الحلقات: {example}. كل حلقة مرة واحدة.\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tRSS feeds\tRSS フィード\n"
@@ -127,6 +129,15 @@ TEST_P(FeedsWindow, BothPages) {
           "Words: all of them; | between alternatives; * and ?. Episodes: 1x2;1x5-8;2x1-. Each episode once.");
       ASSERT_TRUE(help);
       EXPECT_GE(help->rect.height, 2 * 14.0F) << "one line";
+    }
+    if (look.language == "ar") {
+      // The filter's example reads as typed inside the right-to-left sentence: its closing dash
+      // stays at its end, not before its first item.
+      std::optional<UiNode> help;
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::text && n.name.starts_with("الكلمات")) help = n;
+      ASSERT_TRUE(help);
+      EXPECT_NE(help->name.find("1x2;1x5-8;2x1-\u2069"), std::string::npos) << help->name;
     }
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(fixture::wait_until([&] { return !ui.on_ui([&] { return app.slots->feeds_window.has_value(); }); }, 20s));
