@@ -1,5 +1,6 @@
 #include "cli/full/torrent_commands.h"
 #include "errors/error_texts.h"
+#include "core/debug_quoted.h"
 #include "core/terminal_text.h"
 
 #include "torrent/torrent_create.h"
@@ -77,10 +78,17 @@ std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_ses
   return std::make_unique<CliTorrentSession>(std::move(*session), home);
 }
 
+// A path in a message, as torrent-create's own messages quote theirs.
+std::string quoted_path(std::string_view path) {
+  return debug_text::quoted(path, debug_text::Escapes::quote_and_backslash);
+}
+
 std::expected<torrent::TorrentSource, CommandError> read_torrent_source(const std::string& text) {
   if (auto magnet = torrent::magnet_from_text(text)) return std::move(*magnet);
   auto bytes = torrent::read_torrent_file(text);
-  if (!bytes) return std::unexpected(failure(bytes.error().message));
+  if (!bytes) {
+    return std::unexpected(CommandError{fmt::format("error reading {}", quoted_path(text)), {bytes.error().message}, false});
+  }
   return torrent::TorrentSource{torrent::TorrentSource::Kind::TorrentBytes, std::move(*bytes)};
 }
 
@@ -162,11 +170,15 @@ asio::awaitable<CommandResult> torrent_create(const TorrentCreate& command, bool
   auto created = torrent::create_torrent(command.path);
   if (!created) co_return std::unexpected(CommandError{created.error().message, created.error().causes, false});
   {
+    const auto write_failure = [&] {
+      return CommandError{fmt::format("error writing {}", quoted_path(command.output.string())),
+                          {std::error_code(errno, std::generic_category()).message()}, false};
+    };
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(command.output.c_str(), "wb"), &std::fclose);
-    if (!file) co_return std::unexpected(failure(std::error_code(errno, std::generic_category()).message()));
+    if (!file) co_return std::unexpected(write_failure());
     if (std::fwrite(created->bytes.data(), 1, created->bytes.size(), file.get()) != created->bytes.size() ||
         std::fflush(file.get()) != 0) {
-      co_return std::unexpected(failure(std::error_code(errno, std::generic_category()).message()));
+      co_return std::unexpected(write_failure());
     }
   }
   if (json) {

@@ -89,8 +89,16 @@ TEST_F(TorrentCommands, ReportFailuresWithTheirTexts) {
   EXPECT_EQ(page.status, 1);
   EXPECT_EQ(page.out, "{\"error\":\"this is not a magnet link or a .torrent file\"}\n");
 
+  // The file a failure is about is named, the system's reason below it.
   const auto absent = run_torrent({"torrent-info", (root_ / "absent.torrent").string()});
-  EXPECT_EQ(absent.err, "Error: No such file or directory\n");
+  EXPECT_EQ(absent.status, 1);
+  EXPECT_EQ(absent.err, "Error: error reading \"" + (root_ / "absent.torrent").string() +
+                            "\"\n\nCaused by:\n    No such file or directory\n");
+  fixture::write_pattern_file(root_ / "a.bin", 100);
+  const auto nowhere = (root_ / "no-folder" / "a.torrent").string();
+  const auto unwritten = run_torrent({"--json", "torrent-create", (root_ / "a.bin").string(), "-o", nowhere});
+  EXPECT_EQ(unwritten.status, 1);
+  EXPECT_EQ(unwritten.out, "{\"error\":\"error writing \\\"" + nowhere + "\\\": No such file or directory\"}\n");
 }
 
 TEST_F(TorrentCommands, GetDownloadsAMagnetFromALoopbackSeeder) {
