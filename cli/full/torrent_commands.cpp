@@ -1,4 +1,5 @@
 #include "cli/full/torrent_commands.h"
+#include "cli/full/folder_removed_on_signal.h"
 #include "errors/error_texts.h"
 #include "core/debug_quoted.h"
 #include "core/terminal_text.h"
@@ -30,11 +31,13 @@ constexpr auto kListingLimit = std::chrono::seconds(180);
 CommandError failure(std::string message) { return CommandError{std::move(message), {}, false}; }
 CommandError failure(const torrent::TorrentError& error) { return failure(errors::torrent_error_text(error)); }
 
-// The command's own session and its temporary home, removed with everything in it when dropped.
+// The command's own session and its temporary home, removed with everything in it when dropped,
+// and by Ctrl+C (or SIGTERM, SIGHUP) before the process ends.
 class CliTorrentSession {
  public:
-  CliTorrentSession(std::unique_ptr<torrent::TorrentSession> session, fs::path home)
-      : session_(std::move(session)), home_(std::move(home)) {}
+  CliTorrentSession(std::unique_ptr<torrent::TorrentSession> session, fs::path home,
+                    std::unique_ptr<FolderRemovedOnSignal> on_signal)
+      : on_signal_(std::move(on_signal)), session_(std::move(session)), home_(std::move(home)) {}
   ~CliTorrentSession() {
     session_.reset();
     std::error_code ec;
@@ -46,6 +49,7 @@ class CliTorrentSession {
   torrent::TorrentSession* operator->() { return session_.get(); }
 
  private:
+  std::unique_ptr<FolderRemovedOnSignal> on_signal_;  // let go after the home was removed
   std::unique_ptr<torrent::TorrentSession> session_;
   fs::path home_;
 };
@@ -67,6 +71,7 @@ std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_ses
     if (fs::create_directory(home, ec)) break;
     if (ec || attempt == 100) return std::unexpected(failure(ec ? ec.message() : "the temporary folder is full"));
   }
+  auto on_signal = std::make_unique<FolderRemovedOnSignal>(home);
   torrent::SessionConfig config;
   config.home = home;
   config.one_torrent = true;
@@ -75,7 +80,7 @@ std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_ses
     fs::remove_all(home, ec);
     return std::unexpected(failure(session.error()));
   }
-  return std::make_unique<CliTorrentSession>(std::move(*session), home);
+  return std::make_unique<CliTorrentSession>(std::move(*session), home, std::move(on_signal));
 }
 
 // A path in a message, as torrent-create's own messages quote theirs.
