@@ -16,6 +16,20 @@ namespace {
 
 CommandResult not_available() { return std::unexpected(CommandError{kNotAvailable, {}, false}); }
 
+// The output as a path from the root, without "." steps: the state file records the target, and a
+// relative one would tie `resume` to the folder `get` ran in. A trailing separator stays (a folder).
+// Kept as given when the working folder can't be read.
+std::filesystem::path from_root(const std::filesystem::path& output) {
+  std::error_code no_working_folder;
+  const auto whole = std::filesystem::absolute(output, no_working_folder);
+  if (no_working_folder) return output;
+  std::filesystem::path out;
+  for (const auto& part : whole) {
+    if (part != ".") out /= part;
+  }
+  return out;
+}
+
 }  // namespace
 
 download::DownloadOptions download_options(std::uint32_t connections) {
@@ -53,7 +67,7 @@ asio::awaitable<download::DownloadOptions> through_debrid(download::DownloadOpti
 asio::awaitable<CommandResult> get(const Get& command, bool json, CommandContext& context) {
   if (context.downloads == nullptr) co_return not_available();
   auto& runtime = *context.runtime;
-  const auto& output = command.output;
+  const auto output = from_root(command.output);
   // A name that ends in a slash means a folder, also one that does not exist yet. The one look at
   // the disk is made here, on the command's thread, rather than handed to the blocking pool: this
   // runtime runs only this command, and nothing else waits for its thread before the download
@@ -61,8 +75,8 @@ asio::awaitable<CommandResult> get(const Get& command, bool json, CommandContext
   std::error_code not_there;
   const bool is_folder =
       (!output.empty() && !output.has_filename()) || std::filesystem::is_directory(output, not_there);
-  download::DownloadTarget target = download::TargetFile{command.output};
-  if (is_folder) target = download::TargetFolder{command.output};
+  download::DownloadTarget target = download::TargetFile{output};
+  if (is_folder) target = download::TargetFolder{output};
 
   auto headers = parse_headers(command.headers);
   if (!headers) co_return std::unexpected(CommandError{headers.error(), {}, false});

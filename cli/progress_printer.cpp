@@ -18,6 +18,8 @@ namespace cli {
 namespace {
 
 constexpr double kMiB = 1048576.0;
+// The printer's pass, in seconds: a sample this long after the last has the full weight.
+constexpr double kSamplePeriod = 0.5;
 
 std::string megabytes(std::uint64_t bytes) { return fmt::format("{:.2f} MB", static_cast<double>(bytes) / kMiB); }
 
@@ -69,7 +71,8 @@ double SpeedMeter::update(std::chrono::steady_clock::time_point now, std::uint64
   const double seconds = std::max(std::chrono::duration<double>(now - last_time_).count(), 0.001);
   const double bytes = downloaded > last_bytes_ ? static_cast<double>(downloaded - last_bytes_) : 0.0;
   const double rate = bytes / seconds;
-  speed_ = speed_ == 0 ? rate : 0.3 * rate + 0.7 * speed_;
+  const double weight = 0.3 * std::min(seconds / kSamplePeriod, 1.0);
+  speed_ = speed_ == 0 ? rate : weight * rate + (1 - weight) * speed_;
   last_time_ = now;
   last_bytes_ = downloaded;
   return speed_;

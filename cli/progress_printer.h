@@ -35,8 +35,11 @@ class PassTimer {
 // Verifying and finishing still run; complete, failed and stopped have ended.
 [[nodiscard]] constexpr bool is_running(download::DownloadStage stage) { return !download::is_final(stage); }
 
-// Exponentially smoothed bytes per second: 0.3 × the new rate + 0.7 × the old one, the first rate
-// taken as it is; at least 1 ms between samples; a count that went down counts as no bytes.
+// Exponentially smoothed bytes per second: 0.3 × the new rate + 0.7 × the old one for a sample a
+// pass (500 ms) or more after the last, a shorter one weighing as much less as it is shorter (the
+// pass of a Ctrl+C or of the download's end often comes a few milliseconds after a tick, and the
+// bytes of those milliseconds come in bursts); the first rate taken as it is; at least 1 ms between
+// samples; a count that went down counts as no bytes.
 class SpeedMeter {
  public:
   explicit SpeedMeter(std::chrono::steady_clock::time_point start) : last_time_(start) {}

@@ -80,6 +80,8 @@ std::expected<url::Url, std::string> parse_url_option(std::string_view text) {
   auto parsed = url::Url::parse(text);
   if (parsed) return std::move(*parsed);
   if (parsed.error().kind == url::UrlErrorKind::missing_scheme) return std::unexpected("relative URL without a base");
+  // `get` takes a web or FTP address; a torrent has its own command.
+  if (ascii::iequals(text.substr(0, 7), "magnet:")) return std::unexpected("a magnet link: download it with `torrent-get`");
   return std::unexpected(std::string(parsed.error().message()));
 }
 

@@ -165,18 +165,22 @@ struct Opened {
   std::string token;
 };
 
-// Reads the channel file and connects to the instance it names.
+// Reads the channel file and connects to the instance it names. The failures name the file: it
+// tells which data folder was looked in (a service started with --data has its own).
 std::expected<Opened, IpcError> open_channel() {
   const auto file = endpoint_file();
   if (!file) return std::unexpected(not_running("no data dir"));
   const auto bytes = internal::read_file(*file);
-  if (!bytes) return std::unexpected(not_running(internal::os_error_text(bytes.error())));
+  if (!bytes) return std::unexpected(not_running(file->string() + ": " + internal::os_error_text(bytes.error())));
   const auto endpoint = read_endpoint(*bytes);
-  if (!endpoint) return std::unexpected(not_running(endpoint.error()));
+  if (!endpoint) return std::unexpected(not_running(file->string() + ": " + endpoint.error()));
 
   const sockaddr_storage far = loopback_address(endpoint->port);
   auto fd = connect_loopback(far);
-  if (!fd) return std::unexpected(not_running(fd.error()));
+  if (!fd) {
+    return std::unexpected(
+        not_running("port " + std::to_string(endpoint->port) + " named in " + file->string() + ": " + fd.error()));
+  }
   // The token must only reach our own instance: a port left free by it may have been taken since.
   // The far end is the address connected to; only the near end's port is asked for.
   sockaddr_storage near{};

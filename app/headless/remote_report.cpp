@@ -12,6 +12,13 @@ std::string remote_report(const std::optional<RemoteState>& state, const std::op
   if (!state || state->kind == RemoteState::Kind::off) return "The remote control is off (VORQ_REMOTE=off).\n";
   switch (state->kind) {
     case RemoteState::Kind::no_address:
+      // Only the private addresses are watched for: one address or adapter named is looked for once.
+      if (!state->listen.empty()) {
+        return fmt::format(
+            "The remote control can't listen on {}: no network adapter of this computer has that address or name "
+            "(--listen chooses another; without it, every private address).\n",
+            state->listen);
+      }
       return "The remote control has no local network address to listen on yet; it starts when one comes "
              "(--listen chooses one).\n";
     case RemoteState::Kind::port_in_use:

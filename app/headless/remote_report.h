@@ -19,6 +19,7 @@ struct RemoteState {
   std::string error{};                   // failed
   std::optional<std::string> fingerprint{};
   bool any_paired = false;
+  std::string listen{};  // the address or adapter it was told to listen on (--listen); empty: every private one
 };
 
 struct PairingText {

@@ -27,6 +27,7 @@
 #include "app/remote/remote_service.h"
 #include "app/app_runtime.h"
 #include "app/step/logic_step.h"
+#include "core/ascii.h"
 #include "core/log.h"
 #include "crash/log_setup.h"
 #include "core/runtime.h"
@@ -111,6 +112,7 @@ std::optional<RemoteState> service_state(app::App& app) {
   state.error = status.message;
   state.fingerprint = service.certificate_fingerprint();
   state.any_paired = !service.paired_devices().empty();
+  state.listen = std::string(ascii::trim(app.settings.remote_listen));
   return state;
 }
 

@@ -13,6 +13,7 @@
 #include "app/jobs/engine_request.h"
 #include "app/jobs/origin_mark.h"
 #include "app/jobs/server_record.h"
+#include "app/list/action_targets.h"
 #include "app/jobs/running_job.h"
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
@@ -105,13 +106,24 @@ bool parent_exists(const fs::path& dest) {
   return parent.empty() || fs::is_directory(parent, ec);
 }
 
+// Another download of the list finished into `item`'s target: two rows can share a name while one
+// of them has not started (a name held for a queued download is let go at a restart).
+bool finished_by_another(const App& app, const store::Item& item) {
+  return std::ranges::any_of(app.items, [&](const ListEntry& other) {
+    return other.item.id != item.id && other.item.status == store::DownloadStatus::complete &&
+           same_path(other.item.dest, item.dest);
+  });
+}
+
 // The download's own file in place without part or state file (killed as it completed): checked
 // and taken as complete instead of downloaded again under a second name. False when it is not there
-// or, by the size the list knows, not the download's.
+// or, by the size the list knows or by another download that finished into it, not the download's.
 bool check_own_file(App& app, ListEntry& entry, EngineRequest& request, bool open_window) {
   auto& item = entry.item;
   const auto length = store::own_file_length(item);
   if (!length || (item.size && *item.size != *length)) return false;
+  // Its list walk only when a file is there: a start seldom finds one.
+  if (finished_by_another(app, item)) return false;
   auto check = item.size ? OwnFileCheck::found(item.dest, *length)
                          : OwnFileCheck::ask(*app.runtime, std::move(request.options), std::move(request.headers),
                                              item.url, item.dest, *length, app.wake);

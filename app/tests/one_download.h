@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
@@ -31,12 +32,17 @@ struct OneDownload {
   }
 };
 
-// `item` (its id given here) as the list's only download, started at once.
-inline OneDownload start_one_download(rt::Runtime& runtime, store::Item item) {
+// `item` (its id given here) as the list's only download, started at once; with `beside`, those
+// downloads (ids given here too) are in the list before it, not started.
+inline OneDownload start_one_download(rt::Runtime& runtime, store::Item item, std::vector<store::Item> beside = {}) {
   app::AppStart start;
   start.runtime = &runtime;
   OneDownload one{app::create_app(std::move(start))};
   one.app->headless = true;
+  for (auto& other : beside) {
+    other.id = one.app->next_id++;
+    one.app->items.push_back(app::ListEntry{.item = std::move(other)});
+  }
   item.id = one.app->next_id++;
   one.id = item.id;
   one.app->items.push_back(app::ListEntry{.item = std::move(item)});

@@ -1,7 +1,7 @@
 // Starting a download whose own file is already in place with neither part nor state file beside
 // it (killed as it completed): the size the list or the server gives decides whether it is complete;
-// a file of another length gets a download of its own under a free name; a server that can't be
-// asked leaves everything as it was.
+// a file of another length, or one another download of the list finished there, gets a download of
+// its own under a free name; a server that can't be asked leaves everything as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,6 +38,7 @@ TEST(OwnFile, ItsLengthAgainstTheListsOrTheServersSizeDecides) {
     std::uint64_t in_place;              // the length of the file in the download's place
     store::DownloadStatus want;
     bool downloaded_again;               // under a new name, the file in place untouched
+    bool twin_finished = false;          // another download of the list, complete, has that file
   };
   using S = store::DownloadStatus;
   const Case cases[] = {
@@ -46,6 +47,10 @@ TEST(OwnFile, ItsLengthAgainstTheListsOrTheServersSizeDecides) {
       {"another length than the server's", "/f.bin", std::nullopt, 1000, S::complete, true},
       {"another length than the list's", "/f.bin", kSize, 1000, S::complete, true},
       {"a server that answers 404", "/nowhere.bin", std::nullopt, kSize, S::error, false},
+      // Two rows came to share a target (one queued before a restart, the other added since and
+      // finished): the file is the other one's, whatever its length.
+      {"another download's finished file", "/f.bin", std::nullopt, kSize, S::complete, true, true},
+      {"another download's, the list's size", "/f.bin", kSize, kSize, S::complete, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,7 +66,17 @@ TEST(OwnFile, ItsLengthAgainstTheListsOrTheServersSizeDecides) {
     item.status = S::queued;
     item.size = c.size;
     app::set_destination(item, target);
-    auto one = zdtest::start_one_download(runtime, item);
+    std::vector<store::Item> beside;
+    if (c.twin_finished) {
+      store::Item twin;
+      twin.url = *url::Url::parse(nginx.url("/other/f.bin"));
+      twin.status = S::complete;
+      twin.size = c.in_place;
+      twin.downloaded = c.in_place;
+      app::set_destination(twin, target);
+      beside.push_back(std::move(twin));
+    }
+    auto one = zdtest::start_one_download(runtime, item, std::move(beside));
     one.run_to_end();
     const auto& done = one.entry().item;
     EXPECT_EQ(done.status, c.want) << done.error.value_or("");

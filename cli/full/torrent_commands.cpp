@@ -1,5 +1,7 @@
 #include "cli/full/torrent_commands.h"
+#include "cli/full/folder_removed_on_signal.h"
 #include "errors/error_texts.h"
+#include "core/debug_quoted.h"
 #include "core/terminal_text.h"
 
 #include "torrent/torrent_create.h"
@@ -29,11 +31,13 @@ constexpr auto kListingLimit = std::chrono::seconds(180);
 CommandError failure(std::string message) { return CommandError{std::move(message), {}, false}; }
 CommandError failure(const torrent::TorrentError& error) { return failure(errors::torrent_error_text(error)); }
 
-// The command's own session and its temporary home, removed with everything in it when dropped.
+// The command's own session and its temporary home, removed with everything in it when dropped,
+// and by Ctrl+C (or SIGTERM, SIGHUP) before the process ends.
 class CliTorrentSession {
  public:
-  CliTorrentSession(std::unique_ptr<torrent::TorrentSession> session, fs::path home)
-      : session_(std::move(session)), home_(std::move(home)) {}
+  CliTorrentSession(std::unique_ptr<torrent::TorrentSession> session, fs::path home,
+                    std::unique_ptr<FolderRemovedOnSignal> on_signal)
+      : on_signal_(std::move(on_signal)), session_(std::move(session)), home_(std::move(home)) {}
   ~CliTorrentSession() {
     session_.reset();
     std::error_code ec;
@@ -45,6 +49,7 @@ class CliTorrentSession {
   torrent::TorrentSession* operator->() { return session_.get(); }
 
  private:
+  std::unique_ptr<FolderRemovedOnSignal> on_signal_;  // let go after the home was removed
   std::unique_ptr<torrent::TorrentSession> session_;
   fs::path home_;
 };
@@ -66,6 +71,7 @@ std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_ses
     if (fs::create_directory(home, ec)) break;
     if (ec || attempt == 100) return std::unexpected(failure(ec ? ec.message() : "the temporary folder is full"));
   }
+  auto on_signal = std::make_unique<FolderRemovedOnSignal>(home);
   torrent::SessionConfig config;
   config.home = home;
   config.one_torrent = true;
@@ -74,13 +80,20 @@ std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_ses
     fs::remove_all(home, ec);
     return std::unexpected(failure(session.error()));
   }
-  return std::make_unique<CliTorrentSession>(std::move(*session), home);
+  return std::make_unique<CliTorrentSession>(std::move(*session), home, std::move(on_signal));
+}
+
+// A path in a message, as torrent-create's own messages quote theirs.
+std::string quoted_path(std::string_view path) {
+  return debug_text::quoted(path, debug_text::Escapes::quote_and_backslash);
 }
 
 std::expected<torrent::TorrentSource, CommandError> read_torrent_source(const std::string& text) {
   if (auto magnet = torrent::magnet_from_text(text)) return std::move(*magnet);
   auto bytes = torrent::read_torrent_file(text);
-  if (!bytes) return std::unexpected(failure(bytes.error().message));
+  if (!bytes) {
+    return std::unexpected(CommandError{fmt::format("error reading {}", quoted_path(text)), {bytes.error().message}, false});
+  }
   return torrent::TorrentSource{torrent::TorrentSource::Kind::TorrentBytes, std::move(*bytes)};
 }
 
@@ -162,11 +175,15 @@ asio::awaitable<CommandResult> torrent_create(const TorrentCreate& command, bool
   auto created = torrent::create_torrent(command.path);
   if (!created) co_return std::unexpected(CommandError{created.error().message, created.error().causes, false});
   {
+    const auto write_failure = [&] {
+      return CommandError{fmt::format("error writing {}", quoted_path(command.output.string())),
+                          {std::error_code(errno, std::generic_category()).message()}, false};
+    };
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(command.output.c_str(), "wb"), &std::fclose);
-    if (!file) co_return std::unexpected(failure(std::error_code(errno, std::generic_category()).message()));
+    if (!file) co_return std::unexpected(write_failure());
     if (std::fwrite(created->bytes.data(), 1, created->bytes.size(), file.get()) != created->bytes.size() ||
         std::fflush(file.get()) != 0) {
-      co_return std::unexpected(failure(std::error_code(errno, std::generic_category()).message()));
+      co_return std::unexpected(write_failure());
     }
   }
   if (json) {

@@ -96,13 +96,30 @@ TEST_F(GetNginx, JsonLines) {
   EXPECT_TRUE(done["seconds"].is_number_float());
 }
 
+// Runs in `folder` until it ends, then in the folder it was made in.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() { fs::current_path(before_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// The output is given relative to the folder `get` runs in; `resume` runs in another one.
 TEST_F(GetNginx, CtrlCPausesThenResumeCompletes) {
   fixture::NginxServer::Options slow;
   slow.server_extra = "limit_rate 96k;";
   fixture::NginxServer server(slow);
   fixture::write_pattern_file(server.root() / "p.bin", kSize);
-  const auto target = dir_ / "p.bin";
-  const auto paused = run_cli({"get", server.url("/p.bin"), "-o", target.string()}, 5);
+  fs::create_directory(dir_ / "run");
+  const auto target = dir_ / "run" / "p.bin";
+  const auto paused = [&] {
+    const WorkingFolder in_run(dir_ / "run");
+    return run_cli({"get", server.url("/p.bin"), "-o", "./p.bin"}, 5);
+  }();
   ASSERT_EQ(paused.status, 0) << paused.out << paused.err;
   const auto state_file = state::state_file_path(target);
   EXPECT_NE(paused.out.find("\npausing\u2026\n"), std::string::npos) << paused.out;
@@ -111,6 +128,7 @@ TEST_F(GetNginx, CtrlCPausesThenResumeCompletes) {
   ASSERT_TRUE(fs::exists(state_file));
   EXPECT_FALSE(fs::exists(target));
 
+  const WorkingFolder elsewhere(dir_);
   const auto resumed = run_cli({"--json", "resume", state_file.string()});
   ASSERT_EQ(resumed.status, 0) << resumed.out << resumed.err;
   EXPECT_NE(resumed.out.find("\"event\":\"done\""), std::string::npos) << resumed.out;

@@ -71,6 +71,18 @@ TEST(ProgressPrinter, SpeedInteger) {
   EXPECT_EQ(speed_integer(1e30), UINT64_MAX);
 }
 
+TEST(ProgressPrinter, SpeedOfAPassSoonAfterATick) {
+  // 2 MiB/s over whole passes; then the pass of a Ctrl+C 5 ms after a tick, with a 64 KiB burst.
+  const std::chrono::steady_clock::time_point start{};
+  SpeedMeter meter(start);
+  meter.update(start + std::chrono::milliseconds(500), kMiB);
+  EXPECT_DOUBLE_EQ(meter.update(start + std::chrono::milliseconds(1000), 2 * kMiB), 2.0 * kMiB);
+  const double after_burst = meter.update(start + std::chrono::milliseconds(1005), 2 * kMiB + 65536);
+  EXPECT_NEAR(after_burst, 2.0 * kMiB, 0.1 * kMiB);
+  // A whole pass later the rate has its full weight again.
+  EXPECT_NEAR(meter.update(start + std::chrono::milliseconds(1505), 2 * kMiB + 65536), 0.7 * after_burst, 1.0);
+}
+
 TEST(ProgressPrinter, CtrlCPausesWithHint) {
   auto with_path = progress(50, 100, DownloadStage::Downloading, 1);
   with_path.path = "/d/a.bin";

@@ -79,6 +79,8 @@ TEST(ValueParsers, Headers) {
 TEST(ValueParsers, Url) {
   EXPECT_EQ(parse_url_option("ftp://127.0.0.1/x")->scheme(), "ftp");
   EXPECT_EQ(parse_url_option("not-a-url"), std::unexpected(std::string("relative URL without a base")));
+  EXPECT_EQ(parse_url_option("Magnet:?xt=urn:btih:a2bc5f702ea0923d02aee5e73918ce8e6dd3c493"),
+            std::unexpected(std::string("a magnet link: download it with `torrent-get`")));
   EXPECT_FALSE(utf8::valid("\xc3"));
   EXPECT_TRUE(utf8::valid("caf\xc3\xa9"));
 }

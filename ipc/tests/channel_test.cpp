@@ -393,12 +393,15 @@ TEST(ChannelClient, NotRunning) {
   }
   ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
   const fs::path file = dir.path() / "ipc.json";
-  const auto kind_of = [] { return ipc::send_envelope(LaunchRequest{}).error().kind; };
-  EXPECT_EQ(kind_of(), IpcError::Kind::NotRunning);  // missing
+  // Each failure names the file: it tells the user which data folder was looked in.
+  const auto failure = [] { return ipc::send_envelope(LaunchRequest{}).error(); };
+  EXPECT_EQ(failure(), (IpcError{IpcError::Kind::NotRunning, file.string() + ": No such file or directory (os error 2)"}));
   ipc_test::write_file(file, "");
-  EXPECT_EQ(kind_of(), IpcError::Kind::NotRunning);  // empty
+  EXPECT_EQ(failure().kind, IpcError::Kind::NotRunning);  // empty
+  EXPECT_TRUE(failure().text.starts_with(file.string() + ": ")) << failure().text;
   ipc_test::write_file(file, "{\"port\":1}");
-  EXPECT_EQ(kind_of(), IpcError::Kind::NotRunning);  // malformed
+  EXPECT_EQ(failure().kind, IpcError::Kind::NotRunning);  // malformed
+  EXPECT_TRUE(failure().text.starts_with(file.string() + ": ")) << failure().text;
   std::uint16_t free_port = 0;
   {
     CannedPeer closed(std::nullopt);  // take a port, then give it up
@@ -408,7 +411,8 @@ TEST(ChannelClient, NotRunning) {
   const auto stale = ipc::send_envelope(LaunchRequest{});
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error().kind, IpcError::Kind::NotRunning);
-  EXPECT_EQ(stale.error().text, "Connection refused (os error 111)");
+  EXPECT_EQ(stale.error().text,
+            "port " + std::to_string(free_port) + " named in " + file.string() + ": Connection refused (os error 111)");
 }
 
 TEST(ChannelClient, Answers) {

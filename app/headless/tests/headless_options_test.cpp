@@ -1,11 +1,12 @@
 // The windowless mode's start options: command line first, the environment second, blank values
-// counting as none; ports from 1 to 65535.
+// counting as none; ports from 1 to 65535. And what it reports of a remote control with no address.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <tuple>
 
 #include "app/headless/options.h"
+#include "app/headless/remote_report.h"
 
 namespace {
 
@@ -41,6 +42,20 @@ TEST(HeadlessOptions, Ports) {
     SCOPED_TRACE(text);
     EXPECT_EQ(headless::parse_port(text), want);
   }
+}
+
+// Every private address is watched for and taken when it comes; an address or adapter named with
+// --listen is looked for once, so the report says it is not there instead of that it will start.
+TEST(HeadlessRemoteReport, NoAddressSaysWhetherItWaits) {
+  headless::RemoteState state;
+  state.kind = headless::RemoteState::Kind::no_address;
+  EXPECT_EQ(headless::remote_report(state, std::nullopt, std::nullopt),
+            "The remote control has no local network address to listen on yet; it starts when one comes "
+            "(--listen chooses one).\n");
+  state.listen = "192.0.2.7";
+  EXPECT_EQ(headless::remote_report(state, std::nullopt, std::nullopt),
+            "The remote control can't listen on 192.0.2.7: no network adapter of this computer has that address or "
+            "name (--listen chooses another; without it, every private address).\n");
 }
 
 }  // namespace

@@ -12,7 +12,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <cstdlib>
 #include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -89,8 +94,16 @@ TEST_F(TorrentCommands, ReportFailuresWithTheirTexts) {
   EXPECT_EQ(page.status, 1);
   EXPECT_EQ(page.out, "{\"error\":\"this is not a magnet link or a .torrent file\"}\n");
 
+  // The file a failure is about is named, the system's reason below it.
   const auto absent = run_torrent({"torrent-info", (root_ / "absent.torrent").string()});
-  EXPECT_EQ(absent.err, "Error: No such file or directory\n");
+  EXPECT_EQ(absent.status, 1);
+  EXPECT_EQ(absent.err, "Error: error reading \"" + (root_ / "absent.torrent").string() +
+                            "\"\n\nCaused by:\n    No such file or directory\n");
+  fixture::write_pattern_file(root_ / "a.bin", 100);
+  const auto nowhere = (root_ / "no-folder" / "a.torrent").string();
+  const auto unwritten = run_torrent({"--json", "torrent-create", (root_ / "a.bin").string(), "-o", nowhere});
+  EXPECT_EQ(unwritten.status, 1);
+  EXPECT_EQ(unwritten.out, "{\"error\":\"error writing \\\"" + nowhere + "\\\": No such file or directory\"}\n");
 }
 
 TEST_F(TorrentCommands, GetDownloadsAMagnetFromALoopbackSeeder) {
@@ -186,6 +199,29 @@ TEST_F(TorrentCommands, GetOfChosenFilesLeavesNoHiddenFileBehind) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"b.bin", "pack"}));
+}
+
+// Ctrl+C while torrent-info waits for a torrent's file list ends the command as the signal does,
+// and leaves no session folder in the temporary folder.
+TEST_F(TorrentCommands, CtrlCLeavesNoSessionFolderBehind) {
+  const auto temp = root_ / "temp";
+  fs::create_directories(temp);
+  const std::string magnet = "magnet:?xt=urn:btih:a2bc5f702ea0923d02aee5e73918ce8e6dd3c493&dn=none.bin";
+  EXPECT_EXIT(
+      {
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        // Presses Ctrl+C once the session's folder is there (the listing then waits for peers).
+        std::thread press([&] {
+          while (fs::is_empty(temp)) std::this_thread::sleep_for(5ms);
+          std::this_thread::sleep_for(50ms);
+          ::kill(::getpid(), SIGINT);
+        });
+        press.detach();
+        (void)run_torrent({"torrent-info", magnet});
+        std::_Exit(3);  // the listing ended by itself: not what is tested
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+  EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
 }
 
 // A magnet link in capitals, as QR codes often carry it, is read like the same link in lower case.
