@@ -279,13 +279,6 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   if (app.selection_cursor) pass.cursor = st.rows.row_of(*app.selection_cursor);
   st.keys_blocked = st.menu.has_value() || st.filter_popup.has_value();
 
-  // The keyboard is the categories panel's or the list's: Tab there moves it from one to the
-  // other, so the list has it again when the panel gives it up, whatever was clicked before.
-  const bool tree_keys = widgets::ui_state().get_or(widgets::state_id("tree-focused"), false);
-  if (tree_keys) st.focused = false;
-  else if (st.tree_had_keys) st.focused = true;
-  st.tree_had_keys = tree_keys;
-
   // Focus follows pointer presses; the categories panel gives it up to the list.
   const ImGuiIO& io = ImGui::GetIO();
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {

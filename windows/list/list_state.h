@@ -81,7 +81,6 @@ struct ListState {
   std::optional<FilesPress> files_press{};
   float scroll_y = 0;
   bool focused = true;
-  bool tree_had_keys = false;  // the categories panel had the keyboard in the last frame
   bool keys_blocked = false;
   // The categories tree held the keyboard at the last frame (Tab moved it there).
   bool tree_had_keys = false;
