@@ -50,16 +50,6 @@ bool on_launch_thread(F work) {
   }
 }
 
-// On the launch thread: the notice that `file` (a file or a folder) could not be opened, its text
-// made on the UI thread beforehand (`could_not`, in the UI language of that moment).
-void note_not_opened(const fs::path& file, const std::string& could_not, const std::string& error) {
-  launch_log().warn("open: {} could not be opened: {}", file.string(), error);
-  std::lock_guard lock(open_notices().lock);
-  open_notices().pending.push_back(Notice{
-      .title = std::string(i18n::tr("Open")),
-      .text = intl::fill_placeholders(could_not, {{"file", file_text(file)}, {"error", error}})});
-}
-
 }  // namespace
 
 bool open_downloaded_file(App& app, const fs::path& file) {
@@ -76,7 +66,13 @@ bool open_downloaded_file(App& app, const fs::path& file) {
   // The message is made here, in the UI language of the moment.
   const std::string could_not = std::string(i18n::tr("{file} could not be opened: {error}"));
   return on_launch_thread([file, could_not, open = platform::opener().open] {
-    if (const auto opened = open(file); !opened) note_not_opened(file, could_not, opened.error());
+    const auto opened = open(file);
+    if (opened) return;
+    launch_log().warn("open: {} could not be opened: {}", file.string(), opened.error());
+    std::lock_guard lock(open_notices().lock);
+    open_notices().pending.push_back(Notice{
+        .title = std::string(i18n::tr("Open")),
+        .text = intl::fill_placeholders(could_not, {{"file", file_text(file)}, {"error", opened.error()}})});
   });
 }
 
@@ -86,15 +82,13 @@ void open_with_dialog(const fs::path& file) {
 
 void show_in_file_manager_or_folder(const fs::path& file) {
   const platform::Opener chosen = platform::opener();
-  const std::string could_not = std::string(i18n::tr("{file} could not be opened: {error}"));
-  (void)on_launch_thread([file, chosen, could_not] {
+  (void)on_launch_thread([file, chosen] {
     std::error_code ec;
     if (fs::exists(file, ec)) {
       if (chosen.show_item(file)) return;
     }
     const fs::path folder = file.parent_path();
-    if (folder.empty() || !fs::is_directory(folder, ec)) return;
-    if (const auto opened = chosen.open(folder); !opened) note_not_opened(folder, could_not, opened.error());
+    if (!folder.empty() && fs::is_directory(folder, ec)) (void)chosen.open(folder);
   });
 }
 

@@ -1,8 +1,7 @@
 // Downloaded files handed to the desktop through an opener the test records: a file that is there
 // is opened, a file that is gone gets the moved-or-deleted notice and nothing is opened, the
 // desktop's failure becomes the "could not be opened" notice; showing a file selects it in the
-// file manager, a deleted file opens its folder (the folder's failure told as a file's is), and
-// nothing happens when the folder is gone too.
+// file manager, a deleted file opens its folder, and nothing happens when the folder is gone too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,20 +111,6 @@ TEST_F(OpenFiles, ShowingAFileInItsFolder) {
   const auto seen = calls(3);
   EXPECT_EQ(seen.back(), "open-with " + there.string());
   for (const auto& call : seen) EXPECT_EQ(call.find("gone"), std::string::npos) << call;
-
-  // A folder that nothing opens is told by its name, as a file is.
-  recorder_.fail_open = true;
-  app::App app;
-  app::show_in_file_manager_or_folder(folder_.path() / "deleted.iso");
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (app.slots->queued_notices.empty() && std::chrono::steady_clock::now() < end) {
-    app::take_open_notices(app);
-    std::this_thread::sleep_for(5ms);
-  }
-  ASSERT_EQ(app.slots->queued_notices.size(), 1u);
-  const std::string& text = app.slots->queued_notices[0].text;
-  EXPECT_NE(text.find(folder_.path().filename().string()), std::string::npos) << text;
-  EXPECT_NE(text.find("could not be opened: no program for this type"), std::string::npos) << text;
 }
 
 }  // namespace
