@@ -64,24 +64,13 @@ std::expected<void, std::string> portal_open_file(const std::filesystem::path& p
   return {};
 }
 
-// What xdg-open's exit code says went wrong (it writes the reason only to its error output).
-std::string xdg_open_failure(int code) {
-  switch (code) {
-    case 2: return "the file was not found";
-    case 3: return "no program is set to open it";
-    case 4: return "the program set to open it failed";
-    default: return "xdg-open ended with code " + std::to_string(code);
-  }
-}
-
-// xdg-open with the absolute path: no file name can pass as an option. It ends once it handed the
-// file on; an exit code other than 0 says that nothing opened it.
+// xdg-open with the absolute path: no file name can pass as an option.
 std::expected<void, std::string> xdg_open(const std::filesystem::path& path) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   auto pid = spawn_quiet({"xdg-open", ec ? path.string() : absolute.string()});
   if (!pid) return std::unexpected(errno_text(pid.error()));
-  if (const auto code = reap_exit_code(*pid); code && *code != 0) return std::unexpected(xdg_open_failure(*code));
+  reap(*pid);
   return {};
 }
 

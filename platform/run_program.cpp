@@ -40,15 +40,10 @@ std::expected<pid_t, int> spawn_quiet(const std::vector<std::string>& argv) {
   return pid;
 }
 
-void reap(pid_t pid) { (void)reap_exit_code(pid); }
-
-std::optional<int> reap_exit_code(pid_t pid) {
+void reap(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status)) return std::nullopt;
-  return WEXITSTATUS(status);
 }
 
 std::string duration_text(std::chrono::nanoseconds d) {

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <expected>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,6 @@ namespace platform {
 [[nodiscard]] std::expected<pid_t, int> spawn_quiet(const std::vector<std::string>& argv);
 // Waits for a started program's end, so it leaves no zombie.
 void reap(pid_t pid);
-// The same, with its exit code: none when a signal ended it or it could not be waited for.
-[[nodiscard]] std::optional<int> reap_exit_code(pid_t pid);
 
 // True when argv[0] exited with code 0 within `limit`. One that outlives the limit is killed and
 // reaped. Never throws; problems are logged. Blocks its thread: call it off the UI thread.

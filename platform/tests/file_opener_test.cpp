@@ -161,35 +161,4 @@ TEST(FileOpener, WithoutAFileManagerShowingFailsAndAMissingFileIsNotOpened) {
   EXPECT_TRUE(desktop.calls().empty());
 }
 
-// A folder goes to xdg-open (here a script of the test first in PATH): its exit code says whether
-// anything opened it, and a failure is told as such instead of as an open.
-TEST(FileOpener, XdgOpensExitCodeIsTheOpensOutcome) {
-  fixture::TempFolder folder("zd-opener-xdg");
-  const fs::path bin = folder.path() / "bin";
-  fs::create_directories(bin);
-  const char* old_path = std::getenv("PATH");
-  const std::string kept_path = old_path ? old_path : "";
-  ::setenv("PATH", (bin.string() + ":" + kept_path).c_str(), 1);
-  struct Case {
-    int code;
-    std::string error;  // empty: opened
-  };
-  for (const Case& c : std::vector<Case>{{0, ""},
-                                         {3, "no program is set to open it"},
-                                         {4, "the program set to open it failed"},
-                                         {9, "xdg-open ended with code 9"}}) {
-    SCOPED_TRACE(c.code);
-    fixture::write_text_file(bin / "xdg-open", "#!/bin/sh\nexit " + std::to_string(c.code) + "\n");
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const auto opened = platform::desktop_open(folder.path());
-    if (c.error.empty()) {
-      EXPECT_TRUE(opened) << opened.error();
-    } else {
-      ASSERT_FALSE(opened);
-      EXPECT_EQ(opened.error(), c.error);
-    }
-  }
-  ::setenv("PATH", kept_path.c_str(), 1);
-}
-
 }  // namespace
