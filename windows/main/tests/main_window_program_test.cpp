@@ -938,6 +938,20 @@ class MainWindowUnderWm : public fixture::Framed<MainWindowProgram> {
     args.insert(args.begin(), {"/usr/bin/timeout", "30"});
     return run_tool(std::move(args));
   }
+  // The X server's inner size of the window (width, height; -1 where it said none).
+  std::pair<int, int> x_size(const UiWindow& window) {
+    const std::string info = tool({"/usr/bin/xwininfo", "-id", std::to_string(window.x11_window)});
+    const auto number = [&](const std::string& key) {
+      const auto at = info.find(key);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
+    };
+    return std::pair{number("Width: "), number("Height: ")};
+  }
+  // The window manager holds the window maximised.
+  bool maximised(const UiWindow& window) {
+    return tool({"/usr/bin/xprop", "-id", std::to_string(window.x11_window), "_NET_WM_STATE"})
+               .find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+  }
 
 };
 
@@ -1107,15 +1121,8 @@ TEST_F(MainWindowUnderWm, AStartInTheMaximisedStateDrawsAtTheWindowsSize) {
   const auto finished = driver_->wait_for_node(main, NodeRole::tree_row, "Finished");
   ASSERT_TRUE(finished) << log();
   const std::string id = std::to_string(main.x11_window);
+  const auto x_size = [&] { return MainWindowUnderWm::x_size(main); };
   // The X server's size of the window once the window manager maximised it.
-  const auto x_size = [&] {
-    const std::string info = tool({"/usr/bin/xwininfo", "-id", id});
-    const auto number = [&](const std::string& key) {
-      const auto at = info.find(key);
-      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
-    };
-    return std::pair{number("Width: "), number("Height: ")};
-  };
   ASSERT_TRUE(wait_until([&] { return x_size().first > 1000; }, 20s)) << tool({"/usr/bin/xwininfo", "-id", id});
   // The size the program draws at (its window's last frame) comes to the X server's.
   const auto same = [&] {
@@ -1127,9 +1134,7 @@ TEST_F(MainWindowUnderWm, AStartInTheMaximisedStateDrawsAtTheWindowsSize) {
 
   // A link handed over (as a copied link, a drop or a browser's hand-off) opens Download File Info
   // and brings the window forward: it stays maximised, at the window manager's size.
-  const auto maximised = [&] {
-    return tool({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
-  };
+  const auto maximised = [&] { return MainWindowUnderWm::maximised(main); };
   ASSERT_TRUE(maximised());
   const auto before = x_size();
   ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/copied.bin"}), 0);
@@ -1157,17 +1162,8 @@ TEST_F(MainWindowUnderWm, AZoomWhileMaximisedGrowsTheRestoredWindowToo) {
   const auto finished = driver_->wait_for_node(main, NodeRole::tree_row, "Finished");
   ASSERT_TRUE(finished) << log();
   const std::string id = std::to_string(main.x11_window);
-  const auto x_size = [&] {
-    const std::string info = tool({"/usr/bin/xwininfo", "-id", id});
-    const auto number = [&](const std::string& key) {
-      const auto at = info.find(key);
-      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
-    };
-    return std::pair{number("Width: "), number("Height: ")};
-  };
-  const auto maximised = [&] {
-    return tool({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
-  };
+  const auto x_size = [&] { return MainWindowUnderWm::x_size(main); };
+  const auto maximised = [&] { return MainWindowUnderWm::maximised(main); };
   ASSERT_TRUE(wait_until([&] { return maximised() && x_size().first > 1000; }, 20s)) << tool({"/usr/bin/xwininfo", "-id", id});
   fixture::Hand hand;
   hand.click_node(*now(main), *finished);
