@@ -8,6 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include <system_error>
 #include <utility>
 
@@ -28,6 +32,24 @@ std::filesystem::path from_root(const std::filesystem::path& output) {
     if (part != ".") out /= part;
   }
   return out;
+}
+
+// A state file of an older get names its target relative to the folder that get ran in, and only
+// from there does that name lead to the state file: said with that folder, rather than the engine's
+// word that the state file does not belong to its file.
+std::optional<std::string> run_elsewhere(const std::filesystem::path& state_file, const std::filesystem::path& target) {
+  if (!target.is_relative() || std::ranges::count(target, "..") != 0) return std::nullopt;
+  // The engine's comparison: links resolved.
+  std::error_code ec;
+  const auto state_here = std::filesystem::weakly_canonical(std::filesystem::absolute(state_file, ec), ec);
+  const auto named = std::filesystem::weakly_canonical(std::filesystem::absolute(state::state_file_path(target), ec), ec);
+  if (ec || named == state_here) return std::nullopt;
+  auto ran_in = state_here.parent_path();
+  for (const auto& part : target.parent_path()) {
+    if (part != "." && !part.empty()) ran_in = ran_in.parent_path();
+  }
+  return "cannot resume: " + state_file.string() + " names its file " + target.string() + " from the folder get ran in: " +
+         "run resume in " + ran_in.string();
 }
 
 }  // namespace
@@ -110,6 +132,9 @@ asio::awaitable<CommandResult> resume(const Resume& command, bool json, CommandC
   auto load_state = [state_path] { return state::load(state_path); };
   auto record = co_await rt::run_blocking(*context.runtime, std::move(load_state));
 
+  if (record) {
+    if (auto elsewhere = run_elsewhere(state_path, record->dest)) co_return std::unexpected(CommandError{*elsewhere, {}, false});
+  }
   auto options = download_options(command.connections);
   // An unreadable state file skips the debrid step; the engine reports it below.
   if (record) {

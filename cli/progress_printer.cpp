@@ -68,8 +68,13 @@ std::unique_ptr<PassTimer> make_interrupt_timer(std::chrono::milliseconds period
 }
 
 double SpeedMeter::update(std::chrono::steady_clock::time_point now, std::uint64_t downloaded) {
+  if (!last_bytes_) {
+    last_time_ = now;
+    last_bytes_ = downloaded;
+    return speed_;
+  }
   const double seconds = std::max(std::chrono::duration<double>(now - last_time_).count(), 0.001);
-  const double bytes = downloaded > last_bytes_ ? static_cast<double>(downloaded - last_bytes_) : 0.0;
+  const double bytes = downloaded > *last_bytes_ ? static_cast<double>(downloaded - *last_bytes_) : 0.0;
   const double rate = bytes / seconds;
   const double weight = 0.3 * std::min(seconds / kSamplePeriod, 1.0);
   speed_ = speed_ == 0 ? rate : weight * rate + (1 - weight) * speed_;

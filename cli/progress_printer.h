@@ -39,7 +39,8 @@ class PassTimer {
 // pass (500 ms) or more after the last, a shorter one weighing as much less as it is shorter (the
 // pass of a Ctrl+C or of the download's end often comes a few milliseconds after a tick, and the
 // bytes of those milliseconds come in bursts); the first rate taken as it is; at least 1 ms between
-// samples; a count that went down counts as no bytes.
+// samples; a count that went down counts as no bytes. The first sample is where counting starts
+// (speed 0): a resumed download's bytes already on disk were not fetched at any speed.
 class SpeedMeter {
  public:
   explicit SpeedMeter(std::chrono::steady_clock::time_point start) : last_time_(start) {}
@@ -48,7 +49,7 @@ class SpeedMeter {
 
  private:
   std::chrono::steady_clock::time_point last_time_;
-  std::uint64_t last_bytes_ = 0;
+  std::optional<std::uint64_t> last_bytes_{};
   double speed_ = 0;
 };
 

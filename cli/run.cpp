@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -136,6 +137,10 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
     return exit->status;
   }
   const Cli cli = std::get<Cli>(std::move(parsed));
+  // A reader that went away (`| head`) makes the output's writes fail, and those failures are
+  // ignored: the command goes on to its end and its status instead of being ended by SIGPIPE. The
+  // tools a command starts get every signal back at its default.
+  std::signal(SIGPIPE, SIG_IGN);
   // Before anything reads the data folder: the channel file and the saved settings are found there.
   if (cli.data) ipc::set_data_dir(*cli.data);
 

@@ -218,6 +218,39 @@ TEST(ResumeCommand, ReadableStateAsksAboutItsAddress) {
       << h.c.out.str();
 }
 
+// A state file of an older get names its file relative to the folder get ran in: resumed from
+// another folder, the command says which folder to run it in, before any download starts.
+TEST(ResumeCommand, RelativeTargetFromAnotherFolder) {
+  const fixture::TempFolder folder("zd-cli-resume");
+  const auto dir = std::filesystem::weakly_canonical(folder.path());
+  std::filesystem::create_directories(dir / "ran" / "sub");
+  state::ResumeState record;
+  record.url = url::Url::parse("http://127.0.0.1:9/r.bin").value();
+  record.final_url = record.url;
+  record.dest = "./sub/r.bin";
+  record.size = 10;
+  const auto state_file = dir / "ran" / "sub" / "r.bin.vorq.json";
+  ASSERT_TRUE(state::write_fields(record, state_file));
+  Harness h;
+  Resume r;
+  r.state = state_file;
+  r.connections = 8;
+  const auto result = h.resume(r, false);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "cannot resume: " + state_file.string() +
+                                        " names its file ./sub/r.bin from the folder get ran in: run resume in " +
+                                        (dir / "ran").string());
+  EXPECT_TRUE(h.service.resumed.empty());
+
+  // From that folder it resumes.
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "ran");
+  const auto there = h.resume(r, false);
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(there) << there.error().message;
+  EXPECT_EQ(h.service.resumed, std::vector<std::filesystem::path>{state_file});
+}
+
 TEST(DownloadCommands, NotAvailableWithoutEngine) {
   Harness h;
   h.context.downloads = nullptr;

@@ -53,9 +53,9 @@ TEST(ProgressPrinter, JsonUnknownSizeAndDone) {
   FakeTimer timer;
   const auto run = watch(d, true, timer);
   EXPECT_EQ(run.out,
-            "{\"connections\":1,\"downloaded\":5,\"event\":\"progress\",\"segments\":0,\"size\":null,\"speed\":5000}\n"
-            "{\"connections\":0,\"downloaded\":10,\"event\":\"progress\",\"segments\":0,\"size\":10,\"speed\":3503}\n"
-            "{\"connections\":0,\"downloaded\":10,\"event\":\"progress\",\"segments\":0,\"size\":10,\"speed\":2452}\n"
+            "{\"connections\":1,\"downloaded\":5,\"event\":\"progress\",\"segments\":0,\"size\":null,\"speed\":0}\n"
+            "{\"connections\":0,\"downloaded\":10,\"event\":\"progress\",\"segments\":0,\"size\":10,\"speed\":10}\n"
+            "{\"connections\":0,\"downloaded\":10,\"event\":\"progress\",\"segments\":0,\"size\":10,\"speed\":7}\n"
             "{\"event\":\"done\",\"path\":\"/d/f \\\"q\\\".bin\",\"seconds\":1.0,\"size\":10}\n");
 }
 
@@ -71,7 +71,7 @@ TEST(ProgressPrinter, SpeedInteger) {
   EXPECT_EQ(speed_integer(1e30), UINT64_MAX);
 }
 
-TEST(ProgressPrinter, SpeedOfAPassSoonAfterATick) {
+TEST(ProgressPrinter, SpeedOfAPassSoonAfterATickAndOfAResume) {
   // 2 MiB/s over whole passes; then the pass of a Ctrl+C 5 ms after a tick, with a 64 KiB burst.
   const std::chrono::steady_clock::time_point start{};
   SpeedMeter meter(start);
@@ -81,6 +81,11 @@ TEST(ProgressPrinter, SpeedOfAPassSoonAfterATick) {
   EXPECT_NEAR(after_burst, 2.0 * kMiB, 0.1 * kMiB);
   // A whole pass later the rate has its full weight again.
   EXPECT_NEAR(meter.update(start + std::chrono::milliseconds(1505), 2 * kMiB + 65536), 0.7 * after_burst, 1.0);
+
+  // A resumed download: the 5 MiB already on disk at the first pass were fetched at no speed.
+  SpeedMeter resumed(start);
+  EXPECT_EQ(resumed.update(start + std::chrono::milliseconds(1), 5 * kMiB), 0.0);
+  EXPECT_DOUBLE_EQ(resumed.update(start + std::chrono::milliseconds(501), 6 * kMiB), 2.0 * kMiB);
 }
 
 TEST(ProgressPrinter, CtrlCPausesWithHint) {

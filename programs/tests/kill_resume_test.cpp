@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -48,6 +53,35 @@ class KillResume : public ::testing::Test {
   const fixture::TempFolder folder_{"zd-kill"};
   const fs::path dir_ = folder_.path();
 };
+
+// Its output read by a program that stopped reading (`get … | head -c 1`): the download goes on to
+// its end and its status, the failed writes ignored.
+TEST_F(KillResume, AClosedOutputDoesNotEndTheDownload) {
+  fixture::NginxServer nginx;
+  const std::uint64_t size = 3 * kMiB + 5;
+  fixture::write_pattern_file(nginx.root() / "file.bin", size);
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ::close(out[0]);  // nobody reads: the first progress line already fails
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  const auto err = dir_ / "err.txt";
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> args = {ZD_APP_PATH, "--cli", "get", nginx.url("/file.bin"), "-o", (dir_ / "out").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ASSERT_EQ(rc, 0);
+  const int status = wait_exit(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << fixture::read_text_file(err);
+  EXPECT_TRUE(fixture::file_matches_pattern(dir_ / "out" / "file.bin", size));
+}
 
 TEST_F(KillResume, RepeatedKillsThenResumeGiveTheWholeFile) {
   fixture::NginxServer nginx({.server_extra = "limit_rate 512k;"});

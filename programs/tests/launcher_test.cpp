@@ -307,7 +307,7 @@ TEST_F(Launcher, RealProgram) {
 
   const auto failed = run(ZD_LAUNCHER_PATH, {"--json", "torrent-info", "/nonexistent/x.torrent"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.out, "{\"error\":\"No such file or directory\"}\n");
+  EXPECT_EQ(failed.out, "{\"error\":\"error reading \\\"/nonexistent/x.torrent\\\": No such file or directory\"}\n");
 
   const auto direct = run(ZD_APP_PATH, {"--cli", "help", "resume"});
   EXPECT_EQ(direct.status, 0);

@@ -76,13 +76,13 @@ Ran run_with(const Args& args) {
 TEST(Run, StatusesAndStreams) {
   const auto failed_json = run_with({"--json", "torrent-info", "/nonexistent/x.torrent"});
   EXPECT_EQ(failed_json.status, 1);
-  EXPECT_EQ(failed_json.out, "{\"error\":\"No such file or directory\"}\n");
+  EXPECT_EQ(failed_json.out, "{\"error\":\"error reading \\\"/nonexistent/x.torrent\\\": No such file or directory\"}\n");
   EXPECT_EQ(failed_json.err, "");
 
   const auto failed_text = run_with({"torrent-info", "/nonexistent/x.torrent"});
   EXPECT_EQ(failed_text.status, 1);
   EXPECT_EQ(failed_text.out, "");
-  EXPECT_EQ(failed_text.err, "Error: No such file or directory\n");
+  EXPECT_EQ(failed_text.err, "Error: error reading \"/nonexistent/x.torrent\"\n\nCaused by:\n    No such file or directory\n");
 
   const auto bad = run_with({"--json", "get", "http://h/", "--bogus"});
   EXPECT_EQ(bad.status, 2);
