@@ -12,6 +12,7 @@
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/caption.h"
+#include "ui/text/elide.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
@@ -199,13 +200,24 @@ std::vector<LaidOutTab> tab_captions(const text::TextMeasure& m, std::span<const
 
 std::vector<LaidOutTab> sheet_layout(const text::TextMeasure& m, std::span<const DesignedTab> tabs,
                                      std::span<const std::string> translated, float width, float scale) {
-  bool english = true;
-  for (std::size_t i = 0; i < tabs.size(); ++i) english = english && i < translated.size() && translated[i] == tabs[i].caption;
-  if (english) {
+  bool english = true, fitted = !tabs.empty();
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    english = english && i < translated.size() && translated[i] == tabs[i].caption;
+    fitted = fitted && tabs[i].fitted;
+  }
+  if (english || fitted) {
     std::vector<LaidOutTab> out;
-    for (const DesignedTab& t : tabs) {
-      out.push_back({t.sel_x0 * scale, t.sel_x1 * scale, t.x0 * scale, t.x1 * scale, (t.sel_x0 + kTabInset) * scale,
-                     t.caption, t.caption});
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      const DesignedTab& t = tabs[i];
+      LaidOutTab tab{t.sel_x0 * scale, t.sel_x1 * scale, t.x0 * scale, t.x1 * scale, (t.sel_x0 + kTabInset) * scale,
+                     t.caption, t.caption};
+      if (fitted) {
+        tab.whole = i < translated.size() ? translated[i] : t.caption;
+        const float room = (t.x1 - t.x0 - 6) * scale;
+        tab.shown = m.width(tab.whole) > room ? text::elide_to_width(m, tab.whole, room) : tab.whole;
+        tab.caption_x = tab.x0 + std::floor((tab.x1 - tab.x0 - m.width(tab.shown)) / 2);
+      }
+      out.push_back(std::move(tab));
     }
     return out;
   }

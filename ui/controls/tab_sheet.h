@@ -22,6 +22,9 @@ struct DesignedTab {
   std::string caption;  // English; translated at use
   float sel_x0 = 0, sel_x1 = 0;  // while selected
   float x0 = 0, x1 = 0;          // while not selected
+  // The caller laid the places out for the translated caption: they hold in every language, and
+  // the caption is centred, cut with "..." to the tab's width less 6 when it is wider.
+  bool fitted = false;
 };
 
 // One tab as laid out in this frame, in the units of the measure it was made with.
@@ -47,8 +50,9 @@ inline constexpr float kNoCap = std::numeric_limits<float>::infinity();
                                                    float left, float right, float gap = kTabGap,
                                                    float inset = kTabInset);
 
-// The layout of one frame: the designed places while no caption is translated, else the
-// translated captions laid out from the first tab's x0 to `width` + the first tab's sel_x0 - 5.
+// The layout of one frame: the designed places while no caption is translated or every tab is
+// fitted, else the translated captions laid out from the first tab's x0 to `width` + the first
+// tab's sel_x0 - 5.
 // From the sheet's x origin in the measure's units, `scale` of them a point. Pure.
 [[nodiscard]] std::vector<LaidOutTab> sheet_layout(const text::TextMeasure& m, std::span<const DesignedTab> tabs,
                                                    std::span<const std::string> translated, float width,

@@ -20,13 +20,14 @@ constexpr std::array<std::string_view, 12> kCaptions{
     "Sites Logins", "Accounts", "Sounds", "Regional", "Archives", "Remote",
 };
 
-// Six tabs sharing the row from 8 to 419: each as wide as its caption and 16 pt, the room left
-// shared out evenly; captions that do not fit are cut to a common width. The sheet lays out
-// translated captions by itself; these are the places of the English ones.
-std::vector<winui::DesignedTab> row_tabs(const text::TextMeasure& m, float scale, std::span<const std::size_t> pages) {
+// Six tabs sharing the row from 8 to 419 in every language: each as wide as its translated caption
+// and 16 pt, the room left shared out evenly; captions that do not fit are cut to a common width.
+std::vector<winui::DesignedTab> row_tabs(const text::TextMeasure& m, float scale, std::span<const std::size_t> pages,
+                                         const intl::Catalogue& catalogue, intl::LanguageIndex language) {
   constexpr float kLeft = 8, kRight = 419, kSpace = kRight - kLeft;
   std::vector<float> needs;
-  for (const std::size_t page : pages) needs.push_back(std::ceil(m.width(kCaptions[page]) / scale) + 16);
+  for (const std::size_t page : pages)
+    needs.push_back(std::ceil(m.width(catalogue.translate(language, kCaptions[page])) / scale) + 16);
   float total = 0;
   for (const float need : needs) total += need;
   const float extra = std::floor((kSpace - total) / static_cast<float>(needs.size()));
@@ -36,7 +37,7 @@ std::vector<winui::DesignedTab> row_tabs(const text::TextMeasure& m, float scale
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const float x1 = i + 1 == pages.size() ? kRight : x + (extra >= 0 ? needs[i] + extra : std::min(needs[i], cap));
     tabs.push_back({.caption = std::string(kCaptions[pages[i]]), .sel_x0 = x - (x == kLeft ? 2 : 1), .sel_x1 = x1 + 2,
-                    .x0 = x, .x1 = x1});
+                    .x0 = x, .x1 = x1, .fitted = true});
     x = x1;
   }
   return tabs;
@@ -72,13 +73,13 @@ std::optional<std::size_t> page_tabs(dialog::BodyContext& b, std::size_t page) {
   const char* front_id = a_in_front ? "opt-tab-row-a" : "opt-tab-row-b";
   // The back row first: its own page band lies under the front row's tabs and the page frame.
   ImGui::PushID(back_id);
-  const std::vector<winui::DesignedTab> back_tabs = row_tabs(b.text.measure(), b.scale, back);
+  const std::vector<winui::DesignedTab> back_tabs = row_tabs(b.text.measure(), b.scale, back, catalogue, language);
   if (const auto got = winui::tab_sheet(b.at_x(0), {b.at_x(6), b.at_y(7), b.at_x(424), b.at_y(47)}, back_tabs,
                                         back_tabs.size(), catalogue, language))
     chosen = back[*got];
   ImGui::PopID();
   ImGui::PushID(front_id);
-  const std::vector<winui::DesignedTab> front_tabs = row_tabs(b.text.measure(), b.scale, front);
+  const std::vector<winui::DesignedTab> front_tabs = row_tabs(b.text.measure(), b.scale, front, catalogue, language);
   if (const auto got = winui::tab_sheet(b.at_x(0), {b.at_x(6), b.at_y(25), b.at_x(424), b.at_y(470)}, front_tabs,
                                         in_front, catalogue, language))
     chosen = front[*got];

@@ -19,6 +19,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -358,6 +359,23 @@ TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
     const auto tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Connection"));
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->selected, true);
+    // Both rows of tabs run the whole width of the page in every language: the back row's six side
+    // by side, the front row's (the selected one a little wider) from the same start to the same end.
+    std::vector<widgets::NodeRect> tabs;
+    for (const UiNode& n : driver.nodes(*w))
+      if (n.role == NodeRole::tab) tabs.push_back(n.rect);
+    ASSERT_EQ(tabs.size(), 12u);
+    std::ranges::stable_sort(tabs, {}, &widgets::NodeRect::y);
+    const auto span = [](std::span<widgets::NodeRect> row) {
+      std::ranges::sort(row, {}, &widgets::NodeRect::x);
+      return std::pair{row.front().x, row.back().x + row.back().width};
+    };
+    const std::span<widgets::NodeRect> back(tabs.data(), 6), front(tabs.data() + 6, 6);
+    const auto [back_left, back_right] = span(back);
+    const auto [front_left, front_right] = span(front);
+    for (std::size_t i = 1; i < back.size(); ++i) EXPECT_NEAR(back[i].x, back[i - 1].x + back[i - 1].width, 2.0f) << i;
+    EXPECT_NEAR(front_left, back_left, 4.0f) << "the rows start together";
+    EXPECT_NEAR(front_right, back_right, 4.0f) << "the rows end together";
 
     // Cancel first: what was changed is dropped.
     const auto conns = driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Default max. conn. number"));
