@@ -116,7 +116,10 @@ std::string clean_name(std::string_view name) {
     std::size_t len = utf8::sequence_length(text, at);
     if (len == 0) len = 1;
     const char32_t c = decode_at(text, at, len);
-    if (!(c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
+    // Control characters go, and so do the bidirectional embeddings, overrides and isolates: a
+    // name is shown among others in the window, and "U+202E" would turn what follows it around.
+    const bool bidi_control = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    if (!(c < 0x20 || (c >= 0x7F && c <= 0x9F) || bidi_control)) {
       kept.emplace_back(at, len);
       chars.push_back(c);
     }

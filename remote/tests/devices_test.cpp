@@ -19,6 +19,11 @@ TEST(Devices, CleanName) {
       {"", "?"},
       {"Ph\x7F" "one\xC2\x85", "Phone"},
       {"  Pixel 8  ", "Pixel 8"},
+      // U+202E, U+2067 and U+2069 would change the order in which the window shows the name.
+      {"Ph\u202Eone \u2067evil\u2069", "Phone evil"},
+      {"\u202D\u202A", "?"},
+      // Marks that only set a direction stay, as do the letters of right-to-left languages.
+      {"\u200F\u0647\u0627\u062A\u0641", "\u200F\u0647\u0627\u062A\u0641"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
