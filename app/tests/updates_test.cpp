@@ -199,7 +199,8 @@ TEST_F(UpdateFeed, NoUpdateAnUpdateAndFailures) {
     auto slot = updates::start_check(runtime_, nullptr);
     ASSERT_TRUE(wait_for([&] { return slot->get().kind != Kind::checking; }));
     EXPECT_EQ(slot->get().kind, Kind::failed);
-    EXPECT_FALSE(slot->get().error.empty());
+    // The error names the feed it could not reach.
+    EXPECT_TRUE(slot->get().error.ends_with(", asking http://127.0.0.1:1/closed")) << slot->get().error;
   }
 }
 

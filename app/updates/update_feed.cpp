@@ -73,7 +73,7 @@ asio::awaitable<UpdateCheck> check_feed(rt::Runtime& runtime, std::string addres
   auto answer = co_await (*client)->send(std::move(request), token);
   if (!answer) {
     if (token.is_cancelled()) co_return failed("the update feed did not answer within 20 seconds");
-    co_return failed(errors::user_error_text(answer.error()));
+    co_return failed(errors::user_error_text(answer.error()) + ", asking " + parsed->href());
   }
   const int status = answer->status();
   // Only a release the feed gave says whether this version is the latest: a feed that is not there
@@ -82,7 +82,7 @@ asio::awaitable<UpdateCheck> check_feed(rt::Runtime& runtime, std::string addres
   std::string body;
   for (;;) {
     auto chunk = co_await download::next_chunk_or_cancel(*answer, token);
-    if (!chunk) co_return failed(errors::user_error_text(chunk.error()));
+    if (!chunk) co_return failed(errors::user_error_text(chunk.error()) + ", asking " + parsed->href());
     if (!*chunk) break;
     body += **chunk;
     if (body.size() > kMaxFeedBytes) co_return failed("the answer from " + parsed->href() + " is too large");

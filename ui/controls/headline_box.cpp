@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/controls/context_menus.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/image_loader.h"
 #include "ui/paint/text_painters.h"
@@ -23,6 +24,7 @@
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/dialog_state.h"
+#include "ui/widgets/mirror.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -106,6 +108,9 @@ float headline_box(const paint::Painter& p, float x0, float y, float width_pt, s
     paint::hover_full_text({painted.left, painted.top, painted.right, painted.bottom},
                            paint::full_text_id({salt, "headline"}), headline);
   }
+  // Screen readers read the whole headline and explanation, as the window shows them.
+  (void)winui::readable_text({painted.left, painted.top, painted.right, painted.bottom}, fmt::format("{}-headline", salt),
+                      headline);
 
   // The explanation, wrapped to 18 points inside the right edge; its lines end at the mirrored
   // start in a right-to-left language.
@@ -113,6 +118,9 @@ float headline_box(const paint::Painter& p, float x0, float y, float width_pt, s
   regular.set_right_to_left(rtl);
   const std::size_t lines = paint::wrapped_text(p, regular, x0 + pt(80), y + pt(57), body, palette[Role::text_muted],
                                                 x0 + width - pt(18), pt(14), "en");
+  (void)winui::readable_text(widgets::mirror_rect({x0 + pt(80), y + pt(57 - 11), x0 + width - pt(18),
+                                            y + pt(57 - 11 + 14 * static_cast<float>(std::max<std::size_t>(lines, 1)))}),
+                      fmt::format("{}-body", salt), body);
 
   // The height this body needs takes effect in the next frame.
   const float needed = headline_extra_height(lines);

@@ -96,13 +96,16 @@ std::optional<Outcome> report_body(dialog::BodyContext& b, app::CrashReportWindo
                "browser, filled in, for you to check and submit."),
       kRight);
   dialogs::paint_line(b, 16, 118, i18n::tr("What were you doing when it happened? (optional)"));
-  (void)winui::multiline_edit({b.at_x(16), b.at_y(124), b.at_x(kRight), b.at_y(182)}, slot.what, "crash-what", true);
+  const winui::EditResponse what =
+      winui::multiline_edit({b.at_x(16), b.at_y(124), b.at_x(kRight), b.at_y(182)}, slot.what, "crash-what", true);
   dialogs::paint_line(b, 16, 202, i18n::tr("The report"));
   // 15 whole lines of 14 points: a taller area would show the top of a 16th line under its clip.
   paint::sunken_frame(b.painter, widgets::mirror_rect({b.at_x(16), b.at_y(208), b.at_x(kRight), b.at_y(430)}),
                       paint::FieldState::read_only);
+  // The arrows, Page Up, Page Down, Home and End scroll the report from anywhere in the window, so
+  // that it can be read through before it is sent; the box above keeps them while it is typed in.
   winui::scroll_area(ImGui::GetID("crash-report-text"), {b.at_x(18), b.at_y(210), b.at_x(602), b.at_y(428)},
-                     report.text, palette[Role::text], 14, false);
+                     report.text, palette[Role::text], 14, !what.focused);
 
   const std::optional<std::string> status = slot.notice ? slot.notice : status_line(progress);
   if (status) {

@@ -3,6 +3,7 @@
 // test's loopback fake of the issue tracker, Send opens the new-issue form (or the issue found) in
 // the browser (a recording xdg-open on PATH), Copy report and Close do what they say, and the next
 // start shows nothing. Screenshots in English, Arabic and Japanese, light and dark, as artefacts.
+// Under a window manager with real keys, the report scrolls from the keyboard alone.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -301,6 +302,56 @@ TEST_F(CrashReportProgram, AReportedIssueIsOpenedWithTheReportOnTheClipboard) {
   const auto copied = logged.find("clipboard (off-screen, not copied): ");
   ASSERT_NE(copied, std::string::npos) << logged;
   EXPECT_NE(logged.find("Signature: " + signature_, copied), std::string::npos) << logged;
+}
+
+// The report is read through with the keyboard: Page Down and End scroll it wherever the focus is
+// (on a button, the window's opening stop), Home brings it back to its top; typed into the box above, the
+// keys stay the box's.
+class CrashReportKeys : public fixture::FramedProgramTest {
+ protected:
+  CrashReportKeys() : FramedProgramTest("crash-report-keys", ZD_PROGRAM) {}
+};
+
+TEST_F(CrashReportKeys, TheReportScrollsWithTheKeysWhereverTheFocusIs) {
+  crash::MonitorState state;
+  state.session = crash::Session{.version = "0.5.2", .commit = "abc1234", .install = "Built by a test",
+                                 .os = "Linux", .os_version = "Debian 12", .arch = "x86_64"};
+  (void)crash::report::write_report(std::nullopt, crash::ReportKind::exit, state, dir_, std::nullopt);
+  write_list({{"show_start_dialog", false}});
+  // No issue tracker answers: the search fails at once and says so.
+  ASSERT_TRUE(start({"VORQ_TEST_CODE_HOST=http://127.0.0.1:9"}));
+  std::optional<UiWindow> w;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& o : driver().windows())
+      if (o.title == kReportTitle && o.active && o.frames > 2) w = o;
+    return w.has_value();
+  }, 30s)) << log();
+  const auto position = [&]() -> std::optional<std::string> {
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::text && n.text.starts_with("---- ZARO Download crash report")) return n.value;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(wait_until([&] { return position() == "0"; }, 30s)) << names(*w);
+  hand_->key("Next");
+  ASSERT_TRUE(wait_until([&] { return position() != "0"; }, 20s)) << "Page Down left the report where it was";
+  hand_->key("Home");
+  ASSERT_TRUE(wait_until([&] { return position() == "0"; }, 20s)) << "Home left the report at " << position().value_or("");
+  hand_->key("End");
+  ASSERT_TRUE(wait_until([&] { return position() != "0"; }, 20s)) << "End left the report at its top";
+  hand_->key("Home");
+  ASSERT_TRUE(wait_until([&] { return position() == "0"; }, 20s));
+
+  // In the box, Page Down is the box's.
+  const auto what = driver().wait_for_node(*w, NodeRole::edit, "What were you doing when it happened? (optional)");
+  ASSERT_TRUE(what) << names(*w);
+  hand_->click_node(*w, *what);
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::edit, what->name, [](const UiNode& n) { return n.focused; }));
+  hand_->type("x");
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::edit, what->name, [](const UiNode& n) { return n.value == "x"; }));
+  hand_->key("Next");
+  hand_->type("y");
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::edit, what->name, [](const UiNode& n) { return n.value == "xy"; }));
+  EXPECT_EQ(position(), "0") << "the report moved while the box was typed in";
 }
 
 class CrashReportScreenshots : public CrashReportProgram {

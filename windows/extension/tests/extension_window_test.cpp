@@ -100,6 +100,11 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
     open(ui);
     auto w = driver.wait_for_window(kTitle);
     ASSERT_TRUE(w);
+    // The banner's headline and explanation are read out, not only drawn.
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, "Catch downloads from your browser"));
+    EXPECT_TRUE(fixture::shows_text(driver, *w,
+                                    "Add the free extension: files you download in your browser come here, and videos "
+                                    "get a Download button."));
     // Chromium before Firefox (the table's order), Firefox's row leads to its add-on store.
     const auto chromium = driver.wait_for_node(*w, NodeRole::text, "Chromium");
     const auto firefox = driver.wait_for_node(*w, NodeRole::text, "Mozilla Firefox");
