@@ -516,30 +516,25 @@ TEST_F(HttpTransport, SmallAnswersComeThroughSmallBuffersLongOnesThroughLarge) {
   }
 }
 
-// Where receiving pauses: before the reader has taken anything (a download still making its
-// part file) at a hand-over's worth, so no buffer is grown and copied for bytes that wait as well
-// in the socket; once it reads, at the limit; while the client writes the body to a file, at the
-// client's own limit, which a small answer's lower one for bytes held in memory does not lower.
+// Where receiving pauses: at the limit while the reader takes the body in pieces; while the
+// client writes it to a file, at the client's own limit, which a small answer's lower one for
+// bytes held in memory does not lower.
 TEST(HttpTransportPause, WhereAnAnswerPauses) {
   struct Case {
     const char* name;
-    bool taken;
     bool writing;
     std::size_t want;
   };
-  // A small answer of a client whose limit is 768 KiB: 128 KiB held, 64 KiB a hand-over.
+  // A small answer of a client whose limit is 768 KiB: 128 KiB held.
   const Case cases[] = {
-      {"nothing taken yet", false, false, 64 << 10},
-      {"read in pieces", true, false, 128 << 10},
-      {"written by the client", true, true, 768 << 10},
+      {"read in pieces", false, 128 << 10},
+      {"written by the client", true, 768 << 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     http::detail::Transfer t;
     t.limit = 128 << 10;
-    t.hand_over = 64 << 10;
     t.written_limit = 768 << 10;
-    t.taken = c.taken;
     if (c.writing) t.write = std::make_shared<const http::Response::BodyWrite>();
     EXPECT_EQ(t.pause_at(), c.want);
   }

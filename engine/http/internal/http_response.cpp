@@ -51,7 +51,6 @@ asio::awaitable<Result<bool>> Response::wait_for_body(Take take, void* into, rt:
       std::lock_guard lock(t->mu);
       if (take(*t, into)) {
         t->announced = false;
-        t->taken = true;
         got = true;
         resume = detail::claim_unpause(*t);
       } else if (t->finished) {
@@ -109,7 +108,6 @@ std::error_code Response::write_body_to(std::uint64_t offset, BodyWrite write) {
   detail::give_back_buffer(t, std::exchange(t.pending, std::string()));
   t.write = std::move(shared);
   t.write_offset = offset;
-  t.taken = true;
   return {};
 }
 

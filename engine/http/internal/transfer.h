@@ -70,10 +70,6 @@ struct Transfer {
   // with it, a body written at once paused and resumed every 128 KiB.
   std::size_t written_limit = 0;
   bool small_reads = false;  // curl reads the socket in kSmallReceiveSize pieces
-  // The reader has taken body bytes or handed the body to a file. Until then the answer pauses at a
-  // hand-over's worth instead of the limit: the reader is busy elsewhere (a download makes its
-  // part file), and the bytes wait as well in the socket as in a buffer grown and copied for them.
-  bool taken = false;
   bool announced = false;  // the reader was woken for what `pending` holds
   bool paused = false;
   bool unpause_posted = false;
@@ -95,10 +91,7 @@ struct Transfer {
   // Body bytes the reader has not taken or counted yet.
   [[nodiscard]] std::size_t unread() const { return write ? static_cast<std::size_t>(written) : pending.size(); }
   // The unread bytes at which receiving pauses.
-  [[nodiscard]] std::size_t pause_at() const {
-    if (write) return written_limit;
-    return taken ? limit : std::min(limit, hand_over);
-  }
+  [[nodiscard]] std::size_t pause_at() const { return write ? written_limit : limit; }
 
   ~Transfer();
 };
