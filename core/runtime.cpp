@@ -40,11 +40,8 @@ BlockingContext* BlockingContext::of(const asio::any_io_executor& executor) {
   return asio::use_service<Calls>(context).pool;
 }
 
-void BlockingContext::start(bool first_now) {
-  if (on_demand_) {
-    if (first_now) start_thread();
-    return;
-  }
+void BlockingContext::start() {
+  if (on_demand_) return;
   // The first thread starts the others and waits for them at its end, so the caller pays for one
   // thread's start and the others come up while the first tasks run.
   std::lock_guard lock(mu_);
@@ -93,10 +90,11 @@ Runtime::Runtime(Options options)
       files_on_blocking_pool_(options.files_on_blocking_pool),
       part_files_on_worker_(options.part_files_on_worker) {
   work_.emplace(io_.get_executor());
+  // On demand, every call comes through run_blocking_on or post_blocking, which start the first
+  // thread: a command that hands nothing over (a download into a tmpfs, whose part file is made
+  // on the worker) starts none, and a file call starts no file thread before it.
   blocking_.start();
-  // Every file call comes through run_blocking_on: on demand, a command that makes no file (a
-  // listing, a failed request) starts no file thread.
-  files_.start(false);
+  files_.start();
   const unsigned n = caller_is_worker_ ? 0 : worker_count(options.workers);
   workers_.reserve(n);
   for (unsigned i = 0; i < n; ++i) {

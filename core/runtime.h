@@ -60,10 +60,9 @@ class BlockingContext : public asio::io_context {
   // Around every call handed over through run_blocking_on or post_blocking (any thread).
   void call_begins();
   void call_ends();
-  // Starts the first thread, or all of them when they are not started on demand. A pool on demand
-  // whose every call comes through run_blocking_on may start with none (`first_now` false): its
-  // first call starts its first thread.
-  void start(bool first_now = true);
+  // Starts all the threads when they are not started on demand; on demand the first call handed
+  // over starts the first (every call comes through run_blocking_on or post_blocking).
+  void start();
   // Lets the threads end once no call is left, and waits for them.
   void finish();
 
@@ -88,7 +87,9 @@ class Runtime {
     unsigned workers = 0;           // 0: one per core, at least 2
     unsigned blocking_threads = 0;  // 0: 16
     // The blocking threads start one by one as calls find the started ones busy (see
-    // detail::BlockingContext), rather than all at once.
+    // detail::BlockingContext), rather than all at once; the first with the first call, so every
+    // call must come through run_blocking_on or post_blocking (a handler posted straight onto
+    // blocking_executor() would find no thread to run it).
     bool blocking_on_demand = false;
     // No worker thread of its own: the one thread that calls rt::block_on runs the tasks while it
     // waits there (`workers` is then 1). For a program whose main thread has nothing else to do
@@ -131,6 +132,7 @@ class Runtime {
   // Hands `job` to the blocking pool without waiting for it, counted like run_blocking's calls.
   void post_blocking(std::function<void()> job);
   [[nodiscard]] bool caller_is_worker() const { return caller_is_worker_; }
+  [[nodiscard]] bool part_files_on_worker() const { return part_files_on_worker_; }
   // With caller_is_worker: runs the tasks on the calling thread until `finished` says so (checked
   // after every handler and at least every 50 ms) or the runtime stops. rt::block_on calls it.
   void work_until(const std::function<bool()>& finished);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <stdexcept>
@@ -116,6 +117,26 @@ TEST(Runtime, BlockingTasksDoNotStallWorkers) {
     for (auto& b : blocked) EXPECT_TRUE(b.join_blocking().value());
     EXPECT_EQ(started.load(), 4);
   }
+}
+
+// The threads of this process, as the kernel lists them.
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(Runtime, BlockingThreadsOnDemandStartWithTheFirstCall) {
+  // A program of one download whose worker is its calling thread starts no thread of its own
+  // until it hands a call over; then one.
+  const std::size_t before = thread_count();
+  rt::Runtime runtime({.workers = 1, .blocking_threads = 2, .blocking_on_demand = true, .caller_is_worker = true});
+  EXPECT_EQ(thread_count(), before) << "no blocking or file thread before a call";
+  auto on = rt::block_on(runtime, [&]() -> asio::awaitable<bool> {
+    co_return co_await rt::run_blocking(runtime, [] { return true; });
+  }());
+  EXPECT_TRUE(on.value());
+  EXPECT_EQ(thread_count(), before + 1);
 }
 
 TEST(Runtime, BlockingThreadsOnDemandStartOnlyForCallsThatWouldWait) {

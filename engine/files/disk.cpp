@@ -125,7 +125,7 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime
 
 std::shared_ptr<PendingVolume> start_free_space(rt::Runtime& runtime, fs::path path, VolumeQuery query) {
   auto shared = std::make_shared<PendingVolume>();
-  runtime.post_blocking([shared, path = std::move(path), query = std::move(query)] {
+  auto job = [shared, path = std::move(path), query = std::move(query)] {
     {
       std::lock_guard lock(shared->mu);
       shared->started = Clock::now();
@@ -141,7 +141,15 @@ std::shared_ptr<PendingVolume> start_free_space(rt::Runtime& runtime, fs::path p
       shared->answer = std::move(answer);
     }
     shared->done.set();
-  });
+  };
+  // A program of one download makes its part file on the worker itself, a moment after this
+  // answer: the query runs there too, once the step that asked has gone on to wait for the first
+  // answer, instead of starting a blocking thread for two calls into the file system.
+  if (runtime.part_files_on_worker()) {
+    asio::post(runtime.part_file_executor(), std::move(job));
+  } else {
+    runtime.post_blocking(std::move(job));
+  }
   return shared;
 }
 

@@ -53,9 +53,10 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime
                                                             VolumeQuery query, std::chrono::steady_clock::duration limit);
 
 // free_space_timed in two halves, so that the query runs while something else is awaited: the
-// first posts the query to the blocking pool, the second waits for its answer as free_space_timed
-// does (the limit counts from when the query started to run). Any thread; await from a runtime
-// task, once.
+// first posts the query to the blocking pool (with part files made on the worker, to the worker,
+// which would wait for the same drive as it makes the part file anyway), the second waits for its
+// answer as free_space_timed does (the limit counts from when the query started to run). Any
+// thread; await from a runtime task, once.
 struct PendingVolume;
 [[nodiscard]] std::shared_ptr<PendingVolume> start_free_space(rt::Runtime& runtime, std::filesystem::path path,
                                                               VolumeQuery query);

@@ -165,6 +165,29 @@ TEST_F(FreeSpaceTimed, TimeWaitingForABlockingThreadDoesNotCount) {
   EXPECT_EQ(got, (disk::VolumeInfo{"xfs", 7}));
 }
 
+// A program of one download, which makes its part file on its worker, asks the drive there too:
+// with the blocking pool on demand it then starts no thread for the room check.
+TEST_F(FreeSpaceTimed, RunsOnTheWorkerWherePartFilesAreMadeThere) {
+  const std::pair<const char*, bool> kCases[] = {{"part files on the worker", true}, {"on a file thread", false}};
+  for (const auto& [name, on_worker] : kCases) {
+    SCOPED_TRACE(name);
+    rt::Runtime runtime({.workers = 1,
+                         .blocking_threads = 2,
+                         .blocking_on_demand = true,
+                         .caller_is_worker = true,
+                         .files_on_blocking_pool = true,
+                         .part_files_on_worker = on_worker});
+    const auto caller = std::this_thread::get_id();
+    std::thread::id asked_on;
+    const auto got = run(runtime, [&](const fs::path&) {
+      asked_on = std::this_thread::get_id();
+      return std::optional(disk::VolumeInfo{"tmpfs", 9});
+    }, 5s);
+    EXPECT_EQ(got, (disk::VolumeInfo{"tmpfs", 9}));
+    EXPECT_EQ(asked_on == caller, on_worker);
+  }
+}
+
 TEST_F(FreeSpaceTimed, AsksTheRealDrive) {
   rt::Runtime runtime;
   TempDir dir;

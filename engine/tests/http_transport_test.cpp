@@ -1,4 +1,5 @@
 #include "engine/http/internal/http_transport.h"
+#include "engine/http/internal/transfer.h"
 
 #include "core/runtime.h"
 #include "testing/fixture_server.h"
@@ -512,6 +513,30 @@ TEST_F(HttpTransport, SmallAnswersComeThroughSmallBuffersLongOnesThroughLarge) {
     } else {
       EXPECT_GT(seen[i].largest, kSmallHeld);
     }
+  }
+}
+
+// Where receiving pauses: at the limit while the reader takes the body in pieces; while the
+// client writes it to a file, at the client's own limit, which a small answer's lower one for
+// bytes held in memory does not lower.
+TEST(HttpTransportPause, WhereAnAnswerPauses) {
+  struct Case {
+    const char* name;
+    bool writing;
+    std::size_t want;
+  };
+  // A small answer of a client whose limit is 768 KiB: 128 KiB held.
+  const Case cases[] = {
+      {"read in pieces", false, 128 << 10},
+      {"written by the client", true, 768 << 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http::detail::Transfer t;
+    t.limit = 128 << 10;
+    t.written_limit = 768 << 10;
+    if (c.writing) t.write = std::make_shared<const http::Response::BodyWrite>();
+    EXPECT_EQ(t.pause_at(), c.want);
   }
 }
 

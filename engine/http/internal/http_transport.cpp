@@ -5,7 +5,6 @@
 
 #include "core/runtime.h"
 #include "core/sync.h"
-#include "engine/net/receive_window.h"
 
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/defer.hpp>
@@ -13,8 +12,6 @@
 #include <asio/steady_timer.hpp>
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -465,10 +462,6 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     auto* core = static_cast<ClientCore*>(clientp);
     int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0) return CURL_SOCKET_BAD;
-    if (const auto clamp = net::receive_window_clamp(&address->addr, address->addrlen)) {
-      // Should it fail, the kernel's autotuning stays: slower with a local server that paces its sends.
-      ::setsockopt(fd, IPPROTO_TCP, TCP_WINDOW_CLAMP, &*clamp, sizeof *clamp);
-    }
     core->sockets.erase(fd);  // a watch kept under this number is for a socket closed without us
     return fd;
   }
@@ -513,8 +506,9 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
 
   // The reader is woken once a hand-over's worth has come (or at the end); smaller remainders are
   // handed over by the hand-over timer, so a slow answer is not held back. Offered bytes are taken:
-  // refusing them would make curl copy them aside and offer them again. Once the limit is reached
-  // receiving is paused, which takes effect after this read's bytes have all been offered.
+  // refusing them would make curl copy them aside and offer them again. Once the unread bytes reach
+  // Transfer::pause_at receiving is paused, which takes effect after this read's bytes have all
+  // been offered.
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
     const std::size_t n = size * count;
@@ -560,7 +554,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     bool pause = false;
     {
       std::lock_guard lock(t->mu);
-      if (t->unread() >= t->limit && !t->paused) {
+      if (t->unread() >= t->pause_at() && !t->paused) {
         t->paused = true;
         pause = true;
       }
@@ -672,7 +666,9 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   // Unread bytes beyond which an offer is refused rather than taken.
-  [[nodiscard]] static std::size_t hold_limit(const Transfer& t) { return 2 * t.limit + receive_size(t); }
+  [[nodiscard]] static std::size_t hold_limit(const Transfer& t) {
+    return 2 * (t.write ? t.written_limit : t.limit) + receive_size(t);
+  }
 
   // The size of curl's socket reads for this answer (set when the request was prepared).
   [[nodiscard]] static std::size_t receive_size(const Transfer& t) {
@@ -767,6 +763,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     const auto asked = asked_range_length(request.headers);
     t.small_reads = !asked || *asked <= kSmallAnswer;
     t.limit = config.buffer_limit;
+    t.written_limit = config.buffer_limit;
     t.hand_over = hand_over_size();
     set(CURLOPT_BUFFERSIZE, t.small_reads ? kSmallReceiveSize : kReceiveSize);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));

@@ -65,6 +65,10 @@ struct Transfer {
   // answer's once the headers tell the body's length.
   std::size_t limit = 0;
   std::size_t hand_over = 0;
+  // Written bytes not yet counted that pause the answer: the client's limit. They are in the file,
+  // not held here, so a small answer's lower limit (for bytes held in `pending`) does not apply:
+  // with it, a body written at once paused and resumed every 128 KiB.
+  std::size_t written_limit = 0;
   bool small_reads = false;  // curl reads the socket in kSmallReceiveSize pieces
   bool announced = false;  // the reader was woken for what `pending` holds
   bool paused = false;
@@ -86,6 +90,8 @@ struct Transfer {
 
   // Body bytes the reader has not taken or counted yet.
   [[nodiscard]] std::size_t unread() const { return write ? static_cast<std::size_t>(written) : pending.size(); }
+  // The unread bytes at which receiving pauses.
+  [[nodiscard]] std::size_t pause_at() const { return write ? written_limit : limit; }
 
   ~Transfer();
 };
