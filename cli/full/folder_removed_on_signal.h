@@ -1,10 +1,12 @@
 #pragma once
 // A temporary folder that an interrupt does not leave behind: while a FolderRemovedOnSignal lives,
 // SIGINT, SIGTERM and SIGHUP first remove its folder with everything in it, then end the process as
-// the signal would have (the status says which). The handler only writes a byte to a pipe; a thread
-// of its own does the removal. One at a time in a process; make and drop it on one thread.
+// the signal would have (the status says which). The signals are watched with asio's signal set,
+// on a thread of its own; the removal runs there. Make and drop it on one thread.
 
-#include <csignal>
+#include <asio/io_context.hpp>
+#include <asio/signal_set.hpp>
+
 #include <filesystem>
 #include <thread>
 
@@ -18,11 +20,9 @@ class FolderRemovedOnSignal {
   FolderRemovedOnSignal& operator=(const FolderRemovedOnSignal&) = delete;
 
  private:
-  void wait_for_signal();
-
   std::filesystem::path folder_;
-  int pipe_[2] = {-1, -1};
-  struct sigaction before_[3] = {};
+  asio::io_context context_;
+  asio::signal_set signals_;
   std::thread thread_;
 };
 
