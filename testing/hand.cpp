@@ -196,6 +196,51 @@ void Hand::key(std::string_view chord, milliseconds hold) {
   }
 }
 
+namespace {
+
+// The top-level windows the X server shows that no window manager frames (menus, tooltips, a
+// window switcher).
+std::vector<Window> unframed_shown(Display* d) {
+  std::vector<Window> shown;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return shown;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, children[i], &a) != 0 && a.override_redirect && a.map_state == IsViewable)
+      shown.push_back(children[i]);
+  }
+  if (children != nullptr) XFree(children);
+  std::ranges::sort(shown);
+  return shown;
+}
+
+}  // namespace
+
+void Hand::switch_window(milliseconds wait) {
+  const KeyCode alt = XKeysymToKeycode(display_, XK_Alt_L), tab = XKeysymToKeycode(display_, XK_Tab);
+  const std::vector<Window> before = unframed_shown(display_);
+  XTestFakeKeyEvent(display_, alt, True, CurrentTime);
+  XSync(display_, False);
+  pause(kStepPause * 10);
+  XTestFakeKeyEvent(display_, tab, True, CurrentTime);
+  XSync(display_, False);
+  pause(milliseconds(70));
+  XTestFakeKeyEvent(display_, tab, False, CurrentTime);
+  XSync(display_, False);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<Window> now = unframed_shown(display_);
+    if (std::ranges::any_of(now, [&](Window w) { return !std::ranges::binary_search(before, w); })) break;
+    pause(milliseconds(10));
+  }
+  pause(milliseconds(60));
+  XTestFakeKeyEvent(display_, alt, False, CurrentTime);
+  XSync(display_, False);
+  pause(kStepPause);
+}
+
 void Hand::tap_keysym(unsigned long keysym) {
   KeyCode code = XKeysymToKeycode(display_, keysym);
   bool shift = false;

@@ -38,6 +38,11 @@ class Hand {
   // One chord: "Tab", "Shift+Tab", "Return", "Escape", "Ctrl+N", "Alt+F4", "Down", "space", "F10".
   // The modifiers go down first and up last. Throws std::invalid_argument for an unknown key.
   void key(std::string_view chord, std::chrono::milliseconds hold = std::chrono::milliseconds(70));
+  // Alt+Tab as a person gives it: Alt held down until the window manager's window switcher shows
+  // (it has the keyboard then, and sees Alt go up), at most `wait`. Alt released sooner, while a
+  // busy window manager has yet to take the keyboard, goes to the window with the focus, and the
+  // switcher stays open without a choice.
+  void switch_window(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
   // Each character as its key (its keysym, with Shift where the keyboard needs it), down and up.
   void type(std::string_view utf8_text);
 

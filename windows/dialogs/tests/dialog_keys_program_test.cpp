@@ -540,7 +540,7 @@ TEST_F(DialogKeys, AltTabToAnotherWindowOpensNoMenuOfTheWindowLeft) {
   const std::string main_title(kMainTitle);
   for (const std::string& to : {main_title, std::string("About Zaro Download"), main_title}) {
     SCOPED_TRACE(to);
-    hand_->key("Alt+Tab");
+    hand_->switch_window();
     ASSERT_TRUE(active(to));
   }
   // Drawn again since it took the keyboard back: what it did on losing it is in its windows.
