@@ -13,6 +13,7 @@
 
 #include "app/headless/interrupts.h"
 #include "app/app_runtime.h"
+#include "app/remote/remote_service.h"
 #include "startup/data_option.h"
 #include "startup/list_beside_window.h"
 #include "startup/panic_hook.h"
@@ -210,7 +211,14 @@ int run_windowed(const std::vector<std::string>& all_args) {
                                                                              .window = options,
                                                                              .desktop_scale = desktop_scale,
                                                                              .started_hidden = started_with_session,
-                                                                             .stop = stop});
+                                                                             .stop = stop,
+                                                                             .serve = [sender, wake, data_dir](app::App& app) {
+                                                                               // The phones' road: made off or on as the
+                                                                               // settings say, so the Options can switch it.
+                                                                               (void)app::start_remote_service(
+                                                                                   app, ipc::AppInbox{.queue = sender, .wake = wake},
+                                                                                   data_dir);
+                                                                             }});
   const auto ran = renderer::run_with_fallback(choice, options, renderer::shell_switches_from_env(),
                                                mainwin::main_app_creator(inputs));
 

@@ -72,6 +72,7 @@ renderer::AppMaker main_app_creator(std::shared_ptr<MainInputsCell> inputs) {
     app_start.mode = start.started_hidden ? app::AppStart::Mode::hidden : app::AppStart::Mode::normal;
     auto app = app::create_app(std::move(app_start));
     app->zoom = window::interface_factor();
+    if (start.serve) start.serve(*app);
     // Work the App goes on with step after step (a save's copy in slices) asks for ticks, not frames.
     app->step_soon = [] { window::tick_after(std::chrono::milliseconds(0)); };
     // The desktop's preference is learnt by the frame's theme check; until then the settings decide.

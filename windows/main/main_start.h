@@ -34,6 +34,8 @@ struct MainStart {
   bool started_hidden = false;  // started with the user's session
   // Set by SIGTERM, SIGINT or SIGHUP: the window closes without asking, the list saved.
   std::shared_ptr<std::atomic<bool>> stop;
+  // What the App serves beside its window once it stands (the remote control), on the UI thread.
+  std::function<void(app::App&)> serve;
 };
 
 // VORQ_ZOOM as a decimal number within 0.5..4 (both included); nullopt when unset, out of range

@@ -180,6 +180,46 @@ TEST_F(MainWindowProgram, TheFirstStartsOwnAddressReachesItsList) {
   EXPECT_TRUE(row(window, "own.bin")) << log();
 }
 
+// A phone reaches the windowed program as it reaches the windowless one: paired with the code the
+// program gives, its link lands in the window's list. The remote control answers on the port the
+// settings name, with the program's own certificate.
+TEST_F(MainWindowProgram, APairedPhoneAddsALinkToTheWindowsList) {
+  const std::uint16_t port = fixture::free_loopback_port();
+  write_list(Json::array(), Json{{"language_asked", true},
+                                 {"show_start_dialog", false},
+                                 {"automation_api", true},
+                                 {"remote_on", true},
+                                 {"remote_listen", "127.0.0.1"},
+                                 {"remote_port", port}});
+  const UiWindow window = open();
+  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
+
+  ASSERT_EQ(start_again({"--cli", "--json", "pair"}), 0) << fixture::read_text_file(dir_ / "second.log");
+  const Json pairing = Json::parse(fixture::read_text_file(dir_ / "second.log"), nullptr, false);
+  ASSERT_TRUE(pairing.contains("code")) << pairing.dump();
+  const fs::path pem = dir_ / "cert.pem";
+  ASSERT_EQ(fixture::run_child({"/usr/bin/openssl", "x509", "-inform", "DER", "-in", (dir_ / "remote" / "cert.der").string(),
+                                "-out", pem.string()},
+                               dir_ / "openssl.log", ""),
+            0)
+      << fixture::read_text_file(dir_ / "openssl.log");
+  const auto curl = [&](const std::string& path, const std::vector<std::string>& more) {
+    std::vector<std::string> args{"/usr/bin/curl", "-s", "-S", "--max-time", "10", "--noproxy", "*", "--cacert", pem.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(fmt::format("https://127.0.0.1:{}{}", port, path));
+    (void)fixture::run_child(args, dir_ / "curl.log", "");
+    return Json::parse(fixture::read_text_file(dir_ / "curl.log"), nullptr, false);
+  };
+  const Json paired = curl("/api/pair", {"-H", "Content-Type: application/json", "--data",
+                                         Json{{"code", pairing["code"]}, {"name", "Phone"}}.dump()});
+  ASSERT_TRUE(paired.contains("token")) << paired.dump() << "\n" << log();
+  const Json added = curl("/api/add", {"-H", "Authorization: Bearer " + paired["token"].get<std::string>(), "-H",
+                                       "Content-Type: application/json", "--data",
+                                       Json{{"url", "http://127.0.0.1:9/from-phone.bin"}, {"start", false}}.dump()});
+  EXPECT_FALSE(added.contains("error")) << added.dump();
+  EXPECT_TRUE(row(window, "from-phone.bin")) << added.dump() << "\n" << log();
+}
+
 // The window opens where and as large as it was left, and a new size is kept for the next start.
 TEST_F(MainWindowProgram, TheWindowKeepsItsPlaceAndSize) {
   write_list(Json::array(), Json{{"language_asked", true}, {"window", {40, 30, 700, 400}}});
