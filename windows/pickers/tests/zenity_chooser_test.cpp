@@ -34,9 +34,10 @@ class ZenityChooser : public zdtest::XWindowTest<> {
     bus_.reset();
     XWindowTest::TearDown();
   }
-  // The id of the dialog titled `title` once it is shown (60 s at most), focused for typing.
-  std::string focus_dialog(const std::string& title) {
-    std::string id = run_tool({"/usr/bin/timeout", "60", xdotool_, "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+  // The id of the dialog titled `title` once it is shown (`wait` seconds at most), focused for typing.
+  std::string focus_dialog(const std::string& title, int wait = 60) {
+    std::string id = run_tool({"/usr/bin/timeout", std::to_string(wait), xdotool_, "search", "--sync", "--onlyvisible",
+                               "--name", "^" + title + "$"});
     if (const auto end = id.find('\n'); end != std::string::npos) id.resize(end);
     if (!id.empty()) run_tool({xdotool_, "windowfocus", "--sync", id});
     return id;
@@ -69,9 +70,13 @@ TEST_F(ZenityChooser, ATypedPathIsTheAnswerAndEscapeIsNoChoice) {
       ADD_FAILURE() << "zenity's dialog did not appear: " << run_tool({xdotool_, "search", "--name", "."});
       return;  // the dialog's end is then waited for by the future
     }
-    // The chooser may take a moment to take the keyboard; the keys are sent again until it closes.
+    // The chooser may take a moment to take the keyboard; the keys are sent again until it closes,
+    // each round to the dialog given the focus again, as a person clicks it: on a loaded machine the
+    // toolkit can map it anew once its contents are read, and the focus set before went with the
+    // old mapping, every key after it to no window.
     std::future_status status = std::future_status::timeout;
     for (int round = 0; round < 6 && status != std::future_status::ready; ++round) {
+      if (round > 0) (void)focus_dialog(title, 2);
       for (auto command : c.keys) {
         command.insert(command.begin(), xdotool_);
         run_tool(command);
@@ -81,10 +86,13 @@ TEST_F(ZenityChooser, ATypedPathIsTheAnswerAndEscapeIsNoChoice) {
     // A dialog that never took the keys is closed, so that the test ends with its failure instead of
     // waiting on the chooser for ever.
     for (int round = 0; round < 10 && status != std::future_status::ready; ++round) {
+      (void)focus_dialog(title, 2);
       run_tool({xdotool_, "key", "Escape"});
       status = picked.wait_for(2s);
     }
-    ASSERT_EQ(status, std::future_status::ready);
+    ASSERT_EQ(status, std::future_status::ready)
+        << "the keyboard's window: " << run_tool({xdotool_, "getwindowfocus", "getwindowname"})
+        << "shown: " << run_tool({xdotool_, "search", "--onlyvisible", "--name", "."});
     const auto got = picked.get();
     ASSERT_TRUE(got.has_value()) << "zenity ran";
     EXPECT_EQ(*got, c.want);
