@@ -218,7 +218,7 @@ std::vector<Window> unframed_shown(Display* d) {
 
 }  // namespace
 
-void Hand::switch_window(milliseconds wait) {
+bool Hand::switch_window(milliseconds wait) {
   const KeyCode alt = XKeysymToKeycode(display_, XK_Alt_L), tab = XKeysymToKeycode(display_, XK_Tab);
   const std::vector<Window> before = unframed_shown(display_);
   XTestFakeKeyEvent(display_, alt, True, CurrentTime);
@@ -230,15 +230,17 @@ void Hand::switch_window(milliseconds wait) {
   XTestFakeKeyEvent(display_, tab, False, CurrentTime);
   XSync(display_, False);
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (std::chrono::steady_clock::now() < deadline) {
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
     const std::vector<Window> now = unframed_shown(display_);
-    if (std::ranges::any_of(now, [&](Window w) { return !std::ranges::binary_search(before, w); })) break;
-    pause(milliseconds(10));
+    shown = std::ranges::any_of(now, [&](Window w) { return !std::ranges::binary_search(before, w); });
+    if (!shown) pause(milliseconds(10));
   }
   pause(milliseconds(60));
   XTestFakeKeyEvent(display_, alt, False, CurrentTime);
   XSync(display_, False);
   pause(kStepPause);
+  return shown;
 }
 
 void Hand::tap_keysym(unsigned long keysym) {

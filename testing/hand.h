@@ -41,8 +41,8 @@ class Hand {
   // Alt+Tab as a person gives it: Alt held down until the window manager's window switcher shows
   // (it has the keyboard then, and sees Alt go up), at most `wait`. Alt released sooner, while a
   // busy window manager has yet to take the keyboard, goes to the window with the focus, and the
-  // switcher stays open without a choice.
-  void switch_window(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
+  // switcher stays open without a choice. False when no switcher showed in that time.
+  bool switch_window(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
   // Each character as its key (its keysym, with Shift where the keyboard needs it), down and up.
   void type(std::string_view utf8_text);
 

@@ -538,10 +538,24 @@ TEST_F(DialogKeys, AltTabToAnotherWindowOpensNoMenuOfTheWindowLeft) {
                                  [](const UiWindow& w) { return w.title.starts_with("zarodownload menu"); });
   };
   const std::string main_title(kMainTitle);
+  const auto has_keyboard = [&](const std::string& title, std::chrono::milliseconds wait) {
+    return wait_until(
+        [&] {
+          return std::ranges::any_of(driver().windows(),
+                                     [&](const UiWindow& w) { return w.title == title && w.active && w.frames > 2; });
+        },
+        wait);
+  };
   for (const std::string& to : {main_title, std::string("About Zaro Download"), main_title}) {
     SCOPED_TRACE(to);
-    hand_->switch_window();
-    ASSERT_TRUE(active(to));
+    // An Alt+Tab whose switcher never showed and that moved no keyboard did nothing, and a person
+    // presses it again.
+    bool shown = false;
+    for (int press = 0; press < 3 && !shown; ++press) {
+      shown = hand_->switch_window();
+      if (!shown && has_keyboard(to, 2s)) break;
+    }
+    ASSERT_TRUE(active(to)) << (shown ? "" : "the window switcher showed on none of three Alt+Tabs");
   }
   // Drawn again since it took the keyboard back: what it did on losing it is in its windows.
   const auto main = active(main_title);
