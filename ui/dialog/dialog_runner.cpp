@@ -149,6 +149,7 @@ class DialogWindow : public window::AppFrame {
     const ImGuiIO& io = ImGui::GetIO();
     window::begin_whole_surface("##dialog", ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse,
                                 window::SurfaceStyle::begin_only);
+    (void)widgets::update_keyboard_in_use(ImGui::GetCurrentWindow()->RootWindow->ID);
     std::optional<window::CaptionButton> pressed;
     std::any got =
         dialog_frame(s.request, io.DisplaySize.x, io.DisplaySize.y, window::zoom_factor(), s.body, &pressed);

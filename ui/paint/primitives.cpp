@@ -118,6 +118,7 @@ void rounded_border(const Painter& p, const RectF& r) {
 
 void focus_rect(const Painter& p, const RectF& r, float radius, bool keyboard_in_use) {
   if (!keyboard_in_use) return;
+  widgets::note_focus_mark();
   const Colour ring = role(Role::focus_ring);
   switch (theme::current_theme().looks.focus) {
     case 0:

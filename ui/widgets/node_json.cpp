@@ -74,7 +74,8 @@ void from_json(const nlohmann::json& in, Node& node) {
 void to_json(nlohmann::json& out, const NodeWindowEntry& window) {
   out = {{"window", window.key}, {"title", window.title}, {"frames", window.frames}, {"x11", window.x11_window},
          {"kind", static_cast<int>(window.kind)}, {"x", window.x}, {"y", window.y}, {"width", window.width},
-         {"height", window.height}, {"active", window.active}};
+         {"height", window.height}, {"active", window.active},
+         {"focus_mark", window.focus_mark}};
 }
 
 void from_json(const nlohmann::json& in, NodeWindowEntry& window) {
@@ -89,6 +90,7 @@ void from_json(const nlohmann::json& in, NodeWindowEntry& window) {
   window.width = in.value("width", 0);
   window.height = in.value("height", 0);
   window.active = in.value("active", false);
+  window.focus_mark = in.value("focus_mark", false);
 }
 
 }  // namespace widgets

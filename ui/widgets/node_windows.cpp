@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "ui/widgets/internal/screenshot_png.h"
+#include "ui/widgets/ui_state.h"
 #include "core/log.h"
 
 namespace widgets {
@@ -82,8 +83,10 @@ void NodeWindow::frame_begin() { table_->begin_frame(); }
 
 void NodeWindow::frame_end() {
   table_->end_frame();
+  const bool focus_mark = take_focus_mark();
   std::lock_guard lock(registry_mutex);
   Registered& r = registry().at(key_);
+  r.entry.focus_mark = focus_mark;
   if (SDL_Window* w = SDL_GetWindowFromID(r.entry.sdl_id)) {
     r.entry.title = SDL_GetWindowTitle(w);
     SDL_GetWindowPosition(w, &r.entry.x, &r.entry.y);

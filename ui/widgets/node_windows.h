@@ -48,6 +48,7 @@ struct NodeWindowEntry {
   // keyboard focus (always, for a table drawn without a window).
   int x = 0, y = 0, width = 0, height = 0;
   bool active = false;
+  bool focus_mark = false;  // a control's focus mark was painted in its last frame
 };
 
 [[nodiscard]] std::vector<NodeWindowEntry> node_windows();

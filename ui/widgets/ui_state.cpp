@@ -56,6 +56,14 @@ bool update_keyboard_in_use(std::uint64_t viewport_id) {
   return now;
 }
 
+void note_focus_mark() { ui_state().set<bool>(state_id("focus-mark-painted"), true); }
+bool take_focus_mark() {
+  const WidgetId id = state_id("focus-mark-painted");
+  const bool painted = ui_state().get_or<bool>(id, false);
+  ui_state().set<bool>(id, false);
+  return painted;
+}
+
 void set_keyboard_cues() { program_state().set<bool>(state_id(kKeyboardCues), true); }
 bool keyboard_cues_on() { return program_state().get_or<bool>(state_id(kKeyboardCues), false); }
 void set_wheel_taken() { ui_state().set<std::uint64_t>(state_id(kWheelTaken), pass_number()); }

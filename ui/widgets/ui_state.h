@@ -66,8 +66,13 @@ inline constexpr std::string_view kKeyboardInUse = "keyboard-in-use";
 inline constexpr std::string_view kKeyboardCues = "keyboard-cues";
 inline constexpr std::string_view kWheelTaken = "wheel-taken";
 
-// "keyboard-in-use" of the current window, updated from this frame's input.
+// "keyboard-in-use" of the current window, updated from this frame's input. A window's frame
+// updates it once whatever has the focus, so that the key that moved the focus (a Tab out of an
+// edit, which paints no mark) is seen by the control that takes it in the next frame.
 bool update_keyboard_in_use(std::uint64_t viewport_id);
+// A focus mark was painted in the current window this frame; taken (and cleared) at the frame's end.
+void note_focus_mark();
+[[nodiscard]] bool take_focus_mark();
 // Access keys are underlined once the cues were turned on in any window; they stay on for the run.
 void set_keyboard_cues();
 [[nodiscard]] bool keyboard_cues_on();

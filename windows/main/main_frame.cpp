@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "ui/widgets/dialog_state.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/mirror.h"
+#include "ui/widgets/ui_state.h"
 #include "ui/window/caption_bar.h"
 #include "ui/window/keep_on_monitor.h"
 #include "ui/window/whole_surface.h"
@@ -432,6 +434,8 @@ void MainFrame::draw_chrome() {
   // No background of its own: the frame starts cleared to the window colour, and on a CPU
   // rasteriser a fill over the whole window again cost as much as all the chrome drawn on it.
   window::begin_whole_surface("main", ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
+  // The key that moves the focus shows its mark wherever it lands (ui_state.h).
+  (void)widgets::update_keyboard_in_use(ImGui::GetCurrentWindow()->RootWindow->ID);
   const ChromeLayout layout = main_layout();
   draw_caption();
   {

@@ -622,6 +622,28 @@ TEST_F(DialogKeys, AQuickRunOfClicksOnAToolbarButtonLeavesTheKeyboardWithItsWind
   }
 }
 
+// A window opened with a click and typed in: the first Tab out of the field shows the focus mark
+// on the control it lands on. The edit paints no mark of its own, so the Tab was seen by no
+// control, and the check box that took the focus was drawn without its mark until another key.
+TEST_F(DialogKeys, TheFirstTabOutOfATypedFieldShowsTheFocusMarkWhereItLands) {
+  open();
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto button = driver().wait_for_node(*main, NodeRole::button, "Add URL");
+  ASSERT_TRUE(button) << names(*main);
+  hand_->click_node(*main, *button);
+  const auto w = active("Enter new address to download");
+  ASSERT_TRUE(w);
+  hand_->type("http://127.0.0.1:9/typed.bin");
+  ASSERT_EQ(shown(key_then_focus(*w, "Tab")), shown(Stop{NodeRole::check_box, "Use authorization"}));
+  const auto mark_shown = [&] {
+    return std::ranges::any_of(driver().windows(), [&](const UiWindow& x) { return x.key == w->key && x.focus_mark; });
+  };
+  EXPECT_TRUE(wait_until(mark_shown, 10s)) << "the check box with the focus was drawn without its focus mark";
+  hand_->key("Escape");
+  EXPECT_TRUE(gone("Enter new address to download"));
+}
+
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   open();
   const auto w = reach("file-info", "Download File Info");
