@@ -403,6 +403,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
     };
     auto prepared = open_part(target, folder, first_name, size, hook, open_in_folder, env.found_free, env.claim);
     if (!prepared && folder_fault) return std::unexpected(std::move(*folder_fault));
+    if (prepared && in_memory) prepared->file->note_in_memory();
     if (prepared && !in_memory) prepared->file->flush_while_written([&runtime](std::function<void()> job) {
       runtime.post_blocking(std::move(job));
     });
@@ -461,7 +462,10 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
     const timespec times[2] = {t, t};
     (void)::futimens(part->fd(), times);  // a file system without times still finishes
   }
-  if (::fsync(part->fd()) != 0) return std::unexpected(disk::error_from_io(last_error(), "write", part->path()));
+  // In memory the data outlives the process as it is, and nothing outlives a power cut.
+  const bool in_memory = part->in_memory();
+  if (!in_memory && ::fsync(part->fd()) != 0)
+    return std::unexpected(disk::error_from_io(last_error(), "write", part->path()));
   // No state file to remove after the rename when none was ever written for this part file.
   const bool described = part->described();
   part.reset();
@@ -484,6 +488,7 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
   // cut after "saved" no longer finds the data under the part file's name. The data was flushed
   // before the rename, so the final name never stands for a file whose data is not all there. A
   // folder that cannot be flushed leaves the file finished all the same.
+  if (in_memory) return FinishedFile{.path = final_path, .length = final_length};
   const fs::path folder = final_path.parent_path().empty() ? fs::path(".") : final_path.parent_path();
   if (ops.sync_folder) {
     ops.sync_folder(folder);

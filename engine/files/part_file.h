@@ -87,6 +87,11 @@ class PartFile {
   [[nodiscard]] bool described() const { return described_.load(); }
   void note_described() const { described_.store(true); }
   void note_made_new() const { described_.store(false); }
+  // Whether the file lives in memory (a tmpfs or ramfs): a flush there makes nothing more lasting
+  // than a close does, so its finish flushes neither the file nor its folder. Set where the file is
+  // made, before it is shared.
+  [[nodiscard]] bool in_memory() const { return in_memory_; }
+  void note_in_memory() { in_memory_ = true; }
 
  private:
   static constexpr std::uint64_t kUnknownLength = ~std::uint64_t{0};
@@ -95,6 +100,7 @@ class PartFile {
   mutable std::atomic<std::uint64_t> length_set_{kUnknownLength};
   mutable std::atomic<std::uint64_t> written_end_{0};
   mutable std::atomic<bool> described_{true};
+  bool in_memory_ = false;
   struct Trail;  // the flushes while it is written: a descriptor of their own, outliving this one
   std::shared_ptr<Trail> trail_;
 };

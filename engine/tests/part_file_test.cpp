@@ -480,6 +480,32 @@ TEST_F(FinishPartFile, FlushesTheFolderOnceWithTheFinalNameInIt) {
   }
 }
 
+// A part file made in memory (tmpfs, ramfs) finishes without flushing its folder: a flush there
+// keeps nothing a close does not. One made on a disk flushes it once, as above.
+TEST(FinishPartFileMade, FlushesTheFolderOnlyOnADisk) {
+  const std::pair<const char*, bool> kCases[] = {{"ext4", true}, {"tmpfs", false}, {"ramfs", false}};
+  Prepare prepare;
+  TempDir dir;
+  for (const auto& [file_system, flushes] : kCases) {
+    SCOPED_TRACE(file_system);
+    const fs::path target = dir / (std::string(file_system) + ".bin");
+    auto made = prepare(file_target(target), "", 4, {}, volume(disk::VolumeInfo{file_system, 1ull << 30}));
+    ASSERT_TRUE(made.has_value()) << download::display_error(made.error());
+    EXPECT_EQ(made->file->in_memory(), !flushes);
+    ASSERT_FALSE(made->file->write_at(0, "data"));
+    std::vector<fs::path> flushed;
+    download::RenameOps ops;
+    ops.sync_folder = [&](const fs::path& folder) { flushed.push_back(folder); };
+    download::DownloadShared shared{url::Url{}};
+    auto part = std::move(made->file);
+    const auto done = download::finish_part_file(shared, std::move(part), target, 4, std::nullopt, ops);
+    ASSERT_TRUE(done.has_value()) << download::display_error(done.error());
+    EXPECT_EQ(read_file(target), "data");
+    EXPECT_FALSE(fs::exists(state::part_file_path(target)));
+    EXPECT_EQ(flushed, flushes ? std::vector<fs::path>{dir.path()} : std::vector<fs::path>{});
+  }
+}
+
 // While a part file is written, what came is flushed a slice at a time on another thread, one
 // flush at a time; a flush that ends after the part file was closed is harmless.
 TEST(PartFileTrail, FlushesEachSliceOffTheWritingThreadOneAtATime) {
