@@ -64,7 +64,8 @@ download::DownloadOptions download_options(std::uint32_t connections) {
 
 net::AdapterChoice adapter_option(const std::optional<std::string>& text) {
   if (!text) return {};
-  return net::resolve_adapter(*text, net::list_adapters());
+  // The loopback interface counts: it is up, and it reaches the servers on this computer.
+  return net::resolve_adapter(*text, net::list_adapters(net::Loopback::Kept));
 }
 
 asio::awaitable<download::DownloadOptions> through_debrid(download::DownloadOptions options, const url::Url& address,

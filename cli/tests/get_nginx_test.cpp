@@ -70,6 +70,21 @@ TEST_F(GetNginx, TextDownloadIsByteIdentical) {
   EXPECT_EQ(ran.err, "");
 }
 
+// The loopback interface is up: named or chosen by its address, it carries a download from this
+// computer.
+TEST_F(GetNginx, LoopbackAdapterCarriesLocalDownloads) {
+  fixture::NginxServer server;
+  constexpr std::uint64_t size = 64 * 1024;
+  fixture::write_pattern_file(server.root() / "l.bin", size);
+  for (const char* adapter : {"lo", "LO", "127.0.0.1"}) {
+    SCOPED_TRACE(adapter);
+    const auto target = dir_ / (std::string("via-") + adapter + ".bin");
+    const auto ran = run_cli({"get", server.url("/l.bin"), "-o", target.string(), "--adapter", adapter});
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_TRUE(fixture::file_matches_pattern(target, size));
+  }
+}
+
 TEST_F(GetNginx, JsonLines) {
   fixture::NginxServer server;
   fixture::write_pattern_file(server.root() / "j.bin", kSize);
