@@ -151,6 +151,30 @@ TEST_F(GetNginx, CtrlCPausesThenResumeCompletes) {
   EXPECT_FALSE(fs::exists(state_file));
 }
 
+// A paused download whose part file was deleted: resume names the part file and the get that
+// downloads it again, and that get does.
+TEST_F(GetNginx, ResumeWithoutPartFileSaysToGetAgain) {
+  fixture::NginxServer::Options slow;
+  slow.server_extra = "limit_rate 96k;";
+  fixture::NginxServer server(slow);
+  fixture::write_pattern_file(server.root() / "g.bin", kSize);
+  const auto target = dir_ / "g.bin";
+  const auto url = server.url("/g.bin");
+  ASSERT_EQ(run_cli({"get", url, "-o", target.string()}, 5).status, 0);
+  const auto state_file = state::state_file_path(target);
+  const auto part = state::part_file_path(target);
+  ASSERT_TRUE(fs::exists(state_file));
+  ASSERT_TRUE(fs::remove(part));
+
+  const auto resumed = run_cli({"resume", state_file.string()});
+  EXPECT_EQ(resumed.status, 1);
+  EXPECT_EQ(resumed.err, "Error: cannot resume " + state_file.string() + ": its part file " + part.string() +
+                             " is gone; download it again with zarodownload-cli get \"" + url + "\" -o \"" +
+                             target.string() + "\"\n")
+      << resumed.err;
+  EXPECT_EQ(resumed.out, "");
+}
+
 TEST_F(GetNginx, FailureAndMissingStateFile) {
   fixture::NginxServer server;
   const auto missing = run_cli({"--json", "get", server.url("/none.bin"), "-o", dir_.string()});
