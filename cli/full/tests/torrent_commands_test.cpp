@@ -32,7 +32,8 @@ struct TorrentRun {
 };
 
 // `sessions`, when given, counts the torrent sessions the command opened.
-TorrentRun run_torrent(const std::vector<std::string>& args, int* sessions = nullptr) {
+TorrentRun run_torrent(const std::vector<std::string>& args, int* sessions = nullptr,
+                       std::chrono::milliseconds listing_limit = std::chrono::minutes(3)) {
   testing::CapturedConsole c;
   Services services;
   services.full_commands = run_full_command;
@@ -41,6 +42,7 @@ TorrentRun run_torrent(const std::vector<std::string>& args, int* sessions = nul
     if (sessions) ++*sessions;
     return torrent::open_lab_session(config, {});
   };
+  services.torrent_listing_limit = listing_limit;
   const int status = run(args, services);
   return {status, c.out.str(), c.err.str()};
 }
@@ -224,6 +226,26 @@ TEST_F(TorrentCommands, CtrlCLeavesNoSessionFolderBehind) {
   EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
 }
 
+// A magnet link no peer answers for: the wait is said before it begins, and its end names the link,
+// in text and in JSON.
+TEST_F(TorrentCommands, MagnetWithoutPeersSaysWhatItWaitsForAndNamesItAtTheEnd) {
+  const std::string magnet = "magnet:?xt=urn:btih:b3bc5f702ea0923d02aee5e73918ce8e6dd3c494&dn=none.bin";
+  const std::string waiting = "waiting up to 0.3 seconds for the peers of " + magnet + " to send its file list\n";
+  const std::string error = "no peer sent the file list of " + magnet + " in 0.3 seconds";
+  const std::vector<std::vector<std::string>> commands{{"torrent-info", magnet},
+                                                       {"torrent-get", magnet, "-o", (root_ / "out").string()}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.front());
+    const auto text = run_torrent(command, nullptr, 300ms);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, waiting + "Error: " + error + "\n");
+  }
+  const auto json = run_torrent({"--json", "torrent-info", magnet}, nullptr, 300ms);
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.out, nlohmann::json({{"error", error}}).dump() + "\n");
+  EXPECT_FALSE(fs::exists(root_ / "out"));
+}
+
 // A magnet link in capitals, as QR codes often carry it, is read like the same link in lower case.
 TEST_F(TorrentCommands, InfoReadsAMagnetLinkWrittenInCapitals) {
   const auto data = root_ / "seed" / "clip.bin";
@@ -263,7 +285,7 @@ TEST_F(TorrentCommands, SayWhichTrackersTheyLeaveOutAndWhy) {
   }
   const auto info = run_torrent({"torrent-info", magnet});
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_EQ(info.err, want);
+  EXPECT_EQ(info.err, want + "waiting up to 3 minutes for the peers of " + magnet + " to send its file list\n");
 
   const auto json = run_torrent({"--json", "torrent-info", magnet});
   ASSERT_EQ(json.status, 0) << json.err;
