@@ -91,6 +91,18 @@ TEST_F(TorrentCommands, ReportFailuresWithTheirTexts) {
   EXPECT_EQ(missing.err, "Error: path \"" + (root_ / "none").string() + "\" doesn't exist\n");
   EXPECT_FALSE(fs::exists(root_ / "x.torrent"));
 
+  // Nothing to share: no torrent is written that nothing could open.
+  fs::create_directories(root_ / "empty" / "inner");
+  fixture::write_text_file(root_ / "empty" / "inner" / "zero.txt", "");
+  for (const auto& nothing : {root_ / "empty", root_ / "empty" / "inner" / "zero.txt"}) {
+    SCOPED_TRACE(nothing.string());
+    const auto refused = run_torrent({"torrent-create", nothing.string(), "-o", (root_ / "x.torrent").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Error: \"" + nothing.string() +
+                               "\" holds no data to share: a torrent needs a file that isn't empty\n");
+    EXPECT_FALSE(fs::exists(root_ / "x.torrent"));
+  }
+
   fixture::write_text_file(root_ / "page.torrent", "<html><body>not here</body></html>");
   const auto page = run_torrent({"--json", "torrent-info", (root_ / "page.torrent").string()});
   EXPECT_EQ(page.status, 1);
