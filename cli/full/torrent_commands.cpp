@@ -150,9 +150,10 @@ std::expected<Listing, CommandError> open_and_list(const std::string& source_tex
   report_dropped_trackers(*source, json, console);
   const bool magnet = source->kind == torrent::TorrentSource::Kind::Magnet;
   // Asking the peers for the file list may take the whole wait: said before it begins, on the
-  // error stream (standard output stays the command's result, JSON lines with --json).
+  // error stream (standard output stays the command's result). With --json the events are all
+  // there is, and the error stream stays empty.
   const std::string shown = terminal::escape_controls(source_text);
-  if (magnet) console.err(fmt::format("waiting up to {} for the peers of {} to send its file list\n", wait_text(limit), shown));
+  if (magnet && !json) console.err(fmt::format("waiting up to {} for the peers of {} to send its file list\n", wait_text(limit), shown));
   auto listed = (**session)->list(*source, limit);
   if (!listed && magnet && listed.error().kind == torrent::TorrentError::Kind::NoFileList) {
     return std::unexpected(failure(fmt::format("no peer sent the file list of {} in {}", shown, wait_text(limit))));

@@ -256,6 +256,7 @@ TEST_F(TorrentCommands, MagnetWithoutPeersSaysWhatItWaitsForAndNamesItAtTheEnd) 
   const auto json = run_torrent({"--json", "torrent-info", magnet}, nullptr, 300ms);
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(json.out, nlohmann::json({{"error", error}}).dump() + "\n");
+  EXPECT_EQ(json.err, "");
   EXPECT_FALSE(fs::exists(root_ / "out"));
 }
 
