@@ -263,6 +263,16 @@ asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json,
   auto& session = *listing->session;
   const auto& listed = listing->torrent;
 
+  // A number that names no file would download nothing and end as if done.
+  if (command.files) {
+    for (const auto number : *command.files) {
+      if (number < listed.files.size() && !listed.files[number].padding) continue;
+      session->stop();
+      co_return std::unexpected(failure(fmt::format(
+          "the torrent has no file numbered {}: torrent-info lists its files with their numbers", number)));
+    }
+  }
+
   const auto existing = torrent::file_paths(listed, command.output);
   if (!existing.empty() && !command.use_existing) {
     session->stop();

@@ -203,6 +203,14 @@ TEST_F(TorrentCommands, GetOfChosenFilesLeavesNoHiddenFileBehind) {
 
   const auto target = root_ / "target";
   fs::create_directories(target);
+  // A number that names no file is refused before anything is written.
+  const auto none = run_torrent({"torrent-get", seeder.magnet, "-o", target.string(), "--files", "0,7"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.err.ends_with(
+      "Error: the torrent has no file numbered 7: torrent-info lists its files with their numbers\n"))
+      << none.err;
+  EXPECT_TRUE(fs::is_empty(target));
+
   const auto got = run_torrent({"torrent-get", seeder.magnet, "-o", target.string(), "--files",
                                 std::to_string(wanted - files->begin()), "--seconds", "30"});
   ASSERT_EQ(got.status, 0) << got.out << got.err;
