@@ -150,7 +150,8 @@ namespace {
 std::string kept_hint(const std::filesystem::path& state_file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(state_file, ec)) return {};
-  return fmt::format("; what was downloaded is kept: continue with {} resume \"{}\"", kProgramName, state_file.string());
+  return fmt::format("; what was downloaded is kept: continue with {} resume \"{}\"", kProgramName,
+                     state_file.string());
 }
 
 }  // namespace

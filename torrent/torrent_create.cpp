@@ -127,8 +127,8 @@ std::expected<CreatedTorrent, CreateError> create_torrent(const fs::path& path) 
   // No program opens a torrent of nothing (no files, or only empty ones): refused rather than
   // written as if it could be shared.
   if (total_length == 0) {
-    return std::unexpected(
-        CreateError{fmt::format("{} holds no data to share: a torrent needs a file that isn't empty", quoted(path)), {}});
+    return std::unexpected(CreateError{
+        fmt::format("{} holds no data to share: a torrent needs a file that isn't empty", quoted(path)), {}});
   }
 
   lt::entry info(lt::entry::dictionary_t);

@@ -153,7 +153,10 @@ std::expected<Listing, CommandError> open_and_list(const std::string& source_tex
   // error stream (standard output stays the command's result). With --json the events are all
   // there is, and the error stream stays empty.
   const std::string shown = terminal::escape_controls(source_text);
-  if (magnet && !json) console.err(fmt::format("waiting up to {} for the peers of {} to send its file list\n", wait_text(limit), shown));
+  if (magnet && !json) {
+    console.err(
+        fmt::format("waiting up to {} for the peers of {} to send its file list\n", wait_text(limit), shown));
+  }
   auto listed = (**session)->list(*source, limit);
   if (!listed && magnet && listed.error().kind == torrent::TorrentError::Kind::NoFileList) {
     return std::unexpected(failure(fmt::format("no peer sent the file list of {} in {}", shown, wait_text(limit))));

@@ -217,6 +217,13 @@ bool is_loopback_host(std::string_view host) {
 
 bool adapter_reaches(const ResolvedAdapter& adapter, const asio::ip::address& ip) {
   if (!adapter.bind_loopback && is_loopback_address(ip)) return true;
+  // The loopback interface reaches this computer only: a connection bound to it elsewhere would
+  // wait out its whole time-out.
+  const auto loopback_or_none = [](const auto& address) { return !address || is_loopback_address(*address); };
+  if ((adapter.ipv4 || adapter.ipv6) && loopback_or_none(adapter.ipv4) && loopback_or_none(adapter.ipv6) &&
+      !is_loopback_address(ip)) {
+    return false;
+  }
   if (ip.is_v4()) return adapter.ipv4.has_value();
   return adapter.ipv6.has_value() && !adapter.ipv4.has_value();
 }

@@ -56,6 +56,14 @@ TEST(Adapters, ListingKeepsLoopbackWhenAsked) {
   EXPECT_EQ(by_name.adapter()->ipv4, asio::ip::make_address_v4("127.0.0.1"));
   // Servers on this computer stay exempt from the binding.
   EXPECT_TRUE(net::bind_for_address(by_name, ip("127.0.0.1")).has_value());
+  // Other servers are refused at once, naming the adapter.
+  for (const char* elsewhere : {"192.0.2.1", "2001:db8::1"}) {
+    SCOPED_TRACE(elsewhere);
+    const auto refused = net::bind_for_address(by_name, ip(elsewhere));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(net::display_adapter_error(refused.error()),
+              std::string(elsewhere) + " can't be reached through lo: it has no address of that kind (IPv4 or IPv6)");
+  }
 }
 
 TEST(Adapters, ResolveChoice) {

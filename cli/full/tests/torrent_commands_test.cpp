@@ -152,7 +152,8 @@ TEST_F(TorrentCommands, GetDownloadsAMagnetFromALoopbackSeeder) {
   const auto again = run_torrent({"torrent-get", magnet, "-o", target.string()});
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "waiting up to 3 minutes for the peers of " + magnet + " to send its file list\n" +
-                           "Error: files of the torrent are already there (1, first: " + (target / "film.bin").string() +
+                           "Error: files of the torrent are already there (1, first: " +
+                           (target / "film.bin").string() +
                            "); add --use-existing to use them, or choose another folder with -o\n");
   const auto reuse = run_torrent({"torrent-get", magnet, "-o", target.string(), "--use-existing"});
   EXPECT_EQ(reuse.status, 0) << reuse.err;
