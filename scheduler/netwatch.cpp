@@ -53,7 +53,7 @@ void wait_for_change(int fd) {
 net::AdapterChoice adapter_state(std::string_view setting) {
   const std::string_view trimmed = ascii::trim(setting);
   if (trimmed.empty()) return {};
-  net::AdapterChoice choice = net::resolve_adapter(trimmed, net::list_adapters(net::Loopback::Kept));
+  net::AdapterChoice choice = net::resolve_adapter(trimmed, net::list_adapters());
   if (choice.name_only() == nullptr) return choice;
   // An adapter that is there but not connected goes by its own name.
   std::string own;
