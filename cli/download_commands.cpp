@@ -1,11 +1,13 @@
 #include "cli/download_commands.h"
 #include "errors/error_texts.h"
 
+#include "cli/grammar.h"
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
 #include "engine/files/state_load.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -52,6 +54,19 @@ std::optional<std::string> run_elsewhere(const std::filesystem::path& state_file
          "run resume in " + ran_in.string();
 }
 
+// A state file whose part file is gone holds nothing to continue: said with the part file and the
+// get that starts the download again, instead of the engine's bare "No such file" (nothing is
+// sent before). A finished file of the full size counts: the engine checks it and completes.
+std::optional<std::string> part_file_gone(const std::filesystem::path& state_file, const state::ResumeState& record) {
+  const auto part = state::part_file_path(record.dest);
+  std::error_code ec;
+  if (std::filesystem::exists(part, ec) || ec) return std::nullopt;
+  const auto target_size = std::filesystem::file_size(record.dest, ec);
+  if (!ec && target_size == record.size) return std::nullopt;
+  return fmt::format("cannot resume {}: its part file {} is gone; download it again with {} get \"{}\" -o \"{}\"",
+                     state_file.string(), part.string(), kProgramName, record.url.href(), record.dest.string());
+}
+
 }  // namespace
 
 download::DownloadOptions download_options(std::uint32_t connections) {
@@ -64,7 +79,8 @@ download::DownloadOptions download_options(std::uint32_t connections) {
 
 net::AdapterChoice adapter_option(const std::optional<std::string>& text) {
   if (!text) return {};
-  return net::resolve_adapter(*text, net::list_adapters());
+  // The loopback interface counts: it is up, and it reaches the servers on this computer.
+  return net::resolve_adapter(*text, net::list_adapters(net::Loopback::Kept));
 }
 
 asio::awaitable<download::DownloadOptions> through_debrid(download::DownloadOptions options, const url::Url& address,
@@ -134,6 +150,10 @@ asio::awaitable<CommandResult> resume(const Resume& command, bool json, CommandC
 
   if (record) {
     if (auto elsewhere = run_elsewhere(state_path, record->dest)) co_return std::unexpected(CommandError{*elsewhere, {}, false});
+    auto look_for_part = [state_path, &record] { return part_file_gone(state_path, *record); };
+    if (auto gone = co_await rt::run_blocking(*context.runtime, std::move(look_for_part))) {
+      co_return std::unexpected(CommandError{*gone, {}, false});
+    }
   }
   auto options = download_options(command.connections);
   // An unreadable state file skips the debrid step; the engine reports it below.

@@ -11,6 +11,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ struct CommandContext {
   std::function<std::unique_ptr<PassTimer>()> make_timer{};  // the printer's ticks and Ctrl+C
   const tools_install::ReleaseSources* tool_sources = nullptr;  // null: the publishers' services
   torrent::SessionOpener open_torrent_session{};  // empty: torrent::TorrentSession::open
+  std::chrono::milliseconds torrent_listing_limit{std::chrono::minutes(3)};  // a magnet's wait for its file list
   // The automation commands' exchange with the running program; empty: the channel of ipc.json.
   std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
   FullCommands full_commands{};  // empty: only the front program's commands

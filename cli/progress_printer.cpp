@@ -142,6 +142,20 @@ std::string paused_text(const std::filesystem::path& state_file) {
   return fmt::format("paused. continue with:\n  {} resume \"{}\"\n", kProgramName, state_file.string());
 }
 
+namespace {
+
+// A download that failed with its state file on disk (a full disk, a server gone for good) goes on
+// once the cause is mended: said with the error, as a pause says it. A file whose checksum doesn't
+// match is complete: resuming it gives the same file.
+std::string kept_hint(const std::filesystem::path& state_file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(state_file, ec)) return {};
+  return fmt::format("; what was downloaded is kept: continue with {} resume \"{}\"", kProgramName,
+                     state_file.string());
+}
+
+}  // namespace
+
 asio::awaitable<void> RunningDownload::ended() { co_await rt::CancelToken().cancelled(); }
 
 asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool json, Console& console,
@@ -193,7 +207,11 @@ asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool js
     }
     co_return CommandResult{};
   }
-  co_return std::unexpected(CommandError{errors::user_error_text(result.error()), {}, false});
+  std::string message = errors::user_error_text(result.error());
+  if (target && !result.error().is<download::DownloadError::ChecksumMismatch>()) {
+    message += kept_hint(state::state_file_path(*target));
+  }
+  co_return std::unexpected(CommandError{std::move(message), {}, false});
 }
 
 }  // namespace cli

@@ -168,6 +168,7 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   context.make_timer = services.make_timer;
   context.tool_sources = services.tool_sources;
   context.open_torrent_session = services.open_torrent_session;
+  context.torrent_listing_limit = services.torrent_listing_limit;
   context.send_envelope = services.send_envelope;
   context.full_commands = services.full_commands;
   if (!context.make_timer) context.make_timer = [] { return make_interrupt_timer(std::chrono::milliseconds(500)); };

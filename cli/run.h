@@ -8,6 +8,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,8 @@ struct Services {
   // Opens the torrent commands' sessions; empty: torrent::TorrentSession::open. Tests open theirs
   // on 127.0.0.1 only.
   torrent::SessionOpener open_torrent_session{};
+  // How long torrent-info and torrent-get wait for a magnet link's file list.
+  std::chrono::milliseconds torrent_listing_limit{std::chrono::minutes(3)};
   // The automation commands' exchange; empty: ipc::send_envelope_text.
   std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
   // The full program's commands (`run_full_command`); empty: they are not available.

@@ -93,6 +93,7 @@ std::expected<CreatedTorrent, CreateError> create_torrent(const fs::path& path) 
   PieceHasher pieces;
   lt::entry::list_type file_list;
   std::int64_t single_length = 0;
+  std::int64_t total_length = 0;
   std::vector<char> buffer(1 << 20);
   for (const auto& file_path : files) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "rb"), &std::fclose);
@@ -114,12 +115,20 @@ std::expected<CreatedTorrent, CreateError> create_torrent(const fs::path& path) 
       return std::unexpected(CreateError{"internal error, can't strip prefix", {}});
     }
     single_length = length;
+    total_length += length;
     lt::entry::list_type components;
     for (const auto& part : relative) components.emplace_back(part.string());
     lt::entry::dictionary_type entry;
     entry["length"] = length;
     entry["path"] = std::move(components);
     file_list.emplace_back(std::move(entry));
+  }
+
+  // No program opens a torrent of nothing (no files, or only empty ones): refused rather than
+  // written as if it could be shared.
+  if (total_length == 0) {
+    return std::unexpected(CreateError{
+        fmt::format("{} holds no data to share: a torrent needs a file that isn't empty", quoted(path)), {}});
   }
 
   lt::entry info(lt::entry::dictionary_t);

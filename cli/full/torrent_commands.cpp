@@ -26,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kListingLimit = std::chrono::seconds(180);
-
 CommandError failure(std::string message) { return CommandError{std::move(message), {}, false}; }
 CommandError failure(const torrent::TorrentError& error) { return failure(errors::torrent_error_text(error)); }
 
@@ -133,14 +131,36 @@ struct Listing {
   torrent::ListedTorrent torrent;
 };
 
-std::expected<Listing, CommandError> open_and_list(const std::string& source_text,
-                                                   const torrent::SessionOpener& open, bool json, Console& console) {
+// "3 minutes", "45 seconds", "0.3 seconds".
+std::string wait_text(std::chrono::milliseconds limit) {
+  if (limit >= 1min && limit % 1min == 0ms) {
+    const auto minutes = limit / 1min;
+    return fmt::format("{} minute{}", minutes, minutes == 1 ? "" : "s");
+  }
+  const double seconds = std::chrono::duration<double>(limit).count();
+  return fmt::format("{:g} second{}", seconds, seconds == 1 ? "" : "s");
+}
+
+std::expected<Listing, CommandError> open_and_list(const std::string& source_text, const torrent::SessionOpener& open,
+                                                   std::chrono::milliseconds limit, bool json, Console& console) {
   auto session = open_torrent_session(open);
   if (!session) return std::unexpected(std::move(session.error()));
   auto source = read_torrent_source(source_text);
   if (!source) return std::unexpected(std::move(source.error()));
   report_dropped_trackers(*source, json, console);
-  auto listed = (**session)->list(*source, kListingLimit);
+  const bool magnet = source->kind == torrent::TorrentSource::Kind::Magnet;
+  // Asking the peers for the file list may take the whole wait: said before it begins, on the
+  // error stream (standard output stays the command's result). With --json the events are all
+  // there is, and the error stream stays empty.
+  const std::string shown = terminal::escape_controls(source_text);
+  if (magnet && !json) {
+    console.err(
+        fmt::format("waiting up to {} for the peers of {} to send its file list\n", wait_text(limit), shown));
+  }
+  auto listed = (**session)->list(*source, limit);
+  if (!listed && magnet && listed.error().kind == torrent::TorrentError::Kind::NoFileList) {
+    return std::unexpected(failure(fmt::format("no peer sent the file list of {} in {}", shown, wait_text(limit))));
+  }
   if (!listed) return std::unexpected(failure(listed.error()));
   return Listing{std::move(*session), std::move(*listed)};
 }
@@ -197,7 +217,7 @@ asio::awaitable<CommandResult> torrent_create(const TorrentCreate& command, bool
 // A .torrent file is read without a session (its threads, sockets and folder are most of the
 // command's time); a magnet link needs one to ask the peers.
 std::expected<Listing, CommandError> list_for_info(const std::string& source_text, const torrent::SessionOpener& open,
-                                                   bool json, Console& console) {
+                                                   std::chrono::milliseconds limit, bool json, Console& console) {
   if (!torrent::magnet_from_text(source_text)) {
     auto source = read_torrent_source(source_text);
     if (!source) return std::unexpected(std::move(source.error()));
@@ -206,11 +226,12 @@ std::expected<Listing, CommandError> list_for_info(const std::string& source_tex
     if (!listed) return std::unexpected(failure(listed.error()));
     return Listing{nullptr, std::move(*listed)};
   }
-  return open_and_list(source_text, open, json, console);
+  return open_and_list(source_text, open, limit, json, console);
 }
 
 asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool json, CommandContext& context) {
-  auto listing = list_for_info(command.source, context.open_torrent_session, json, *context.console);
+  auto listing = list_for_info(command.source, context.open_torrent_session, context.torrent_listing_limit, json,
+                               *context.console);
   if (!listing) co_return std::unexpected(std::move(listing.error()));
   const auto& listed = listing->torrent;
   const auto size = torrent::content_size(listed);
@@ -239,10 +260,21 @@ asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool jso
 
 asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json, CommandContext& context) {
   Console& console = *context.console;
-  auto listing = open_and_list(command.source, context.open_torrent_session, json, *context.console);
+  auto listing = open_and_list(command.source, context.open_torrent_session, context.torrent_listing_limit, json,
+                               *context.console);
   if (!listing) co_return std::unexpected(std::move(listing.error()));
   auto& session = *listing->session;
   const auto& listed = listing->torrent;
+
+  // A number that names no file would download nothing and end as if done.
+  if (command.files) {
+    for (const auto number : *command.files) {
+      if (number < listed.files.size() && !listed.files[number].padding) continue;
+      session->stop();
+      co_return std::unexpected(failure(fmt::format(
+          "the torrent has no file numbered {}: torrent-info lists its files with their numbers", number)));
+    }
+  }
 
   const auto existing = torrent::file_paths(listed, command.output);
   if (!existing.empty() && !command.use_existing) {

@@ -204,6 +204,7 @@ TEST(ResumeCommand, ReadableStateAsksAboutItsAddress) {
   record.size = 10;
   const auto state_file = state::state_file_path(record.dest);
   ASSERT_TRUE(state::write_fields(record, state_file));
+  std::ofstream(state::part_file_path(record.dest)) << "0123456789";
   FakeResolver resolver(NoAccount{});
   Harness h(&resolver);
   Resume r;
@@ -231,6 +232,7 @@ TEST(ResumeCommand, RelativeTargetFromAnotherFolder) {
   record.size = 10;
   const auto state_file = dir / "ran" / "sub" / "r.bin.vorq.json";
   ASSERT_TRUE(state::write_fields(record, state_file));
+  std::ofstream(dir / "ran" / "sub" / "r.bin.vorq.part") << "0123456789";
   Harness h;
   Resume r;
   r.state = state_file;

@@ -70,6 +70,21 @@ TEST_F(GetNginx, TextDownloadIsByteIdentical) {
   EXPECT_EQ(ran.err, "");
 }
 
+// The loopback interface is up: named or chosen by its address, it carries a download from this
+// computer.
+TEST_F(GetNginx, LoopbackAdapterCarriesLocalDownloads) {
+  fixture::NginxServer server;
+  constexpr std::uint64_t size = 64 * 1024;
+  fixture::write_pattern_file(server.root() / "l.bin", size);
+  for (const char* adapter : {"lo", "LO", "127.0.0.1"}) {
+    SCOPED_TRACE(adapter);
+    const auto target = dir_ / (std::string("via-") + adapter + ".bin");
+    const auto ran = run_cli({"get", server.url("/l.bin"), "-o", target.string(), "--adapter", adapter});
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_TRUE(fixture::file_matches_pattern(target, size));
+  }
+}
+
 TEST_F(GetNginx, JsonLines) {
   fixture::NginxServer server;
   fixture::write_pattern_file(server.root() / "j.bin", kSize);
@@ -134,6 +149,30 @@ TEST_F(GetNginx, CtrlCPausesThenResumeCompletes) {
   EXPECT_NE(resumed.out.find("\"event\":\"done\""), std::string::npos) << resumed.out;
   EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
   EXPECT_FALSE(fs::exists(state_file));
+}
+
+// A paused download whose part file was deleted: resume names the part file and the get that
+// downloads it again, and that get does.
+TEST_F(GetNginx, ResumeWithoutPartFileSaysToGetAgain) {
+  fixture::NginxServer::Options slow;
+  slow.server_extra = "limit_rate 96k;";
+  fixture::NginxServer server(slow);
+  fixture::write_pattern_file(server.root() / "g.bin", kSize);
+  const auto target = dir_ / "g.bin";
+  const auto url = server.url("/g.bin");
+  ASSERT_EQ(run_cli({"get", url, "-o", target.string()}, 5).status, 0);
+  const auto state_file = state::state_file_path(target);
+  const auto part = state::part_file_path(target);
+  ASSERT_TRUE(fs::exists(state_file));
+  ASSERT_TRUE(fs::remove(part));
+
+  const auto resumed = run_cli({"resume", state_file.string()});
+  EXPECT_EQ(resumed.status, 1);
+  EXPECT_EQ(resumed.err, "Error: cannot resume " + state_file.string() + ": its part file " + part.string() +
+                             " is gone; download it again with zarodownload-cli get \"" + url + "\" -o \"" +
+                             target.string() + "\"\n")
+      << resumed.err;
+  EXPECT_EQ(resumed.out, "");
 }
 
 TEST_F(GetNginx, FailureAndMissingStateFile) {

@@ -2,6 +2,10 @@
 
 #include "cli/tests/fakes.h"
 #include "core/runtime.h"
+#include "engine/files/state.h"
+#include "testing/temp_folder.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +176,43 @@ TEST(ProgressPrinter, FailureEndsWithTheError) {
   const auto out = c.out.str();
   EXPECT_EQ(out.find("done"), std::string::npos);
   EXPECT_EQ(out.find("paused"), std::string::npos);
+}
+
+// A failure that leaves the state file behind (a full disk) says how to go on once it is mended;
+// one without a state file, or of a finished file whose checksum is wrong, says only the error.
+TEST(ProgressPrinter, FailureWithItsStateFileKeptSaysHowToGoOn) {
+  const fixture::TempFolder folder("zd-cli-failed");
+  const auto target = folder.path() / "f.bin";
+  std::ofstream(state::state_file_path(target)) << "{}";
+  struct Case {
+    const char* name;
+    std::filesystem::path target;
+    download::DownloadError error;
+    bool hint;
+  };
+  const Case cases[] = {
+      {"disk full", target, download::DownloadError::DiskFull{}, true},
+      {"no state file", folder.path() / "other.bin", download::DownloadError::DiskFull{}, false},
+      {"checksum", target, download::DownloadError::ChecksumMismatch{"SHA-256"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto failed = progress(4, 8, DownloadStage::Failed);
+    failed.path = c.target;
+    FakeDownload d({failed}, std::unexpected(c.error));
+    FakeTimer timer;
+    rt::Runtime runtime;
+    CapturedConsole console;
+    const auto result = rt::block_on(runtime, watch_download(d, false, console.console, timer));
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(*result);
+    std::string want = download::display_error(c.error);
+    if (c.hint) {
+      want += "; what was downloaded is kept: continue with zarodownload-cli resume \"" +
+              state::state_file_path(target).string() + "\"";
+    }
+    EXPECT_EQ(result->error().message, want);
+  }
 }
 
 TEST(ProgressPrinter, EndsWhenTheDownloadEndsNotOnTheNextTick) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace state {
@@ -232,24 +233,40 @@ void apply_legacy_validator(ResumeState& record) {
 }
 
 // The file's bytes, or errno.
-std::expected<std::string, int> read_whole_file(const fs::path& path) {
-  auto failure = [] { return std::unexpected(errno); };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure();
+// The file's bytes, or why not: only a regular file is read (a pipe or a device given by mistake
+// would never end), and only up to the largest size a state file can have.
+std::expected<std::string, LoadError> read_state_text(const fs::path& path) {
+  const auto failure = [&path](int error) {
+    return std::unexpected(LoadError{.kind = LoadError::Kind::Unreadable, .path = path, .system_error = error});
+  };
+  const auto not_state_file = [&path](std::string why) {
+    return std::unexpected(LoadError{.kind = LoadError::Kind::NotStateFile, .path = path, .detail = std::move(why)});
+  };
+  // Not blocking: opening a pipe would otherwise wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return failure(errno);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct ::stat st {};
+  if (::fstat(fd, &st) != 0) return failure(errno);
+  if (S_ISDIR(st.st_mode)) return failure(EISDIR);
+  if (!S_ISREG(st.st_mode)) return not_state_file("not a state file: it is no regular file");
+  const auto too_large = [&] {
+    return not_state_file(fmt::format("not a state file: it is larger than {} MB", kMaxStateFileBytes >> 20));
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxStateFileBytes) return too_large();
   std::string out;
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      auto f = failure();
-      ::close(fd);
-      return f;
-    }
+    if (n < 0) return failure(errno);
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > kMaxStateFileBytes) return too_large();
   }
-  ::close(fd);
   return out;
 }
 
@@ -264,15 +281,15 @@ std::string load_error_text(const LoadError& error) {
       return fmt::format("{}: unsupported version {}", shown, error.version);
     case LoadError::Kind::NotJson:
     case LoadError::Kind::BadRecord:
+    case LoadError::Kind::NotStateFile:
       break;
   }
   return shown + ": " + error.detail;
 }
 
 std::expected<ResumeState, LoadError> load(const fs::path& state_path) {
-  auto text = read_whole_file(state_path);
-  if (!text) return std::unexpected(LoadError{.kind = LoadError::Kind::Unreadable, .path = state_path,
-                                              .system_error = text.error()});
+  auto text = read_state_text(state_path);
+  if (!text) return std::unexpected(std::move(text.error()));
   auto root = json::parse(*text);
   if (!root) {
     return std::unexpected(LoadError{.kind = LoadError::Kind::NotJson, .path = state_path,

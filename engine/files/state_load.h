@@ -10,6 +10,9 @@
 
 namespace state {
 
+// A state file holds a few hundred bytes per segment: anything larger is some other file.
+inline constexpr std::uint64_t kMaxStateFileBytes = 64ull << 20;
+
 // Why a state file could not be loaded.
 struct LoadError {
   enum class Kind : std::uint8_t {
@@ -17,6 +20,7 @@ struct LoadError {
     NotJson,             // `detail`: the JSON reader's words
     BadRecord,           // `detail`: which field is wrong and where
     UnsupportedVersion,  // `version`
+    NotStateFile,        // `detail`: a device, pipe or folder, or far larger than any state file
   };
   Kind kind = Kind::Unreadable;
   std::filesystem::path path{};
@@ -24,8 +28,8 @@ struct LoadError {
   int system_error = 0;
   std::uint32_t version = 0;
 };
-// "{path}: {why}": the system's message with " (os error N)", the reader's words, or
-// "unsupported version {n}".
+// "{path}: {why}": the system's message with " (os error N)", the reader's words, why it is no
+// state file, or "unsupported version {n}".
 [[nodiscard]] std::string load_error_text(const LoadError& error);
 
 // Reads and checks a state file. Blocking; any thread.

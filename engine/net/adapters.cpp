@@ -97,10 +97,9 @@ AdapterError adapter_family(std::string label, const asio::ip::address& ip) {
   return AdapterError{AdapterError::Family{std::move(label), print_address(ip)}};
 }
 
-std::vector<AdapterInfo> adapters_from_records(const std::vector<InterfaceRecord>& records) {
+std::vector<AdapterInfo> adapters_from_records(const std::vector<InterfaceRecord>& records, Loopback loopback) {
   std::vector<AdapterInfo> out;
-  for (const auto& record : records) {
-    if (record.loopback || !record.up) continue;
+  const auto merge = [&out](const InterfaceRecord& record, bool keep_loopback_addresses) {
     auto it = std::find_if(out.begin(), out.end(), [&](const AdapterInfo& a) { return a.name == record.name; });
     if (it == out.end()) {
       out.push_back(AdapterInfo{.name = record.name, .index = record.index});
@@ -109,7 +108,7 @@ std::vector<AdapterInfo> adapters_from_records(const std::vector<InterfaceRecord
     for (const auto& ip : record.addresses) {
       if (ip.is_v4()) {
         const auto v4 = ip.to_v4();
-        if ((v4.to_uint() >> 24) == 127 || v4.is_unspecified()) continue;
+        if (v4.is_unspecified() || ((v4.to_uint() >> 24) == 127 && !keep_loopback_addresses)) continue;
         if (is_link_local(ip)) {
           it->link_local.push_back(ip);
         } else {
@@ -117,7 +116,7 @@ std::vector<AdapterInfo> adapters_from_records(const std::vector<InterfaceRecord
         }
       } else {
         const auto v6 = ip.to_v6();
-        if (v6.is_unspecified() || v6.is_loopback()) continue;
+        if (v6.is_unspecified() || (v6.is_loopback() && !keep_loopback_addresses)) continue;
         if (is_link_local(ip)) {
           it->link_local.push_back(ip);
         } else {
@@ -125,11 +124,19 @@ std::vector<AdapterInfo> adapters_from_records(const std::vector<InterfaceRecord
         }
       }
     }
+  };
+  for (const auto& record : records) {
+    if (!record.loopback && record.up) merge(record, false);
+  }
+  if (loopback == Loopback::Kept) {
+    for (const auto& record : records) {
+      if (record.loopback && record.up) merge(record, true);
+    }
   }
   return out;
 }
 
-std::vector<AdapterInfo> list_adapters() {
+std::vector<AdapterInfo> list_adapters(Loopback loopback) {
   ifaddrs* head = nullptr;
   if (::getifaddrs(&head) != 0) {
     logging::get("zarodownload::engine").warn("cannot list the network adapters: {}",
@@ -153,7 +160,7 @@ std::vector<AdapterInfo> list_adapters() {
     if (auto ip = from_sockaddr(ifa->ifa_addr)) it->addresses.push_back(*ip);
   }
   ::freeifaddrs(head);
-  return adapters_from_records(records);
+  return adapters_from_records(records, loopback);
 }
 
 AdapterChoice resolve_adapter(std::string_view text, const std::vector<AdapterInfo>& adapters) {
@@ -210,6 +217,13 @@ bool is_loopback_host(std::string_view host) {
 
 bool adapter_reaches(const ResolvedAdapter& adapter, const asio::ip::address& ip) {
   if (!adapter.bind_loopback && is_loopback_address(ip)) return true;
+  // The loopback interface reaches this computer only: a connection bound to it elsewhere would
+  // wait out its whole time-out.
+  const auto loopback_or_none = [](const auto& address) { return !address || is_loopback_address(*address); };
+  if ((adapter.ipv4 || adapter.ipv6) && loopback_or_none(adapter.ipv4) && loopback_or_none(adapter.ipv6) &&
+      !is_loopback_address(ip)) {
+    return false;
+  }
   if (ip.is_v4()) return adapter.ipv4.has_value();
   return adapter.ipv6.has_value() && !adapter.ipv4.has_value();
 }

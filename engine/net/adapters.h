@@ -73,11 +73,18 @@ class AdapterChoice {
 [[nodiscard]] AdapterError adapter_down(std::string label);
 [[nodiscard]] AdapterError adapter_family(std::string label, const asio::ip::address& ip);
 
+// Whether a listing keeps this computer's loopback interface ("lo"). Lists shown to the user and
+// the local-address lookup leave it out; a choice the user typed may name it.
+enum class Loopback { Left, Kept };
+
 // The rules of the listing: loopback records dropped, records of one name merged (first index
-// kept), 127/8, 0.0.0.0, :: and ::1 dropped, 169.254/16 and fe80::/10 set apart. Pure.
-[[nodiscard]] std::vector<AdapterInfo> adapters_from_records(const std::vector<InterfaceRecord>& records);
+// kept), 127/8, 0.0.0.0, :: and ::1 dropped, 169.254/16 and fe80::/10 set apart. Pure. With
+// Loopback::Kept a loopback record that is up stays, after the others, with its own 127/8 and ::1
+// addresses: it reaches this computer only.
+[[nodiscard]] std::vector<AdapterInfo> adapters_from_records(const std::vector<InterfaceRecord>& records,
+                                                             Loopback loopback = Loopback::Left);
 // The connected adapters of this computer (getifaddrs); empty when the system listing fails.
-[[nodiscard]] std::vector<AdapterInfo> list_adapters();
+[[nodiscard]] std::vector<AdapterInfo> list_adapters(Loopback loopback = Loopback::Left);
 
 // The user's typed choice (a name in any letter case, or one of an adapter's addresses).
 [[nodiscard]] AdapterChoice resolve_adapter(std::string_view text, const std::vector<AdapterInfo>& adapters);

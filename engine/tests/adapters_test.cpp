@@ -35,6 +35,37 @@ TEST(Adapters, ListingRules) {
   EXPECT_EQ(list[0].link_local, (std::vector{ip("169.254.1.2"), ip("fe80::1")}));
 }
 
+// A listing that keeps the loopback interface puts it last, with its own addresses; one that is
+// down stays out.
+TEST(Adapters, ListingKeepsLoopbackWhenAsked) {
+  const std::vector<net::InterfaceRecord> records{
+      {.name = "lo", .index = 1, .loopback = true, .addresses = {ip("127.0.0.1"), ip("::1")}},
+      {.name = "eth0", .index = 2, .addresses = {ip("192.0.2.7")}},
+      {.name = "lo9", .index = 3, .loopback = true, .up = false, .addresses = {ip("127.0.0.9")}},
+  };
+  const auto list = net::adapters_from_records(records, net::Loopback::Kept);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "eth0");
+  EXPECT_EQ(list[1].name, "lo");
+  EXPECT_EQ(list[1].ipv4, std::vector{asio::ip::make_address_v4("127.0.0.1")});
+  EXPECT_EQ(list[1].ipv6, std::vector{asio::ip::make_address_v6("::1")});
+  EXPECT_EQ(net::adapters_from_records(records).size(), 1u);
+
+  const auto by_name = net::resolve_adapter("lo", list);
+  ASSERT_NE(by_name.adapter(), nullptr);
+  EXPECT_EQ(by_name.adapter()->ipv4, asio::ip::make_address_v4("127.0.0.1"));
+  // Servers on this computer stay exempt from the binding.
+  EXPECT_TRUE(net::bind_for_address(by_name, ip("127.0.0.1")).has_value());
+  // Other servers are refused at once, naming the adapter.
+  for (const char* elsewhere : {"192.0.2.1", "2001:db8::1"}) {
+    SCOPED_TRACE(elsewhere);
+    const auto refused = net::bind_for_address(by_name, ip(elsewhere));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(net::display_adapter_error(refused.error()),
+              std::string(elsewhere) + " can't be reached through lo: it has no address of that kind (IPv4 or IPv6)");
+  }
+}
+
 TEST(Adapters, ResolveChoice) {
   const auto adapters = sample_adapters();
   struct Case {

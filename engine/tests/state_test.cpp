@@ -208,6 +208,29 @@ TEST(StateFile, MalformedFilesGiveTheirTexts) {
             (dir / "missing.vorq.json").native() + ": No such file or directory (os error 2)");
 }
 
+// What is given as a state file may be anything: a pipe or a device is refused without waiting or
+// reading on, a huge file without reading it, each with why.
+TEST(StateFile, OnlyAFileOfAStateFilesSizeIsRead) {
+  TempDir dir;
+  const auto pipe = dir / "pipe.vorq.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto huge = dir / "huge.vorq.json";
+  { std::ofstream(huge) << "{"; }
+  fs::resize_file(huge, state::kMaxStateFileBytes + 1);  // sparse: nothing is written
+  const std::pair<fs::path, std::string> cases[] = {
+      {pipe, "not a state file: it is no regular file"},
+      {"/dev/zero", "not a state file: it is no regular file"},
+      {huge, "not a state file: it is larger than 64 MB"},
+      {dir.path(), "Is a directory (os error 21)"},
+  };
+  for (const auto& [path, why] : cases) {
+    SCOPED_TRACE(path.native());
+    const auto r = state::load(path);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(state::load_error_text(r.error()), path.native() + ": " + why);
+  }
+}
+
 TEST(StateFile, AcceptedForms) {
   TempDir dir;
   const std::string head = R"("version": 1, "url": "https://x.example/", "final_url": "https://x.example/", "dest": "/d/f")";

@@ -32,7 +32,8 @@ struct TorrentRun {
 };
 
 // `sessions`, when given, counts the torrent sessions the command opened.
-TorrentRun run_torrent(const std::vector<std::string>& args, int* sessions = nullptr) {
+TorrentRun run_torrent(const std::vector<std::string>& args, int* sessions = nullptr,
+                       std::chrono::milliseconds listing_limit = std::chrono::minutes(3)) {
   testing::CapturedConsole c;
   Services services;
   services.full_commands = run_full_command;
@@ -41,6 +42,7 @@ TorrentRun run_torrent(const std::vector<std::string>& args, int* sessions = nul
     if (sessions) ++*sessions;
     return torrent::open_lab_session(config, {});
   };
+  services.torrent_listing_limit = listing_limit;
   const int status = run(args, services);
   return {status, c.out.str(), c.err.str()};
 }
@@ -88,6 +90,18 @@ TEST_F(TorrentCommands, ReportFailuresWithTheirTexts) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Error: path \"" + (root_ / "none").string() + "\" doesn't exist\n");
   EXPECT_FALSE(fs::exists(root_ / "x.torrent"));
+
+  // Nothing to share: no torrent is written that nothing could open.
+  fs::create_directories(root_ / "empty" / "inner");
+  fixture::write_text_file(root_ / "empty" / "inner" / "zero.txt", "");
+  for (const auto& nothing : {root_ / "empty", root_ / "empty" / "inner" / "zero.txt"}) {
+    SCOPED_TRACE(nothing.string());
+    const auto refused = run_torrent({"torrent-create", nothing.string(), "-o", (root_ / "x.torrent").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Error: \"" + nothing.string() +
+                               "\" holds no data to share: a torrent needs a file that isn't empty\n");
+    EXPECT_FALSE(fs::exists(root_ / "x.torrent"));
+  }
 
   fixture::write_text_file(root_ / "page.torrent", "<html><body>not here</body></html>");
   const auto page = run_torrent({"--json", "torrent-info", (root_ / "page.torrent").string()});
@@ -137,7 +151,9 @@ TEST_F(TorrentCommands, GetDownloadsAMagnetFromALoopbackSeeder) {
 
   const auto again = run_torrent({"torrent-get", magnet, "-o", target.string()});
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.err, "Error: files of the torrent are already there (1, first: " + (target / "film.bin").string() +
+  EXPECT_EQ(again.err, "waiting up to 3 minutes for the peers of " + magnet + " to send its file list\n" +
+                           "Error: files of the torrent are already there (1, first: " +
+                           (target / "film.bin").string() +
                            "); add --use-existing to use them, or choose another folder with -o\n");
   const auto reuse = run_torrent({"torrent-get", magnet, "-o", target.string(), "--use-existing"});
   EXPECT_EQ(reuse.status, 0) << reuse.err;
@@ -188,6 +204,14 @@ TEST_F(TorrentCommands, GetOfChosenFilesLeavesNoHiddenFileBehind) {
 
   const auto target = root_ / "target";
   fs::create_directories(target);
+  // A number that names no file is refused before anything is written.
+  const auto none = run_torrent({"torrent-get", seeder.magnet, "-o", target.string(), "--files", "0,7"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.err.ends_with(
+      "Error: the torrent has no file numbered 7: torrent-info lists its files with their numbers\n"))
+      << none.err;
+  EXPECT_TRUE(fs::is_empty(target));
+
   const auto got = run_torrent({"torrent-get", seeder.magnet, "-o", target.string(), "--files",
                                 std::to_string(wanted - files->begin()), "--seconds", "30"});
   ASSERT_EQ(got.status, 0) << got.out << got.err;
@@ -222,6 +246,27 @@ TEST_F(TorrentCommands, CtrlCLeavesNoSessionFolderBehind) {
       },
       ::testing::KilledBySignal(SIGINT), "");
   EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
+}
+
+// A magnet link no peer answers for: the wait is said before it begins, and its end names the link,
+// in text and in JSON.
+TEST_F(TorrentCommands, MagnetWithoutPeersSaysWhatItWaitsForAndNamesItAtTheEnd) {
+  const std::string magnet = "magnet:?xt=urn:btih:b3bc5f702ea0923d02aee5e73918ce8e6dd3c494&dn=none.bin";
+  const std::string waiting = "waiting up to 0.3 seconds for the peers of " + magnet + " to send its file list\n";
+  const std::string error = "no peer sent the file list of " + magnet + " in 0.3 seconds";
+  const std::vector<std::vector<std::string>> commands{{"torrent-info", magnet},
+                                                       {"torrent-get", magnet, "-o", (root_ / "out").string()}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.front());
+    const auto text = run_torrent(command, nullptr, 300ms);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, waiting + "Error: " + error + "\n");
+  }
+  const auto json = run_torrent({"--json", "torrent-info", magnet}, nullptr, 300ms);
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.out, nlohmann::json({{"error", error}}).dump() + "\n");
+  EXPECT_EQ(json.err, "");
+  EXPECT_FALSE(fs::exists(root_ / "out"));
 }
 
 // A magnet link in capitals, as QR codes often carry it, is read like the same link in lower case.
@@ -263,7 +308,7 @@ TEST_F(TorrentCommands, SayWhichTrackersTheyLeaveOutAndWhy) {
   }
   const auto info = run_torrent({"torrent-info", magnet});
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_EQ(info.err, want);
+  EXPECT_EQ(info.err, want + "waiting up to 3 minutes for the peers of " + magnet + " to send its file list\n");
 
   const auto json = run_torrent({"--json", "torrent-info", magnet});
   ASSERT_EQ(json.status, 0) << json.err;
