@@ -16,6 +16,7 @@
 #include "app/list/id_marks.h"
 #include "app/list/list_ops.h"
 #include "texts/ui_language.h"
+#include "tools/video/run_files.h"
 #include "app/torrent/torrent_intake.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
@@ -104,6 +105,13 @@ bool let_go(App& app, std::uint64_t id, bool with_files) {
   if (with_files && !item.torrent && !item.gallery) {
     if (item.status == DownloadStatus::complete) delete_target(app, item);
     delete_download_files(item.dest, false);
+    // An unfinished video's pieces are yt-dlp's, named after the target rather than our part file.
+    if (item.video) {
+      for (const auto& piece : video::part_pieces(item.dest)) {
+        std::error_code ignored;
+        std::filesystem::remove(piece, ignored);
+      }
+    }
   }
   if (item.torrent) torrents::forget_removed_torrent(app, item, with_files);
   return true;

@@ -78,12 +78,19 @@ bool has_parts(const fs::path& target) {
   if (!target.has_parent_path() || !target.has_stem()) return false;
   std::error_code ec;
   if (fs::exists(fs::symlink_status(target, ec))) return false;
+  return !part_pieces(target).empty();
+}
+
+std::vector<fs::path> part_pieces(const fs::path& target) {
+  std::vector<fs::path> out;
+  if (!target.has_parent_path() || !target.has_stem()) return out;
   const std::string prefix = target.stem().string() + ".";
   for (const auto& name : folder_names(target.parent_path())) {
     if (!name.starts_with(prefix)) continue;
-    if (name.ends_with(".part") || name.ends_with(".ytdl") || name.find(".part-Frag") != std::string::npos) return true;
+    if (name.ends_with(".part") || name.ends_with(".ytdl") || name.find(".part-Frag") != std::string::npos)
+      out.push_back(target.parent_path() / name);
   }
-  return false;
+  return out;
 }
 
 std::set<std::string> folder_names(const fs::path& folder) {

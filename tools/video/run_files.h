@@ -39,6 +39,9 @@ class RunFiles {
 // Whether a stopped video job left pieces for yt-dlp to go on with under the target's name
 // ("<stem>.….part", its fragments, ".ytdl" notes) while the target itself is not there. Blocking.
 [[nodiscard]] bool has_parts(const std::filesystem::path& target);
+// Those pieces themselves, whether the target is there or not: what deleting the download with
+// its files takes along. Blocking.
+[[nodiscard]] std::vector<std::filesystem::path> part_pieces(const std::filesystem::path& target);
 
 // Every name in the folder; empty when it can't be listed.
 [[nodiscard]] std::set<std::string> folder_names(const std::filesystem::path& folder);

@@ -101,7 +101,8 @@ ListedTorrent listing_of(const lt::torrent_info& info, std::string bytes) {
   ListedTorrent out;
   out.info_hash = key_text(info.info_hashes());
   out.name = info.name().empty() ? out.info_hash : info.name();
-  const auto& storage = info.files();
+  // The torrent's own paths: an added torrent's files are renamed to leave its name out.
+  const auto& storage = info.orig_files();
   const bool multi = storage.num_files() > 1 || info.info_section().size() == 0 ||
                      lt::bdecode(info.info_section()).dict_find_list("files");
   for (const auto index : storage.file_range()) {

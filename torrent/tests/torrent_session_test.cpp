@@ -150,6 +150,16 @@ TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
   ASSERT_EQ(listed->files.size(), 2u);
   EXPECT_EQ(listed->files[1].path, "sub/b");
   EXPECT_EQ(output_folder(*listed, "/dl"), "/dl/bundle");
+  // Added, it lists the same paths inside the torrent (the engine's own paths were once cut a
+  // folder short: "sub/b" came back as "b").
+  const auto added =
+      (*session)->add(torrent_with_paths({{"a"}, {"sub", "b"}}), {.folder = home.path() / "dl" / "bundle", .start_paused = true});
+  ASSERT_TRUE(added) << error_text(added.error());
+  const auto contents = (*session)->contents(*added);
+  ASSERT_TRUE(contents);
+  ASSERT_EQ(contents->files.size(), 2u);
+  EXPECT_EQ(contents->files[0].path, "a");
+  EXPECT_EQ(contents->files[1].path, "sub/b");
 
   const auto bad = (*session)->list({TorrentSource::Kind::Magnet, "magnet:?dn=nothing"}, 1s);
   ASSERT_FALSE(bad);

@@ -139,9 +139,9 @@ void status_line(dialog::BodyContext& b, const torrents::AddTorrentForm& form, s
 }
 
 // The file tree: a row per visible node with its arrow, check mark, icon, name and size. A click on
-// a row gives the tree the keyboard: Space ticks the row, Up and Down move, Right opens a closed
-// folder and Left closes an open one (mirrored right to left), letters typed select by name. The
-// requests of the frame are carried out after every row was drawn.
+// a row gives the tree the keyboard: Space ticks the row, Up, Down, Home, End and the page keys
+// move, Right opens a closed folder and Left closes an open one (mirrored right to left), letters
+// typed select by name. The requests of the frame are carried out after every row was drawn.
 void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
   torrents::TorrentFileTree& tree = form.tree;
   const std::vector<std::size_t> rows = tree.visible_rows();
@@ -300,8 +300,10 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
       const bool back = !forward && widgets::key_pressed(in, b.right_to_left ? widgets::Key::right : widgets::Key::left);
       if ((forward && !open) || (back && open)) expand = rows[form.tree_row];
     }
-    if (widgets::key_pressed(in, widgets::Key::down) && form.tree_row + 1 < rows.size()) ++form.tree_row;
-    if (widgets::key_pressed(in, widgets::Key::up) && form.tree_row > 0) --form.tree_row;
+    const auto last = static_cast<std::int64_t>(rows.size()) - 1;
+    const widgets::ListMove move = widgets::list_nav_keys(in, true, static_cast<std::int64_t>(form.tree_row),
+                                                          static_cast<std::int64_t>(first), static_cast<std::int64_t>(shown), last);
+    if (move.moved) form.tree_row = static_cast<std::size_t>(std::clamp<std::int64_t>(move.row, 0, last));
     std::vector<std::string> names;
     std::vector<std::size_t> order;
     for (std::size_t r = 0; r < rows.size(); ++r) {

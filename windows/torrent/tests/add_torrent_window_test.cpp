@@ -238,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, AddTorrentTreeBar, testing::Values("en", "ar
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // After a click on a row the tree takes the keys: Space unticks the row's file (the files the
-// window hands on change), Up moves, Left closes an open folder and Right opens it again, typed
-// letters select the row that begins with them; an assistive tool opens and closes a folder
-// through its arrow.
+// window hands on change), Up, Home, End and the page keys move, Left closes an open folder and
+// Right opens it again, typed letters select the row that begins with them; an assistive tool
+// opens and closes a folder through its arrow.
 TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
   fixture::run_app_host([](app::App& a) { torrentdlg::run_add_torrent_window(a); }, [&](AppHost& host) {
     UiDriver driver;
@@ -293,6 +293,16 @@ TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
     hand.key("Right");
     EXPECT_TRUE(by_author(driver, *w, row("day one"), [](const UiNode& n) { return n.expanded == true; }));
     EXPECT_TRUE(by_author(driver, *w, row("IMG_0001.jpg")));
+
+    // The ends and the page keys, as in every list (they once did nothing in a tree of 900 files).
+    hand.key("End");
+    EXPECT_TRUE(selected("notes.txt")) << "End goes to the last row";
+    hand.key("Home");
+    EXPECT_TRUE(selected("Holiday photos")) << "Home goes to the first row";
+    hand.key("Next");
+    EXPECT_TRUE(selected("notes.txt")) << "Page Down goes to the last row shown";
+    hand.key("Prior");
+    EXPECT_TRUE(selected("Holiday photos")) << "Page Up goes to the first row shown";
 
     hand.type("not");
     EXPECT_TRUE(selected("notes.txt")) << "typed letters select by name";
