@@ -91,6 +91,43 @@ std::vector<std::pair<std::size_t, std::size_t>> bare_addresses(std::string_view
   return out;
 }
 
+// Whether a text of Latin letters with neutral punctuation and no right-to-left letters or Arabic
+// digits, laid out from the right, stands as written: a right-to-left line moves the punctuation
+// at its ends to the other side ("Ctrl+-" read as "-+Ctrl"), which no isolate round the text
+// prevented. The marks that end or begin a sentence may stand at either end (a right-to-left
+// line ends at the left: "DNS:" rightly shows its colon there), and a text that begins with a
+// number ("4.88 KB") reads its number first from the right. A text with no Latin letter, or laid
+// out from the left, passes.
+bool left_to_right_text_in_order(std::string_view text, bool right_to_left, std::span<const GlyphAt> glyphs) {
+  if (!right_to_left) return true;
+  constexpr std::string_view kEnds = " .:?!,;\"'";
+  std::size_t first = 0, last = text.size();
+  while (first < last && (kEnds.find(text[first]) != std::string_view::npos || text.substr(first).starts_with("\xE2\x80\xA6")))
+    first += text[first] == '\xE2' ? 3 : 1;
+  while (last > first && kEnds.find(text[last - 1]) != std::string_view::npos) --last;
+  while (last >= first + 3 && text.substr(last - 3, 3) == "\xE2\x80\xA6") last -= 3;
+  if (first == last || std::isdigit(static_cast<unsigned char>(text[first]))) return true;
+  bool latin = false;
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, n, c);
+    if (c < 0) continue;
+    const UCharDirection d = u_charDirection(c);
+    if (d == U_ARABIC_NUMBER) return true;
+    latin = latin || d == U_LEFT_TO_RIGHT;
+  }
+  if (!latin) return true;
+  std::vector<GlyphAt> placed;
+  for (const GlyphAt& g : glyphs)
+    if (g.cluster >= first && g.cluster < last) placed.push_back(g);
+  std::ranges::stable_sort(placed, {}, &GlyphAt::x);
+  for (std::size_t k = 1; k < placed.size(); ++k) {
+    if (placed[k].x - placed[k - 1].x < 0.5f) continue;
+    if (placed[k].cluster < placed[k - 1].cluster) return false;
+  }
+  return true;
+}
+
 // Whether the glyphs of `text` stand as a right-to-left line lays it out (see check_order).
 bool in_right_to_left_order(std::string_view text, bool right_to_left, std::span<const GlyphAt> glyphs) {
   // The text in UTF-16 with its bare addresses isolated left to right, and the UTF-16 index of
@@ -116,7 +153,7 @@ bool in_right_to_left_order(std::string_view text, bool right_to_left, std::span
       ++next_span;
     }
   }
-  if (!right_to_left_letters) return true;
+  if (!right_to_left_letters) return left_to_right_text_in_order(text, right_to_left, glyphs);
   // A text laid out from the left that begins with a Latin letter is a path, an address or a
   // name as typed, which reads left to right by itself.
   if (!right_to_left) {
