@@ -227,6 +227,11 @@ TEST(FitAuditFile, ARightToLeftTextWhoseRunsStandOutOfOrderIsNamed) {
       {"احفظ في /home/user/Downloads/ الآن", true, true},
       {"احفظ في \u2066/home/user/Downloads/\u2069 الآن", true, false},
       {"اسم \u2066تقرير سنوي.zip\u2069", true, false},
+      // A Latin name beginning with a digit or a dot, not isolated in an Arabic line.
+      {"يستخرج 7-Zip أرشيفات 7z", true, true},
+      {"يستخرج \u20667-Zip\u2069 أرشيفات 7z", true, false},
+      {"المقسّم (.part1.rar، .7z.001) حين", true, true},
+      {"المقسّم (\u2066.part1.rar\u2069، \u2066.7z.001\u2069) حين", true, false},
       // Latin letters alone: laid out from the right, punctuation at an end moves to the other.
       {"Ctrl++ / Ctrl+-", true, true},
       {"Ctrl++ / Ctrl+-", false, false},

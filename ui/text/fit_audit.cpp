@@ -78,13 +78,32 @@ std::vector<std::pair<std::size_t, std::size_t>> bare_addresses(std::string_view
     while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && mark_at(end) == 0) ++end;
     std::size_t a = i, b = end;
     while (a < b && std::string_view("([\"'").find(text[a]) != std::string_view::npos) ++a;
-    while (b > a && std::string_view(".,;:!?)]\"'").find(text[b - 1]) != std::string_view::npos) --b;
+    for (bool trimmed = true; trimmed && b > a;) {
+      trimmed = false;
+      if (std::string_view(".,;:!?)]\"'").find(text[b - 1]) != std::string_view::npos) {
+        --b;
+        trimmed = true;
+      }
+      // The Arabic comma, semicolon and question mark.
+      for (const std::string_view mark : {"\xD8\x8C", "\xD8\x9B", "\xD8\x9F"}) {
+        if (b - a >= 2 && text.substr(b - 2, 2) == mark) {
+          b -= 2;
+          trimmed = true;
+        }
+      }
+    }
     const std::string_view word = text.substr(a, b - a);
     const auto alnum_at = [&](std::size_t k) {
       return k < word.size() && std::isalnum(static_cast<unsigned char>(word[k]));
     };
+    // A name in Latin letters that begins with a digit or a dot ("7-Zip", ".part1.rar"): a
+    // right-to-left line would take its digits for Arabic ones or its dot for the sentence's.
+    const bool ascii = std::ranges::all_of(word, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool latin_name = ascii && std::ranges::any_of(word, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) &&
+                            (std::isdigit(static_cast<unsigned char>(word.empty() ? ' ' : word[0])) ||
+                             (word.starts_with('.') && alnum_at(1)));
     const bool address = word.find("://") != std::string_view::npos || (word.starts_with('/') && alnum_at(1)) ||
-                         (word.starts_with("~/") && alnum_at(2));
+                         (word.starts_with("~/") && alnum_at(2)) || latin_name;
     if (depth == 0 && address) out.emplace_back(a, b);
     i = end;
   }
