@@ -142,6 +142,26 @@ std::string without_isolates(std::string_view text) {
 std::string isolate_ltr(std::string_view text) { return isolate(kLeftToRightIsolate, text); }
 std::string isolate_first_strong(std::string_view text) { return isolate(kFirstStrongIsolate, text); }
 
+std::string isolate_names(std::string_view text, std::initializer_list<std::string_view> names) {
+  std::string out(text);
+  if (!has_right_to_left_letter(text)) return out;
+  const std::string opener = isolate_ltr("").substr(0, 3);
+  for (const std::string_view name : names) {
+    if (name.empty()) continue;
+    const std::string wrapped = isolate_ltr(name);
+    for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at)) {
+      // Already isolated by the sentence itself.
+      if (at >= opener.size() && std::string_view(out).substr(at - opener.size(), opener.size()) == opener) {
+        at += name.size();
+        continue;
+      }
+      out.replace(at, name.size(), wrapped);
+      at += wrapped.size();
+    }
+  }
+  return out;
+}
+
 std::string fill_placeholders(std::string_view template_text, const PlaceholderValues& values) {
   std::vector<Piece> pieces;
   std::size_t pos = 0;

@@ -3,6 +3,7 @@
 // keep names, paths and numbers readable inside sentences of the other writing direction (UAX #9).
 // Pure functions; any thread.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,11 @@ using PlaceholderValues = std::vector<std::pair<std::string_view, std::string_vi
 [[nodiscard]] std::string isolate_ltr(std::string_view text);
 // File names and user texts.
 [[nodiscard]] std::string isolate_first_strong(std::string_view text);
+
+// `text` with each of `names` in it isolated left to right when it holds right-to-left letters:
+// a name in Latin letters that begins with a digit or a dot ("7-Zip", ".part1.rar") would read
+// "Zip-7" or "part1.rar." in a right-to-left line. Otherwise `text` as it is.
+[[nodiscard]] std::string isolate_names(std::string_view text, std::initializer_list<std::string_view> names);
 
 // `text` without its direction isolates (U+2066..U+2069), for readers that take text as plain
 // characters: window managers' titles and screen readers, which would speak or show the controls.

@@ -53,6 +53,8 @@ Slot& slot() {
   return s;
 }
 
+thread_local std::optional<intl::LanguageIndex> thread_language;
+
 }  // namespace
 
 intl::Catalogue& catalogue() {
@@ -77,6 +79,7 @@ void use_test_catalogue(intl::Catalogue* replacement) {
 }
 
 intl::LanguageIndex current_language() {
+  if (thread_language) return *thread_language;
   {
     std::shared_lock lock(slot().mutex);
     if (slot().language) return *slot().language;
@@ -112,6 +115,10 @@ void set_language_by_code(const std::optional<std::string_view>& code) {
   }
   set_language(c.default_language());
 }
+
+EnglishOnThisThread::EnglishOnThisThread() : kept_(thread_language) { thread_language = intl::kEnglish; }
+
+EnglishOnThisThread::~EnglishOnThisThread() { thread_language = kept_; }
 
 std::string_view tr(std::string_view text) { return catalogue().translate(current_language(), text); }
 

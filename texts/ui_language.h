@@ -36,6 +36,20 @@ void set_language(intl::LanguageIndex language);
 // The language of `code` when the catalogue offers it, else the default language.
 void set_language_by_code(const std::optional<std::string_view>& code);
 
+// While it lives, current_language() on the thread that made it is English; other threads keep
+// the process's language. For measuring what the English texts would take (the list fitting its
+// columns), never for showing them. Scopes nest.
+class EnglishOnThisThread {
+ public:
+  EnglishOnThisThread();
+  ~EnglishOnThisThread();
+  EnglishOnThisThread(const EnglishOnThisThread&) = delete;
+  EnglishOnThisThread& operator=(const EnglishOnThisThread&) = delete;
+
+ private:
+  std::optional<intl::LanguageIndex> kept_;
+};
+
 // The text in the current language; the English text when it has no translation. The result
 // borrows from the catalogue or from `text`.
 [[nodiscard]] std::string_view tr(std::string_view text);

@@ -62,6 +62,15 @@ TEST(Isolate, WrapsAndBalances) {
   EXPECT_EQ(intl::isolate_ltr(FSI RLE "a" PDI), LRI FSI RLE "a" PDF PDI PDI);
 }
 
+// Names isolated in a sentence with right-to-left letters, each time they stand in it and not
+// again where the sentence isolated them; a sentence without such letters is left as it is.
+TEST(Isolate, NamesInARightToLeftSentence) {
+  EXPECT_EQ(intl::isolate_names("يستخرج 7-Zip و7-Zip", {"7-Zip"}), "يستخرج " LRI "7-Zip" PDI " و" LRI "7-Zip" PDI);
+  EXPECT_EQ(intl::isolate_names("(" LRI ".7z.001" PDI ") حين", {".7z.001"}), "(" LRI ".7z.001" PDI ") حين");
+  EXPECT_EQ(intl::isolate_names("extracted by 7-Zip", {"7-Zip"}), "extracted by 7-Zip");
+  EXPECT_EQ(intl::isolate_names("حين", {"", "7-Zip"}), "حين");
+}
+
 TEST(Isolate, TakenOutForPlainReaders) {
   EXPECT_EQ(intl::without_isolates("10% " FSI "big.iso" PDI), "10% big.iso");
   EXPECT_EQ(intl::without_isolates(LRI "a" PDI "\xE2\x81\xA7\u05d0" PDI), "a\u05d0");

@@ -206,6 +206,9 @@ TEST(FitAuditFile, ATextOverAPictureIsNamed) {
 // laid out as a right-to-left paragraph passes, the same text laid out from the left is named when
 // its runs then stand otherwise, and so is a line whose address is not isolated (its closing "/"
 // goes to the other end); a Latin path laid out from the left and an all-Arabic caption pass either way.
+// A text of Latin letters alone laid out from the right is named when its punctuation moves (its
+// glyphs out of the written order), not when isolated, when nothing moves, when only the mark
+// ending it moves to the line's end or when it begins with a number.
 TEST(FitAuditFile, ARightToLeftTextWhoseRunsStandOutOfOrderIsNamed) {
   const fonts::TextShaper shaper(fonts::Family::tahoma, 13);
   if (!shaper.usable()) GTEST_SKIP() << "no UI font installed";
@@ -224,6 +227,20 @@ TEST(FitAuditFile, ARightToLeftTextWhoseRunsStandOutOfOrderIsNamed) {
       {"احفظ في /home/user/Downloads/ الآن", true, true},
       {"احفظ في \u2066/home/user/Downloads/\u2069 الآن", true, false},
       {"اسم \u2066تقرير سنوي.zip\u2069", true, false},
+      // A Latin name beginning with a digit or a dot, not isolated in an Arabic line.
+      {"يستخرج 7-Zip أرشيفات 7z", true, true},
+      {"يستخرج \u20667-Zip\u2069 أرشيفات 7z", true, false},
+      {"المقسّم (.part1.rar، .7z.001) حين", true, true},
+      {"المقسّم (\u2066.part1.rar\u2069، \u2066.7z.001\u2069) حين", true, false},
+      // Latin letters alone: laid out from the right, punctuation at an end moves to the other.
+      {"Ctrl++ / Ctrl+-", true, true},
+      {"Ctrl++ / Ctrl+-", false, false},
+      {"\u2066Ctrl++ / Ctrl+-\u2069", true, false},
+      {"Ctrl+Up / Ctrl+Down", true, false},
+      {"(200)", true, false},
+      {"DNS:", true, false},
+      {"Download?", true, false},
+      {"4.88 KB", true, false},
   };
   std::string expected;
   {

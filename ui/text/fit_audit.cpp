@@ -78,17 +78,73 @@ std::vector<std::pair<std::size_t, std::size_t>> bare_addresses(std::string_view
     while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && mark_at(end) == 0) ++end;
     std::size_t a = i, b = end;
     while (a < b && std::string_view("([\"'").find(text[a]) != std::string_view::npos) ++a;
-    while (b > a && std::string_view(".,;:!?)]\"'").find(text[b - 1]) != std::string_view::npos) --b;
+    for (bool trimmed = true; trimmed && b > a;) {
+      trimmed = false;
+      if (std::string_view(".,;:!?)]\"'").find(text[b - 1]) != std::string_view::npos) {
+        --b;
+        trimmed = true;
+      }
+      // The Arabic comma, semicolon and question mark.
+      for (const std::string_view mark : {"\xD8\x8C", "\xD8\x9B", "\xD8\x9F"}) {
+        if (b - a >= 2 && text.substr(b - 2, 2) == mark) {
+          b -= 2;
+          trimmed = true;
+        }
+      }
+    }
     const std::string_view word = text.substr(a, b - a);
     const auto alnum_at = [&](std::size_t k) {
       return k < word.size() && std::isalnum(static_cast<unsigned char>(word[k]));
     };
+    // A name in Latin letters that begins with a digit or a dot ("7-Zip", ".part1.rar"): a
+    // right-to-left line would take its digits for Arabic ones or its dot for the sentence's.
+    const bool ascii = std::ranges::all_of(word, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool latin_name = ascii && std::ranges::any_of(word, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) &&
+                            (std::isdigit(static_cast<unsigned char>(word.empty() ? ' ' : word[0])) ||
+                             (word.starts_with('.') && alnum_at(1)));
     const bool address = word.find("://") != std::string_view::npos || (word.starts_with('/') && alnum_at(1)) ||
-                         (word.starts_with("~/") && alnum_at(2));
+                         (word.starts_with("~/") && alnum_at(2)) || latin_name;
     if (depth == 0 && address) out.emplace_back(a, b);
     i = end;
   }
   return out;
+}
+
+// Whether a text of Latin letters with neutral punctuation and no right-to-left letters or Arabic
+// digits, laid out from the right, stands as written: a right-to-left line moves the punctuation
+// at its ends to the other side ("Ctrl+-" read as "-+Ctrl"), which no isolate round the text
+// prevented. The marks that end or begin a sentence may stand at either end (a right-to-left
+// line ends at the left: "DNS:" rightly shows its colon there), and a text that begins with a
+// number ("4.88 KB") reads its number first from the right. A text with no Latin letter, or laid
+// out from the left, passes.
+bool left_to_right_text_in_order(std::string_view text, bool right_to_left, std::span<const GlyphAt> glyphs) {
+  if (!right_to_left) return true;
+  constexpr std::string_view kEnds = " .:?!,;\"'";
+  std::size_t first = 0, last = text.size();
+  while (first < last && (kEnds.find(text[first]) != std::string_view::npos || text.substr(first).starts_with("\xE2\x80\xA6")))
+    first += text[first] == '\xE2' ? 3 : 1;
+  while (last > first && kEnds.find(text[last - 1]) != std::string_view::npos) --last;
+  while (last >= first + 3 && text.substr(last - 3, 3) == "\xE2\x80\xA6") last -= 3;
+  if (first == last || std::isdigit(static_cast<unsigned char>(text[first]))) return true;
+  bool latin = false;
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, n, c);
+    if (c < 0) continue;
+    const UCharDirection d = u_charDirection(c);
+    if (d == U_ARABIC_NUMBER) return true;
+    latin = latin || d == U_LEFT_TO_RIGHT;
+  }
+  if (!latin) return true;
+  std::vector<GlyphAt> placed;
+  for (const GlyphAt& g : glyphs)
+    if (g.cluster >= first && g.cluster < last) placed.push_back(g);
+  std::ranges::stable_sort(placed, {}, &GlyphAt::x);
+  for (std::size_t k = 1; k < placed.size(); ++k) {
+    if (placed[k].x - placed[k - 1].x < 0.5f) continue;
+    if (placed[k].cluster < placed[k - 1].cluster) return false;
+  }
+  return true;
 }
 
 // Whether the glyphs of `text` stand as a right-to-left line lays it out (see check_order).
@@ -116,7 +172,7 @@ bool in_right_to_left_order(std::string_view text, bool right_to_left, std::span
       ++next_span;
     }
   }
-  if (!right_to_left_letters) return true;
+  if (!right_to_left_letters) return left_to_right_text_in_order(text, right_to_left, glyphs);
   // A text laid out from the left that begins with a Latin letter is a path, an address or a
   // name as typed, which reads left to right by itself.
   if (!right_to_left) {

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/slots/window_slots.h"
+#include "i18n/placeholders.h"
 #include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"
@@ -61,7 +62,9 @@ bool shortcuts_body(dialog::BodyContext& b, float row_count) {
     const float baseline = b.at_y(top);
     const std::string_view keys = launch::tr_key_name(kShortcutRows[i].first);
     const std::string_view what = i18n::tr(kShortcutRows[i].second);
-    paint::label_with_tip(b.painter, b.text, b.at_x(16), baseline, keys, ink, b.at_x(174),
+    // Key names read left to right in every language: "Ctrl+-" keeps its sign at its end.
+    const std::string painted_keys = b.right_to_left ? intl::isolate_ltr(keys) : std::string(keys);
+    paint::label_with_tip(b.painter, b.text, b.at_x(16), baseline, painted_keys, ink, b.at_x(174),
                           paint::full_text_id({"keys", where}));
     paint::label_with_tip(b.painter, b.text, b.at_x(184), baseline, what, ink, b.at_x(504),
                           paint::full_text_id({"what", where}));

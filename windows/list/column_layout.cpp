@@ -28,7 +28,7 @@ ListView default_columns() {
   return view;
 }
 
-void apply_layout(ListView& view, const std::optional<store::Layout>& stored) {
+void apply_layout(ListView& view, const std::optional<store::Layout>& stored, std::span<const float> also_programs) {
   if (!stored) return;
   std::vector<std::uint64_t> order = stored->order;
   if (std::find(order.begin(), order.end(), 9) == order.end()) order.insert(order.begin(), 9);
@@ -45,7 +45,10 @@ void apply_layout(ListView& view, const std::optional<store::Layout>& stored) {
   for (std::size_t c = 0; c < kColumns; ++c) {
     // A width that is not a number (written as null) counts as missing.
     const bool kept = c < stored->widths.size() && std::isfinite(stored->widths[c]);
-    view.widths[c] = std::max(kept ? stored->widths[c] : kDefaultColumnWidths[c], kMinWidth);
+    const bool programs = !kept || stored->widths[c] == kDefaultColumnWidths[c] ||
+                          (c < also_programs.size() && stored->widths[c] == also_programs[c]);
+    view.chosen[c] = !programs;
+    if (!programs) view.widths[c] = std::max(stored->widths[c], kMinWidth);
     view.visible[c] = c < stored->visible.size() ? stored->visible[c] : true;
   }
   view.visible[0] = true;
@@ -61,7 +64,7 @@ void apply_layout(ListView& view, const std::optional<store::Layout>& stored) {
 store::Layout current_layout(const ListView& view) {
   store::Layout layout;
   layout.order = view.order;
-  layout.widths.assign(view.widths.begin(), view.widths.end());
+  for (std::size_t c = 0; c < kColumns; ++c) layout.widths.push_back(view.chosen[c] ? view.widths[c] : kDefaultColumnWidths[c]);
   layout.visible.assign(view.visible.begin(), view.visible.end());
   if (view.sort_direction != 2) layout.sort = std::pair<std::uint64_t, bool>(view.sort_column, view.sort_direction == 1);
   return layout;
@@ -72,6 +75,7 @@ void reset_columns(ListView& view) {
   view.order = defaults.order;
   view.widths = defaults.widths;
   view.visible = defaults.visible;
+  view.chosen = defaults.chosen;
   view.scroll_x = 0;
 }
 

@@ -70,22 +70,30 @@ ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
 }
 
 // The App's stored layout taken into the live view when it changed outside the list (a column
-// command, the first frame); the scroll stays. Without a stored layout the view follows the
-// defaults of the UI language of the moment.
-void take_layout(app::App& app, ListState& st, const ListView& defaults) {
-  if (st.layout_taken && st.taken == app.columns && (app.columns || st.view.widths == defaults.widths)) return;
-  const float scroll_x = st.view.scroll_x;
-  // Reset columns also scrolls back to the start.
-  const store::Layout reset_to = app::default_column_layout();
-  const bool reset = st.layout_taken && app.columns && app.columns->order == reset_to.order &&
-                     app.columns->widths == reset_to.widths && app.columns->visible == reset_to.visible;
-  st.view = defaults;
-  apply_layout(st.view, app.columns);
-  // Reset gives the widths the UI language needs; the list stores them as its own.
-  if (reset) st.view.widths = defaults.widths;
-  st.view.scroll_x = reset ? 0 : scroll_x;
-  st.taken = app.columns;
-  st.layout_taken = true;
+// command, the first frame); the scroll stays. The widths the user did not set follow the defaults
+// of the UI language of the moment, every frame.
+void take_layout(app::App& app, ListState& st, const text::TextPainter& tp, float zoom, const ListView& defaults) {
+  if (!st.layout_taken || st.taken != app.columns) {
+    const float scroll_x = st.view.scroll_x;
+    // Reset columns also scrolls back to the start.
+    const store::Layout reset_to = app::default_column_layout();
+    const bool reset = st.layout_taken && app.columns && app.columns->order == reset_to.order &&
+                       app.columns->widths == reset_to.widths && app.columns->visible == reset_to.visible;
+    st.view = defaults;
+    // Lists stored before the program told its widths from the user's hold the English fit of
+    // the columns the user left alone: those are the program's too.
+    std::array<float, kColumns> english{};
+    if (app.columns) {
+      const i18n::EnglishOnThisThread in_english;
+      english = fitted_defaults(tp, zoom).widths;
+    }
+    apply_layout(st.view, app.columns, english);
+    st.view.scroll_x = reset ? 0 : scroll_x;
+    st.taken = app.columns;
+    st.layout_taken = true;
+  }
+  for (std::size_t c = 0; c < kColumns; ++c)
+    if (!st.view.chosen[c]) st.view.widths[c] = defaults.widths[c];
 }
 
 // The live view written back when the list changed it (widths, order, sort).
@@ -243,7 +251,7 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return;
   const ListView defaults = fitted_defaults(tp, zoom);
-  take_layout(app, st, defaults);
+  take_layout(app, st, tp, zoom, defaults);
   // The texts kept for rows given nodes belong to downloads, not places: a new order keeps them.
   const bool remade = st.rows.refresh(app);
   if (remade && st.rows.entries_changed()) st.node_texts.clear();

@@ -121,6 +121,7 @@ void list_header(ListPass& pass) {
   const std::optional<ColumnSpan> divider = inside ? divider_at(pass.spans, px) : std::nullopt;
   if (inside && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && divider) {
     view.widths[divider->column] = fitted_width(pass, divider->column);
+    view.chosen[divider->column] = true;
     st.drag = {};
   } else if (inside && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
     if (divider) {
@@ -132,7 +133,9 @@ void list_header(ListPass& pass) {
   if (divider || st.drag.kind == Kind::resize) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
   if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     if (st.drag.kind == Kind::resize) {
-      view.widths[st.drag.column] = std::max(16.0f, std::round(st.drag.start_width + px - st.drag.press_x));
+      const float width = std::max(16.0f, std::round(st.drag.start_width + px - st.drag.press_x));
+      if (width != st.drag.start_width) view.chosen[st.drag.column] = true;
+      if (view.chosen[st.drag.column]) view.widths[st.drag.column] = width;
     } else if (st.drag.kind == Kind::press && std::abs(px - st.drag.press_x) >= 5) {
       const auto span = std::ranges::find(pass.spans, st.drag.column, &ColumnSpan::column);
       if (span != pass.spans.end()) st.drag = {.kind = Kind::move, .column = st.drag.column, .grab = st.drag.press_x - span->left};

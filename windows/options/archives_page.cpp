@@ -25,9 +25,11 @@ constexpr std::array<std::string_view, 3> kInto{
     "Straight into the archive's folder",
 };
 
-// Wrapped at 400 in 13 pt lines, in a role's colour.
-void note(dialog::BodyContext& b, float y, std::string_view english, theme::Role role) {
-  const std::string_view shown = i18n::tr(english);
+// Wrapped at 400 in 13 pt lines, in a role's colour; `names` read left to right in any language.
+void note(dialog::BodyContext& b, float y, std::string_view english, theme::Role role,
+          std::initializer_list<std::string_view> names = {}) {
+  const std::string kept = intl::isolate_names(i18n::tr(english), names);
+  const std::string_view shown = kept;
   if (role == theme::Role::text) {
     (void)dialogs::paint_wrapped_lines(b, 30, y, shown, 400);
     return;
@@ -47,12 +49,14 @@ void seven_zip_line(dialog::BodyContext& b, const std::optional<std::filesystem:
   if (program) {
     const std::string path = intl::isolate_ltr(program->string());
     dialogs::paint_line(b, 30, 272,
-                        intl::fill_placeholders(i18n::tr("7z and RAR archives are extracted by 7-Zip ({path})."),
-                                                {{"path", path}}));
+                        intl::fill_placeholders(
+                            intl::isolate_names(i18n::tr("7z and RAR archives are extracted by 7-Zip ({path})."), {"7-Zip"}),
+                            {{"path", path}}));
     return;
   }
-  const std::string_view missing =
-      i18n::tr("7z and RAR archives need 7-Zip (https://www.7-zip.org), which isn't installed.");
+  const std::string missing =
+      intl::isolate_names(i18n::tr("7z and RAR archives need 7-Zip (https://www.7-zip.org), which isn't installed."),
+                          {"7-Zip", "https://www.7-zip.org"});
   dialogs::record_text(b.text.paint(b.painter.list, b.at_x(30), b.at_y(272), missing, paint::error_color(), b.right_to_left),
                        missing);
 }
@@ -79,7 +83,7 @@ void archives_page(PageContext& page) {
   note(b, 226,
        "ZIP, 7Z, RAR, TAR, GZ and XZ; a split archive (.part1.rar, .7z.001) once\n"
        "every volume is in. A file there already is kept: the new one is numbered.",
-       theme::Role::text);
+       theme::Role::text, {".part1.rar", ".7z.001"});
   seven_zip_line(b, page.form.seven_zip);
   group_frame(b, 16, 300, 392, 100, "Link grabber");
   page_check(b, 30, 318, s.grabber_check, "Look links up when they arrive (name, size, online)");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
@@ -110,14 +111,15 @@ class DownloadListProgram : public fixture::ProgramTest {
     ProgramTest::TearDown();
   }
 
-  Json stored(const Download& d) const {
+  // With `scale`, the sizes in the list are that many times the served files'.
+  Json stored(const Download& d, std::uint64_t scale = 1) const {
     const fs::path dest = home_ / "Downloads" / d.name;
     return Json{{"id", d.id},
                 {"url", nginx_->url("/" + d.name)},
                 {"file_name", d.name},
                 {"dest", dest.string()},
-                {"size", d.size},
-                {"downloaded", d.downloaded},
+                {"size", d.size * scale},
+                {"downloaded", d.downloaded * scale},
                 {"status", d.status},
                 {"category", "General"},
                 {"description", d.description},
@@ -133,13 +135,13 @@ class DownloadListProgram : public fixture::ProgramTest {
                 {"name_from_url", false}};
   }
 
-  void write_list(Json settings, const Json& columns = nullptr) {
+  void write_list(Json settings, const Json& columns = nullptr, std::uint64_t scale = 1) {
     settings["show_start_dialog"] = false;
     if (!settings.contains("window")) settings["window"] = {10, 10, 1100, 520};
     Json items = Json::array();
     Json queued = Json::array();
     for (const Download& d : kDownloads) {
-      items.push_back(stored(d));
+      items.push_back(stored(d, scale));
       if (d.queued) queued.push_back(d.id);
     }
     Json more{{"queues", Json::array({Json{{"name", "Main queue"}, {"files_at_once", 4}, {"items", queued}, {"sync", false}},
@@ -514,17 +516,20 @@ TEST_F(DownloadListProgram, TypeToFindAndAFinishedFileDraggedOut) {
 }
 
 // A column made wider by its divider, one hidden from the column menu and one moved to the front
-// by dragging its header are written to the list file's `columns` and come back after a restart.
+// by dragging its header are written to the list file's `columns` and come back after a restart,
+// in Arabic: the widths the user left alone are fitted again for Arabic (its sizes, times and
+// dates show whole), the one dragged keeps its width. Sizes of hundreds of kilobytes, which Arabic
+// writes wider than English.
 TEST_F(DownloadListProgram, ColumnsSurviveARestart) {
-  write_list(Json::object());
+  write_list(Json::object(), nullptr, 170);
   UiWindow w = open();
-  const UiNode size = *header(w, 2);
-  drag(size.rect.x + size.rect.width - 1, size.rect.y + size.rect.height / 2, size.rect.x + size.rect.width + 39,
-       size.rect.y + size.rect.height / 2);
+  const UiNode name = *header(w, 0);
+  drag(name.rect.x + name.rect.width - 1, name.rect.y + name.rect.height / 2, name.rect.x + name.rect.width + 39,
+       name.rect.y + name.rect.height / 2);
   EXPECT_TRUE(wait_until([&] {
-    const auto h = header(w, 2);
-    return h && h->rect.width >= 110;
-  })) << header(w, 2)->rect.width;
+    const auto h = header(w, 0);
+    return h && h->rect.width >= 185;
+  })) << header(w, 0)->rect.width;
   // The column menu from a right click on the header: "Description" hidden.
   const UiNode status = *header(w, 3);
   click(status, {}, status.rect.width / 2);
@@ -552,17 +557,32 @@ TEST_F(DownloadListProgram, ColumnsSurviveARestart) {
     const Json list = saved_list();
     if (!list.contains("columns")) return false;
     columns = list["columns"];
-    return columns["order"][0] == 3 && columns["visible"][7] == false && columns["widths"][2].get<double>() >= 110;
+    return columns["order"][0] == 3 && columns["visible"][7] == false && columns["widths"][0].get<double>() >= 185;
   })) << saved_list().dump();
   stop();
 
+  Json list = saved_list();
+  list["settings"]["language"] = "ar";
+  fixture::write_text_file(dir_ / "downloads.json", list.dump());
   w = open();
   EXPECT_FALSE(header(w, 7));
-  const auto wide = header(w, 2), first = header(w, 3), second = header(w, 9);
+  const auto wide = header(w, 0), first = header(w, 3), second = header(w, 9);
   ASSERT_TRUE(wide && first && second);
-  EXPECT_GE(wide->rect.width, 110);
-  EXPECT_LT(first->rect.x, second->rect.x);
+  EXPECT_GE(wide->rect.width, 185);
+  EXPECT_GT(first->rect.x, second->rect.x) << "from the right in Arabic";
   EXPECT_EQ(saved_list()["columns"], columns);
+  std::vector<std::string> cut;
+  std::size_t seen = 0;
+  for (const UiNode& n : driver().nodes(w)) {
+    if (n.role != NodeRole::cell) continue;
+    for (const std::string_view column : {"cell-2", "cell-4", "cell-6", "cell-8"}) {
+      if (n.author_id != column) continue;
+      ++seen;
+      if (n.text != n.name) cut.push_back(fmt::format("{}: \"{}\" shown as \"{}\"", column, n.name, n.text));
+    }
+  }
+  EXPECT_EQ(seen, 4 * kDownloads.size());
+  EXPECT_TRUE(cut.empty()) << fmt::format("{}", fmt::join(cut, "\n"));
 }
 
 // The list of the running program, light and dark, sorted, with a selection (the other

@@ -1,6 +1,6 @@
 // The real program in English and each shipped language on a private X server: the main window with
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
-// question, every Options page, the Scheduler, Find, the question before deleting a download, its
+// question, every Options page, the Scheduler, Find, Keyboard shortcuts, the question before deleting a download, its
 // Properties, its progress window, Download complete) show every text whole and, translated, no
 // English text that the language's catalogue translates (a text the program forgot to look up).
 // A text is cut when a control shows less than its whole caption (the shown text ends in "…"
@@ -416,6 +416,18 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   check_dialog(*main, "tb7", "options", true);
   check_dialog(*main, "tb8", "scheduler", true);
   check_dialog(*main, "key:Ctrl+F", "find");
+  {
+    // Keyboard shortcuts, asked for by a second start as the Help menu does.
+    const auto before = keys();
+    ASSERT_EQ(run_second({"-show", "shortcuts"}, environment()), 0) << second_log();
+    const auto shortcuts = new_window(before);
+    ASSERT_TRUE(shortcuts) << "the keyboard shortcuts window did not open\n" << log();
+    check(*shortcuts, "shortcuts");
+    ASSERT_TRUE(driver().send_key(*shortcuts, "Escape"));
+    EXPECT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == shortcuts->key; });
+    })) << "the keyboard shortcuts window did not close";
+  }
   // The download selected: the question before deleting it.
   std::optional<UiNode> row;
   ASSERT_TRUE(wait_until([&] {
