@@ -11,6 +11,7 @@
 #include "app/intake/torrent_adds.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
+#include "app/limits/speed_limits.h"
 #include "app/list/action_targets.h"
 #include "app/list/rows_in_order.h"
 #include "app/list/running_text.h"
@@ -88,6 +89,9 @@ void stop_all(App& app) {
     stop_job(entry);
     app.user_stopped.insert(entry.item.id);
   }
+  // Those the quota holds back would start again at its end.
+  const std::vector<std::uint64_t> held(app.held_back.begin(), app.held_back.end());
+  for (const auto id : let_go_held_back(app, held)) app.user_stopped.insert(id);
 }
 
 std::vector<std::uint64_t> action_targets(const App& app, bool on_clicked_row, std::uint64_t clicked) {
