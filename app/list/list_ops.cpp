@@ -191,9 +191,11 @@ store::QueueItemState queue_item_state(const App& app, const store::Item& item,
                                        std::chrono::system_clock::time_point now) {
   using Kind = store::QueueItemState::Kind;
   // Held back by the quota: the quota starts it again, and picking it before would only repeat
-  // its waiting line and save the list on every tick.
+  // its waiting line and save the list on every tick. It keeps its place among the queue's files
+  // at once: else the queue picked the next ones, held back in turn, and all of them started
+  // together at the quota's end.
   if (app.limit_reached && app.held_back.contains(item.id))
-    return {.kind = Kind::held};
+    return {.kind = Kind::running};
   switch (item.status) {
     case store::DownloadStatus::queued: return {.kind = Kind::waiting};
     case store::DownloadStatus::stopped:

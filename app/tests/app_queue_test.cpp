@@ -448,6 +448,28 @@ TEST(Quota, ARunningQueueLeavesHeldBackDownloadsAlone) {
   EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
 }
 
+// A download the quota holds back keeps its place among its queue's files at once: the queue used
+// to pick the next on every tick, each held back in turn, and at the quota's end they all started
+// together, three at once in a queue of one at a time.
+TEST(Quota, HeldBackDownloadsKeepTheirPlacesInTheQueue) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  app->queues[0].files_at_once = 1;
+  app->settings.limits_on = true;
+  app->limit_reached = true;
+  const auto first = add_queued(*app, 0);
+  (void)add_queued(*app, 0);
+  (void)add_queued(*app, 0);
+  app::start_queue(*app, 0);
+  for (int second = 1; second <= 4; ++second) {
+    wall.set(2026, 12, 16, 12, 0, second);
+    app::queue_tick(*app);
+  }
+  EXPECT_EQ(app->held_back, std::vector<std::uint64_t>{first});
+  EXPECT_TRUE(app::queue_running(*app, 0));
+}
+
 // A download the quota holds back stops with its queue (by hand or at the queue's stop time) and
 // with Stop All: the quota's end used to start it, the queue stopped, in the hours it was to rest.
 TEST(Quota, HeldBackDownloadsStopWithTheirQueueAndWithStopAll) {
