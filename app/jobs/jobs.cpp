@@ -13,6 +13,7 @@
 #include "app/jobs/engine_request.h"
 #include "app/jobs/origin_mark.h"
 #include "app/jobs/server_record.h"
+#include "app/limits/speed_limits.h"
 #include "app/list/action_targets.h"
 #include "app/jobs/running_job.h"
 #include "app/queues/queue_marks.h"
@@ -538,6 +539,8 @@ void stop_queue(App& app, std::size_t queue_index) {
   const auto ids = app.queues[queue_index].items;
   for (const auto id : ids)
     if (auto* entry = find_entry(app, id)) stop_job(*entry);
+  // Those the quota holds back stop too: else the quota's end starts them with the queue stopped.
+  (void)let_go_held_back(app, ids);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // about in constant time (a resume of a hundred thousand while the limit is reached asks once per
 // download).
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <unordered_set>
@@ -19,6 +20,12 @@ class HeldBack {
   // Holds `id` back unless it is held already.
   void push_back(std::uint64_t id) {
     if (held_.insert(id).second) order_.push_back(id);
+  }
+  // Lets `id` go; whether it was held.
+  bool erase(std::uint64_t id) {
+    if (held_.erase(id) == 0) return false;
+    std::erase(order_, id);
+    return true;
   }
   [[nodiscard]] bool contains(std::uint64_t id) const { return held_.contains(id); }
   [[nodiscard]] bool empty() const { return order_.empty(); }

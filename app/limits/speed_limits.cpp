@@ -62,6 +62,20 @@ void follow_user_idle(App& app) {
 
 }  // namespace
 
+std::vector<std::uint64_t> let_go_held_back(App& app, std::span<const std::uint64_t> ids) {
+  std::vector<std::uint64_t> gone;
+  for (const std::uint64_t id : ids) {
+    if (!app.held_back.erase(id)) continue;
+    gone.push_back(id);
+    if (auto* entry = find_entry(app, id); entry != nullptr && !entry->job &&
+                                           entry->item.status == store::DownloadStatus::queued) {
+      entry->item.status = store::DownloadStatus::stopped;
+      app.dirty = true;
+    }
+  }
+  return gone;
+}
+
 double smoothed_speed(double old, double rate, double dt) { return smoothed(old, rate, dt); }
 
 bool global_limit_applies(const App& app) {

@@ -2,6 +2,10 @@
 // The two limits over all downloads: the download quota (so many MB within so many hours) and the
 // global speed limit shared between the engine's downloads and the torrent session.
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "app/app.h"
 
 namespace app {
@@ -9,6 +13,11 @@ namespace app {
 // Counts what was downloaded since the previous step; stops every download when the quota is
 // used up and starts them again when the window has moved on (or the quota was switched off).
 void apply_quota(App& app);
+
+// Stopped while the quota holds them back (their queue stopped, Stop All): they no longer wait for
+// the quota's window to move on, which would start them on their own, and show as Stopped.
+// Returns the ids let go.
+std::vector<std::uint64_t> let_go_held_back(App& app, std::span<const std::uint64_t> ids);
 
 // A speed smoothed over dt seconds: old + (rate - old) * (1 - e^(-dt/2)).
 [[nodiscard]] double smoothed_speed(double old, double rate, double dt);

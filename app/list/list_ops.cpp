@@ -11,6 +11,7 @@
 #include "app/intake/torrent_adds.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
+#include "app/limits/speed_limits.h"
 #include "app/list/action_targets.h"
 #include "app/list/rows_in_order.h"
 #include "app/list/running_text.h"
@@ -88,6 +89,9 @@ void stop_all(App& app) {
     stop_job(entry);
     app.user_stopped.insert(entry.item.id);
   }
+  // Those the quota holds back would start again at its end.
+  const std::vector<std::uint64_t> held(app.held_back.begin(), app.held_back.end());
+  for (const auto id : let_go_held_back(app, held)) app.user_stopped.insert(id);
 }
 
 std::vector<std::uint64_t> action_targets(const App& app, bool on_clicked_row, std::uint64_t clicked) {
@@ -187,9 +191,11 @@ store::QueueItemState queue_item_state(const App& app, const store::Item& item,
                                        std::chrono::system_clock::time_point now) {
   using Kind = store::QueueItemState::Kind;
   // Held back by the quota: the quota starts it again, and picking it before would only repeat
-  // its waiting line and save the list on every tick.
+  // its waiting line and save the list on every tick. It keeps its place among the queue's files
+  // at once: else the queue picked the next ones, held back in turn, and all of them started
+  // together at the quota's end.
   if (app.limit_reached && app.held_back.contains(item.id))
-    return {.kind = Kind::held};
+    return {.kind = Kind::running};
   switch (item.status) {
     case store::DownloadStatus::queued: return {.kind = Kind::waiting};
     case store::DownloadStatus::stopped:

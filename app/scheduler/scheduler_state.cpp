@@ -125,7 +125,38 @@ std::vector<std::uint64_t> merge_ids(const std::vector<std::uint64_t>& before, c
   return out;
 }
 
+namespace {
+
+// A queue the App had when the window last looked and has no more was deleted in the main window:
+// its copy goes too, else the next Apply brings the queue back.
+void drop_deleted_queues(SchedulerState& state, const App& app) {
+  for (std::size_t i = state.queues.size(); i-- > 0;) {
+    const std::string name = state.queues[i].name;
+    const bool gone = std::none_of(app.queues.begin(), app.queues.end(),
+                                   [&](const store::Queue& a) { return a.name == name; });
+    if (!gone || !state.baselines.contains(name)) continue;
+    state.baselines.erase(name);
+    state.queues.erase(state.queues.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < state.forms.size()) state.forms.erase(state.forms.begin() + static_cast<std::ptrdiff_t>(i));
+    std::erase_if(state.saved.queues, [&](const store::Queue& q) { return q.name == name; });
+    if (state.selected_row == i) {
+      state.selected_row = i > 0 ? i - 1 : 0;
+      state.file_selection.reset();
+    } else if (state.selected_row > i) {
+      --state.selected_row;
+    }
+    if (state.delete_confirm && state.delete_confirm->index == i) {
+      state.delete_confirm.reset();
+    } else if (state.delete_confirm && state.delete_confirm->index > i) {
+      --state.delete_confirm->index;
+    }
+  }
+}
+
+}  // namespace
+
 void merge_outside_changes(SchedulerState& state, const App& app) {
+  drop_deleted_queues(state, app);
   for (std::size_t i = 0; i < state.queues.size(); ++i) {
     store::Queue& q = state.queues[i];
     const auto found = std::find_if(app.queues.begin(), app.queues.end(),

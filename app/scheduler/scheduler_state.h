@@ -73,6 +73,7 @@ void confirm_delete(SchedulerState& state);
 [[nodiscard]] std::vector<std::uint64_t> merge_ids(const std::vector<std::uint64_t>& before,
                                                    const std::vector<std::uint64_t>& window,
                                                    const std::vector<std::uint64_t>& now);
+// The ids merged into every copy; a queue deleted in the main window leaves the window too.
 void merge_outside_changes(SchedulerState& state, const App& app);
 
 // The files table's buttons on the queue copy; `row` counts only downloads the list still has.

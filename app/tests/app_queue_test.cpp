@@ -7,12 +7,14 @@
 #include <tuple>
 
 #include "app/app.h"
+#include "app/actions/sliced_commands.h"
 #include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/limits/speed_limits.h"
 #include "engine/transfer/limiter.h"
 #include "scheduler/wake_state.h"
+#include "app/list/list_ops.h"
 #include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
@@ -444,6 +446,71 @@ TEST(Quota, ARunningQueueLeavesHeldBackDownloadsAlone) {
   app->settings.limits_on = false;
   app::apply_quota(*app);
   EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
+}
+
+// A download the quota holds back keeps its place among its queue's files at once: the queue used
+// to pick the next on every tick, each held back in turn, and at the quota's end they all started
+// together, three at once in a queue of one at a time.
+TEST(Quota, HeldBackDownloadsKeepTheirPlacesInTheQueue) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  app->queues[0].files_at_once = 1;
+  app->settings.limits_on = true;
+  app->limit_reached = true;
+  const auto first = add_queued(*app, 0);
+  (void)add_queued(*app, 0);
+  (void)add_queued(*app, 0);
+  app::start_queue(*app, 0);
+  for (int second = 1; second <= 4; ++second) {
+    wall.set(2026, 12, 16, 12, 0, second);
+    app::queue_tick(*app);
+  }
+  EXPECT_EQ(app->held_back, std::vector<std::uint64_t>{first});
+  EXPECT_TRUE(app::queue_running(*app, 0));
+}
+
+// A download the quota holds back stops with its queue (by hand or at the queue's stop time) and
+// with Stop All: the quota's end used to start it, the queue stopped, in the hours it was to rest.
+TEST(Quota, HeldBackDownloadsStopWithTheirQueueAndWithStopAll) {
+  enum class Stop { none, by_hand, at_stop_time, stop_all };
+  for (const Stop how : {Stop::none, Stop::by_hand, Stop::at_stop_time, Stop::stop_all}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    FixedWall wall;
+    wall.set(2026, 12, 16, 6, 59, 58);
+    store::Queue night;
+    night.name = "Night";
+    night.schedule.stop_at = store::ClockTime{7, 0, 0};
+    auto app = make_app(wall, {store::Queue{.name = "Main download queue"}, night});
+    app->settings.limits_on = true;
+    app->limit_reached = true;
+    const auto id = add_queued(*app, 1);
+    app::start_queue(*app, 1);
+    ASSERT_EQ(app->held_back, std::vector<std::uint64_t>{id});
+    switch (how) {
+      case Stop::none: break;
+      case Stop::by_hand: app::stop_queue(*app, 1); break;
+      case Stop::at_stop_time:
+        wall.set(2026, 12, 16, 7, 0, 1);
+        app::queue_tick(*app);
+        break;
+      case Stop::stop_all: app::stop_all(*app); break;
+    }
+    const auto& item = app::find_entry(*app, id)->item;
+    if (how != Stop::none) {
+      if (how != Stop::stop_all) EXPECT_FALSE(app::queue_running(*app, 1));
+      EXPECT_TRUE(app->held_back.empty());
+      EXPECT_EQ(item.status, store::DownloadStatus::stopped);
+    }
+    app->settings.limits_on = false;  // the quota lifted
+    app::apply_quota(*app);
+    for (int step = 0; step < 10 && app::sliced_work_left(*app); ++step) app::step_sliced_commands(*app);
+    if (how == Stop::none)
+      EXPECT_EQ(item.status, store::DownloadStatus::error) << "started again (failing: no runtime)";
+    else
+      EXPECT_EQ(item.status, store::DownloadStatus::stopped) << "left stopped";
+    EXPECT_EQ(app->user_stopped.contains(id), how == Stop::stop_all);
+  }
 }
 
 TEST(GlobalLimit, EnginesTakeTheWholeLimitWhileTorrentsAreIdle) {

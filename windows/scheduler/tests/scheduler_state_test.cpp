@@ -143,4 +143,51 @@ TEST(SchedulerState, OutsideChangesMergeIntoTheCopies) {
   EXPECT_TRUE(s.requests.empty()) << "outside changes are no edits";
 }
 
+// A queue deleted in the main window while the window is open leaves the window: applying an
+// edit of another queue brought it back.
+TEST(SchedulerState, AQueueDeletedOutsideLeavesTheWindow) {
+  const auto queue = [](const char* name) { return store::Queue{.name = name}; };
+  struct Case {
+    const char* what;
+    std::size_t selected;
+    std::optional<std::size_t> confirming;
+    std::size_t want_selected;
+    std::optional<std::size_t> want_confirming;
+  };
+  const Case cases[] = {
+      {"another queue selected, before it", 1, std::nullopt, 1, std::nullopt},
+      {"the deleted one selected and asked about", 3, 3, 2, std::nullopt},
+      {"a later one selected and asked about", 4, 4, 3, 3},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.app.queues.push_back(queue("Evening"));
+    f.app.queues.push_back(queue("Night"));
+    f.app.queues.push_back(queue("Late"));
+    f.app.queue_running.assign(f.app.queues.size(), false);
+    SchedulerState s = app::open_state(f.app, kToday);
+    app::confirm_queue_name(s, "Made here", kToday);  // not yet applied: no App queue of that name
+    s.selected_row = c.selected;
+    if (c.confirming) s.delete_confirm = app::QueueDeletion{*c.confirming, "?"};
+    f.app.queues.erase(f.app.queues.begin() + 3);  // "Night", deleted in the main window
+    app::merge_outside_changes(s, f.app);
+    std::vector<std::string> names;
+    for (const auto& q : s.queues) names.push_back(q.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Main download queue", "Synchronization queue", "Evening", "Late",
+                                               "Made here"}))
+        << c.what;
+    EXPECT_EQ(s.forms.size(), s.queues.size()) << c.what;
+    EXPECT_EQ(s.selected_row, c.want_selected) << c.what;
+    EXPECT_EQ(s.delete_confirm ? std::optional(s.delete_confirm->index) : std::nullopt, c.want_confirming) << c.what;
+    s.forms[0].files_text = "2";
+    app::apply_changes(s);
+    app::carry_out(f.app, std::move(s.requests));
+    names.clear();
+    for (const auto& q : f.app.queues) names.push_back(q.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Main download queue", "Synchronization queue", "Evening", "Late",
+                                               "Made here"}))
+        << c.what;
+  }
+}
+
 }  // namespace
