@@ -144,8 +144,12 @@ void restore_quota(App& app) {
     const auto age = at < wall ? std::chrono::duration_cast<SteadyClock::duration>(wall - at) : SteadyClock::duration{};
     app.quota.buckets.emplace_back(now - age, bytes);
   }
+  // Those still in the list and unfinished wait again, shown as waiting.
   for (const auto id : stored->held) {
-    if (find_entry(app, id) != nullptr) app.held_back.push_back(id);
+    auto* entry = find_entry(app, id);
+    if (entry == nullptr || entry->item.status == store::DownloadStatus::complete) continue;
+    app.held_back.push_back(id);
+    entry->item.status = store::DownloadStatus::queued;
   }
   app.limit_reached = stored->reached;
   note_kept(app);

@@ -75,7 +75,9 @@ TEST(DownloadQuota, TheKeptStateComesBackAtItsAgeAndADamagedFileHoldsNothing) {
   b.clocks = {.steady = [t1] { return t1; }, .wall = [wall0] { return wall0 + 20min; }};
   b.quota.file = file;
   with_rows(b);
+  b.items[1].item.status = store::DownloadStatus::stopped;
   app::restore_quota(b);
+  EXPECT_EQ(b.items[1].item.status, store::DownloadStatus::queued) << "shown as waiting";
   EXPECT_TRUE(b.limit_reached);
   EXPECT_TRUE(b.held_back == std::vector<std::uint64_t>{2});
   EXPECT_EQ(quota::bytes_in_window(b.quota, t1, 1h), 600u) << "the 5 MiB counted 70 minutes ago have left";
