@@ -64,7 +64,8 @@ StoredQuota state_of(App& app) {
   const auto step = std::max<SteadyClock::duration>(span / kKeptEntries, std::chrono::seconds(1));
   const auto seconds_at = [&](SteadyClock::time_point at) {
     const auto at_wall = wall - std::chrono::duration_cast<std::chrono::system_clock::duration>(now - at);
-    return std::chrono::ceil<std::chrono::seconds>(at_wall.time_since_epoch()).count();
+    // To the nearest second: kept and read again at every start, the times do not creep.
+    return std::chrono::round<std::chrono::seconds>(at_wall.time_since_epoch()).count();
   };
   auto first = buckets.front().first;
   for (const auto& [at, bytes] : buckets) {
