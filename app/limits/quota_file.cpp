@@ -209,7 +209,11 @@ void keep_quota_now(App& app) {
     return writer.next_number++;
   }();
   note_kept(app);
-  write_numbered(writer, *app.quota.file, number, quota_file_text(state_of(app)));
+  const StoredQuota state = state_of(app);
+  // A run that never counted anything leaves no file behind (one kept before is emptied).
+  std::error_code ec;
+  if (state == StoredQuota{} && !std::filesystem::exists(*app.quota.file, ec)) return;
+  write_numbered(writer, *app.quota.file, number, quota_file_text(state));
 }
 
 }  // namespace app

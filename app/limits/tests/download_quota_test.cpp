@@ -94,6 +94,8 @@ TEST(DownloadQuota, TheKeptStateComesBackAtItsAgeAndADamagedFileHoldsNothing) {
   app::restore_quota(c);
   EXPECT_FALSE(c.limit_reached);
   EXPECT_TRUE(c.held_back.empty());
+  app::keep_quota_now(c);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "a run that counted nothing leaves no file";
 }
 
 }  // namespace
