@@ -82,6 +82,7 @@ struct FeedSide;  // app/feeds/feed_side.h
 struct RemoteLink;  // app/remote/remote_service.h
 struct TorrentAdds;  // app/intake/torrent_adds.h
 struct WindowSlots;  // app/slots/window_slots.h
+struct QuotaFileWriter;  // app/limits/quota_file.cpp
 
 // The clocks the record reads. Tests replace them to step through retries and schedules without
 // waiting; everything else leaves the defaults (the system's clocks).
@@ -144,6 +145,13 @@ struct QuotaTracker {
   bool watching = false;  // some entry has bytes seen
   std::unordered_set<std::uint64_t> seen_ids;  // the downloads whose entry has bytes seen
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> buckets;
+  // The file that keeps the state over a restart (app/limits/quota_file.h); none: nothing is kept.
+  std::optional<std::filesystem::path> file;
+  std::shared_ptr<QuotaFileWriter> writer;
+  // What was last kept: the reached mark, how many were held, and when.
+  bool kept_reached = false;
+  std::size_t kept_held = 0;
+  std::optional<std::chrono::steady_clock::time_point> kept_at;
 };
 
 struct SmoothedSpeed {
@@ -384,6 +392,8 @@ struct AppStart {
   Mode mode = Mode::normal;
   Clocks clocks{};
   std::shared_ptr<netwatch::NetWatch> netwatch;  // none: the system's adapters are watched
+  // Where the download quota keeps its state beside the list (none: not kept).
+  std::optional<std::filesystem::path> quota_file;
 };
 
 // The App's rows of loaded items, each item moved into its row. Any thread (a start makes them

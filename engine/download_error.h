@@ -40,6 +40,8 @@ struct ClientError {
   bool timeout = false;
   std::string text;
   std::vector<std::string> causes;
+  // The proxy's host and port when the connection that could not be made was the proxy's.
+  std::string proxy;
 };
 
 enum class NetKind : std::uint8_t { Connect = 0, Timeout = 1, Lost = 2, Tls = 3 };

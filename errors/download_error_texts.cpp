@@ -91,6 +91,12 @@ std::string client_error_text(const download::ClientError& error) {
   } else if (error.stage == Stage::RedirectRefused) {
     problem = "the redirect was refused";
   }
+  if (error.stage == Stage::Connect && !error.timeout && !error.proxy.empty()) {
+    const std::string named = fill("cannot connect to the proxy {proxy}", {{"proxy", ltr(error.proxy)}});
+    const std::string cause = error.causes.empty() ? std::string() : clean_system_text(error.causes.back());
+    if (cause.empty() || cause.find("://") != std::string::npos) return named;
+    return fill("{problem} ({cause})", {{"problem", named}, {"cause", cause}});
+  }
   if (error.causes.empty()) return fill(problem);
   // A cause that quotes an address is left out: it may hold a signed link or a password.
   const std::string cause = clean_system_text(error.causes.back());

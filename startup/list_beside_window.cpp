@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/limits/quota_file.h"
 #include "settings/secrets.h"
 
 namespace startup {
@@ -21,6 +22,7 @@ ListBesideWindow::ListBesideWindow(std::optional<std::filesystem::path> path)
         // needed.
         (void)settings::seal_secrets_for_save(loaded.settings);
         loaded_ = app_start_of(std::move(loaded));
+        if (path_) loaded_->quota_file = app::quota_file_beside(*path_);
       }) {}
 
 ListBesideWindow::~ListBesideWindow() = default;

@@ -35,6 +35,7 @@
 #include "core/version.h"
 #include "ipc/channel_file.h"
 #include "ipc/channel_listener.h"
+#include "app/limits/quota_file.h"
 #include "ipc/data_folder.h"
 #include "ipc/inbox.h"
 #include "ipc/instance_lock.h"
@@ -240,7 +241,8 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
                       .settings = std::move(loaded.settings),
                       .queues = std::move(loaded.queues),
                       .columns = std::move(loaded.columns),
-                      .next_id = loaded.next_id};
+                      .next_id = loaded.next_id,
+                      .quota_file = app::quota_file_beside(*data_dir / "downloads.json")};
   auto app = app::create_app(std::move(start));
   // The parse tree of a long list file is gone by now; its pages go back to the system instead of
   // staying in the allocator's free lists for the life of the service.

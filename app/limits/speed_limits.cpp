@@ -12,6 +12,7 @@
 #include "app/actions/sliced_commands.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/download_quota.h"
+#include "app/limits/quota_file.h"
 #include "core/runtime.h"
 #include "engine/transfer/limiter.h"
 #include "platform/user_idle.h"
@@ -60,6 +61,8 @@ void follow_user_idle(App& app) {
     ask();
 }
 
+void count_and_enforce_quota(App& app);
+
 }  // namespace
 
 std::vector<std::uint64_t> let_go_held_back(App& app, std::span<const std::uint64_t> ids) {
@@ -85,7 +88,9 @@ bool global_limit_applies(const App& app) {
   return app.user_idle->idle != true;
 }
 
-void apply_quota(App& app) {
+namespace {
+
+void count_and_enforce_quota(App& app) {
   auto& quota = app.quota;
   const auto now = app.clocks.steady();
   std::uint64_t gained = 0;
@@ -157,6 +162,13 @@ void apply_quota(App& app) {
   } else if (used < limit && app.limit_reached) {
     resume_held_back(app);
   }
+}
+
+}  // namespace
+
+void apply_quota(App& app) {
+  count_and_enforce_quota(app);
+  keep_quota(app);
 }
 
 void apply_global_limit(App& app) {

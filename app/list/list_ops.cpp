@@ -20,6 +20,7 @@
 #include "core/ascii.h"
 #include "debrid/transfer_job.h"
 #include "engine/download.h"
+#include "errors/error_texts.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
@@ -142,6 +143,19 @@ RowTexts list_row_texts(const App& app, const IdMarks& queued, const ListEntry& 
         job.status.debrid_status = launch::StatusInput::DebridProgress{
             .service = std::string(stage->service),
             .progress = stage->fraction_known ? std::optional<double>(stage->fraction) : std::nullopt};
+    }
+    // Retrying with nothing coming in is no download at 0 bytes a second: the row says so.
+    if (entry.progress && !item.torrent) {
+      const auto& connections = entry.progress->connections;
+      const bool receiving = std::any_of(connections.begin(), connections.end(), [](const auto& c) {
+        return std::holds_alternative<download::ConnectionState::Receiving>(c.state.value);
+      });
+      if (!receiving)
+        for (const auto& c : connections)
+          if (const auto* retrying = std::get_if<download::ConnectionState::Retrying>(&c.state.value)) {
+            job.retrying = errors::user_error_text(retrying->error);
+            break;
+          }
     }
     facts.job = std::move(job);
   }

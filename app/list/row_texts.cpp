@@ -7,6 +7,7 @@
 #include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "errors/error_texts.h"
+#include "i18n/placeholders.h"
 
 namespace app {
 namespace {
@@ -80,6 +81,8 @@ RowTexts row_texts(const store::Item& item, const RowFacts& facts) {
     row.status = i18n::tr("Extracting...");
   else if (facts.listing)
     row.status = i18n::tr("Getting the torrent's details...");
+  else if (item.status == DownloadStatus::downloading && facts.job && facts.job->retrying)
+    row.status = intl::fill_placeholders(i18n::tr("Retrying: {error}"), {{"error", *facts.job->retrying}});
   else
     row.status = launch::status_text(status);
   row.time_left = time_left(item, facts.job);

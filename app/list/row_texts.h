@@ -17,6 +17,8 @@ struct RowJob {
   double speed = 0;                         // bytes per second
   std::optional<std::uint32_t> peers;     // torrents
   launch::StatusInput::Job status{};
+  // While no connection receives: the error a connection waits to try again after, as shown.
+  std::optional<std::string> retrying;
 };
 
 struct RowFacts {

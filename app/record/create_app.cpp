@@ -11,6 +11,7 @@
 #include "app/torrent/feed_torrents.h"
 #include "app/queues/queue_marks.h"
 #include "app/scheduler/test_clock.h"
+#include "app/limits/quota_file.h"
 #include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
@@ -181,6 +182,8 @@ std::unique_ptr<App> create_app(AppStart start) {
                              .month = static_cast<std::uint32_t>(tm.tm_mon + 1),
                              .day = static_cast<std::uint32_t>(tm.tm_mday)};
   if (start.mode == AppStart::Mode::hidden) app->hidden = true;
+  app->quota.file = std::move(start.quota_file);
+  restore_quota(*app);
   open_feeds(*app);
   torrents::connect_feed_torrents(*app);
   start_proxy_script_fetch(*app);

@@ -5,6 +5,7 @@
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/intake/intake_links.h"
+#include "app/limits/quota_file.h"
 #include "app/list/list_ops.h"
 #include "app/saving/list_saving.h"
 #include "app/shutdown/shutdown.h"
@@ -126,6 +127,7 @@ void drop_app(std::unique_ptr<App> app) {
   app->requests.reset();  // senders now see the channel closed
 
   if (app->saver) store::wait_saver_idle(*app->saver);
+  keep_quota_now(*app);
   auto saved = save_list_now(*app);
   if (!saved) log().warn("shutdown: the list could not be saved: {}", saved.error());
   // Answers still waiting for a save: this one holds their changes.

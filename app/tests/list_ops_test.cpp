@@ -235,6 +235,20 @@ TEST(ListOps, RowStatusesFollowExtractionDebridTransfersAndTorrentChecks) {
   EXPECT_EQ(status(checked), "Checking 40%");
   EXPECT_EQ(status(idle), "Checking 30%");
 
+  // A download whose connections wait to try again, none receiving, says it retries and why.
+  const auto retrying = add(a, "r.bin", DownloadStatus::downloading);
+  auto* waiting = app::find_entry(a, retrying);
+  waiting->job = app::JobSlot{};
+  auto connections = std::make_shared<download::DownloadProgress>();
+  const download::DownloadError refused = download::DownloadError::Http{std::make_shared<const download::ClientError>(
+      download::ClientError{.stage = download::ClientError::Stage::Connect, .proxy = "127.0.0.1:1"})};
+  connections->connections = {{.state = {download::ConnectionState::Connecting{}}, .number = 1},
+                              {.state = {download::ConnectionState::Retrying{refused}}, .number = 0}};
+  waiting->progress = connections;
+  EXPECT_EQ(status(retrying), "Retrying: cannot connect to the proxy 127.0.0.1:1");
+  connections->connections[0].state.value = download::ConnectionState::Receiving{};
+  EXPECT_EQ(status(retrying).find("Retrying"), std::string::npos) << status(retrying);
+
   transfer->shared->stage.reset();  // the service has the files: the download's own progress shows
   EXPECT_EQ(status(debrid), "");
   a.torrent_upkeep->disk_checks.clear();

@@ -209,6 +209,31 @@ TEST_F(ProxyDownloads, SystemProxyThatDoesNotReadIsAnErrorNotADirectConnection) 
   EXPECT_FALSE(std::filesystem::exists(dir / "file.bin"));
 }
 
+// A proxy that turns the connection away (nothing listens on its port), or that will not open the
+// tunnel to an https server, fails the download with an error that names the proxy, not the
+// server, after the usual retries; the server never hears of it.
+TEST_F(ProxyDownloads, AProxyThatRefusesTheConnectionIsNamedInTheError) {
+  for (const char* scheme : {"http", "https"}) {
+    SCOPED_TRACE(scheme);
+    const download::ProxyManual manual{.url = "http://127.0.0.1:1", .http = true, .https = true};
+    const std::string address = std::string(scheme) == "http" ? nginx.url("/file.bin") : "https://127.0.0.1:1/file.bin";
+    const auto done = run(runtime, address, dir / "refused.bin", options_with(manual));
+    ASSERT_FALSE(done.outcome);
+    const std::string error = download::display_error(done.outcome.error());
+    EXPECT_TRUE(error.starts_with("cannot connect to the proxy 127.0.0.1:1")) << error;
+    EXPECT_NE(done.messages.find("cannot connect to the proxy 127.0.0.1:1"), std::string::npos) << done.messages;
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused.bin"));
+  }
+  // squid wants a login and is given none: it will not open the tunnel to an https server.
+  skip_without(fixture::kSquid);
+  fixture::SquidServer squid({.user = fixture::ProxyUser{"bob", "tunnel-pw"}});
+  const auto done = run(runtime, "https://127.0.0.1:1/file.bin", dir / "refused.bin",
+                        options_with(download::ProxyManual{.url = squid.url(), .http = true, .https = true}));
+  ASSERT_FALSE(done.outcome);
+  const std::string error = download::display_error(done.outcome.error());
+  EXPECT_TRUE(error.starts_with("cannot connect to the proxy 127.0.0.1:" + std::to_string(squid.port()))) << error;
+}
+
 enum class Peer { Squid, Microsocks, Dante };
 
 struct ProxyCase {

@@ -65,6 +65,9 @@ TEST(ErrorTexts, EveryKindInEnglish) {
       {"client cause with an address", client(Stage::Connect, false, {"see https://x.example/a?t=1"}),
        "cannot connect to the server"},
       {"client body", client(Stage::Decode, false, {}), "the connection was lost while receiving data"},
+      {"a proxy that refused", DownloadError::Http{std::make_shared<const download::ClientError>(download::ClientError{
+                                   Stage::Connect, false, "outer", {"Couldn't connect to server."}, "127.0.0.1:1"})},
+       "cannot connect to the proxy 127.0.0.1:1 (Couldn't connect to server)"},
       {"client redirect", client(Stage::Redirect, false, {" . "}), "too many redirects"},
       {"client redirect refused", client(Stage::RedirectRefused, false, {"it leads to a file: address"}),
        "the redirect was refused (it leads to a file: address)"},

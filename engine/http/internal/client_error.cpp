@@ -17,8 +17,11 @@ ClientError client_error_from(const http::Error& error, ClientError::Stage durin
     case http::ErrorKind::Resolve:
     case http::ErrorKind::Connect:
     case http::ErrorKind::Tls:
+      out.stage = Stage::Connect;
+      break;
     case http::ErrorKind::Proxy:
       out.stage = Stage::Connect;
+      out.proxy = error.proxy;
       break;
     case http::ErrorKind::Interrupted:
       out.stage = during;

@@ -5,6 +5,7 @@
 
 #include "core/runtime.h"
 #include "core/sync.h"
+#include "core/url.h"
 
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/defer.hpp>
@@ -286,6 +287,20 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     }
   }
 
+  // Through a proxy of our own every connection is made to the proxy: one that could not be made
+  // (or whose name had no address) failed at the proxy, not at the server; so did a tunnel the
+  // proxy would not open (`connect_code`, its answer to the tunnel request).
+  Error with_proxy_named(Error error, CURLcode rc, long connect_code) const {
+    if (config.proxy.mode != Proxy::Mode::Url) return error;
+    if (rc != CURLE_COULDNT_CONNECT && rc != CURLE_COULDNT_RESOLVE_PROXY && connect_code < 300) return error;
+    const auto proxy = url::Url::parse(config.proxy.url);
+    if (!proxy) return error;
+    error.kind = ErrorKind::Proxy;
+    error.proxy = std::string(proxy->host());
+    if (const auto port = proxy->port_or_default()) error.proxy += ":" + std::to_string(*port);
+    return error;
+  }
+
   void complete(Transfer* t, CURLcode rc) {
     auto it = running.find(t);
     if (it == running.end()) return;
@@ -294,6 +309,8 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (!t->headers_ready && rc == CURLE_OK) publish_headers(*t);  // an answer without a blank line
     if (!write_stage(*t) && rc == CURLE_OK) rc = CURLE_WRITE_ERROR;
     curl_multi_remove_handle(multi, t->easy);
+    long connect_code = 0;
+    if (rc != CURLE_OK) curl_easy_getinfo(t->easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
     if (rc == CURLE_OK)
       keep_easy(t->easy);
     else
@@ -302,7 +319,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     {
       std::lock_guard lock(t->mu);
       t->finished = true;
-      if (rc != CURLE_OK) t->error = make_error(rc, t->errbuf);
+      if (rc != CURLE_OK) t->error = with_proxy_named(make_error(rc, t->errbuf), rc, connect_code);
     }
     t->notify.notify_one();
   }

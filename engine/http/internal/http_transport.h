@@ -43,6 +43,8 @@ struct Error {
   ErrorKind kind = ErrorKind::Other;
   int code = 0;         // the client library's own error number, for the engine's error mapping
   std::string message{};  // the client library's text, most specific first
+  // The proxy's host and port when it was the proxy that could not be reached (kind Proxy).
+  std::string proxy{};
 };
 
 template <class T>

@@ -384,6 +384,43 @@ TEST_F(ProgressProgram, ExitWhenDoneRunsAsTheDownloadCompletes) {
   EXPECT_EQ(fs::file_size(home_ / "Downloads" / "short.bin"), 3'000'000U);
 }
 
+// A download the download limit holds back is still held after a restart, and starts once the
+// limit's hours have passed: with the program's clock moved past them at the next start, it
+// finishes.
+TEST_F(ProgressProgram, ADownloadHeldByTheLimitStartsAfterARestartOnceTheHoursPassed) {
+  // Eight connections at 40 KB/s: held somewhat past its first MiB, the rest fits in the next
+  // hour's MiB.
+  fixture::NginxServer nginx({.server_extra = "limit_rate 40k;"});
+  fixture::write_pattern_file(nginx.root() / "held.bin", 2'000'000);
+  open(Json{{"limits_on", true}, {"limits_mb", 1}, {"limits_hours", 1}, {"limits_warn", false}});
+  ASSERT_TRUE(download(nginx.url("/held.bin"), "held.bin")) << log();
+  const auto first_item = [](const Json& list) {
+    return list.is_object() && list.contains("items") && !list["items"].empty() ? list["items"][0] : Json::object();
+  };
+  const Json held = first_item(saved_list_when([&](const Json& list) {
+    const Json item = first_item(list);
+    return item.value("status", "") == "Queued" && item.value("downloaded", 0) >= 1'048'576;
+  }, 60s));
+  ASSERT_EQ(held.value("status", ""), "Queued") << log();
+  stop(std::chrono::seconds(20));
+  const Json kept = Json::parse(fixture::read_text_file(dir_ / "quota.json"), nullptr, false);
+  ASSERT_TRUE(kept.is_object()) << fixture::read_text_file(dir_ / "quota.json");
+  EXPECT_EQ(kept.value("held", Json::array()), Json::array({held["id"]}));
+  EXPECT_TRUE(kept.value("reached", false));
+  ASSERT_NE(first_item(saved_list()).value("status", ""), "Complete");
+
+  // An hour and a bit later the limit lets it go on by itself.
+  fixture::write_text_file(dir_ / "clock", "3700");
+  ASSERT_TRUE(start({"VORQ_TEST_CLOCK=" + (dir_ / "clock").string()})) << log();
+  const Json done = first_item(
+      saved_list_when([&](const Json& list) { return first_item(list).value("status", "") == "Complete"; }, 60s));
+  EXPECT_EQ(done.value("status", ""), "Complete") << log();
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(home_ / "Downloads" / "held.bin", ec), 2'000'000U) << ec.message();
+  const Json after = Json::parse(fixture::read_text_file(dir_ / "quota.json"), nullptr, false);
+  EXPECT_EQ(after.value("held", Json::array({0})), Json::array());
+}
+
 // The progress window of a slow download in each language, light and dark.
 class ProgressProgramLooks : public ProgressProgram, public testing::WithParamInterface<fixture::WindowLook> {};
 
