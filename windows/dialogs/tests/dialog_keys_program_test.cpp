@@ -525,6 +525,81 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
   }
 }
 
+// A window opened from the main window while a download's progress window is up comes above the
+// progress window, and the hand's click on it reaches it: the progress window minimises alone, as
+// a dialog of the program's window group, and the window manager stacks those above the main
+// window whenever the main window comes up. The delete question after a click on the download's
+// row, then the file information of an address typed into Add URL (Ctrl+N), each answered with a
+// click on its button.
+TEST_F(DialogKeys, AWindowOpenedFromTheMainWindowComesAboveAnOpenProgressWindow) {
+  const fs::path kept = home_ / "Downloads" / "paused.bin";
+  Json item = stored_item(1, kept);
+  item["status"] = "Stopped";
+  item["downloaded"] = 4;
+  open(Json::array({item}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto progress = show("progress", "paused.bin", true);
+  ASSERT_TRUE(progress);
+  const auto items = [&] {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_discarded() ? std::size_t{99} : list["items"].size();
+  };
+  const auto above = [&](const UiWindow& top, const UiWindow& under) {
+    const std::string stacking = run_tool({"/usr/bin/timeout", "30", "/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto at = [&](const UiWindow& w) { return stacking.find(fmt::format("{:#x}", w.x11_window)); };
+    return at(top) != std::string::npos && at(under) != std::string::npos && at(top) > at(under);
+  };
+  // A point of the main window's node that the progress window leaves uncovered: the left or the
+  // right end of the row.
+  const auto click_uncovered = [&](const UiNode& n) {
+    const auto [mx, my] = hand_->placed(*main);
+    const auto [px, py] = hand_->placed(*progress);
+    const int y = my + static_cast<int>(n.rect.y + n.rect.height / 2);
+    const bool under = y >= py && y < py + progress->height;
+    const int left = mx + static_cast<int>(n.rect.x) + 6, right = mx + static_cast<int>(n.rect.x + n.rect.width) - 6;
+    const int x = !under || left < px || left >= px + progress->width ? left : right;
+    ASSERT_FALSE(under && x >= px && x < px + progress->width) << "the progress window covers the whole row";
+    hand_->click(x, y);
+  };
+  struct Case {
+    std::string title;
+    std::function<void()> open;    // from the main window, with the keyboard there
+    std::string button;            // the answer clicked
+    std::size_t listed;            // downloads in the list file after it
+  };
+  const std::vector<Case> cases{
+      {"Confirm deletion of downloads", [&] { hand_->key("Delete"); }, "No", 1},
+      {"Download File Info",
+       [&] {
+         hand_->key("Ctrl+N");
+         ASSERT_TRUE(active("Enter new address to download"));
+         hand_->type("http://127.0.0.1:9/typed.bin");
+         hand_->key("Return");
+       },
+       "Cancel", 1},
+      {"Confirm deletion of downloads", [&] { hand_->key("Delete"); }, "Yes", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title + ", " + c.button);
+    const auto row = node(*main, NodeRole::list_option, "paused.bin");
+    ASSERT_TRUE(row) << names(*main);
+    click_uncovered(*row);
+    ASSERT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
+    ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "paused.bin",
+                                       [](const UiNode& n) { return n.selected.value_or(false); }));
+    c.open();
+    const auto w = active(c.title);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(wait_until([&] { return above(*w, *progress); }, 20s)) << "it opened under the progress window";
+    const auto button = node(*w, NodeRole::button, c.button);
+    ASSERT_TRUE(button) << names(*w);
+    hand_->click_node(*w, *button);
+    EXPECT_TRUE(gone(c.title)) << "the click on " << c.button << " did not reach it";
+    EXPECT_TRUE(wait_until([&] { return items() == c.listed; }, 20s)) << items();
+  }
+}
+
 // Alt+Tab, which the window manager takes to hand the keyboard to another window, opens no menu of
 // the window it leaves: the Alt key that window saw go down comes back up as it loses the keyboard,
 // and that is no lone tap of Alt. From the about box to the main window, back, and to it again:
