@@ -234,14 +234,17 @@ bool refuses_minimise(const Child& c, const SDL_Event& e) {
 }
 
 // The dialog that takes the keyboard when `closing` closes: the open dialog that had it last, even
-// when the main window had it since (the program brings it forward for a link handed over); null
-// for none, and the window manager's choice stands.
-SDL_Window* focus_heir(const Children& children, const Child& closing) {
+// when the main window had it since (the program brings it forward for a link handed over), but
+// not one the person left for the main window (a click or a key there since): the keyboard then
+// goes back to the main window, where the closing one was opened from, and not to the progress
+// window open beside it. Null for none, and the window manager's choice stands.
+SDL_Window* focus_heir(const Children& children, const Child& closing, const Surface& main) {
   if (closing.options.kind != WindowKind::dialog && closing.options.kind != WindowKind::modal_dialog) return nullptr;
   const Child* heir = nullptr;
   for (const Child& c : children.open) {
     const bool dialog = c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog;
     if (&c == &closing || c.closing || !c.surface || !dialog || c.surface->focused_at() == 0) continue;
+    if (c.surface->focused_at() <= main.used_at()) continue;
     if (!heir || c.surface->focused_at() > heir->surface->focused_at()) heir = &c;
   }
   return heir ? heir->surface->window() : nullptr;
@@ -267,7 +270,7 @@ void give_back_focus(Children& children) {
 }
 
 // True when a dialog window put something new on the screen.
-bool draw_children(Children& children) {
+bool draw_children(Children& children, const Surface& main) {
   bool changed = false;
   // Close what was closed, open what was asked for, then draw every dialog window.
   for (auto it = children.open.begin(); it != children.open.end();) {
@@ -275,7 +278,7 @@ bool draw_children(Children& children) {
       ++it;
       continue;
     }
-    it->surface->set_focus_heir(focus_heir(children, *it));
+    it->surface->set_focus_heir(focus_heir(children, *it, main));
     children.opener_clicks.closed(it->id);
     drawing_thread().surface = it->surface.get();
     ImGui::SetCurrentContext(it->surface->ui());
@@ -495,7 +498,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     main.frame_done();
     note_press(children, kMainWindowId, main);
     renderer::first_frame_seen(true, no_first_frame);
-    const bool children_changed = draw_children(children);
+    const bool children_changed = draw_children(children, main);
     give_back_focus(children);
     idle_frames.frame(asked, main_changed || children_changed);
   }

@@ -314,6 +314,7 @@ void Surface::process_event(const SDL_Event& e) {
     loop_state().focus_lost_at = e.window.timestamp;
     loop_state().focus_last_gained = false;
   }
+  if (e.type == SDL_MOUSEBUTTONDOWN || (e.type == SDL_KEYDOWN && !e.key.repeat)) used_at_ = loop_state().focus_serial;
   // A click on a window shown without the focus: the person picked it.
   if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
     release_focus_hold();

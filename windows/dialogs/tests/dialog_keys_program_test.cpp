@@ -530,7 +530,8 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
 // a dialog of the program's window group, and the window manager stacks those above the main
 // window whenever the main window comes up. The delete question after a click on the download's
 // row, then the file information of an address typed into Add URL (Ctrl+N), each answered with a
-// click on its button.
+// click on its button; the keyboard then goes back to the main window, where the person was, not
+// to the progress window that had it before.
 TEST_F(DialogKeys, AWindowOpenedFromTheMainWindowComesAboveAnOpenProgressWindow) {
   const fs::path kept = home_ / "Downloads" / "paused.bin";
   Json item = stored_item(1, kept);
@@ -596,6 +597,7 @@ TEST_F(DialogKeys, AWindowOpenedFromTheMainWindowComesAboveAnOpenProgressWindow)
     ASSERT_TRUE(button) << names(*w);
     hand_->click_node(*w, *button);
     EXPECT_TRUE(gone(c.title)) << "the click on " << c.button << " did not reach it";
+    EXPECT_TRUE(active(std::string(kMainTitle))) << "the keyboard did not go back to the main window";
     EXPECT_TRUE(wait_until([&] { return items() == c.listed; }, 20s)) << items();
   }
 }
