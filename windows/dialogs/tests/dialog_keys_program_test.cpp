@@ -464,7 +464,8 @@ TEST_F(DialogKeys, EachNewAddTrackersFormTakesTheKeyboard) {
 // the feeds) go to the taskbar alone: the window manager iconifies a window transient for another
 // with its whole tree, and took the main window down with them. Each comes back when the taskbar
 // (xdotool) activates it, with the keyboard, above the main window, and stays above it when the
-// main window is clicked; closing the progress window gives the keyboard back to the main window.
+// main window is clicked; a minimised progress window also comes back on a double click on its
+// download's row; closing it gives the keyboard back to the main window.
 TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
   Json item = stored_item(1, home_ / "Downloads" / "paused.bin");
   item["status"] = "Stopped";
@@ -517,7 +518,19 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
     EXPECT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
     EXPECT_TRUE(above_main(id)) << "the main window covered it";
     if (r.screen != "progress") continue;
-    tool({"/usr/bin/xdotool", "windowactivate", "--sync", id});
+    // Minimised again, it comes back with the keyboard on a double click on its download's row.
+    tool({"/usr/bin/xdotool", "windowminimize", id});
+    ASSERT_TRUE(wait_until([&] { return iconic(id); }, 20s)) << "never minimised";
+    // The list of every download again (the clicks above picked a category it is not in).
+    const auto all = driver().wait_for_node(*main, NodeRole::tree_row, "All Downloads (1)");
+    ASSERT_TRUE(all) << names(*main);
+    hand_->click_node(*main, *all);
+    const auto row = driver().wait_for_node(*main, NodeRole::list_option, "paused.bin");
+    ASSERT_TRUE(row) << names(*main);
+    const auto [mx, my] = hand_->placed(*main);
+    hand_->clicks(mx + static_cast<int>(row->rect.x + row->rect.width / 2), my + static_cast<int>(row->rect.y + row->rect.height / 2),
+                  2, 60ms, 80ms);
+    EXPECT_TRUE(wait_until([&] { return on_screen(id); }, 20s)) << "the double click left it minimised";
     ASSERT_TRUE(active(r.title, r.part));
     hand_->key("Escape");
     EXPECT_TRUE(gone(w->title));
