@@ -69,9 +69,18 @@ void open_download(App& app, std::uint64_t id) {
     (void)open_downloaded_file(app, entry->item.dest);
     return;
   }
-  const bool open = std::any_of(app.slots->progress_windows.begin(), app.slots->progress_windows.end(),
-                                [&](const ProgressWindow& w) { return w.id == id; });
-  if (!open) app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+  // Asked for again while it is open (a double click on the row, the tray's entry): a window hidden
+  // in the notification area shows again, one minimised or behind others comes forward.
+  for (ProgressWindow& w : app.slots->progress_windows) {
+    if (w.id != id) continue;
+    if (w.hidden) {
+      w.hidden = false;
+    } else {
+      w.raise = true;
+    }
+    return;
+  }
+  app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
 void open_properties(App& app, std::uint64_t id) {

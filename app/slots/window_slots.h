@@ -183,6 +183,7 @@ struct ProgressWindow {
   bool use_limiter = false, limiter_loaded = false, remember_limit = false, limit_uploading = false;
   bool hang_up = false, exit_when_done = false, turn_off = false, force_processes = false;
   bool hidden = false;  // hidden in the notification area
+  bool raise = false;   // asked for again while open: it comes back from the taskbar and forward
 };
 
 // The properties window of one download; `raise` asks the window to come forward. The texts are

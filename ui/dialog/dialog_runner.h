@@ -1,7 +1,7 @@
 #pragma once
 // Showing a dialog in a window of its own. The dialog's opener calls show_dialog in every frame of
 // its own window for as long as the dialog is open; the first call opens the window (a dialog kind,
-// transient for the parent, centred on it and fitted to its monitor), later calls keep it sized to
+// kept above the parent, centred on it and fitted to its monitor), later calls keep it sized to
 // the content and titled, and the body runs in the dialog window's own frame. The body's outcome,
 // or the closed outcome when the window manager closes the window, comes back from the next call,
 // and the window closes with it. A dialog whose opener stops calling (a frame of the opener's window

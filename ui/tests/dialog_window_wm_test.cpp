@@ -207,7 +207,7 @@ TEST_F(DialogWindowWm, ADialogKeepsItsSizeAndHintsMinimiseOnlyWhenAsked) {
 // Openbox iconifies any dialog (and its main window with it), whatever its hints say, when its
 // frame's Minimise is clicked or a pager asks (WM_CHANGE_STATE, as xdotool sends it). A dialog
 // that asks for Minimise stays iconified; another is mapped again at once with the main window,
-// and takes back the keyboard focus it had.
+// and takes back the keyboard focus it had. The main window minimised takes such a dialog along.
 TEST_F(DialogWindowWm, OnlyADialogThatAsksForMinimiseStaysMinimised) {
   const auto iconic = [&](const std::string& id) {
     return property(id, "WM_STATE").find("window state: Iconic") != std::string::npos;
@@ -243,6 +243,19 @@ TEST_F(DialogWindowWm, OnlyADialogThatAsksForMinimiseStaysMinimised) {
     EXPECT_FALSE(iconic(plain_id));
     EXPECT_FALSE(iconic(main_id));
     EXPECT_TRUE(fixture::wait_until([&] { return focused() == plain_id; })) << "the focus is on " << focused();
+
+    // The main window minimised: the dialog goes with it and neither comes back by itself; both
+    // come back when the taskbar (xdotool) activates the main window.
+    tool({"/usr/bin/xdotool", "windowminimize", main_id});
+    EXPECT_TRUE(fixture::wait_until([&] { return iconic(main_id) && iconic(plain_id); }))
+        << "iconified: the dialog " << iconic(plain_id) << ", the main window " << iconic(main_id);
+    ASSERT_TRUE(host.on_ui([] { return true; }));
+    ASSERT_TRUE(host.on_ui([] { return true; }));
+    EXPECT_TRUE(iconic(main_id)) << "the main window's minimise was taken back";
+    EXPECT_FALSE(viewable(plain_id)) << "the dialog stayed on the screen without the main window";
+    tool({"/usr/bin/xdotool", "windowactivate", "--sync", main_id});
+    EXPECT_TRUE(fixture::wait_until([&] { return viewable(plain_id) && viewable(main_id); }))
+        << "back: the dialog " << viewable(plain_id) << ", the main window " << viewable(main_id);
   });
   ASSERT_TRUE(ran) << ran.error();
 }

@@ -219,47 +219,66 @@ class WindowModel : public zdtest::MainWindowTest<> {
 
 constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 
-// A dialog that offers Minimise is given no parent (WM_TRANSIENT_FOR): a window manager iconifies
-// a transient window with its parent.
+// A dialog of the main window is a dialog of the program's window group, not transient for the
+// main window (WM_TRANSIENT_FOR): a window manager iconifies a transient window with its parent,
+// and openbox stacks the group's dialogs (a progress window, which minimises alone) above the main
+// window's own transients. A dialog of a dialog, a menu and a tool window stay transient for their
+// parent.
 TEST_F(WindowModel, KindsReachTheXServerWithTheirTypeAndParent) {
+  constexpr int kNone = -1, kMain = -2;
   struct Case {
     const char* title;
     window::WindowKind kind;
-    bool has_parent;
+    int parent;  // kNone, kMain or the case whose window it opens over
     const char* type;
     bool modal;
     bool minimise = false;
-    bool transient = has_parent;
+    bool transient = false;
   };
   const Case cases[] = {
-      {"Kind dialog", window::WindowKind::dialog, true, "_NET_WM_WINDOW_TYPE_DIALOG", false},
-      {"Kind modal", window::WindowKind::modal_dialog, true, "_NET_WM_WINDOW_TYPE_DIALOG", true},
-      {"Kind popup", window::WindowKind::popup, true, "_NET_WM_WINDOW_TYPE_POPUP_MENU", false, true},
-      {"Kind tool", window::WindowKind::tool, true, "_NET_WM_WINDOW_TYPE_UTILITY", false, true},
-      {"Kind lone dialog", window::WindowKind::dialog, false, "_NET_WM_WINDOW_TYPE_DIALOG", false},
-      {"Kind minimisable dialog", window::WindowKind::dialog, true, "_NET_WM_WINDOW_TYPE_DIALOG", false, true, false},
+      {"Kind dialog", window::WindowKind::dialog, kMain, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Kind modal", window::WindowKind::modal_dialog, kMain, "_NET_WM_WINDOW_TYPE_DIALOG", true},
+      {"Kind popup", window::WindowKind::popup, kMain, "_NET_WM_WINDOW_TYPE_POPUP_MENU", false, true, true},
+      {"Kind tool", window::WindowKind::tool, kMain, "_NET_WM_WINDOW_TYPE_UTILITY", false, true, true},
+      {"Kind lone dialog", window::WindowKind::dialog, kNone, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Kind minimisable dialog", window::WindowKind::dialog, kMain, "_NET_WM_WINDOW_TYPE_DIALOG", false, true},
+      {"Kind dialog of a dialog", window::WindowKind::dialog, 0, "_NET_WM_WINDOW_TYPE_DIALOG", false, false, true},
+      {"Kind modal of a dialog", window::WindowKind::modal_dialog, 0, "_NET_WM_WINDOW_TYPE_DIALOG", true, false, true},
   };
-  std::vector<std::string> properties(std::size(cases));
-  std::string main_id;
+  std::vector<std::string> properties(std::size(cases)), x_ids(std::size(cases));
+  std::vector<std::uint64_t> ids(std::size(cases));
+  std::string main_id, main_hints;
   run([&](ScriptApp& app) {
     main_id = x11_id(kMainTitle);
+    main_hints = tool({"/usr/bin/xprop", "-id", main_id, "WM_HINTS"});
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       const Case& c = cases[i];
-      window::WindowOptions o = dialog(c.title, c.kind, c.has_parent ? window::kMainWindowId : 0);
+      const std::uint64_t parent = c.parent == kNone ? 0 : c.parent == kMain ? window::kMainWindowId : ids[c.parent];
+      window::WindowOptions o = dialog(c.title, c.kind, parent);
       o.minimise_button = c.minimise;
-      open(app, o, std::make_shared<Sight>());
-      properties[i] = tool({"/usr/bin/xprop", "-id", x11_id(c.title), "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR",
-                            "_NET_WM_STATE"});
+      ids[i] = open(app, o, std::make_shared<Sight>());
+      x_ids[i] = x11_id(c.title);
+      properties[i] = tool({"/usr/bin/xprop", "-id", x_ids[i], "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR",
+                            "_NET_WM_STATE", "WM_HINTS"});
     }
   });
   ASSERT_FALSE(main_id.empty());
-  const std::string parent = fmt::format("window id # {:#x}", std::stoul(main_id));
+  const auto leader = [](const std::string& text) {
+    const auto at = text.find("group leader: ");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  ASSERT_FALSE(leader(main_hints).empty()) << main_hints;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.title);
     EXPECT_NE(properties[i].find(fmt::format("_NET_WM_WINDOW_TYPE(ATOM) = {}\n", c.type)), std::string::npos)
         << properties[i];
+    // Without a parent, a window may be transient for the root window (SDL does so for a window
+    // off the taskbar), which names the group as well.
+    const std::string parent_id = c.parent < 0 ? main_id : x_ids[c.parent];
+    const std::string parent = fmt::format("window id # {:#x}", std::stoul(parent_id));
     EXPECT_EQ(properties[i].find(parent) != std::string::npos, c.transient) << properties[i];
+    EXPECT_EQ(leader(properties[i]), leader(main_hints)) << properties[i];
     EXPECT_EQ(properties[i].find("_NET_WM_STATE_MODAL") != std::string::npos, c.modal) << properties[i];
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What a window is to the window manager: its kind sets the X11 window type (frame, stacking,
-// taskbar) and, with a parent, the window it stays above (WM_TRANSIENT_FOR). A modal dialog also
+// taskbar) and, with a parent, the window it stays above (WM_TRANSIENT_FOR; a dialog of the main
+// window is a dialog of the program's window group instead, see Surface::open). A modal dialog also
 // takes its parent's input away while it is open (the shell's loop sees to that). A dialog also
 // says which of the window manager's actions it allows (_MOTIF_WM_HINTS): a dialog of a fixed size
 // offers neither resizing nor maximising, and Minimise only where it is asked for.

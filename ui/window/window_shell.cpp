@@ -88,6 +88,7 @@ struct Child {
   std::unique_ptr<Surface> surface;
   std::unique_ptr<AppFrame> body;
   bool closing = false;
+  bool minimised_with_main = false;
 };
 
 // The dialog windows of the running loop, and those asked for during the current frame.
@@ -226,22 +227,47 @@ void close_gone(Child& c) {
   c.closing = true;
 }
 
-// The window manager iconified a dialog that offers no Minimise.
-bool refuses_minimise(const Child& c, const SDL_Event& e) {
+// The window manager iconified a dialog that offers no Minimise, and not with the main window.
+bool refuses_minimise(const Child& c, const SDL_Event& e, SDL_Window* main) {
   const bool dialog = c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog;
   return dialog && !c.options.minimise_button && e.type == SDL_WINDOWEVENT &&
-         e.window.event == SDL_WINDOWEVENT_MINIMIZED && internal::iconified(c.surface->window());
+         e.window.event == SDL_WINDOWEVENT_MINIMIZED && internal::iconified(c.surface->window()) &&
+         !(c.minimised_with_main && internal::iconified(main));
+}
+
+// The main window's dialogs that offer no Minimise of their own go to the taskbar with it and come
+// back with it: they are dialogs of the window group, which the window manager leaves on the
+// screen when the main window alone is iconified.
+void follow_main_window(Children& children, const SDL_Event& e, SDL_Window* main) {
+  if (e.type != SDL_WINDOWEVENT) return;
+  const bool minimised = e.window.event == SDL_WINDOWEVENT_MINIMIZED && internal::iconified(main);
+  const bool back = e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN;
+  if (!minimised && !back) return;
+  for (Child& c : children.open) {
+    const bool dialog = c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog;
+    if (c.closing || !c.surface || !dialog || c.options.minimise_button || c.parent != kMainWindowId) continue;
+    if (minimised) {
+      c.minimised_with_main = true;
+      SDL_MinimizeWindow(c.surface->window());
+    } else if (c.minimised_with_main) {
+      c.minimised_with_main = false;
+      if (internal::iconified(c.surface->window())) SDL_RestoreWindow(c.surface->window());
+    }
+  }
 }
 
 // The dialog that takes the keyboard when `closing` closes: the open dialog that had it last, even
-// when the main window had it since (the program brings it forward for a link handed over); null
-// for none, and the window manager's choice stands.
-SDL_Window* focus_heir(const Children& children, const Child& closing) {
+// when the main window had it since (the program brings it forward for a link handed over), but
+// not one the person left for the main window (a click or a key there since): the keyboard then
+// goes back to the main window, where the closing one was opened from, and not to the progress
+// window open beside it. Null for none, and the window manager's choice stands.
+SDL_Window* focus_heir(const Children& children, const Child& closing, const Surface& main) {
   if (closing.options.kind != WindowKind::dialog && closing.options.kind != WindowKind::modal_dialog) return nullptr;
   const Child* heir = nullptr;
   for (const Child& c : children.open) {
     const bool dialog = c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog;
     if (&c == &closing || c.closing || !c.surface || !dialog || c.surface->focused_at() == 0) continue;
+    if (c.surface->focused_at() <= main.used_at()) continue;
     if (!heir || c.surface->focused_at() > heir->surface->focused_at()) heir = &c;
   }
   return heir ? heir->surface->window() : nullptr;
@@ -267,7 +293,7 @@ void give_back_focus(Children& children) {
 }
 
 // True when a dialog window put something new on the screen.
-bool draw_children(Children& children) {
+bool draw_children(Children& children, const Surface& main) {
   bool changed = false;
   // Close what was closed, open what was asked for, then draw every dialog window.
   for (auto it = children.open.begin(); it != children.open.end();) {
@@ -275,7 +301,7 @@ bool draw_children(Children& children) {
       ++it;
       continue;
     }
-    it->surface->set_focus_heir(focus_heir(children, *it));
+    it->surface->set_focus_heir(focus_heir(children, *it, main));
     children.opener_clicks.closed(it->id);
     drawing_thread().surface = it->surface.get();
     ImGui::SetCurrentContext(it->surface->ui());
@@ -453,6 +479,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
         }
         if (e.type == SDL_MOUSEBUTTONUP) release_elsewhere(main, children, &taker, e.button.button);
         if (!child) {
+          follow_main_window(children, e, main.window());
           main.process_event(e);
         } else if (close_asked(e)) {
           ImGui::SetCurrentContext(child->surface->ui());
@@ -460,7 +487,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           if (child->body->close_requested()) child->closing = true;
           drawing_thread().surface = nullptr;
         } else {
-          if (refuses_minimise(*child, e))
+          if (refuses_minimise(*child, e, main.window()))
             internal::refuse_minimise(child->surface->window(), main.window(), program_had_focus_just_before(e));
           child->surface->process_event(e);
         }
@@ -495,7 +522,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     main.frame_done();
     note_press(children, kMainWindowId, main);
     renderer::first_frame_seen(true, no_first_frame);
-    const bool children_changed = draw_children(children);
+    const bool children_changed = draw_children(children, main);
     give_back_focus(children);
     idle_frames.frame(asked, main_changed || children_changed);
   }

@@ -254,6 +254,13 @@ std::optional<Command> open_progress_window(app::App& app, app::ProgressWindow& 
   dialog::DialogRequest request = dialogs::dialog_request(fmt::format("progress-{}", w.id), "", 548, height);
   request.title = window_title(entry.item);
   request.minimise = true;
+  if (w.raise) {
+    w.raise = false;
+    if (const std::uint64_t shown = dialog::dialog_window(request.id)) {
+      window::command_window(shown, window::WindowCommand::restore);
+      window::command_window(shown, window::WindowCommand::raise);
+    }
+  }
   // The body runs in the progress window's own frame: it finds its state and download again
   // there, as the App's lists may have changed since.
   app::App* owner = &app;

@@ -110,9 +110,14 @@ std::expected<void, StartError> Surface::open(const WindowOptions& o, renderer::
   // A dialog that offers Minimise is minimised by itself: the window manager iconifies a transient
   // window's whole tree from its top parent (openbox), the main window with it. So it is a dialog
   // of the program's window group, not transient for its parent: it still stays above the
-  // program's windows and has its own taskbar entry.
-  const bool minimised_alone = o.kind == WindowKind::dialog && o.minimise_button;
-  if (!main_) set_window_kind(window_, o.kind, minimised_alone ? nullptr : parent);
+  // program's windows and has its own taskbar entry. The other dialogs of the main window are
+  // dialogs of the group as well: openbox stacks the group's dialogs above the main window's own
+  // transients whenever the main window comes up, so a question opened from the main window went
+  // under an open progress window and a click on it reached that window. Among the group's
+  // dialogs the one raised last is on top; a dialog of another dialog stays transient for it.
+  const bool dialog = o.kind == WindowKind::dialog || o.kind == WindowKind::modal_dialog;
+  const bool group_dialog = dialog && ((o.kind == WindowKind::dialog && o.minimise_button) || o.parent == kMainWindowId);
+  if (!main_) set_window_kind(window_, o.kind, group_dialog ? nullptr : parent);
   if (!main_ && (o.kind == WindowKind::dialog || o.kind == WindowKind::modal_dialog)) {
     set_window_actions(window_, WindowActions{.resize = o.resizable, .minimise = o.minimise_button});
   }
@@ -309,6 +314,7 @@ void Surface::process_event(const SDL_Event& e) {
     loop_state().focus_lost_at = e.window.timestamp;
     loop_state().focus_last_gained = false;
   }
+  if (e.type == SDL_MOUSEBUTTONDOWN || (e.type == SDL_KEYDOWN && !e.key.repeat)) used_at_ = loop_state().focus_serial;
   // A click on a window shown without the focus: the person picked it.
   if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
     release_focus_hold();

@@ -123,6 +123,9 @@ class Surface {
   void set_focus_heir(SDL_Window* heir) { heir_ = heir; }
   // When the window last took the keyboard (0: never), in the order of the program's windows.
   [[nodiscard]] std::uint64_t focused_at() const { return focused_at_; }
+  // The order, as above, of the person's last press or key in the window (0: none): a window
+  // that took the keyboard at or before it was left by the person for this one.
+  [[nodiscard]] std::uint64_t used_at() const { return used_at_; }
   // The left press the last frame took, once: the control it made active (the toolkit's id, 0
   // for none), SDL's time of the press and its count of clicks.
   struct TakenPress {
@@ -135,7 +138,7 @@ class Surface {
 
  private:
   SDL_Window* heir_ = nullptr;
-  std::uint64_t focused_at_ = 0;
+  std::uint64_t focused_at_ = 0, used_at_ = 0;
   std::optional<TakenPress> press_, frame_press_;  // taken by this frame's events; by the last frame
   bool clicked_ = false, clicked_in_last_frame_ = false;  // a left press or release: this frame's, the last
   WindowKind kind_ = WindowKind::main;

@@ -464,7 +464,8 @@ TEST_F(DialogKeys, EachNewAddTrackersFormTakesTheKeyboard) {
 // the feeds) go to the taskbar alone: the window manager iconifies a window transient for another
 // with its whole tree, and took the main window down with them. Each comes back when the taskbar
 // (xdotool) activates it, with the keyboard, above the main window, and stays above it when the
-// main window is clicked; closing the progress window gives the keyboard back to the main window.
+// main window is clicked; a minimised progress window also comes back on a double click on its
+// download's row; closing it gives the keyboard back to the main window.
 TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
   Json item = stored_item(1, home_ / "Downloads" / "paused.bin");
   item["status"] = "Stopped";
@@ -517,11 +518,100 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
     EXPECT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
     EXPECT_TRUE(above_main(id)) << "the main window covered it";
     if (r.screen != "progress") continue;
-    tool({"/usr/bin/xdotool", "windowactivate", "--sync", id});
+    // Minimised again, it comes back with the keyboard on a double click on its download's row.
+    tool({"/usr/bin/xdotool", "windowminimize", id});
+    ASSERT_TRUE(wait_until([&] { return iconic(id); }, 20s)) << "never minimised";
+    // The list of every download again (the clicks above picked a category it is not in).
+    const auto all = driver().wait_for_node(*main, NodeRole::tree_row, "All Downloads (1)");
+    ASSERT_TRUE(all) << names(*main);
+    hand_->click_node(*main, *all);
+    const auto row = driver().wait_for_node(*main, NodeRole::list_option, "paused.bin");
+    ASSERT_TRUE(row) << names(*main);
+    const auto [mx, my] = hand_->placed(*main);
+    hand_->clicks(mx + static_cast<int>(row->rect.x + row->rect.width / 2), my + static_cast<int>(row->rect.y + row->rect.height / 2),
+                  2, 60ms, 80ms);
+    EXPECT_TRUE(wait_until([&] { return on_screen(id); }, 20s)) << "the double click left it minimised";
     ASSERT_TRUE(active(r.title, r.part));
     hand_->key("Escape");
     EXPECT_TRUE(gone(w->title));
     EXPECT_TRUE(active(std::string(kMainTitle))) << "closing the progress window left the keyboard nowhere";
+  }
+}
+
+// A window opened from the main window while a download's progress window is up comes above the
+// progress window, and the hand's click on it reaches it: the progress window minimises alone, as
+// a dialog of the program's window group, and the window manager stacks those above the main
+// window whenever the main window comes up. The delete question after a click on the download's
+// row, then the file information of an address typed into Add URL (Ctrl+N), each answered with a
+// click on its button; the keyboard then goes back to the main window, where the person was, not
+// to the progress window that had it before.
+TEST_F(DialogKeys, AWindowOpenedFromTheMainWindowComesAboveAnOpenProgressWindow) {
+  const fs::path kept = home_ / "Downloads" / "paused.bin";
+  Json item = stored_item(1, kept);
+  item["status"] = "Stopped";
+  item["downloaded"] = 4;
+  open(Json::array({item}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto progress = show("progress", "paused.bin", true);
+  ASSERT_TRUE(progress);
+  const auto items = [&] {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_discarded() ? std::size_t{99} : list["items"].size();
+  };
+  const auto above = [&](const UiWindow& top, const UiWindow& under) {
+    const std::string stacking = run_tool({"/usr/bin/timeout", "30", "/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto at = [&](const UiWindow& w) { return stacking.find(fmt::format("{:#x}", w.x11_window)); };
+    return at(top) != std::string::npos && at(under) != std::string::npos && at(top) > at(under);
+  };
+  // A point of the main window's node that the progress window leaves uncovered: the left or the
+  // right end of the row.
+  const auto click_uncovered = [&](const UiNode& n) {
+    const auto [mx, my] = hand_->placed(*main);
+    const auto [px, py] = hand_->placed(*progress);
+    const int y = my + static_cast<int>(n.rect.y + n.rect.height / 2);
+    const bool under = y >= py && y < py + progress->height;
+    const int left = mx + static_cast<int>(n.rect.x) + 6, right = mx + static_cast<int>(n.rect.x + n.rect.width) - 6;
+    const int x = !under || left < px || left >= px + progress->width ? left : right;
+    ASSERT_FALSE(under && x >= px && x < px + progress->width) << "the progress window covers the whole row";
+    hand_->click(x, y);
+  };
+  struct Case {
+    std::string title;
+    std::function<void()> open;    // from the main window, with the keyboard there
+    std::string button;            // the answer clicked
+    std::size_t listed;            // downloads in the list file after it
+  };
+  const std::vector<Case> cases{
+      {"Confirm deletion of downloads", [&] { hand_->key("Delete"); }, "No", 1},
+      {"Download File Info",
+       [&] {
+         hand_->key("Ctrl+N");
+         ASSERT_TRUE(active("Enter new address to download"));
+         hand_->type("http://127.0.0.1:9/typed.bin");
+         hand_->key("Return");
+       },
+       "Cancel", 1},
+      {"Confirm deletion of downloads", [&] { hand_->key("Delete"); }, "Yes", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title + ", " + c.button);
+    const auto row = node(*main, NodeRole::list_option, "paused.bin");
+    ASSERT_TRUE(row) << names(*main);
+    click_uncovered(*row);
+    ASSERT_TRUE(active(std::string(kMainTitle))) << "the click gave the main window no keyboard";
+    ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "paused.bin",
+                                       [](const UiNode& n) { return n.selected.value_or(false); }));
+    c.open();
+    const auto w = active(c.title);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(wait_until([&] { return above(*w, *progress); }, 20s)) << "it opened under the progress window";
+    const auto button = node(*w, NodeRole::button, c.button);
+    ASSERT_TRUE(button) << names(*w);
+    hand_->click_node(*w, *button);
+    EXPECT_TRUE(gone(c.title)) << "the click on " << c.button << " did not reach it";
+    EXPECT_TRUE(active(std::string(kMainTitle))) << "the keyboard did not go back to the main window";
+    EXPECT_TRUE(wait_until([&] { return items() == c.listed; }, 20s)) << items();
   }
 }
 

@@ -1,5 +1,5 @@
 // The notice, the download-limit notice and the confirmation on a real X server (a private Xvfb):
-// each opens in a window of its own, transient for the main window, centred on it and inside the
+// each opens in a window of its own, a dialog of the main window's group, centred on it and inside the
 // screen; the test driver finds and presses their buttons and the answer reaches the App's slot;
 // Enter and Escape answer as the dialogs' rules say; the window manager's close gives the closed
 // answer; a long message grows the window up to the screen and then scrolls; right-to-left
@@ -189,7 +189,7 @@ class MessageWindows : public zdtest::XWindowTest<> {
 };
 
 TEST_F(MessageWindows, TheNoticeOpensOverTheMainWindowAndItsOkClearsTheSlot) {
-  std::string transient;
+  std::string transient, main_hints;
   std::optional<UiWindow> main, notice;
   unsigned long main_x = 0;
   Geometry main_at, notice_at;
@@ -206,7 +206,8 @@ TEST_F(MessageWindows, TheNoticeOpensOverTheMainWindowAndItsOkClearsTheSlot) {
     ok = driver.wait_for_node(*notice, NodeRole::button, "OK");
     ASSERT_TRUE(ok);
     const unsigned long notice_x = x11_of("Find file");
-    transient = run_tool({"/usr/bin/xprop", "-id", std::to_string(notice_x), "WM_TRANSIENT_FOR"});
+    transient = run_tool({"/usr/bin/xprop", "-id", std::to_string(notice_x), "WM_TRANSIENT_FOR", "WM_HINTS"});
+    main_hints = run_tool({"/usr/bin/xprop", "-id", std::to_string(main_x), "WM_HINTS"});
     main_at = geometry(main_x);
     notice_at = geometry(notice_x);
     shot("Find file", "notice-en.png");
@@ -215,7 +216,15 @@ TEST_F(MessageWindows, TheNoticeOpensOverTheMainWindowAndItsOkClearsTheSlot) {
     EXPECT_TRUE(gone(driver, "Find file")) << "the window closed with its answer";
   });
   ASSERT_TRUE(main && notice && ok);
-  EXPECT_NE(transient.find(fmt::format("window id # {:#x}", main_x)), std::string::npos) << transient;
+  // A dialog of the main window's group (which the window manager keeps above it), not transient
+  // for it.
+  EXPECT_EQ(transient.find(fmt::format("window id # {:#x}", main_x)), std::string::npos) << transient;
+  const auto leader = [](const std::string& hints) {
+    const auto at = hints.find("group leader: ");
+    return at == std::string::npos ? std::string() : hints.substr(at, hints.find('\n', at) - at);
+  };
+  EXPECT_FALSE(leader(main_hints).empty()) << main_hints;
+  EXPECT_EQ(leader(transient), leader(main_hints)) << transient << main_hints;
   EXPECT_TRUE(ok->is_default);
   EXPECT_TRUE(ok->enabled);
   // 40 + 5.6 per character, at least 260; 80 high for one line.

@@ -392,7 +392,7 @@ TEST_F(MainWindowProgram, AThemesOwnCaptionClosesTheWindow) {
 }
 
 // A list that can't be saved: a hand-off is refused to its sender (it would be lost in a crash), the
-// App's notice opens in a window of its own, transient for the main window; its OK closes it, and
+// App's notice opens in a window of its own, a dialog of the main window's group; its OK closes it, and
 // the list is saved once its file's place is free again.
 TEST_F(MainWindowProgram, ANoticeOpensInItsOwnWindowOverTheMainWindowAndOkClosesIt) {
   write_plain_settings();
@@ -408,9 +408,17 @@ TEST_F(MainWindowProgram, ANoticeOpensInItsOwnWindowOverTheMainWindowAndOkCloses
   ASSERT_TRUE(notice) << log();
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  // A dialog of the main window's group, which the window manager keeps above the main window.
   Window parent = 0;
-  EXPECT_TRUE(XGetTransientForHint(display, notice->x11_window, &parent));
-  EXPECT_EQ(parent, x11_window()) << "transient for the main window";
+  if (XGetTransientForHint(display, notice->x11_window, &parent)) EXPECT_NE(parent, x11_window());
+  const auto group = [&](Window w) {
+    XWMHints* hints = XGetWMHints(display, w);
+    const XID leader = hints && (hints->flags & WindowGroupHint) ? hints->window_group : 0;
+    if (hints) XFree(hints);
+    return leader;
+  };
+  EXPECT_NE(group(notice->x11_window), 0u);
+  EXPECT_EQ(group(notice->x11_window), group(x11_window())) << "not of the main window's group";
   XCloseDisplay(display);
   const auto ok = driver_->wait_for_node(*notice, NodeRole::button, "OK");
   ASSERT_TRUE(ok) << log();
