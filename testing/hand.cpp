@@ -218,9 +218,22 @@ std::vector<Window> unframed_shown(Display* d) {
 
 }  // namespace
 
-bool Hand::switch_window(milliseconds wait) {
+bool Hand::switch_window(milliseconds wait) { return alt_tab(wait, false); }
+
+void Hand::cancel_switch_window(milliseconds wait) { (void)alt_tab(wait, true); }
+
+bool Hand::alt_tab(milliseconds wait, bool cancel) {
   const KeyCode alt = XKeysymToKeycode(display_, XK_Alt_L), tab = XKeysymToKeycode(display_, XK_Tab);
   const std::vector<Window> before = unframed_shown(display_);
+  const auto shown = [&] {
+    const std::vector<Window> now = unframed_shown(display_);
+    return std::ranges::any_of(now, [&](Window w) { return !std::ranges::binary_search(before, w); });
+  };
+  const auto until = [&](bool want) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (shown() != want && std::chrono::steady_clock::now() < deadline) pause(milliseconds(10));
+    return shown() == want;
+  };
   XTestFakeKeyEvent(display_, alt, True, CurrentTime);
   XSync(display_, False);
   pause(kStepPause * 10);
@@ -229,18 +242,23 @@ bool Hand::switch_window(milliseconds wait) {
   pause(milliseconds(70));
   XTestFakeKeyEvent(display_, tab, False, CurrentTime);
   XSync(display_, False);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  bool shown = false;
-  while (!shown && std::chrono::steady_clock::now() < deadline) {
-    const std::vector<Window> now = unframed_shown(display_);
-    shown = std::ranges::any_of(now, [&](Window w) { return !std::ranges::binary_search(before, w); });
-    if (!shown) pause(milliseconds(10));
-  }
+  const bool switcher = until(true);
   pause(milliseconds(60));
+  if (cancel) {
+    // Escape gives the switch up; Alt goes up once the switcher is gone, to the window it left.
+    const KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
+    XTestFakeKeyEvent(display_, escape, True, CurrentTime);
+    XSync(display_, False);
+    pause(milliseconds(70));
+    XTestFakeKeyEvent(display_, escape, False, CurrentTime);
+    XSync(display_, False);
+    until(false);
+    pause(milliseconds(60));
+  }
   XTestFakeKeyEvent(display_, alt, False, CurrentTime);
   XSync(display_, False);
   pause(kStepPause);
-  return shown;
+  return switcher;
 }
 
 void Hand::tap_keysym(unsigned long keysym) {

@@ -43,6 +43,9 @@ class Hand {
   // busy window manager has yet to take the keyboard, goes to the window with the focus, and the
   // switcher stays open without a choice. False when no switcher showed in that time.
   bool switch_window(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
+  // Alt+Tab given up: Escape while the switcher shows, and Alt up once it is gone; the keyboard
+  // stays with the window that had it.
+  void cancel_switch_window(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
   // Each character as its key (its keysym, with Shift where the keyboard needs it), down and up.
   void type(std::string_view utf8_text);
 
@@ -59,6 +62,7 @@ class Hand {
 
  private:
   void tap_keysym(unsigned long keysym);
+  bool alt_tab(std::chrono::milliseconds wait, bool cancel);  // whether the switcher showed
   _XDisplay* display_ = nullptr;
   // The keycodes with no keysym, each mapped for a character the keyboard lacks and kept for it,
   // the least lately mapped given to the next new one: a key still waiting in a slow window's

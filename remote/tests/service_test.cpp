@@ -916,10 +916,12 @@ TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
   std::sort(took.begin(), took.end());
   const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   // A device kept waiting for a place would wait for the attackers' time limits (120 s here) or
-  // its answer's (10 s); the bounds leave room for a loaded machine's TLS handshakes and for a
-  // connection whose first packet the flooded listener dropped (sent again after 1 s, then 2 s).
-  EXPECT_LT(ms(took[took.size() / 2]), 500) << "the median request";
-  EXPECT_LT(ms(took.back()), 5000) << "the slowest request";
+  // its answer's (10 s). The bounds leave room for a connection whose first packet the flooded
+  // listener dropped (sent again after 1 s, then 2 s) and for TLS handshakes on two busy cores,
+  // where the attackers' own threads here take most of the time (a median near a second, the
+  // slowest request up to nine, with ten of these tests at once).
+  EXPECT_LT(ms(took[took.size() / 2]), 2500) << "the median request";
+  EXPECT_LT(ms(took.back()), 10000) << "the slowest request";
 }
 
 TEST_F(ServiceTest, OverSizeBodyIsRefusedWithoutAReset) {

@@ -50,8 +50,9 @@ struct FrameInput {
   bool pointer_pressed = false;   // a button went down in this frame
   bool pointer_released = false;  // a button went up in this frame
   bool pointer_down = false;      // a button is held now
-  // The window lost the keyboard in this frame: the keys still held were let go as it left (the
-  // toolkit's releases of them are no keys the person pressed here).
+  // The window lost the keyboard in this frame, to another window or to another program's grab of
+  // it: the keys still held were let go as it left (the toolkit's releases of them, at once or when
+  // a grab ends, are no keys the person pressed here).
   bool focus_lost = false;
   // Where the press that is held (or ends in this frame) began, whichever frame that was in.
   std::optional<std::pair<float, float>> press_origin;

@@ -453,6 +453,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
         for (Child& c : children.open) {
           if (!c.closing && c.surface->x_id() == gone) close_gone(c);
         }
+      } else if (const unsigned long grabbed = internal::keyboard_grabbed_x_window(e); grabbed != 0) {
+        // A window manager's Alt+Tab: the Alt key the window saw go down is no lone tap of Alt,
+        // however soon its release (SDL's, as the grab ends) comes before the window loses the focus.
+        if (grabbed == main.x_id()) main.keyboard_taken();
+        for (Child& c : children.open) {
+          if (c.surface->x_id() == grabbed) c.surface->keyboard_taken();
+        }
       } else if (modal && user_input(e)) {
         // A modal dialog holds its parent's input; a click there brings the dialog forward. A
         // release still ends the parent's press of that button.

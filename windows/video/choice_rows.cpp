@@ -149,14 +149,18 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
       if (!is_selected) out.selected = i;
     }
     if (asked && row.checked) out.toggled = i;
-    if (hit && ImGui::IsMouseDoubleClicked(0)) out.toggled = i;
 
     // The check box, the icon and the text from the left, every row's in the same columns.
+    bool on_mark = false;
     if (row.checked) {
       bool value = *row.checked;
       if (winui::row_check(b.painter, b.at_x(left + 6), b.at_y(row_top + 2), value, row.text, row_key(key, i)))
         out.toggled = i;
+      on_mark = ImGui::IsItemHovered();
     }
+    // A double click on the row flips its mark; on the mark itself it is two clicks of the mark,
+    // each flipping it once (the row's flip on top of those left a quick second click undone).
+    if (hit && !on_mark && ImGui::IsMouseDoubleClicked(0)) out.toggled = i;
     float text_left = left + 5 + check_room + (check_room > 0 ? 1 : 0);
     if (!row.icon.empty()) {
       fileicons::paint_file_icon_at(b.painter, fileicons::FileName{row.icon}, b.at_x(text_left), b.at_y(row_top), b.pt(16));

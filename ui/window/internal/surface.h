@@ -69,6 +69,9 @@ class Surface {
   void released_elsewhere(int button);
 
   void process_event(const SDL_Event& e);
+  // Another program's grab took the keyboard (a window manager's Alt+Tab): the keys held here were
+  // let go as it left, as when the window loses the focus.
+  void keyboard_taken() { input_.focus_lost = true; }
 
   // After a frame: its input is spent.
   void frame_done();

@@ -618,7 +618,10 @@ TEST_F(DialogKeys, AWindowOpenedFromTheMainWindowComesAboveAnOpenProgressWindow)
 // Alt+Tab, which the window manager takes to hand the keyboard to another window, opens no menu of
 // the window it leaves: the Alt key that window saw go down comes back up as it loses the keyboard,
 // and that is no lone tap of Alt. From the about box to the main window, back, and to it again:
-// a menu the main window opened as it lost the keyboard would still be open then.
+// a menu the main window opened as it lost the keyboard would still be open then. Nor does an
+// Alt+Tab given up with Escape, the keyboard left with the main window: the window manager had
+// taken the keyboard while Alt was down (on a busy machine it hands it back before it gives the
+// focus to the chosen window, and the main window saw Alt come up then).
 TEST_F(DialogKeys, AltTabToAnotherWindowOpensNoMenuOfTheWindowLeft) {
   open();
   const auto about = show("about", "About Zaro Download");
@@ -626,6 +629,12 @@ TEST_F(DialogKeys, AltTabToAnotherWindowOpensNoMenuOfTheWindowLeft) {
   const auto menus = [&] {
     return std::ranges::count_if(driver().windows(),
                                  [](const UiWindow& w) { return w.title.starts_with("zarodownload menu"); });
+  };
+  // Drawn again since the keys went in: what it did with them is in its windows.
+  const auto drawn_again = [&](const UiWindow& w) {
+    const std::uint64_t frames = driver().frames_of(w);
+    hand_->key("Shift_L");
+    return wait_until([&] { return driver().frames_of(w) > frames; }, 20s);
   };
   const std::string main_title(kMainTitle);
   const auto has_keyboard = [&](const std::string& title, std::chrono::milliseconds wait) {
@@ -647,13 +656,15 @@ TEST_F(DialogKeys, AltTabToAnotherWindowOpensNoMenuOfTheWindowLeft) {
     }
     ASSERT_TRUE(active(to)) << (shown ? "" : "the window switcher showed on none of three Alt+Tabs");
   }
-  // Drawn again since it took the keyboard back: what it did on losing it is in its windows.
   const auto main = active(main_title);
   ASSERT_TRUE(main);
-  const std::uint64_t frames = driver().frames_of(*main);
-  hand_->key("Shift_L");
-  ASSERT_TRUE(wait_until([&] { return driver().frames_of(*main) > frames; }, 20s));
+  ASSERT_TRUE(drawn_again(*main));
   EXPECT_EQ(menus(), 0) << "a menu of the main window opened on Alt+Tab";
+
+  hand_->cancel_switch_window();
+  ASSERT_TRUE(active(main_title));
+  ASSERT_TRUE(drawn_again(*main));
+  EXPECT_EQ(menus(), 0) << "a menu of the main window opened on an Alt+Tab given up";
 }
 
 // A quick run of clicks on a toolbar button that opens a window (a double or triple click): the

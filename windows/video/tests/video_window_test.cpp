@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
@@ -933,7 +934,10 @@ TEST_F(VideoWindowByHand, TypedLettersSelectARowByItsName) {
 }
 
 // Each playlist entry's check mark is a control of its own: clicks on the marks of the second and
-// the last entry untick those two and no other, and a second click ticks the last again.
+// the last entry untick those two and no other, and a second click ticks the last again. Each
+// click on a mark flips it once, a double click's two as well (the row's own double click flipped
+// it a third time, so a second click soon after the first undid it); a double click on the row
+// beside the mark flips it once.
 TEST_F(VideoWindowByHand, EachEntrysCheckMarkTicksItsOwnEntry) {
   run([&](VideoHost& host) {
     UiDriver driver;
@@ -948,21 +952,35 @@ TEST_F(VideoWindowByHand, EachEntrysCheckMarkTicksItsOwnEntry) {
     const auto checked = [&] { return host.on_ui([&] { return host.app.slots->video_dialog->dialog->playlist->checked; }); };
     const struct {
       const char* title;
+      NodeRole on;  // the mark, or the row beside it
+      bool twice;   // a double click
       std::vector<bool> after;
-    } clicks[] = {{"مقطع عربي طويل", {true, false, false, true}},
-                  {"山の朝", {true, false, false, false}},
-                  {"山の朝", {true, false, false, true}}};
+    } clicks[] = {{"مقطع عربي طويل", NodeRole::check_box, false, {true, false, false, true}},
+                  {"山の朝", NodeRole::check_box, false, {true, false, false, false}},
+                  {"山の朝", NodeRole::check_box, false, {true, false, false, true}},
+                  {"山の朝", NodeRole::check_box, true, {true, false, false, true}},
+                  {"山の朝", NodeRole::list_option, true, {true, false, false, false}},
+                  {"山の朝", NodeRole::check_box, true, {true, false, false, false}}};
     for (const auto& c : clicks) {
-      SCOPED_TRACE(c.title);
+      SCOPED_TRACE(fmt::format("{}{} {}", c.twice ? "double click on " : "", c.on == NodeRole::check_box ? "mark" : "row",
+                               c.title));
       const auto placed = driver.wait_until_still(*w);
       ASSERT_TRUE(placed);
-      std::optional<UiNode> mark;
+      std::optional<UiNode> target;
       ASSERT_TRUE(wait_for([&] {
         for (const UiNode& n : driver.nodes(*w))
-          if (n.role == NodeRole::check_box && intl::without_isolates(n.name) == c.title) mark = n;
-        return mark.has_value();
+          if (n.role == c.on && intl::without_isolates(n.name).starts_with(c.title)) target = n;
+        return target.has_value();
       })) << "no check mark of its own";
-      hand.click_node(*placed, *mark);
+      if (c.twice) {
+        const auto [x, y] = hand.placed(*placed);
+        hand.double_click(x + int(std::lround(target->rect.x + target->rect.width / 2)),
+                          y + int(std::lround(target->rect.y + target->rect.height / 2)));
+      } else {
+        hand.click_node(*placed, *target);
+      }
+      // Frames drawn since the clicks went in have taken them: an unchanged mark is then its answer.
+      ASSERT_TRUE(driver.wait_until_still(*w));
       EXPECT_TRUE(wait_for([&] { return checked() == c.after; })) << ::testing::PrintToString(checked());
     }
   });
