@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <iostream>
+#include <system_error>
 
 namespace cli {
 
@@ -13,9 +15,19 @@ Console& Console::standard() {
 
 void Console::out(std::string_view text) {
   std::lock_guard lock(out_lock_);
+  errno = 0;
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   out_.flush();
+  if (!out_ && !out_failure_) {
+    const int code = errno;
+    out_failure_ = code != 0 ? std::error_code(code, std::generic_category()) : make_error_code(std::errc::io_error);
+  }
   out_.clear();
+}
+
+std::optional<std::error_code> Console::out_failure() {
+  std::lock_guard lock(out_lock_);
+  return out_failure_;
 }
 
 void Console::err(std::string_view text) {

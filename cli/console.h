@@ -1,14 +1,17 @@
 #pragma once
 // Where command-line mode writes: standard output for results, progress and JSON lines, standard
 // error for errors. Every write takes the stream's lock, so lines of concurrent tasks never mix.
-// Write failures are ignored. Safe from any thread.
+// A write that fails is not retried and its caller goes on, but the first failure on standard
+// output is kept: the command's end reports it (out_failure). Safe from any thread.
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace cli {
 
@@ -23,12 +26,16 @@ class Console {
   void err(std::string_view text);
   // One compact JSON line on standard output, members in ascending byte order of their keys.
   void print_json(const nlohmann::json& value);
+  // The system's error of the first write or flush on standard output that failed, if one did
+  // (std::errc::io_error when the system gave none).
+  [[nodiscard]] std::optional<std::error_code> out_failure();
 
  private:
   std::ostream& out_;
   std::ostream& err_;
   std::mutex out_lock_;
   std::mutex err_lock_;
+  std::optional<std::error_code> out_failure_;  // under out_lock_
 };
 
 // The compact one-line form print_json writes (without the line feed); invalid UTF-8 in strings is

@@ -111,6 +111,16 @@ std::optional<CommandResult> run_automation_command(const Cli& cli, CommandConte
   return std::nullopt;
 }
 
+// Output that never reached its reader is no success: a failed write to standard output (a full
+// disk, a file too large) ends the command with status 1 and says so on standard error. A reader
+// that went away (`| head`) knows it took only part: the status alone tells.
+int with_output_checked(Console& console, int status) {
+  const auto failure = console.out_failure();
+  if (!failure) return status;
+  if (*failure != std::errc::broken_pipe) console.err("Error: cannot write to standard output: " + failure->message() + "\n");
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& context) {
@@ -134,11 +144,11 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
     } else {
       console.err(exit->text);
     }
-    return exit->status;
+    return with_output_checked(console, exit->status);
   }
   const Cli cli = std::get<Cli>(std::move(parsed));
-  // A reader that went away (`| head`) makes the output's writes fail, and those failures are
-  // ignored: the command goes on to its end and its status instead of being ended by SIGPIPE. The
+  // A reader that went away (`| head`) makes the output's writes fail: the command goes on to its
+  // end instead of being ended by SIGPIPE, and its status tells of the lost output. The
   // tools a command starts get every signal back at its default.
   std::signal(SIGPIPE, SIG_IGN);
   // Before anything reads the data folder: the channel file and the saved settings are found there.
@@ -193,6 +203,7 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
       }
     }
   }
+  status = with_output_checked(console, status);
   if (services.exit_when_done) {
     std::fflush(nullptr);
     std::_Exit(status);

@@ -303,7 +303,10 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
       folder = std::move(*allowed);
     } else {
       folder_refused = true;
-      if (app.headless) return "the folder " + *hand_off.dir + " is no existing folder inside the download folders";
+      // A silent sender (an assistant, a script) waits for the answer and asks nobody: it must hear
+      // that nothing was added rather than "ok" for a window that only a person at the screen sees.
+      if (app.headless || hand_off.silent)
+        return "the folder " + *hand_off.dir + " is no existing folder inside the download folders";
       hand_off.dir.reset();
     }
   }

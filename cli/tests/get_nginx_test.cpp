@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace cli {
@@ -109,6 +110,38 @@ TEST_F(GetNginx, JsonLines) {
   EXPECT_EQ(done["path"], target.string());
   EXPECT_EQ(done["size"], kSize);
   EXPECT_TRUE(done["seconds"].is_number_float());
+}
+
+// Output that can't be written (standard output on a full disk) fails the command, whatever it
+// printed, and standard error names the output; the download itself is still complete.
+TEST_F(GetNginx, UnwritableOutputFailsTheCommand) {
+  fixture::NginxServer server;
+  constexpr std::uint64_t size = 64 * 1024;
+  fixture::write_pattern_file(server.root() / "u.bin", size);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"json get", {"--json", "get", server.url("/u.bin"), "-o", (dir_ / "json.bin").string()}},
+      {"text get", {"get", server.url("/u.bin"), "-o", (dir_ / "text.bin").string()}},
+      {"help", {"--help"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream full("/dev/full");
+    ASSERT_TRUE(full.is_open());
+    std::ostringstream err;
+    Console console(full, err);
+    Services services;
+    services.console = &console;
+    services.make_downloads = make_engine_downloads;
+    services.make_timer = [] { return std::make_unique<PressingTimer>(-1); };
+    EXPECT_EQ(run(c.args, services), 1);
+    EXPECT_EQ(err.str(), "Error: cannot write to standard output: No space left on device\n");
+  }
+  EXPECT_TRUE(fixture::file_matches_pattern(dir_ / "json.bin", size));
+  EXPECT_TRUE(fixture::file_matches_pattern(dir_ / "text.bin", size));
 }
 
 // Runs in `folder` until it ends, then in the folder it was made in.

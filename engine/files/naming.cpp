@@ -70,6 +70,16 @@ std::u32string shorten(std::u32string_view name, std::uint64_t max_units, std::s
   return out;
 }
 
+// The text without leading "./", "../" (or "\\") folders: they name no file, and kept as "._" or
+// ".._" they would make it hidden.
+std::u32string_view without_dot_folders(std::u32string_view text) {
+  for (;;) {
+    const std::size_t dots = std::min(text.find_first_not_of(U'.'), text.size());
+    if (dots == 0 || dots == text.size() || (text[dots] != U'/' && text[dots] != U'\\')) return text;
+    text.remove_prefix(dots + 1);
+  }
+}
+
 bool is_device_name(std::u32string_view name) {
   if (name.empty() || name.front() == U'.') return false;
   std::u32string head(name.substr(0, std::min(name.find(U'.'), name.size())));
@@ -186,13 +196,19 @@ std::string shorten_name(std::string_view name, std::uint64_t max_units) {
 bool is_device_name(std::string_view name) { return is_device_name(unicode::decode_lossy(name)); }
 
 std::string sanitize_file_name(std::string_view text) {
-  std::u32string built;
-  for (char32_t cp : unicode::decode_lossy(text)) {
-    if (is_format_char(cp)) continue;
-    built += is_forbidden(cp) ? U'_' : cp;
+  const std::u32string chars = unicode::decode_lossy(text);
+  std::u32string shown;
+  for (char32_t cp : chars) {
+    if (!is_format_char(cp)) shown += cp;
   }
+  std::u32string built;
+  for (char32_t cp : without_dot_folders(unicode::trim(std::u32string_view(shown)))) built += is_forbidden(cp) ? U'_' : cp;
   std::u32string name(unicode::trim(std::u32string_view(built)));
   while (!name.empty() && (name.back() == U'.' || name.back() == U' ')) name.pop_back();
+  // A name whose first dot only came to the front once invisible characters went would be a
+  // hidden file nobody asked for: it gets the default stem.
+  const std::u32string_view given = unicode::trim(std::u32string_view(chars));
+  if (!name.empty() && name.front() == U'.' && (given.empty() || given.front() != U'.')) name.insert(0, U"download");
   name = shorten(name, kMaxNameUnits, kMaxNameBytes);
   if (name.empty()) return "download";
   if (is_device_name(std::u32string_view(name))) {

@@ -47,6 +47,15 @@ TEST(SanitizeFileName, Cases) {
       {"trailing dot and space", "report. ", "report"},
       {"trailing dots and spaces", "report. . ", "report"},
       {"leading dot stays", ".bashrc", ".bashrc"},
+      {"leading dot after white space stays", " .bashrc", ".bashrc"},
+      {"dot revealed by a right-to-left override", "\xe2\x80\xae.bin", "download.bin"},
+      {"dot revealed by a zero-width space", "\xe2\x80\x8b.profile", "download.profile"},
+      {"climbing folders go", "../../escaped.mp4", "escaped.mp4"},
+      {"climbing folders with backslashes go", "..\\.\\escaped.mp4", "escaped.mp4"},
+      {"climbing folders after an override go", "\xe2\x80\xae../x.mp4", "x.mp4"},
+      {"a climbing folder alone", "../", "download"},
+      {"inner climbing folders stay", "a/../b.mp4", "a_.._b.mp4"},
+      {"dots before a name stay", "..x", "..x"},
       {"Unicode white space trimmed", "\xe3\x80\x80 name \xc2\xa0", "name"},
       {"letters of any script", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt",
        "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt"},
@@ -161,6 +170,9 @@ TEST(NameFromUrl, Cases) {
       {"encoded path climbing", "attachment; filename*=UTF-8''..%2F..%2Fevil.exe", "https://x.example/x", "evil.exe"},
       {"unusable header", "attachment", "https://x.example/from-url.bin", "from-url.bin"},
       {"device name from the address", std::nullopt, "https://x.example/nul.txt", "_nul.txt"},
+      {"override before the extension", std::nullopt, "https://x.example/%E2%80%AE.bin", "download.bin"},
+      {"header name of an override and an extension", "attachment; filename*=UTF-8''%E2%80%AE.mp4",
+       "https://x.example/x", "download.mp4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

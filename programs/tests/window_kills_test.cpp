@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <fmt/format.h>
 #include <optional>
 #include <random>
@@ -77,12 +78,14 @@ class WindowKills : public fixture::ProgramTest {
 
   // The list file of a first start: no questions, hand-offs straight into the list; the home's
   // download folder.
-  void write_settings(bool automation_api) {
+  void write_settings(bool automation_api, bool show_start_dialog = false) {
     const KillJson list{{"version", 3},
                     {"next_id", 1},
                     {"items", KillJson::array()},
                     {"settings",
-                     {{"language_asked", true}, {"show_start_dialog", false}, {"automation_api", automation_api}}}};
+                     {{"language_asked", true},
+                      {"show_start_dialog", show_start_dialog},
+                      {"automation_api", automation_api}}}};
     fixture::write_text_file(dir_ / "downloads.json", list.dump());
     fs::create_directories(home_ / "Downloads");
   }
@@ -305,6 +308,74 @@ TEST_F(WindowKills, AnAnsweredApiSettingSurvivesAKill) {
     EXPECT_EQ(status->out.find("api-off") == std::string::npos, on) << status->out;
     kill_now();
   }
+}
+
+// The assistant's add_download calls, each answered before the kill: one into a folder that isn't
+// there is refused naming the folder (no window waits for a person while the assistant hears
+// "added"), one into an existing folder and one without a folder are added, and both are in the
+// list after the restart although the start dialog is on.
+TEST_F(WindowKills, AssistantAddsAreRefusedOrKeptAcrossAKill) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 256k;"});
+  fixture::write_pattern_file(nginx.root() / "a.bin", 2'000'000);
+  fixture::write_pattern_file(nginx.root() / "b.bin", 2'000'000);
+  fixture::write_pattern_file(nginx.root() / "c.bin", 2'000'000);
+  write_settings(true, true);
+  fs::create_directories(home_ / "Downloads" / "here");
+  const fs::path missing = home_ / "Downloads" / "not-made";
+  launch();
+  ASSERT_TRUE(wait_for_status()) << program_log();
+
+  struct Call {
+    std::string url;
+    std::optional<fs::path> folder;
+    std::string want;  // in the tool's text
+    bool error;
+  };
+  const Call calls[] = {
+      {nginx.url("/a.bin"), missing, "the folder " + missing.string() + " is no existing folder", true},
+      {nginx.url("/b.bin"), home_ / "Downloads" / "here", "and started it", false},
+      {nginx.url("/c.bin"), std::nullopt, "and started it", false},
+  };
+  std::string input = R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})" "\n";
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    KillJson arguments{{"url", calls[i].url}};
+    if (calls[i].folder) arguments["folder"] = calls[i].folder->string();
+    input += KillJson{{"jsonrpc", "2.0"},
+                      {"id", i + 1},
+                      {"method", "tools/call"},
+                      {"params", {{"name", "add_download"}, {"arguments", arguments}}}}
+                 .dump() +
+             "\n";
+  }
+  fixture::write_text_file(dir_ / "mcp.in", input);
+  const int status = fixture::run_child(
+      command("/bin/sh", {"-c", "exec \"$0\" < \"$1\"", ZD_MCP_PATH, (dir_ / "mcp.in").string()}), dir_ / "mcp.out", "");
+  ASSERT_EQ(status, 0) << fixture::read_text_file(dir_ / "mcp.out");
+  std::istringstream lines(fixture::read_text_file(dir_ / "mcp.out"));
+  std::map<std::uint64_t, KillJson> results;
+  for (std::string line; std::getline(lines, line);) {
+    const auto reply = KillJson::parse(line, nullptr, false);
+    if (!reply.is_discarded() && reply.contains("result") && reply["id"].is_number()) results[reply["id"]] = reply["result"];
+  }
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(calls[i].url);
+    ASSERT_TRUE(results.contains(i + 1)) << fixture::read_text_file(dir_ / "mcp.out");
+    const KillJson& result = results[i + 1];
+    EXPECT_EQ(result.value("isError", false), calls[i].error) << result.dump();
+    EXPECT_NE(result.dump().find(calls[i].want), std::string::npos) << result.dump();
+  }
+  kill_now();
+
+  launch();
+  const auto downloads = wait_for_list();
+  ASSERT_TRUE(downloads);
+  std::map<std::string, std::string> folder_of;
+  for (const auto& row : *downloads) folder_of[row["url"].get<std::string>()] = row["path"].get<std::string>();
+  EXPECT_FALSE(folder_of.contains(calls[0].url)) << downloads->dump();
+  ASSERT_TRUE(folder_of.contains(calls[1].url)) << downloads->dump();
+  EXPECT_EQ(fs::path(folder_of[calls[1].url]), fs::canonical(home_ / "Downloads" / "here"));
+  EXPECT_TRUE(folder_of.contains(calls[2].url)) << downloads->dump();
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 // Lines the program logged before a kill are in its log file: none waits in a buffer.
