@@ -113,11 +113,12 @@ std::optional<CommandResult> run_automation_command(const Cli& cli, CommandConte
 
 // Output that never reached its reader is no success: a failed write to standard output (a full
 // disk, a file too large) ends the command with status 1 and says so on standard error. A reader
-// that went away (`| head`) knows it took only part: the status alone tells.
+// that went away (`| head`) chose to take only part: the command's own status stands, so a
+// download that completed says so to a script that reads the status under `set -o pipefail`.
 int with_output_checked(Console& console, int status) {
   const auto failure = console.out_failure();
-  if (!failure) return status;
-  if (*failure != std::errc::broken_pipe) console.err("Error: cannot write to standard output: " + failure->message() + "\n");
+  if (!failure || *failure == std::errc::broken_pipe) return status;
+  console.err("Error: cannot write to standard output: " + failure->message() + "\n");
   return status == 0 ? 1 : status;
 }
 
@@ -148,8 +149,8 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   }
   const Cli cli = std::get<Cli>(std::move(parsed));
   // A reader that went away (`| head`) makes the output's writes fail: the command goes on to its
-  // end instead of being ended by SIGPIPE, and its status tells of the lost output. The
-  // tools a command starts get every signal back at its default.
+  // end and its own status instead of being ended by SIGPIPE. The tools a command starts get every
+  // signal back at its default.
   std::signal(SIGPIPE, SIG_IGN);
   // Before anything reads the data folder: the channel file and the saved settings are found there.
   if (cli.data) ipc::set_data_dir(*cli.data);
