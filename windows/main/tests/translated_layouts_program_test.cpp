@@ -118,11 +118,13 @@ bool count_text(std::string_view text) {
   return text.size() > 2 && text.starts_with('(') && text.ends_with(')') && text.find(' ') == std::string_view::npos;
 }
 
-// Whether `shown` is the start of `whole` cut with "…" or "...".
+// Whether `shown` is the start of `whole` cut with "…" or "...", maybe with more after the mark
+// (a tree row's count after its cut name).
 bool cut_from(std::string_view shown, std::string_view whole) {
   for (std::string_view mark : {kEllipsis, std::string_view("...")}) {
-    if (!shown.ends_with(mark) || whole.ends_with(mark)) continue;
-    const std::string_view kept = shown.substr(0, shown.size() - mark.size());
+    const std::size_t at = shown.find(mark);
+    if (at == std::string_view::npos || whole.find(mark) != std::string_view::npos) continue;
+    const std::string_view kept = shown.substr(0, at);
     if (!kept.empty() && whole.starts_with(kept)) return true;
   }
   return false;
