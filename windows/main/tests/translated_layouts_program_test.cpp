@@ -1,6 +1,6 @@
 // The real program in English and each shipped language on a private X server: the main window with
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
-// question, every Options page, the Scheduler, Find, Keyboard shortcuts, the question before deleting a download, its
+// question, every Options page, the Scheduler, Find, Keyboard shortcuts, the video helpers' offer, the question before deleting a download, its
 // Properties, its progress window, Download complete) show every text whole and, translated, no
 // English text that the language's catalogue translates (a text the program forgot to look up).
 // A text is cut when a control shows less than its whole caption (the shown text ends in "…"
@@ -429,6 +429,18 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
     EXPECT_TRUE(wait_until([&] {
       return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == shortcuts->key; });
     })) << "the keyboard shortcuts window did not close";
+  }
+  // The offer of the video helpers, as the video window's first use shows it.
+  for (const auto& [show, what] : {std::pair{"helpers", "helpers-offer"}}) {
+    const auto before = keys();
+    ASSERT_EQ(run_second({"-show", show}, environment()), 0) << second_log();
+    const auto shown = new_window(before);
+    ASSERT_TRUE(shown) << what << " did not open\n" << log();
+    check(*shown, what);
+    ASSERT_TRUE(driver().send_key(*shown, "Escape"));
+    EXPECT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == shown->key; });
+    })) << what << " did not close";
   }
   // The download selected: the question before deleting it.
   std::optional<UiNode> row;
