@@ -20,11 +20,13 @@
 #include "ui/paint/image_loader.h"
 #include "ui/paint/text_painters.h"
 #include "ui/text/elide.h"
+#include "ui/text/word_wrap.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/widgets/mirror.h"
+#include "ui/widgets/node_table.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -65,9 +67,9 @@ std::span<const std::uint8_t> icon_png(int size) {
 
 }  // namespace
 
-float headline_extra_height(std::size_t lines) {
+float headline_extra_height(std::size_t lines, float headline_shift) {
   const float n = static_cast<float>(std::max<std::size_t>(lines, 2));
-  return std::ceil(std::max((n - 1) * 14 + 57 + 13 - kHeadlineBoxHeight, 0.0f));
+  return std::ceil(std::max((n - 1) * 14 + 57 + headline_shift + 13 - kHeadlineBoxHeight, 0.0f));
 }
 
 void paint_program_icon(const paint::Painter& p, const widgets::RectF& r) {
@@ -98,32 +100,52 @@ float headline_box(const paint::Painter& p, float x0, float y, float width_pt, s
   // The icon, 48 points at (18, 18), at its own pixel size.
   paint_program_icon(p, widgets::mirror_rect({x0 + pt(18), y + pt(18), x0 + pt(66), y + pt(66)}));
 
-  // The headline in bold, cut to width - 98 with its whole text as a tooltip.
+  // The headline in bold on one line, or on two where it would be cut on one (the explanation
+  // then lower by a line); a line still too long is cut to width - 98 with the whole headline as a
+  // tooltip.
   const bool rtl = widgets::in_mirror_span();
   text::TextPainter bold(text::shaper(fonts::Family::tahoma_bold, t.sizes[theme::Size::font_title]));
   bold.set_right_to_left(rtl);
-  const std::string shown = text::elide_to_width(bold.measure(), headline, width - pt(98));
-  const text::Rect painted = bold.paint(p.list, x0 + pt(80), y + pt(36), shown, palette[Role::text], rtl, false);
-  if (shown != headline) {
+  const float room = width - pt(98);
+  const std::vector<std::string> headline_lines = text::balanced_two_lines(bold.measure(), headline, room);
+  const float shift = kHeadlineLineHeight * static_cast<float>(headline_lines.size() - 1);
+  std::string shown_whole;
+  text::Rect painted{};
+  for (std::size_t i = 0; i < headline_lines.size(); ++i) {
+    const std::string shown = text::elide_to_width(bold.measure(), headline_lines[i], room);
+    const text::Rect line = bold.paint(p.list, x0 + pt(80), y + pt(36 + kHeadlineLineHeight * static_cast<float>(i)),
+                                       shown, palette[Role::text], rtl, false);
+    painted = i == 0 ? line
+                     : text::Rect{std::min(painted.left, line.left), painted.top, std::max(painted.right, line.right),
+                                  line.bottom};
+    // The lines as read on: the break's space put back.
+    if (i > 0) shown_whole += headline.substr(headline_lines[0].size()).starts_with(' ') ? " " : "";
+    shown_whole += shown;
+  }
+  if (shown_whole != headline) {
     paint::hover_full_text({painted.left, painted.top, painted.right, painted.bottom},
                            paint::full_text_id({salt, "headline"}), headline);
   }
-  // Screen readers read the whole headline and explanation, as the window shows them.
-  (void)winui::readable_text({painted.left, painted.top, painted.right, painted.bottom}, fmt::format("{}-headline", salt),
-                      headline);
+  // Screen readers read the whole headline and explanation, as the window shows them; the
+  // driver reads what the headline shows.
+  const winui::TextResponse read =
+      winui::readable_text({painted.left, painted.top, painted.right, painted.bottom}, fmt::format("{}-headline", salt), headline);
+  if (shown_whole != headline)
+    if (widgets::NodeTable* nodes = widgets::current_nodes())
+      if (widgets::Node* node = nodes->recorded(read.id)) node->text = shown_whole;
 
   // The explanation, wrapped to 18 points inside the right edge; its lines end at the mirrored
   // start in a right-to-left language.
   text::TextPainter regular(text::shaper(fonts::Family::tahoma, t.sizes[theme::Size::font_ui]));
   regular.set_right_to_left(rtl);
-  const std::size_t lines = paint::wrapped_text(p, regular, x0 + pt(80), y + pt(57), body, palette[Role::text_muted],
+  const std::size_t lines = paint::wrapped_text(p, regular, x0 + pt(80), y + pt(57 + shift), body, palette[Role::text_muted],
                                                 x0 + width - pt(18), pt(14), "en");
-  (void)winui::readable_text(widgets::mirror_rect({x0 + pt(80), y + pt(57 - 11), x0 + width - pt(18),
-                                            y + pt(57 - 11 + 14 * static_cast<float>(std::max<std::size_t>(lines, 1)))}),
+  (void)winui::readable_text(widgets::mirror_rect({x0 + pt(80), y + pt(shift + 57 - 11), x0 + width - pt(18),
+                                            y + pt(shift + 57 - 11 + 14 * static_cast<float>(std::max<std::size_t>(lines, 1)))}),
                       fmt::format("{}-body", salt), body);
 
   // The height this body needs takes effect in the next frame.
-  const float needed = headline_extra_height(lines);
+  const float needed = headline_extra_height(lines, shift);
   if (needed != extra) {
     set_grown_height(salt, needed);
     window::repaint_after(std::chrono::milliseconds(0));

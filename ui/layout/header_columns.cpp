@@ -22,4 +22,26 @@ std::vector<HeaderColumn> header_columns(const text::TextMeasure& m, std::span<c
   return columns;
 }
 
+std::vector<float> widened_edges(float left, std::span<const float> edges, std::span<const float> needs,
+                                 std::size_t donor) {
+  std::vector<float> widths;
+  widths.reserve(edges.size());
+  for (std::size_t c = 0; c < edges.size(); ++c) widths.push_back(edges[c] - (c == 0 ? left : edges[c - 1]));
+  if (donor >= widths.size()) return {edges.begin(), edges.end()};
+  float spare = std::max(0.0f, widths[donor] - (donor < needs.size() ? needs[donor] : 0.0f));
+  for (std::size_t c = 0; c < widths.size() && c < needs.size(); ++c) {
+    if (c == donor) continue;
+    const float grow = std::min(spare, std::max(0.0f, needs[c] - widths[c]));
+    widths[c] += grow;
+    widths[donor] -= grow;
+    spare -= grow;
+  }
+  std::vector<float> out;
+  out.reserve(widths.size());
+  float x = left;
+  for (const float w : widths) out.push_back(x += w);
+  if (!out.empty()) out.back() = edges.back();
+  return out;
+}
+
 }  // namespace winui

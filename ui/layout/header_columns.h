@@ -24,4 +24,11 @@ struct HeaderColumn {
                                                        std::span<const std::string_view> captions,
                                                        const HeaderLimits& limits);
 
+// The right edges of a table's columns laid out from `left` at `edges`, each column widened to
+// its entry of `needs` (a translated caption with its margins) by taking the room from the column
+// `donor` down to that column's own need; the last edge stays where it was, and where the donor
+// has too little room the columns after it get what there is, the first of them first.
+[[nodiscard]] std::vector<float> widened_edges(float left, std::span<const float> edges, std::span<const float> needs,
+                                               std::size_t donor);
+
 }  // namespace winui

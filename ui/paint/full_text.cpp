@@ -20,7 +20,7 @@ constexpr float kClipInset = 6;
 
 Label paint_placed(const Painter& p, text::TextPainter& tp, const text::PlacedLabel& placed, float y, Colour colour,
                    bool right_to_left = false) {
-  return {tp.paint(p.list, placed.x, y, placed.text, colour, right_to_left), placed.cut};
+  return {tp.paint(p.list, placed.x, y, placed.text, colour, right_to_left), placed.cut, placed.text};
 }
 
 RectF as_rect(const text::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }

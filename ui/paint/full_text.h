@@ -4,6 +4,7 @@
 // so it takes no input. UI thread, inside a toolkit window.
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "ui/paint/primitives.h"
@@ -14,6 +15,7 @@ namespace paint {
 struct Label {
   text::Rect rect;  // as painted
   bool cut = false;
+  std::string text;  // as painted (cut or whole)
 };
 
 // The id of a full-text tooltip: ("full-text", parts...) inside the current window.

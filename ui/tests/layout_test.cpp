@@ -68,6 +68,27 @@ TEST(HeaderColumns, CaptionWidthsHeldBetweenTheLimits) {
   }
 }
 
+TEST(HeaderColumns, NarrowColumnsWidenedFromTheDonor) {
+  struct Case {
+    const char* name;
+    std::vector<float> edges, needs;
+    std::size_t donor;
+    std::vector<float> want;
+  };
+  const Case cases[] = {
+      {"all fit: as laid out", {100, 150, 200}, {40, 30, 30}, 0, {100, 150, 200}},
+      {"the last widened, the first gives", {100, 150, 200}, {40, 30, 80}, 0, {70, 120, 200}},
+      {"two widened", {100, 150, 200}, {40, 60, 70}, 0, {70, 130, 200}},
+      {"the donor keeps its own need", {100, 150, 200}, {90, 80, 80}, 0, {90, 150, 200}},
+      {"a donor in the middle", {100, 150, 200}, {120, 10, 40}, 1, {120, 150, 200}},
+      {"no such donor", {100, 150}, {200, 200}, 5, {100, 150}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(winui::widened_edges(0, c.edges, c.needs, c.donor), c.want);
+  }
+}
+
 TEST(TextSpans, WidenedAndPaired) {
   const std::array<widgets::RectF, 3> extents{{{10, 5, 20, 15}, {0, 0, 0, 10}, {50, 0, 60, 10}}};
   const std::vector<std::string> texts{"1.2 MB", ""};

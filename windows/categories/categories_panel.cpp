@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/queues/queue_marks.h"
+#include "settings/settings.h"
 #include "texts/ui_language.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/text/ui_translation.h"
@@ -189,6 +190,18 @@ void apply(app::App& app, const std::vector<PanelNode>& nodes, const CategoryPan
 
 }  // namespace
 
+std::uint32_t shown_width_setting(std::uint32_t setting, std::size_t downloads, const text::TextMeasure& m, float scale) {
+  static const std::uint32_t kDefault = settings::Settings{}.categories_width;
+  if (setting != kDefault) return setting;
+  // A first row's name has the room from its label's start to the tree's edge but its count and
+  // the gap before it: 55 points of the panel's width are icons, lines and margins.
+  const float count = m.width(chrome::count_label(downloads)) / scale;
+  float widest = 0;
+  for (const char* root : {"All Downloads", "Unfinished", "Finished", "Queues"})
+    widest = std::max(widest, m.width(text::translate(root)) / scale);
+  return std::max(setting, static_cast<std::uint32_t>(std::ceil(widest + 5 + count + 55 + 1)));
+}
+
 float panel_width(std::uint32_t setting, float window_width) {
   return std::min(widest_panel(window_width), std::max(100.0f, static_cast<float>(setting)));
 }
@@ -200,7 +213,8 @@ void categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& f,
     widgets::ui_state().set(focus_key(), false);
     return;
   }
-  const float width = panel_width(app.settings.categories_width, f.width);
+  const float width =
+      panel_width(shown_width_setting(app.settings.categories_width, app.items.size(), tp.measure(), f.scale), f.width);
   const std::vector<PanelNode> nodes = panel_nodes(app);
   widgets::UiState& ui = widgets::ui_state();
   const bool popup_open = ui.get<NodePopup>(popup_key()).has_value();

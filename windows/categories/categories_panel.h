@@ -19,6 +19,11 @@ struct PanelFrame {
 
 // The panel's width for a window `window_width` points wide.
 [[nodiscard]] float panel_width(std::uint32_t setting, float window_width);
+// The width setting the panel is laid out with: one the user set as it stands; the default widened
+// so that the names of the tree's first rows with the list's count ("All Downloads (201)") show
+// whole in the UI language, `m` measuring at `scale` window units per point.
+[[nodiscard]] std::uint32_t shown_width_setting(std::uint32_t setting, std::size_t downloads, const text::TextMeasure& m,
+                                                float scale);
 
 // Draws the panel while the App shows it, in the place the main window's layout gives it (from
 // the window's start edge, below the menu bar and the toolbar). A command chosen in a node's menu

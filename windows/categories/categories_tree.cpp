@@ -247,6 +247,8 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
       if (widgets::Node* node = nodes->recorded(id)) {
         node->actions |= widgets::action_bit(widgets::NodeAction::press);
         node->parent = tree_id;
+        // What the row shows: its label, maybe cut, and its count.
+        node->text = row.count ? shown + " " + count : shown;
         // The selected row stands for the tree with the keyboard, as a reader names it.
         node->focused = focused && row.selected;
       }

@@ -24,12 +24,16 @@ namespace dialogs {
 
 palette::Colour text_colour() { return theme::current_palette()[theme::Role::text]; }
 
-widgets::NodeId record_text(const text::Rect& r, std::string_view text, bool describes_window) {
+widgets::NodeId record_text(const text::Rect& r, std::string_view text, bool describes_window,
+                            std::optional<std::string_view> shown) {
   if (text.empty() || ImGui::GetCurrentContext() == nullptr) return 0;
   const ImRect box(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom));
   if (!widgets::item_add(box, 0)) return 0;
   const widgets::NodeId id = winui::widget_info_label(widgets::NodeRole::text, text, true);
   if (describes_window) (void)winui::set_describes_window_node(id);
+  if (shown && *shown != text)
+    if (widgets::NodeTable* table = widgets::current_nodes())
+      if (widgets::Node* node = table->recorded(id)) node->text = std::string(*shown);
   return id;
 }
 

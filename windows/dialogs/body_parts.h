@@ -3,6 +3,7 @@
 // with its line count, the grown height kept under ("grow", window id), and push buttons and check
 // boxes placed in the dialog's points. UI thread, inside the dialog window's frame.
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "ui/controls/button.h"
@@ -18,8 +19,10 @@ namespace dialogs {
 // One line at (x, y) (its baseline), in the UI language's direction.
 // Records a painted rectangle as a text of the window's node table (whole, also when it was cut),
 // read by assistive tools and the test driver; with `describes_window`, as what the window asks or
-// tells (its message or question). The node's id, 0 for none.
-widgets::NodeId record_text(const text::Rect& painted, std::string_view text, bool describes_window = false);
+// tells (its message or question); `shown`, when given, is the text as painted (a cut caption
+// shows less than `text`). The node's id, 0 for none.
+widgets::NodeId record_text(const text::Rect& painted, std::string_view text, bool describes_window = false,
+                            std::optional<std::string_view> shown = std::nullopt);
 
 // The control drawn last gets `name` as its accessible name (its caption beside it was cut).
 void name_last_control(std::string_view name);

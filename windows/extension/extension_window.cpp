@@ -74,7 +74,7 @@ float setup_height(std::size_t rows, float headline_extra) {
 SetupOutcome setup_body(dialog::BodyContext& b, extension::ExtensionSetup& setup, float height) {
   widgets::MirrorScope span(b.x, b.at_x(kSetupWidth), b.right_to_left);
   const theme::ThemePalette& palette = theme::current_palette();
-  const float extra = dialogs::headline_box(b.painter, b.x, b.y, b.pt(kSetupWidth), "extension-banner",
+  const float extra = dialogs::headline_box(b.painter, b.x, b.y, kSetupWidth, "extension-banner",
                                             i18n::tr("Catch downloads from your browser"),
                                             i18n::tr("Add the free extension: files you download in your browser come "
                                                      "here, and videos get a Download button."));

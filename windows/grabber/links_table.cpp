@@ -27,6 +27,7 @@
 #include "ui/widgets/node_table.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
+#include "windows/dialogs/body_parts.h"
 
 namespace grabber {
 namespace {
@@ -141,12 +142,17 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
                            list_colour(Role::header));
   paint::draw_line(b.painter, b.at_x(il), b.at_y(it + kHeader), b.at_x(ir), b.at_y(it + kHeader), list_colour(Role::header_line));
   const float header_base = it + 14;
-  (void)paint::label_with_tip(b.painter, b.text, b.at_x(il + 25), b.at_y(header_base), i18n::tr("Name"),
-                              list_colour(Role::text), b.at_x(ir - 140), paint::full_text_id({"grabber-head-name"}));
-  (void)paint::label_elided_at(b.painter, b.text, b.at_x(ir - 132), b.at_y(header_base), i18n::tr("Size"),
-                               list_colour(Role::text), b.at_x(ir - 200));
-  (void)paint::label_with_tip(b.painter, b.text, b.at_x(ir - 124), b.at_y(header_base), i18n::tr("Status"),
-                              list_colour(Role::text), b.at_x(ir - 6), paint::full_text_id({"grabber-head-status"}));
+  // The captions, each recorded with what it shows.
+  for (const auto& [caption, shown] :
+       {std::pair{i18n::tr("Name"), paint::label_with_tip(b.painter, b.text, b.at_x(il + 25), b.at_y(header_base),
+                                                          i18n::tr("Name"), list_colour(Role::text), b.at_x(ir - 140),
+                                                          paint::full_text_id({"grabber-head-name"}))},
+        std::pair{i18n::tr("Size"), paint::label_elided_at(b.painter, b.text, b.at_x(ir - 132), b.at_y(header_base),
+                                                           i18n::tr("Size"), list_colour(Role::text), b.at_x(ir - 200))},
+        std::pair{i18n::tr("Status"), paint::label_with_tip(b.painter, b.text, b.at_x(ir - 124), b.at_y(header_base),
+                                                            i18n::tr("Status"), list_colour(Role::text), b.at_x(ir - 6),
+                                                            paint::full_text_id({"grabber-head-status"}))}})
+    dialogs::record_text(shown.rect, caption, false, shown.text);
 
   const float rows_top = it + kHeader;
   const auto per_page = static_cast<std::size_t>(std::max(1.0f, std::floor((ib - rows_top - 2) / kRow)));

@@ -475,7 +475,8 @@ ChromeLayout MainFrame::main_layout() const {
                         .height = size.y / zoom,
                         .caption_height = own_caption ? window::kCaptionHeight : 0.0f,
                         .show_categories = app_->show_categories,
-                        .categories_width = app_->settings.categories_width,
+                        .categories_width = categories::shown_width_setting(app_->settings.categories_width,
+                                                                            app_->items.size(), painter_->measure(), zoom),
                         .right_to_left = i18n::catalogue().is_rtl(i18n::current_language())});
 }
 

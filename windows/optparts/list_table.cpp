@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "texts/ui_language.h"
 #include "ui/controls/row_list.h"
+#include "ui/layout/header_columns.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -21,9 +24,20 @@ using theme::Role;
 
 constexpr float kHeader = 25, kRow = 17;
 
+// The columns' right edges: as laid out, a column whose translated caption would be cut widened
+// by what the first column has to spare.
+std::vector<float> column_edges(dialog::BodyContext& b, float left, std::span<const TableColumn> columns) {
+  std::vector<float> edges, needs;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    edges.push_back(columns[c].right);
+    needs.push_back(std::ceil(b.text.width(i18n::tr(columns[c].english)) / b.scale) + (c == 0 ? 8 : 7) + 3);
+  }
+  return winui::widened_edges(left, edges, needs, 0);
+}
+
 // The header band on the list's face, each caption cut 3 pt before its column's edge.
 void table_header(dialog::BodyContext& b, std::string_view id, float left, float top, float right,
-                  std::span<const TableColumn> columns) {
+                  std::span<const TableColumn> columns, std::span<const float> edges) {
   const theme::ThemePalette& pal = theme::current_palette();
   paint::fill_rect_snapped(
       b.painter, widgets::mirror_rect({b.at_x(left + 1), b.at_y(top + 1), b.at_x(right - 1), b.at_y(top + kHeader - 1)}),
@@ -32,12 +46,12 @@ void table_header(dialog::BodyContext& b, std::string_view id, float left, float
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const std::string_view caption = i18n::tr(columns[c].english);
     const paint::Label label = paint::label_with_tip(b.painter, b.text, b.at_x(from + (c == 0 ? 8 : 7)), b.at_y(top + 17),
-                                                     caption, pal[Role::text], b.at_x(columns[c].right - 3),
+                                                     caption, pal[Role::text], b.at_x(edges[c] - 3),
                                                      paint::full_text_id({"head", id, std::to_string(c)}));
-    dialogs::record_text(label.rect, caption);
-    paint::draw_line(b.painter, b.at_x(columns[c].right), b.at_y(top + 2), b.at_x(columns[c].right),
-                     b.at_y(top + kHeader - 1), pal[Role::header_line]);
-    from = columns[c].right;
+    dialogs::record_text(label.rect, caption, false, label.text);
+    paint::draw_line(b.painter, b.at_x(edges[c]), b.at_y(top + 2), b.at_x(edges[c]), b.at_y(top + kHeader - 1),
+                     pal[Role::header_line]);
+    from = edges[c];
   }
 }
 
@@ -70,7 +84,8 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
   if (!caption.empty()) state.caption = std::string(i18n::tr(caption));
   paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)}),
                            pal[Role::list]);
-  if (!columns.empty()) table_header(b, id, left, top, right, columns);
+  const std::vector<float> edges = column_edges(b, left, columns);
+  if (!columns.empty()) table_header(b, id, left, top, right, columns, edges);
   // The outline round header and rows alike.
   const float l = b.at_x(left), t = b.at_y(top), r = b.at_x(right) - b.pt(1), bt = b.at_y(bottom) - b.pt(1);
   for (const auto& [x0, y0, x1, y1] :
@@ -90,7 +105,7 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
           paint::draw_line(b.painter, row.left, row.top + b.pt(kRow - 1), row.right - b.pt(1), row.top + b.pt(kRow - 1),
                            grid_colour);
           for (std::size_t c = 0; c + 1 < columns.size(); ++c)
-            paint::draw_line(b.painter, b.at_x(columns[c].right), row.top, b.at_x(columns[c].right),
+            paint::draw_line(b.painter, b.at_x(edges[c]), row.top, b.at_x(edges[c]),
                              row.top + b.pt(kRow - 1), grid_colour);
         }
         float cell_left = left;
@@ -98,9 +113,9 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
         for (std::size_t c = 0; c < columns.size(); ++c) {
           if (c < cells.size())
             (void)paint::label_with_tip(b.painter, b.text, b.at_x(cell_left + (c == 0 ? 6 : 5)), row.top + b.pt(12), cells[c],
-                                        row.ink, b.at_x(columns[c].right - 3),
+                                        row.ink, b.at_x(edges[c] - 3),
                                         paint::full_text_id({"cell", id, std::to_string(row.row), std::to_string(c)}));
-          cell_left = columns[c].right;
+          cell_left = edges[c];
         }
       },
       [&](std::size_t row) { return joined_cells(rows[row]); });

@@ -18,6 +18,7 @@
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
+#include "windows/dialogs/body_parts.h"
 #include "windows/progress/body_paint.h"
 
 namespace progress {
@@ -138,9 +139,11 @@ void web_connection_list(dialog::BodyContext& b, std::span<const Row> rows) {
     std::string caption;
     float x, right;
   } heads[] = {{number, number_x, 46}, {std::string(i18n::tr("Downloaded")), 55, 146}, {std::string(i18n::tr("Info")), 155, 496}};
-  for (const auto& h : heads)
-    (void)paint::label_with_tip(b.painter, b.text, b.at_x(h.x), b.at_y(290), h.caption, palette[Role::text],
-                                b.at_x(h.right), paint::full_text_id({"connections-head", fmt::format("{}", h.x)}));
+  for (const auto& h : heads) {
+    const paint::Label shown = paint::label_with_tip(b.painter, b.text, b.at_x(h.x), b.at_y(290), h.caption, palette[Role::text],
+                                                     b.at_x(h.right), paint::full_text_id({"connections-head", fmt::format("{}", h.x)}));
+    dialogs::record_text(shown.rect, h.caption, false, shown.text);
+  }
 
   const ImGuiID memory = ImGui::GetID("conn-scroll");
   const std::size_t first = scroll_position(b, memory, 0, 0, k, 511, rows.size());

@@ -1,6 +1,7 @@
 #include "windows/scheduler/files_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "ui/controls/icon_button.h"
 #include "ui/controls/number_box.h"
 #include "ui/icons/row_icons.h"
+#include "ui/layout/header_columns.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -24,6 +26,21 @@ struct Column {
   float from, to;
 };
 constexpr Column kColumns[] = {{"File Name", 230, 421}, {"Size", 421, 488}, {"Status", 488, 540}, {"Time left", 540, 607}};
+
+// The columns as laid out, one whose translated caption would be cut widened by what the file
+// names' column has to spare.
+std::vector<Column> fitted_columns(dialog::BodyContext& b) {
+  std::vector<float> edges, needs;
+  for (const Column& c : kColumns) {
+    edges.push_back(c.to);
+    needs.push_back(std::ceil(b.text.width(i18n::tr(c.caption)) / b.scale) + 6 + 3);
+  }
+  const std::vector<float> fitted = winui::widened_edges(kColumns[0].from, edges, needs, 0);
+  std::vector<Column> out;
+  for (std::size_t c = 0; c < fitted.size(); ++c)
+    out.push_back({kColumns[c].caption, c == 0 ? kColumns[0].from : fitted[c - 1], fitted[c]});
+  return out;
+}
 
 // The sentence around the files-at-once box, the box where "{files}" stands.
 void files_at_once(dialog::BodyContext& b, scheduler::QueueForm& form) {
@@ -49,9 +66,12 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
                            colours[theme::Role::list_frame]);
   paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(230), b.at_y(83), b.at_x(625), b.at_y(107)}),
                            colours[theme::Role::header]);
-  for (const Column& c : kColumns) {
-    (void)paint::label_elided(b.painter, b.text, b.at_x(c.from + 6), b.at_y(99), i18n::tr(c.caption),
-                              colours[theme::Role::text], b.at_x(c.to - 3), b.right_to_left);
+  const std::vector<Column> columns = fitted_columns(b);
+  for (const Column& c : columns) {
+    const std::string_view caption = i18n::tr(c.caption);
+    const paint::Label label = paint::label_elided(b.painter, b.text, b.at_x(c.from + 6), b.at_y(99), caption,
+                                                   colours[theme::Role::text], b.at_x(c.to - 3), b.right_to_left);
+    dialogs::record_text(label.rect, caption, false, label.text);
     paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(c.to), b.at_y(83), b.at_x(c.to + 1), b.at_y(107)}),
                              colours[theme::Role::header_sep]);
   }
@@ -81,10 +101,10 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
                               const std::string isolated = "\u2068" + t.file_name + "\u2069";
                               const std::string* cells[] = {&isolated, &t.size, &t.status, &t.time_left};
                               for (std::size_t c = 0; c < 4; ++c) {
-                                const float x = kColumns[c].from + (c == 0 ? 24 : 6);
+                                const float x = columns[c].from + (c == 0 ? 24 : 6);
                                 // A cut cell shows its whole text while the pointer rests on it.
                                 (void)paint::label_with_tip(b.painter, b.text, b.at_x(x), top + b.pt(13), *cells[c], colour,
-                                                            std::min(b.at_x(kColumns[c].to - 3), at.text_right),
+                                                            std::min(b.at_x(columns[c].to - 3), at.text_right),
                                                             paint::full_text_id({"sched-cell", std::to_string(r), std::to_string(c)}));
                               }
                             },

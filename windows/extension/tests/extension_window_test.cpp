@@ -187,6 +187,13 @@ TEST_P(ExtensionLooks, DontAskAgainClosesItAndEveryTextFits) {
   }, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ExtensionLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})), fixture::look_name);
+// And zoomed: the notice box at its top is as wide as the window at any zoom.
+std::vector<fixture::WindowLook> extension_looks() {
+  std::vector<fixture::WindowLook> out = fixture::looks({"en", "ar", "ja"});
+  out.push_back({.language = "en", .dark = false, .zoom = 1.5f});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ExtensionLooks, testing::ValuesIn(extension_looks()), fixture::look_name);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The real program in English and each shipped language on a private X server: the main window with
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
-// question, every Options page, the Scheduler, Find, Keyboard shortcuts, the question before deleting a download, its
+// question, every Options page, the Scheduler, Find, Keyboard shortcuts, the video helpers' offer, the question before deleting a download, its
 // Properties, its progress window, Download complete) show every text whole and, translated, no
 // English text that the language's catalogue translates (a text the program forgot to look up).
 // A text is cut when a control shows less than its whole caption (the shown text ends in "…"
@@ -118,11 +118,13 @@ bool count_text(std::string_view text) {
   return text.size() > 2 && text.starts_with('(') && text.ends_with(')') && text.find(' ') == std::string_view::npos;
 }
 
-// Whether `shown` is the start of `whole` cut with "…" or "...".
+// Whether `shown` is the start of `whole` cut with "…" or "...", maybe with more after the mark
+// (a tree row's count after its cut name).
 bool cut_from(std::string_view shown, std::string_view whole) {
   for (std::string_view mark : {kEllipsis, std::string_view("...")}) {
-    if (!shown.ends_with(mark) || whole.ends_with(mark)) continue;
-    const std::string_view kept = shown.substr(0, shown.size() - mark.size());
+    const std::size_t at = shown.find(mark);
+    if (at == std::string_view::npos || whole.find(mark) != std::string_view::npos) continue;
+    const std::string_view kept = shown.substr(0, at);
     if (!kept.empty() && whole.starts_with(kept)) return true;
   }
   return false;
@@ -427,6 +429,18 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
     EXPECT_TRUE(wait_until([&] {
       return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == shortcuts->key; });
     })) << "the keyboard shortcuts window did not close";
+  }
+  // The offer of the video helpers, as the video window's first use shows it.
+  for (const auto& [show, what] : {std::pair{"helpers", "helpers-offer"}}) {
+    const auto before = keys();
+    ASSERT_EQ(run_second({"-show", show}, environment()), 0) << second_log();
+    const auto shown = new_window(before);
+    ASSERT_TRUE(shown) << what << " did not open\n" << log();
+    check(*shown, what);
+    ASSERT_TRUE(driver().send_key(*shown, "Escape"));
+    EXPECT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == shown->key; });
+    })) << what << " did not close";
   }
   // The download selected: the question before deleting it.
   std::optional<UiNode> row;
