@@ -64,6 +64,15 @@ class DialogKeys : public fixture::FramedProgramTest {
     write_list({{"show_start_dialog", true}}, items);
     ASSERT_TRUE(start());
   }
+  // The program with one download of `file` stopped 4 bytes in; its main window once it has the
+  // keyboard.
+  std::optional<UiWindow> open_with_stopped(const fs::path& file) {
+    Json item = stored_item(1, file);
+    item["status"] = "Stopped";
+    item["downloaded"] = 4;
+    open(Json::array({item}));
+    return active(std::string(kMainTitle));
+  }
 
   // A second start asks the running program for the screen, as a person's command would.
   std::optional<UiWindow> show(const std::string& screen, const std::string& title, bool part = false) {
@@ -467,11 +476,7 @@ TEST_F(DialogKeys, EachNewAddTrackersFormTakesTheKeyboard) {
 // main window is clicked; a minimised progress window also comes back on a double click on its
 // download's row; closing it gives the keyboard back to the main window.
 TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
-  Json item = stored_item(1, home_ / "Downloads" / "paused.bin");
-  item["status"] = "Stopped";
-  item["downloaded"] = 4;
-  open(Json::array({item}));
-  const auto main = active(std::string(kMainTitle));
+  const auto main = open_with_stopped(home_ / "Downloads" / "paused.bin");
   ASSERT_TRUE(main);
   const std::string main_id = std::to_string(main->x11_window);
   const auto tool = [&](std::vector<std::string> args) {
@@ -547,11 +552,7 @@ TEST_F(DialogKeys, AWindowMinimisedByItselfLeavesTheMainWindowOnTheScreen) {
 // to the progress window that had it before.
 TEST_F(DialogKeys, AWindowOpenedFromTheMainWindowComesAboveAnOpenProgressWindow) {
   const fs::path kept = home_ / "Downloads" / "paused.bin";
-  Json item = stored_item(1, kept);
-  item["status"] = "Stopped";
-  item["downloaded"] = 4;
-  open(Json::array({item}));
-  const auto main = active(std::string(kMainTitle));
+  const auto main = open_with_stopped(kept);
   ASSERT_TRUE(main);
   const auto progress = show("progress", "paused.bin", true);
   ASSERT_TRUE(progress);
@@ -907,11 +908,7 @@ TEST_F(DialogKeys, TheEarlyStartWaitsUntilSaveAsNamesAFileAndTypingPaused) {
 
 TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow) {
   const fs::path file = home_ / "Downloads" / "kept.bin";
-  Json item = stored_item(1, file);
-  item["status"] = "Stopped";
-  item["downloaded"] = 4;
-  open(Json::array({item}));
-  const auto main = active(std::string(kMainTitle));
+  const auto main = open_with_stopped(file);
   ASSERT_TRUE(main);
   // The list has the keyboard, not the menu bar, which a screen reader would announce first.
   ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.bin"));
