@@ -27,7 +27,7 @@
 namespace winui {
 namespace {
 
-// A line's own direction: that of its first strong character (left to right without one).
+// A paragraph's direction: that of its first strong character (left to right without one).
 bool line_right_to_left(std::string_view line) { return text::first_strong_right_to_left(line).value_or(false); }
 
 bool clip_empty(const paint::Painter& p) {
@@ -43,19 +43,29 @@ std::uint32_t sub_id(std::uint32_t id, const char* salt) { return ImHashStr(salt
 std::size_t paint_wrapped_lines(const paint::Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
                                 palette::Colour colour, float right, float line_height) {
   const float width = std::max(right - x, 1.0f);
-  const std::vector<std::string> lines = text::wrap_text(tp.measure(), text, width);
-  if (clip_empty(p)) return lines.size();
-  // The block is placed mirrored; the lines inside it are painted as they are.
-  const float left = std::round(widgets::in_mirror_span() ? widgets::mirror_interval(x, right - x).first : x);
+  const bool counting = clip_empty(p);
+  // The block is placed mirrored; inside it a right-to-left paragraph's lines end at the block's
+  // right edge in a right-to-left UI, and every line is laid out in its paragraph's direction.
+  const bool mirrored = widgets::in_mirror_span();
+  const float left = std::round(mirrored ? widgets::mirror_interval(x, right - x).first : x);
   widgets::MirrorScope plain(0, 0, false);
-  const ImVec4 clip = p.list->_ClipRectStack.back();
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    const float at = y + static_cast<float>(n) * line_height;
-    // Lines wholly outside the clip rectangle are only counted.
-    if (at + line_height < clip.y - line_height || at > clip.w + line_height) continue;
-    tp.paint(p.list, left, at, lines[n], colour, line_right_to_left(lines[n]), false);
+  const ImVec4 clip = counting ? ImVec4(0, 0, 0, 0) : p.list->_ClipRectStack.back();
+  std::size_t n = 0;
+  for (std::size_t at = 0;;) {
+    const auto lf = text.find('\n', at);
+    const std::string_view paragraph = text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
+    const bool right_to_left = line_right_to_left(paragraph);
+    for (const std::string& line : text::wrap_text(tp.measure(), paragraph, width)) {
+      const float top = y + static_cast<float>(n++) * line_height;
+      // Lines wholly outside the clip rectangle are only counted.
+      if (counting || top + line_height < clip.y - line_height || top > clip.w + line_height) continue;
+      const float start = mirrored && right_to_left ? std::round(left + width - tp.width(line)) : left;
+      tp.paint(p.list, start, top, line, colour, right_to_left, false);
+    }
+    if (lf == std::string_view::npos) break;
+    at = lf + 1;
   }
-  return lines.size();
+  return n;
 }
 
 AreaLayout area_layout(const widgets::RectF& r, float line_height, float scale,

@@ -18,7 +18,8 @@ namespace winui {
 
 // Wraps `text` to max(right - x, 1) and paints line n at the text position y + n * line_height
 // (its baseline 1 point lower) in `colour`; inside a mirror span (a, b) the block starts at
-// a + b - right instead of x, and each line keeps its own direction. Returns the number of lines;
+// a + b - right instead of x and a right-to-left paragraph's lines end at its right edge; every
+// line is laid out in the direction of its paragraph (its first strong character). Returns the number of lines;
 // with no draw list, or an empty clip rectangle, it paints nothing and only counts.
 std::size_t paint_wrapped_lines(const paint::Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
                                 palette::Colour colour, float right, float line_height);

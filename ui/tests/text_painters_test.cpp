@@ -5,10 +5,13 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "testing/child_process.h"
+#include "ui/controls/scroll_area.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/text/fit_audit.h"
 #include "ui/paint/text_painters.h"
@@ -170,6 +173,57 @@ TEST_F(TextPaint, FitAuditLinesCarryTheUiLanguage) {
   EXPECT_TRUE(audit.starts_with("pt-br\t380..")) << audit;
   unsetenv("VORQ_FIT_AUDIT");
   std::filesystem::remove_all(dir);
+}
+
+
+// A notice or a text area in a right-to-left UI: a Hebrew paragraph's wrapped lines all end at the
+// block's right edge (the second line was left at the left edge), an English one starts at the left.
+TEST_F(TextPaint, WrappedLinesOfARightToLeftParagraphEndAtTheRight) {
+  fonts::TextShaper shaper(fonts::Family::tahoma, 12);
+  if (!shaper.usable()) GTEST_SKIP() << "no UI font installed";
+  static int page = 0;  // any texture will do: the test reads where the glyphs' quads go
+  text::GlyphAtlas atlas({[](int, int, const unsigned char*) -> void* { return &page; },
+                          [](void*, int, int, int, int, const unsigned char*) {}, [](void*) {}});
+  text::TextPainter tp(shaper, &atlas);
+  struct Case {
+    const char* text;
+    bool from_right;
+  };
+  const Case cases[] = {
+      {"\xd7\x94\xd7\xa9\xd7\x99\xd7\x9c\xd7\x95\xd7\x91 \xd7\xa2\xd7\x9d \xd7\x94\xd7\x93\xd7\xa4\xd7\x93\xd7\xa4\xd7\x9f "
+       "\xd7\x90\xd7\x99\xd7\xa0\xd7\x95 \xd7\x9e\xd7\x95\xd7\x92\xd7\x93\xd7\xa8 \xd7\x91\xd7\x9e\xd7\x97\xd7\xa9\xd7\x91 "
+       "\xd7\x94\xd7\x96\xd7\x94 \xd7\x90\xd7\x9c Zaro Download.",
+       true},
+      {"Browser integration isn't set up on this computer, so no browser can reach it yet.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::map<int, std::pair<float, float>> lines;  // top -> painted left, right
+    std::size_t count = 0;
+    tooltip_after(0, 0, [&](const Painter& p) {
+      widgets::MirrorScope span(0, 400, true);
+      const int from = p.list->VtxBuffer.Size;
+      count = winui::paint_wrapped_lines(p, tp, 20, 40, c.text, palette::Colour::rgb(0, 0, 0), 180, 14);
+      lines.clear();
+      for (int i = from; i + 3 < p.list->VtxBuffer.Size; i += 4) {  // a quad a glyph
+        const ImVec2 a = p.list->VtxBuffer[i].pos, b = p.list->VtxBuffer[i + 2].pos;
+        const int line = static_cast<int>(std::lround(((a.y + b.y) / 2 - 36) / 14));
+        auto [it, fresh] = lines.try_emplace(line, a.x, b.x);
+        it->second = {std::min(it->second.first, a.x), std::max(it->second.second, b.x)};
+      }
+    });
+    ASSERT_GE(count, 2u);
+    ASSERT_EQ(lines.size(), count) << "a glyph on each line";
+    // The block is mirrored to 220..380.
+    for (const auto& [line, edges] : lines) {
+      SCOPED_TRACE(line);
+      if (c.from_right) {
+        EXPECT_NEAR(edges.second, 380, 4);
+      } else {
+        EXPECT_NEAR(edges.first, 220, 4);
+      }
+    }
+  }
 }
 
 }  // namespace
