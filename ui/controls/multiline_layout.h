@@ -1,6 +1,6 @@
 #pragma once
 // The lines of a multi-line edit box: the text broken at its line feeds and wrapped at the width
-// at ICU's line break opportunities (a word longer than the width breaks between characters), as
+// by the shared wrapper (text::wrap_paragraph), as
 // byte ranges that cover the whole text, and which line a caret position is on. UI thread
 // (shapers are).
 #include <cstddef>

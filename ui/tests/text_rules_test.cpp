@@ -86,6 +86,9 @@ TEST(WordWrap, Cases) {
       {"empty line kept", "one\n\ntwo", 100, {"one", "", "two"}},
       {"japanese keeps 。 with its predecessor", "これはテスト。次", 60, {"これはテス", "ト。次"}},
       {"unbreakable piece overflows", "\u65e5", 5, {"\u65e5"}},
+      // The Chinese archives note ended its first line at "和", half empty, before a Latin word.
+      {"a latin word inside chinese text fills the line", "GZ \u548c XZ\uff1b\u5206\u5377\u538b\u7f29\u5305", 70,
+       {"GZ \u548c XZ\uff1b\u5206\u5377", "\u538b\u7f29\u5305"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

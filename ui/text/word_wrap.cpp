@@ -1,7 +1,11 @@
 #include "ui/text/word_wrap.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "core/ascii.h"
@@ -22,12 +26,6 @@ std::string_view trim_start(std::string_view s) {
   return s;
 }
 
-bool ascii_alnum(std::string_view piece) {
-  return !piece.empty() && std::all_of(piece.begin(), piece.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
-}
-
 bool joins_without_space(char32_t c) {
   return no_space_script(c) || (c >= 0x0E00 && c <= 0x0EFF) || (c >= 0x1780 && c <= 0x17FF);
 }
@@ -37,42 +35,33 @@ char32_t last_char(std::string_view s) {
   return chars.empty() ? 0 : first_char(chars.back());
 }
 
-void wrap_line(const TextMeasure& m, std::string_view line, float width, std::vector<std::string>& out) {
-  std::vector<std::string_view> words;
-  for (std::size_t at = 0; at < line.size();) {
-    auto space = line.find(' ', at);
-    const std::size_t end = space == std::string_view::npos ? line.size() : space + 1;
-    words.push_back(line.substr(at, end - at));
-    at = end;
-  }
-  std::string current;
-  for (std::string_view word : words) {
-    std::string candidate = current + std::string(word);
-    if (current.empty() || m.width(trim_end(candidate)) <= width || no_space_script(first_char(word))) {
-      current = std::move(candidate);
-    } else {
-      out.emplace_back(trim_end(current));
-      current = std::string(word);
-    }
-    while (m.width(trim_end(current)) > width) {
-      const auto pieces = graphemes(current);
-      std::size_t fit = 0;
-      while (fit < pieces.size() && m.width(trim_end(join(pieces, 0, fit + 1))) <= width) ++fit;
-      if (fit == 0) break;
-      if (fit < pieces.size() && ascii_alnum(pieces[fit - 1]) && ascii_alnum(pieces[fit])) {
-        for (std::size_t k = fit; k-- > 0;) {
-          if (pieces[k] == " ") {
-            fit = k + 1;
-            break;
-          }
-        }
-      }
-      if (fit > 1 && fit < pieces.size() && !may_start_line(pieces[fit])) --fit;
-      out.emplace_back(trim_end(join(pieces, 0, fit)));
-      current = std::string(trim_start(join(pieces, fit, pieces.size())));
+// The break opportunities of one paragraph (byte offsets from its start, its end included), by
+// ICU's line breaking rules: after spaces, between CJK characters, never before a closing mark.
+std::vector<std::size_t> line_breaks(std::string_view paragraph) {
+  thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(it) : nullptr;
+  }();
+  std::vector<std::size_t> out;
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, paragraph.data(), static_cast<std::int64_t>(paragraph.size()), &status);
+  if (iterator && U_SUCCESS(status)) {
+    iterator->setText(ut, status);
+    iterator->first();
+    for (std::int32_t at = iterator->next(); U_SUCCESS(status) && at != icu::BreakIterator::DONE; at = iterator->next()) {
+      out.push_back(static_cast<std::size_t>(at));
     }
   }
-  out.emplace_back(trim_end(current));
+  utext_close(ut);
+  if (out.empty() || out.back() != paragraph.size()) out.push_back(paragraph.size());
+  return out;
+}
+
+bool fits(const TextMeasure& m, std::string_view piece, float width) {
+  // Spaces at the end of a line hang past the edge.
+  while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+  return m.width(piece) <= width;
 }
 
 }  // namespace
@@ -90,13 +79,48 @@ bool may_start_line(std::string_view piece) {
   return false;
 }
 
+std::vector<LineRange> wrap_paragraph(const TextMeasure& m, std::string_view paragraph, float width) {
+  std::vector<LineRange> out;
+  std::size_t start = 0;
+  std::size_t last_fit = 0;  // the furthest break after `start` that fits
+  for (const std::size_t brk : line_breaks(paragraph)) {
+    if (fits(m, paragraph.substr(start, brk - start), width)) {
+      last_fit = brk;
+      continue;
+    }
+    if (last_fit > start) {
+      out.push_back({start, last_fit});
+      start = last_fit;
+      if (fits(m, paragraph.substr(start, brk - start), width)) {
+        last_fit = brk;
+        continue;
+      }
+    }
+    // A piece wider than the line: broken between characters.
+    const std::string_view piece = paragraph.substr(start, brk - start);
+    std::size_t cut = 0, previous = 0, at = 0;
+    for (const std::string_view g : graphemes(piece)) {
+      at += g.size();
+      if (!fits(m, piece.substr(cut, at - cut), width) && previous > cut) {
+        out.push_back({start + cut, start + previous});
+        cut = previous;
+      }
+      previous = at;
+    }
+    start += cut;
+    last_fit = brk;
+  }
+  out.push_back({start, paragraph.size()});
+  return out;
+}
+
 std::vector<std::string> wrap_text(const TextMeasure& m, std::string_view text, float width) {
   std::vector<std::string> out;
   for (std::size_t at = 0;;) {
     const auto lf = text.find('\n', at);
     std::string_view line = text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    wrap_line(m, line, width, out);
+    for (const LineRange& r : wrap_paragraph(m, line, width)) out.emplace_back(trim_end(line.substr(r.from, r.to - r.from)));
     if (lf == std::string_view::npos) break;
     at = lf + 1;
   }
