@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/adding/file_info_ops.h"
+#include "app/extract/extract_finished.h"
 #include "app/files/folder_check.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
@@ -113,8 +114,10 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
                               [&](const ProgressWindow& w) { return w.id == id; })) {
         app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
       }
-    } else if (start && app.settings.show_complete) {
-      open_complete_dialog(app, *entry);
+    } else if (start) {
+      // Finished while the window was open: what waited for the window's answer follows now.
+      extract_finished(app, std::span<const std::uint64_t>(&id, 1));
+      if (app.settings.show_complete) open_complete_dialog(app, *entry);
     }
   } else {
     stop_for_retarget(app, id, target, start);

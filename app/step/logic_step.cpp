@@ -27,6 +27,7 @@
 #include "texts/ui_language.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "extractq/extract_queue.h"
+#include "app/extract/extract_finished.h"
 #include "app/extract/needs_7zip.h"
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
@@ -172,16 +173,9 @@ void logic_step(App& app) {
     mark = RetryMark{.last_failure = wall, .count = mark.count + 1};
     for (auto& queue : app.queues) move_to_end(queue.items, id);
   }
-  std::vector<store::Item> list_copy;
+  extract_finished(app, completed);
   for (const auto id : completed) {
     app.retry_marks.erase(id);
-    const auto* entry = find_entry(app, id);
-    const bool wanted = entry != nullptr && (entry->item.package ? entry->item.package->extract : app.settings.extract_auto);
-    if (wanted && app.extract_queue) {
-      if (list_copy.empty())
-        for (const auto& e : app.items) list_copy.push_back(e.item);
-      app.extract_queue->queue_archive(entry->item, list_copy, app.settings, false);
-    }
     for (auto& queue : app.queues)
       if (!queue.sync) std::erase(queue.items, id);
   }

@@ -269,6 +269,42 @@ TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) 
   EXPECT_TRUE(list["items"].empty()) << list.dump();
 }
 
+// An archive that the early start fetched whole while the window is open is unpacked only once the
+// window keeps it: Cancel leaves no unpacked folder behind (one was left beside the deleted
+// archive), Start Download unpacks it.
+TEST_F(AddRoadProgram, AnArchiveStartedEarlyIsUnpackedOnlyOnceTheWindowKeepsIt) {
+  fixture::write_text_file(dir_ / "a.txt", "first");
+  fixture::write_text_file(dir_ / "b.txt", "second");
+  const auto zipped = fixture::run_child_for_output(
+      {"/usr/bin/zip", "-q", "-j", (nginx_->root() / "pack.zip").string(), (dir_ / "a.txt").string(), (dir_ / "b.txt").string()});
+  ASSERT_EQ(zipped.status, 0) << zipped.output;
+  const fs::path folder = home_ / "Downloads" / "Compressed";
+  fs::create_directories(folder);  // the early start waits for an existing folder
+  (void)open(Json::array(), Json{{"extract_auto", true}});
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "Start Download" : "Cancel");
+    add_address(nginx_->url("/pack.zip"));
+    const auto info = probed_info(kInfoTitle, "Bytes");
+    ASSERT_TRUE(info) << log();
+    const auto size = fs::file_size(nginx_->root() / "pack.zip");
+    EXPECT_TRUE(wait_until([&] { return fs::exists(folder / "pack.zip") && fs::file_size(folder / "pack.zip") == size; }, 30s))
+        << log();
+    const auto main_window = window(fixture::kMainTitle);
+    ASSERT_TRUE(main_window);
+    EXPECT_TRUE(driver().wait_for_node(*main_window, NodeRole::list_option, "pack.zip", [](const UiNode& n) {
+      return n.value.find("Complete") != std::string::npos;
+    })) << "the early download finished";
+    ASSERT_TRUE(press(*info, NodeRole::button, keep ? "Start Download" : "Cancel"));
+    EXPECT_TRUE(gone(kInfoTitle));
+    if (keep) {
+      EXPECT_TRUE(wait_until([&] { return fs::exists(folder / "pack" / "b.txt"); }, 30s)) << log();
+    } else {
+      EXPECT_TRUE(wait_until([&] { return !fs::exists(folder / "pack.zip"); }, 20s)) << log();
+      EXPECT_FALSE(fs::exists(folder / "pack")) << "unpacked for a download the user cancelled";
+    }
+  }
+}
+
 // The toolbar's Add URL opens the window with the clipboard's address, trimmed; what is no
 // address on the clipboard (a copied list of links among it) leaves the box empty; such a list
 // pasted into the box and the batch command from the clipboard go to the link grabber.
