@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/files/naming.h"
@@ -37,6 +39,17 @@ Result<fs::path> move_beside(const fs::path& from, fs::path target, std::uint64_
   return target;
 }
 
+// The mask new files and folders of this process get (from the kernel's view of the process: the
+// umask call itself would change it for every thread).
+::mode_t process_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Umask:")) return static_cast<::mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
 }  // namespace
 
 Placing placing_from(std::uint8_t setting) {
@@ -62,6 +75,8 @@ Result<Placed> place_result(TempFolder temp, const std::string& folder_name, Pla
                               placed.numbered);
     if (!target) return std::unexpected(target.error());
     temp.release();
+    // Private while it filled; as open as any new folder of the user's now that it is the result.
+    (void)::chmod(target->c_str(), 0777 & ~process_umask());
     auto files = report_files(*target, on_file);
     if (!files) return std::unexpected(files.error());
     placed.folder = *target;

@@ -135,6 +135,10 @@ TEST_F(Extract, ZipFromTheToolGoesIntoAFolderNamedAfterIt) {
   EXPECT_EQ(outcome->bytes, 9u);
   EXPECT_EQ(tree(dest_ / "Pack.zip"), (std::vector<std::string>{"Pack/", "Pack/a.txt", "Pack/sub/", "Pack/sub/b.txt"}));
   EXPECT_EQ(placed_.size(), 2u);
+  // The folder made for it opens as any new folder does (it was left private, 0700).
+  const ::mode_t mask = ::umask(022);
+  ::umask(mask);
+  EXPECT_EQ(fs::status(dest_ / "Pack").permissions(), static_cast<fs::perms>(0777 & ~mask));
 }
 
 TEST_F(Extract, ZipPasswordsZipCryptoAndAes) {
