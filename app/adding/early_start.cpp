@@ -116,7 +116,7 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
       }
     } else if (start) {
       // Finished while the window was open: what waited for the window's answer follows now.
-      extract_finished(app, std::span<const std::uint64_t>(&id, 1));
+      extract_finished(app, std::span<const std::uint64_t>(&id, 1), true);
       if (app.settings.show_complete) open_complete_dialog(app, *entry);
     }
   } else {

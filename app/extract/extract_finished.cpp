@@ -7,7 +7,7 @@
 
 namespace app {
 
-void extract_finished(App& app, std::span<const std::uint64_t> ids) {
+void extract_finished(App& app, std::span<const std::uint64_t> ids, bool asked) {
   if (!app.extract_queue) return;
   std::vector<store::Item> list;
   for (const std::uint64_t id : ids) {
@@ -18,7 +18,7 @@ void extract_finished(App& app, std::span<const std::uint64_t> ids) {
       list.reserve(app.items.size());
       for (const ListEntry& e : app.items) list.push_back(e.item);
     }
-    app.extract_queue->queue_archive(entry->item, list, app.settings, false);
+    app.extract_queue->queue_archive(entry->item, list, app.settings, asked);
   }
 }
 

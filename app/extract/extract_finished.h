@@ -11,6 +11,8 @@ namespace app {
 
 struct App;
 
-void extract_finished(App& app, std::span<const std::uint64_t> ids);
+// `asked`: the user's own answer finished them (Start Download on an early start): a password the
+// archive asks for is asked with the keyboard, as the Extract command's is.
+void extract_finished(App& app, std::span<const std::uint64_t> ids, bool asked = false);
 
 }  // namespace app

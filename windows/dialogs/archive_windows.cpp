@@ -75,7 +75,10 @@ void run_archive_password_window(app::App& app) {
     prompt = Prompt{.name = archive_name(wait.job.archive), .typed = wait.start_text, .wrong = wait.wrong};
     wait.fresh = false;
   }
-  const dialog::DialogRequest request = dialog_request("archive-password", "Archive password", kPromptWidth, kPromptHeight);
+  dialog::DialogRequest request = dialog_request("archive-password", "Archive password", kPromptWidth, kPromptHeight);
+  // Asked for by the user (Extract, or Start Download on a download fetched early): the prompt
+  // is the answer to what they just did and takes the keyboard; else it leaves it where it is.
+  if (wait.job.forced) request.takes_focus = true;
   const auto answer = dialog::show_dialog<std::optional<std::string>>(
       request, [](dialog::BodyContext& b) { return prompt_body(b, prompt); }, std::optional<std::string>{});
   if (!answer) return;

@@ -560,4 +560,38 @@ TEST_F(AddRoadUnderWm, TheDuplicateQuestionOfAHandOffComesInFrontOfTheWindowInUs
   fixture::stop_child(other, 2s);
 }
 
+
+// Start Download on an early download of an archive with a password: the password prompt that
+// follows takes the keyboard (it was left with the main window, under the prompt) and the typed
+// password unpacks it.
+TEST_F(AddRoadUnderWm, ThePasswordPromptAfterStartDownloadTakesTheKeyboard) {
+  fixture::write_text_file(dir_ / "a.txt", "first");
+  fixture::write_text_file(dir_ / "b.txt", "second");
+  const auto zipped = fixture::run_child_for_output({"/usr/bin/zip", "-q", "-j", "-P", "pw",
+                                                     (nginx_->root() / "locked.zip").string(),
+                                                     (dir_ / "a.txt").string(), (dir_ / "b.txt").string()});
+  ASSERT_EQ(zipped.status, 0) << zipped.output;
+  const fs::path folder = home_ / "Downloads" / "Compressed";
+  fs::create_directories(folder);
+  (void)open(Json::array(), Json{{"extract_auto", true}, {"show_complete", false}, {"language_asked", true},
+                                 {"helpers_asked", true}, {"extension_never_ask", true}});
+  ASSERT_TRUE(driver().wait_for_window(fixture::kMainTitle)) << log();
+  const std::string display = xvfb_->display();
+  const auto focus = [&] { return std::strtoul(fixture::xdotool(display, {"getwindowfocus"}).c_str(), nullptr, 10); };
+  add_address(nginx_->url("/locked.zip"));
+  const auto info = probed_info(kInfoTitle, "Bytes");
+  ASSERT_TRUE(info) << log();
+  const auto size = fs::file_size(nginx_->root() / "locked.zip");
+  ASSERT_TRUE(wait_until([&] { return fs::exists(folder / "locked.zip") && fs::file_size(folder / "locked.zip") == size; }, 30s))
+      << log();
+  ASSERT_TRUE(press(*info, NodeRole::button, "Start Download"));
+  const auto prompt = window("Archive password");
+  ASSERT_TRUE(prompt) << log();
+  EXPECT_TRUE(wait_until([&] { return focus() == prompt->x11_window; }))
+      << "the keyboard stayed with " << fixture::xdotool(display, {"getwindowfocus", "getwindowname"});
+  fixture::xdotool(display, {"type", "--delay", "40", "pw"});
+  fixture::xdotool(display, {"key", "Return"});
+  EXPECT_TRUE(wait_until([&] { return fs::exists(folder / "locked" / "b.txt"); }, 30s)) << log();
+}
+
 }  // namespace
