@@ -15,7 +15,9 @@
 # Scenarios (ZD_BENCH_SCENARIOS, default all): open (1 GiB and 4 GiB, plus 256 MiB for the memory
 # line), limited (512 MiB, nginx limit_rate 20m per connection), small (1 MiB and 10 MB), disk (the
 # same two `zarodownload-cli get`s and curl's `-o` into one folder on a disk: $ZD_BENCH_DISK, default
-# a folder in this checkout; ext4 rather than a tmpfs, so the finish's waits count), slow (a loop
+# a folder in this checkout; ext4 rather than a tmpfs, so the finish's waits count; then a few more
+# runs of ours under strace print its waits at the finish: the flushes while the data came, the
+# file's last flush, the rename and the folder's flush), slow (a loop
 # device throttled to 80 MB/s of writes: needs root), callgrind (64 MiB under valgrind).
 #
 # Served files live in $TMPDIR (default /tmp, read from the page cache); downloads go to a tmpfs
@@ -165,6 +167,7 @@ curl_synced() {  # curl_synced <scenario> <file> <out dir>: curl, then its file 
 
 : >"$work/results"
 : >"$work/counts"
+: >"$work/waits"
 
 if want open; then
   make_file 256m.bin $((256 * 1048576))
@@ -248,6 +251,55 @@ if want disk; then
       done
     fi
   done
+  # Where ours waits at the finish: a few more runs of each size with the flushes, the rename and
+  # the folder's flush timed by strace (only those calls stop the program, so the data's path runs
+  # as it does untraced); the finish's figures are the medians.
+  if command -v strace >/dev/null; then
+    for size in 1M:1m.bin 10MB:10m.bin; do
+      for trace in 1 2 3 4 5; do
+        rm -rf "${out_disk:?}/"*
+        sync -f "$out_disk"
+        strace -f -ttt -T -qq --seccomp-bpf -e trace=fdatasync,fsync,renameat2 -o "$work/finish-$trace.trace" \
+          "$launcher" get "http://127.0.0.1:$port/${size#*:}" -o "$out_disk" >/dev/null 2>&1 ||
+          echo "disk-${size%%:*}: the traced get failed" >&2
+      done
+      python3 - "disk-${size%%:*}" "$work"/finish-*.trace >>"$work/waits" <<'PY'
+import re, statistics, sys
+# One line per call: "pid time name(args) = 0 <seconds>", or split in "<unfinished ...>" and
+# "<... name resumed>" lines, the second with the call's length.
+runs = []
+for path in sys.argv[2:]:
+    calls, started = [], {}
+    for line in open(path):
+        m = re.match(r"(\d+)\s+([\d.]+)\s+(?:<\.\.\. )?(\w+)", line)
+        if not m:
+            continue
+        pid, at, name = m.group(1), float(m.group(2)), m.group(3)
+        if "<unfinished" in line:
+            started[pid] = at
+            continue
+        took = re.search(r"<([\d.]+)>\s*$", line)
+        if took:
+            begin = started.pop(pid) if "resumed>" in line else at
+            calls.append((begin, name, float(took.group(1))))
+    calls.sort()
+    fsyncs = [c for c in calls if c[1] == "fsync"]
+    renames = [c for c in calls if c[1] == "renameat2"]
+    if len(fsyncs) < 2 or not renames:
+        continue
+    final, folder = fsyncs[0], fsyncs[-1]
+    while_written = [c for c in calls if c[1] == "fdatasync"]
+    runs.append((len(while_written), sum(c[2] for c in while_written) * 1e3, final[2] * 1e3, renames[0][2] * 1e3,
+                 folder[2] * 1e3, (folder[0] + folder[2] - final[0]) * 1e3))
+if runs:
+    med = [statistics.median(r[i] for r in runs) for i in range(6)]
+    print(f"{sys.argv[1]} {med[0]:.0f} flush{'' if med[0] == 1 else 'es'} while the data came ({med[1]:.1f} ms in all), then the file's "
+          f"last flush {med[2]:.2f} ms, the rename {med[3]:.2f} ms, the folder's flush {med[4]:.2f} ms: "
+          f"the finish {med[5]:.2f} ms ({len(runs)} traced runs, medians)")
+PY
+      rm -f "$work"/finish-*.trace
+    done
+  fi
 fi
 
 if want slow; then
@@ -292,7 +344,7 @@ if want callgrind; then
     -o 64m.bin "http://127.0.0.1:$port/64m.bin"
 fi
 
-python3 - "$work/results" "$work/counts" <<'EOF'
+python3 - "$work/results" "$work/counts" "$work/waits" <<'EOF'
 import statistics, sys
 rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
 counts = dict(l.split() for l in open(sys.argv[2]) if l.strip())
@@ -355,6 +407,12 @@ if "ours" in counts and "aria2c" in counts:
     o, a = int(counts["ours"]), int(counts["aria2c"])
     lines.append(("callgrind Ir, 64 MiB: ours / aria2c", f"{o:,} / {a:,} = {o / a:.2f}x", "< 1.0x",
                   "ok" if o < a else "MISSED"))
+
+waits = [l.strip() for l in open(sys.argv[3])] if len(sys.argv) > 3 else []
+if waits:
+    print("\nwaits of ours at the finish on the disk (strace):")
+    for line in waits:
+        print(f"  {line}")
 
 print("\nratios:")
 width = max(len(l[0]) for l in lines) if lines else 0
