@@ -7,6 +7,7 @@
 #include "app/files/moves.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
+#include "app/limits/speed_limits.h"
 #include "texts/ui_language.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
@@ -24,6 +25,9 @@ void stop_downloads(App& app, std::span<const std::uint64_t> ids) {
     stop_job(*entry);
     app.user_stopped.insert(id);
   }
+  // One the download limit holds back, its job still ending, no longer waits for the limit's end
+  // to start it again.
+  (void)let_go_held_back(app, ids);
 }
 
 namespace {
