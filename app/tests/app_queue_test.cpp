@@ -292,9 +292,17 @@ TEST(CreateApp, DefaultsFromTheLoadedList) {
   again.clocks = wall.clocks();
   again.queues = {store::Queue{.name = "A"}, store::Queue{.name = "B"}};
   again.queues[1].schedule.start_on_startup = true;
+  // Queue members that name no download (the list edited by hand) are dropped as it is read.
+  store::Item listed;
+  listed.id = 5;
+  again.entries = app::list_entries({listed});
+  again.queues[0].items = {6, 5, 7};
+  again.queues[1].items = {6};
   auto second = app::create_app(std::move(again));
   EXPECT_FALSE(app::queue_running(*second, 0));
   EXPECT_TRUE(app::queue_running(*second, 1));
+  EXPECT_EQ(second->queues[0].items, std::vector<std::uint64_t>{5});
+  EXPECT_TRUE(second->queues[1].items.empty());
 }
 
 TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
