@@ -394,7 +394,7 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
     return complete(*e);
   });
 
-  std::vector<MenuRow> queue_choices{b.command("Create new queue", act(ActionKind::NewQueue))};
+  std::vector<MenuRow> queue_choices{b.command("Create new queue", act_flag(ActionKind::NewQueue, true))};
   for (std::size_t q = 0; q < app.queues.size(); ++q) {
     const store::Queue& queue = app.queues[q];
     const bool takes_some = targets.empty() || any(targets, [&](const app::ListEntry& e) { return !members[q].contains(e.item.id); });
