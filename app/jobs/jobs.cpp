@@ -295,7 +295,7 @@ store::DownloadStatus final_status(download::DownloadStage stage) {
 // A download the download limit stopped waits for the limit to let it go on: it shows Waiting
 // until then, as one started while the limit holds does, not Stopped.
 store::DownloadStatus stopped_status(const App& app, std::uint64_t id) {
-  return app.limit_reached && app.held_back.contains(id) ? store::DownloadStatus::queued : store::DownloadStatus::stopped;
+  return held_by_limit(app, id) ? store::DownloadStatus::queued : store::DownloadStatus::stopped;
 }
 
 }  // namespace

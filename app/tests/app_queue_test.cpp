@@ -433,7 +433,8 @@ TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
 
 // A download the quota stopped waits for the quota: once its job has ended it shows Waiting, not
 // Stopped (the end of its job used to overwrite the wait), for a running transfer and for one
-// waiting for a connection; one the user stops meanwhile shows Stopped.
+// waiting for a connection; one the user stops meanwhile shows Stopped, and so does one started
+// while the limit holds that the user stops (Stop could not reach it: it has no job).
 TEST(Quota, ADownloadTheLimitStoppedWaitsOnceItsJobEnds) {
   FixedWall wall;
   auto app = make_app(wall);
@@ -470,6 +471,15 @@ TEST(Quota, ADownloadTheLimitStoppedWaitsOnceItsJobEnds) {
   EXPECT_EQ(status(running), "Waiting");
   EXPECT_EQ(status(waiting), "Waiting");
   EXPECT_EQ(status(stopped_by_hand), "Stopped");
+
+  const auto later = add_queued(*app, 0, store::DownloadStatus::stopped);
+  app::start_download(*app, later, false);
+  ASSERT_EQ(status(later), "Waiting");
+  const std::vector<std::uint64_t> later_ids{later};
+  app::pause_downloads(*app, later_ids);
+  EXPECT_EQ(status(later), "Stopped");
+  EXPECT_EQ(app->held_back, (std::vector<std::uint64_t>{running, waiting}));
+  EXPECT_TRUE(app->user_stopped.contains(later)) << "the queue leaves it alone";
 }
 
 // A running queue must leave a download the quota holds back to the quota: picking it on every
