@@ -31,7 +31,8 @@ inline constexpr std::size_t kActionKinds = 80;
 //              place in App::queues), ToggleColumn (a column 0-11), InterfaceSize (a percent)
 //   column     Arrange (none: the order of addition)
 //   flag       Export, Import (true: the .vu2 form), DoubleClickOpen, Batch (true: pattern from the
-//              clipboard; a list of links there opens the link grabber with them), RssFeeds
+//              clipboard; a list of links there opens the link grabber with them), RssFeeds,
+//              NewQueue (true: the list's Add to queue, whose downloads join the queue made)
 //   renderer   DrawWith
 //   category   CategoryProps, DeleteCategory, Browse
 //   text       HelpPage (a page name, empty for the home page), Theme (a theme name), Options (a

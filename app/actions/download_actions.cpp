@@ -7,6 +7,7 @@
 #include "app/files/moves.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
+#include "app/limits/speed_limits.h"
 #include "texts/ui_language.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
@@ -20,10 +21,13 @@ void stop_downloads(App& app, std::span<const std::uint64_t> ids) {
   take_back_resumes(app, ids);
   for (const std::uint64_t id : ids) {
     ListEntry* entry = find_entry(app, id);
-    if (entry == nullptr || !entry->job) continue;
-    stop_job(*entry);
+    if (entry == nullptr || (!entry->job && !app.held_back.contains(id))) continue;
+    if (entry->job) stop_job(*entry);
     app.user_stopped.insert(id);
   }
+  // One the download limit holds back (waiting for it, or its job still ending) no longer waits
+  // for the limit's end to start it again: it shows Stopped.
+  (void)let_go_held_back(app, ids);
 }
 
 namespace {

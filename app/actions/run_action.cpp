@@ -225,7 +225,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
-    case K::NewQueue: open_scheduler_new_queue(app, window); break;
+    case K::NewQueue: open_scheduler_new_queue(app, window, action.flag ? targets : std::vector<std::uint64_t>{}); break;
     case K::EditQueue: open_scheduler_on_queue(app, window, action.position, 1); break;
     case K::ScheduleQueue: open_scheduler_on_queue(app, window, action.position, 0); break;
     case K::FindNext: find_next(app, window); break;

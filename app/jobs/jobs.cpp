@@ -292,6 +292,12 @@ store::DownloadStatus final_status(download::DownloadStage stage) {
   }
 }
 
+// A download the download limit stopped waits for the limit to let it go on: it shows Waiting
+// until then, as one started while the limit holds does, not Stopped.
+store::DownloadStatus stopped_status(const App& app, std::uint64_t id) {
+  return held_by_limit(app, id) ? store::DownloadStatus::queued : store::DownloadStatus::stopped;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> global_limit_value(const settings::Settings& settings) {
@@ -414,7 +420,7 @@ bool poll_job(App& app, ListEntry& entry) {
   if (entry.job->job && entry.job->job->waits_turn()) {
     // A wait in the turn line has nothing to copy; stopped, it ends as a stopped download does.
     if (entry.job->job->holds_turn()) return false;
-    entry.item.status = store::DownloadStatus::stopped;
+    entry.item.status = stopped_status(app, entry.item.id);
     entry.job.reset();
     entry.progress.reset();
     return true;
@@ -491,7 +497,7 @@ bool poll_job(App& app, ListEntry& entry) {
   entry.progress = std::move(progress);
   if (!ended) return false;
 
-  item.status = final_status(p.stage);
+  item.status = p.stage == download::DownloadStage::Stopped ? stopped_status(app, item.id) : final_status(p.stage);
   if (p.stage == download::DownloadStage::Complete) play_event_sound(app.settings, SoundEvent::download_complete);
   if (p.stage == download::DownloadStage::Failed) play_event_sound(app.settings, SoundEvent::download_failed);
   const bool failed = p.stage == download::DownloadStage::Failed;

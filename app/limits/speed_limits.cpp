@@ -65,6 +65,8 @@ void count_and_enforce_quota(App& app);
 
 }  // namespace
 
+bool held_by_limit(const App& app, std::uint64_t id) { return app.limit_reached && app.held_back.contains(id); }
+
 std::vector<std::uint64_t> let_go_held_back(App& app, std::span<const std::uint64_t> ids) {
   std::vector<std::uint64_t> gone;
   for (const std::uint64_t id : ids) {

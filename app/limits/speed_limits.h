@@ -14,6 +14,10 @@ namespace app {
 // used up and starts them again when the window has moved on (or the quota was switched off).
 void apply_quota(App& app);
 
+// The download limit holds the download back now: it waits, without a job, for the limit to let it
+// go on; Stop lets it go.
+[[nodiscard]] bool held_by_limit(const App& app, std::uint64_t id);
+
 // Stopped while the quota holds them back (their queue stopped, Stop All): they no longer wait for
 // the quota's window to move on, which would start them on their own, and show as Stopped.
 // Returns the ids let go.

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
+#include "app/limits/speed_limits.h"
 
 namespace app {
 namespace {
@@ -92,7 +93,7 @@ bool FactsPass::take(const App& app, std::size_t until) {
     if (any_selected && app.selection.contains(item.id)) {
       ++f.selected;
       f.selected_resumable = f.selected_resumable || resumable(e);
-      f.selected_running = f.selected_running || e.job.has_value();
+      f.selected_running = f.selected_running || e.job.has_value() || held_by_limit(app, item.id);
       f.selected_idle = f.selected_idle || !e.job.has_value() || waits_turn(e);
     }
     const std::size_t name_hash = std::hash<std::string_view>{}(item.file_name);

@@ -217,8 +217,7 @@ store::QueueItemState queue_item_state(const App& app, const store::Item& item,
   // its waiting line and save the list on every tick. It keeps its place among the queue's files
   // at once: else the queue picked the next ones, held back in turn, and all of them started
   // together at the quota's end.
-  if (app.limit_reached && app.held_back.contains(item.id))
-    return {.kind = Kind::running};
+  if (held_by_limit(app, item.id)) return {.kind = Kind::running};
   switch (item.status) {
     case store::DownloadStatus::queued: return {.kind = Kind::waiting};
     case store::DownloadStatus::stopped:

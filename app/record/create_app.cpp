@@ -12,6 +12,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/scheduler/test_clock.h"
 #include "app/limits/quota_file.h"
+#include "app/list/id_marks.h"
 #include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
@@ -101,6 +102,20 @@ std::vector<ListEntry> list_entries(std::vector<store::Item> items) {
   return entries;
 }
 
+namespace {
+
+// A queue member that names no download (a list edited by hand, a save cut short) is dropped: it
+// would count in the queue's number and never start.
+void drop_missing_members(App& app) {
+  std::vector<std::uint64_t> ids;
+  ids.reserve(app.items.size());
+  for (const ListEntry& entry : app.items) ids.push_back(entry.item.id);
+  const IdMarks listed(std::move(ids));
+  for (store::Queue& queue : app.queues) std::erase_if(queue.items, [&](std::uint64_t id) { return !listed.contains(id); });
+}
+
+}  // namespace
+
 std::unique_ptr<App> create_app(AppStart start) {
   errors::use_ui_language();
   auto app = std::make_unique<App>();
@@ -140,6 +155,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   model::set_custom_categories(settings.custom_categories);
   model::set_builtin_edits(settings.builtin_categories);
   app->items = std::move(start.entries);
+  drop_missing_members(*app);
   for (ListEntry& entry : app->items) {
     store::Item& item = entry.item;
     if (item.torrent)

@@ -25,9 +25,15 @@ void open_scheduler(App& app, ActionWindow& window) {
   app.slots->scheduler = std::make_shared<SchedulerState>(open_state(app, local_today(app)));
 }
 
-void open_scheduler_new_queue(App& app, ActionWindow& window) {
+void open_scheduler_new_queue(App& app, ActionWindow& window, std::vector<std::uint64_t> joining) {
   open_scheduler(app, window);
-  open_name_prompt(*app.slots->scheduler);
+  // A new queue takes no finished download, as adding to a queue that is not a synchronization
+  // queue does.
+  std::erase_if(joining, [&](std::uint64_t id) {
+    const ListEntry* entry = find_entry(app, id);
+    return entry == nullptr || entry->item.status == store::DownloadStatus::complete;
+  });
+  open_name_prompt(*app.slots->scheduler, std::move(joining));
 }
 
 void open_scheduler_on_queue(App& app, ActionWindow& window, std::size_t queue_index, std::size_t tab) {

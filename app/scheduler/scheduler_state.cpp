@@ -75,12 +75,13 @@ bool name_taken(const SchedulerState& state, const std::string& name) {
                      [&](const store::Queue& q) { return lower(q.name) == folded; });
 }
 
-void open_name_prompt(SchedulerState& state) {
+void open_name_prompt(SchedulerState& state, std::vector<std::uint64_t> joining) {
   // After a deletion the next number's name may be a queue's already (Queue # 4 with three queues
   // left): the proposal goes on to a name the prompt would take.
   std::uint64_t n = state.queues.size() + 1;
   while (name_taken(state, scheduler::numbered_queue_name(n))) ++n;
   state.name_prompt = scheduler::numbered_queue_name(n);
+  state.joining = std::move(joining);
   state.file_selection.reset();
 }
 
@@ -94,6 +95,12 @@ void confirm_queue_name(SchedulerState& state, const std::string& typed, const s
   queue.name = name;
   queue.files_at_once = 4;
   queue.schedule = store::Schedule{};  // every day ticked, nothing else on
+  // A download is in one queue at a time: those joining leave the others, as Move to queue does.
+  for (const std::uint64_t id : state.joining) {
+    for (store::Queue& other : state.queues) std::erase(other.items, id);
+    if (std::find(queue.items.begin(), queue.items.end(), id) == queue.items.end()) queue.items.push_back(id);
+  }
+  state.joining.clear();
   state.forms.push_back(scheduler::form_from_queue(queue, today));
   state.queues.push_back(std::move(queue));
   state.selected_row = state.queues.size() - 1;
@@ -224,6 +231,9 @@ void apply_to_app(App& app, SchedulerChanges changes) {
   if (app.view.kind == settings::View::Kind::queue && app.view.queue < app.queues.size())
     viewed = app.queues[app.view.queue].name;
   app.queues = std::move(changes.queues);
+  // The window's copies may still name a download deleted since it last looked.
+  for (store::Queue& queue : app.queues)
+    std::erase_if(queue.items, [&](std::uint64_t id) { return find_entry(app, id) == nullptr; });
   if (app.view.kind == settings::View::Kind::queue) {
     if (const auto index = viewed ? queue_named(app, *viewed) : std::nullopt) {
       app.view.queue = *index;

@@ -51,6 +51,7 @@ struct SchedulerState {
   std::size_t tab = 0;           // 0 Schedule, 1 Files in the queue
   std::optional<std::size_t> file_selection{};
   std::optional<std::string> name_prompt{};
+  std::vector<std::uint64_t> joining{};  // the downloads the queue the prompt names takes
   std::optional<QueueDeletion> delete_confirm{};
   std::vector<SchedulerAction> requests{};
 };
@@ -60,8 +61,9 @@ struct SchedulerState {
 // Appends an Apply when the changes differ from what was last applied, which they then become.
 void apply_changes(SchedulerState& state);
 
-// "Queue # {n}" for the next queue, in the prompt.
-void open_name_prompt(SchedulerState& state);
+// "Queue # {n}" for the next queue, in the prompt; the queue it makes takes `joining` (the list's
+// Add to queue), which leave the queues they were in.
+void open_name_prompt(SchedulerState& state, std::vector<std::uint64_t> joining = {});
 // A confirmed name: trimmed; an empty one or one a queue has (ignoring case) keeps the prompt
 // open with the trimmed text; any other makes a new queue, selected on its Schedule tab.
 void confirm_queue_name(SchedulerState& state, const std::string& typed, const store::Day& today);

@@ -8,12 +8,14 @@
 
 #include "app/app.h"
 #include "app/actions/sliced_commands.h"
+#include "app/actions/stop_questions.h"
 #include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/limits/speed_limits.h"
 #include "engine/transfer/limiter.h"
 #include "scheduler/wake_state.h"
+#include "app/list/id_marks.h"
 #include "app/list/list_ops.h"
 #include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
@@ -290,9 +292,17 @@ TEST(CreateApp, DefaultsFromTheLoadedList) {
   again.clocks = wall.clocks();
   again.queues = {store::Queue{.name = "A"}, store::Queue{.name = "B"}};
   again.queues[1].schedule.start_on_startup = true;
+  // Queue members that name no download (the list edited by hand) are dropped as it is read.
+  store::Item listed;
+  listed.id = 5;
+  again.entries = app::list_entries({listed});
+  again.queues[0].items = {6, 5, 7};
+  again.queues[1].items = {6};
   auto second = app::create_app(std::move(again));
   EXPECT_FALSE(app::queue_running(*second, 0));
   EXPECT_TRUE(app::queue_running(*second, 1));
+  EXPECT_EQ(second->queues[0].items, std::vector<std::uint64_t>{5});
+  EXPECT_TRUE(second->queues[1].items.empty());
 }
 
 TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
@@ -419,6 +429,57 @@ TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
   EXPECT_FALSE(app->limit_reached);
   EXPECT_TRUE(app->held_back.empty());
   EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
+}
+
+// A download the quota stopped waits for the quota: once its job has ended it shows Waiting, not
+// Stopped (the end of its job used to overwrite the wait), for a running transfer and for one
+// waiting for a connection; one the user stops meanwhile shows Stopped, and so does one started
+// while the limit holds that the user stops (Stop could not reach it: it has no job).
+TEST(Quota, ADownloadTheLimitStoppedWaitsOnceItsJobEnds) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  app->settings.limits_on = true;
+  app->settings.limits_mb = 1;
+  const auto running = add_queued(*app, 0, store::DownloadStatus::downloading);
+  const auto waiting = add_queued(*app, 0, store::DownloadStatus::downloading);
+  const auto stopped_by_hand = add_queued(*app, 0, store::DownloadStatus::downloading);
+  std::vector<std::shared_ptr<debrid_torrents::TransferShared>> transfers;
+  for (const auto id : {running, stopped_by_hand}) {
+    auto transfer = std::make_shared<debrid_torrents::TransferJob>();
+    transfer->shared = std::make_shared<debrid_torrents::TransferShared>();
+    transfers.push_back(transfer->shared);
+    app::find_entry(*app, id)->job = app::JobSlot{.job = std::make_shared<app::RunningJob>(transfer)};
+  }
+  app::find_entry(*app, waiting)->job =
+      app::JobSlot{.job = std::make_shared<app::RunningJob>(app::RunningJob::WaitingTurn{})};
+  app->jobs_may_run = true;
+  app::apply_quota(*app);
+  app::find_entry(*app, running)->item.downloaded = 1'048'576;
+  app::apply_quota(*app);
+  ASSERT_TRUE(app->limit_reached);
+  ASSERT_EQ(app->held_back, (std::vector<std::uint64_t>{running, waiting, stopped_by_hand}));
+  const std::vector<std::uint64_t> by_hand{stopped_by_hand};
+  app::pause_downloads(*app, by_hand);
+  for (const auto& shared : transfers) shared->end = debrid_torrents::EndState::Stopped;
+  for (const auto id : {running, waiting, stopped_by_hand}) {
+    auto& entry = *app::find_entry(*app, id);
+    EXPECT_TRUE(app::poll_job(*app, entry)) << id;
+    EXPECT_FALSE(entry.job) << id;
+  }
+  const app::IdMarks queued = app::queued_ids(*app);
+  const auto status = [&](std::uint64_t id) { return app::list_row_texts(*app, queued, *app::find_entry(*app, id)).status; };
+  EXPECT_EQ(status(running), "Waiting");
+  EXPECT_EQ(status(waiting), "Waiting");
+  EXPECT_EQ(status(stopped_by_hand), "Stopped");
+
+  const auto later = add_queued(*app, 0, store::DownloadStatus::stopped);
+  app::start_download(*app, later, false);
+  ASSERT_EQ(status(later), "Waiting");
+  const std::vector<std::uint64_t> later_ids{later};
+  app::pause_downloads(*app, later_ids);
+  EXPECT_EQ(status(later), "Stopped");
+  EXPECT_EQ(app->held_back, (std::vector<std::uint64_t>{running, waiting}));
+  EXPECT_TRUE(app->user_stopped.contains(later)) << "the queue leaves it alone";
 }
 
 // A running queue must leave a download the quota holds back to the quota: picking it on every

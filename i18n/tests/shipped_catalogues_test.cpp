@@ -3,6 +3,7 @@
 // holds to what the sources look up now).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -140,6 +141,18 @@ TEST(ShippedCatalogues, EachHasEveryLookedUpTextAndNoOther) {
     EXPECT_TRUE(faults.empty()) << tag << ".tsv: " << faults.size() << " faults (i18n/tools/check_catalogues.sh "
                                 << tag << " lists them all):\n"
                                 << shown;
+    // A key is named alike alone and in a combination: the menus show "Delete" beside
+    // "Shift+Delete", and a translated verb there read as no key at all.
+    for (const intl::ListedText& t : list.texts) {
+      const std::size_t plus = t.source.rfind('+');
+      if (t.context != "key" || t.source.find(' ') != std::string::npos || plus == std::string::npos) continue;
+      const std::string last = t.source.substr(plus + 1);
+      if (std::ranges::none_of(list.texts, [&](const intl::ListedText& o) { return o.context == "key" && o.source == last; }))
+        continue;
+      const std::string_view combined = built.catalogue->translate_in_context(2, "key", t.source);
+      const std::string_view alone = built.catalogue->translate_in_context(2, "key", last);
+      EXPECT_TRUE(combined.ends_with(alone)) << t.source << " reads " << combined << ", " << last << " alone " << alone;
+    }
     // A language that writes its own digits writes the numbers of its sentences in them too.
     const intl::NumberFormat format = intl::number_format_for_locale({.tag = tag});
     if (intl::format_fixed(format, intl::DecimalValue{.digits = "1"}) != "1") {

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
+#include "app/limits/speed_limits.h"
 #include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
 #include "texts/ui_language.h"
@@ -67,6 +68,10 @@ class Builder {
 };
 
 bool running(const app::ListEntry& e) { return e.job.has_value(); }
+// Running, or held back by the download limit: Stop stops it either way.
+auto stoppable(const app::App& app) {
+  return [&app](const app::ListEntry& e) { return running(e) || app::held_by_limit(app, e.item.id); };
+}
 // Not running, or waiting for a connection with nothing written yet by this run.
 bool removable(const app::ListEntry& e) { return !running(e) || app::waits_turn(e); }
 
@@ -135,7 +140,7 @@ std::vector<MenuRow> file(Builder& b, const app::App& app) {
   const auto selected = resolve(app, ids);
   const bool idle = any(selected, removable);
   const app::ListEntry* only = ids.size() == 1 ? app::find_entry(app, ids.front()) : nullptr;
-  return {b.command("&Stop Download", act(ActionKind::Stop), any(selected, running)),
+  return {b.command("&Stop Download", act(ActionKind::Stop), any(selected, stoppable(app))),
           b.command("&Remove", act(ActionKind::Remove), idle),
           b.command("Remove with &files", act(ActionKind::RemoveWithFiles), idle),
           b.command("&Download Now", act(ActionKind::Resume), any(selected, can_resume)),
@@ -394,7 +399,7 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
     return complete(*e);
   });
 
-  std::vector<MenuRow> queue_choices{b.command("Create new queue", act(ActionKind::NewQueue))};
+  std::vector<MenuRow> queue_choices{b.command("Create new queue", act_flag(ActionKind::NewQueue, true))};
   for (std::size_t q = 0; q < app.queues.size(); ++q) {
     const store::Queue& queue = app.queues[q];
     const bool takes_some = targets.empty() || any(targets, [&](const app::ListEntry& e) { return !members[q].contains(e.item.id); });
@@ -414,7 +419,7 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
           b.command("Redownload", act(ActionKind::Redownload), single && plain_web(*single)),
           MenuRow::separator(),
           b.command("Resume Download", act(ActionKind::Resume), any(targets, can_resume)),
-          b.command("Stop Download", act(ActionKind::Stop), any(targets, running)),
+          b.command("Stop Download", act(ActionKind::Stop), any(targets, stoppable(app))),
           MenuRow::separator(),
           b.command("Refresh download address", act(ActionKind::RefreshAddress),
                     single && !running(*single) && !complete(*single)),

@@ -233,6 +233,7 @@ void run_prompt(app::App& app, const std::shared_ptr<app::SchedulerState>& state
     if (!s.name_prompt) choose_row(s, s.selected_row);
   } else {
     s.name_prompt.reset();
+    s.joining.clear();
   }
 }
 

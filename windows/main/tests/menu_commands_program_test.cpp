@@ -418,6 +418,29 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   Json saved = saved_list_when([&](const Json& list) { return main_queue(list) == all_ids; });
   EXPECT_EQ(main_queue(saved), all_ids) << "every row joined the queue, in list order";
 
+  // Move to queue > Create new queue: the queue named in the prompt takes the selected rows, which
+  // leave the queue they were in.
+  const auto queue_items = [](const Json& list, const char* name) {
+    if (list.is_object() && list.contains("queues"))
+      for (const Json& q : list["queues"])
+        if (q["name"] == name) return q["items"];
+    return Json();
+  };
+  ASSERT_TRUE(select_all(hand, main));
+  ASSERT_TRUE(choose(hand, main, {Opener::row, "d3.bin", {"Move to queue", "Create new queue"}, ""}));
+  const auto prompt = window("Enter queue name");
+  ASSERT_TRUE(prompt) << log();
+  ASSERT_TRUE(driver().wait_for_node(*prompt, NodeRole::edit, "Queue name",
+                                     [](const UiNode& n) { return n.value == "Queue # 3" && n.focused; }));
+  hand.key("Return");
+  ASSERT_TRUE(gone("Enter queue name"));
+  const auto scheduler = window("Scheduler");
+  ASSERT_TRUE(scheduler);
+  ASSERT_TRUE(press(*scheduler, NodeRole::button, "Close"));
+  saved = saved_list_when([&](const Json& list) { return queue_items(list, "Queue # 3") == all_ids; });
+  EXPECT_EQ(queue_items(saved, "Queue # 3"), all_ids) << "the new queue took every selected row";
+  EXPECT_EQ(main_queue(saved), Json::array()) << "they left the queue they were in";
+
   ASSERT_TRUE(select_all(hand, main));
   ASSERT_TRUE(choose(hand, main, {Opener::title, "File", {"Download Now"}, ""}));
   // Started, each soon fails against the closed port: none is left as it was.
@@ -453,7 +476,7 @@ TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   ASSERT_TRUE(driver().press(*opened, *yes));
   saved = saved_list_when([&](const Json& list) { return list.is_object() && list["items"].empty(); });
   EXPECT_TRUE(saved["items"].empty()) << saved.dump();
-  EXPECT_EQ(main_queue(saved), Json::array()) << "the queue let them go too";
+  EXPECT_EQ(queue_items(saved, "Queue # 3"), Json::array()) << "the queue let them go too";
 }
 
 // Each menu in a program of its own, its commands in an order that keeps the later ones enabled.

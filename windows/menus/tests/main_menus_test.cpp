@@ -257,6 +257,11 @@ TEST(MainMenus, RowMenuOfADownload) {
   EXPECT_FALSE(row_named(menu.rows, "Torrent")) << "only a torrent has that submenu";
   // Inside the selection the selection is the target.
   EXPECT_TRUE(row_named(menus::row_menu(app, 2).rows, "Resume Download")->enabled);
+  // One the download limit holds back (no job: it waits for the limit) can be stopped.
+  EXPECT_FALSE(row_named(menus::row_menu(app, 2).rows, "Stop Download")->enabled);
+  app.limit_reached = true;
+  app.held_back = {2};
+  EXPECT_TRUE(row_named(menus::row_menu(app, 2).rows, "Stop Download")->enabled);
 }
 
 TEST(Menubar, LayoutAsDesignedOrMeasured) {

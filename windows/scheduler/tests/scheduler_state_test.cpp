@@ -116,6 +116,34 @@ TEST(SchedulerState, NewQueueNamesAndDeletion) {
   EXPECT_EQ(s.name_prompt, "Queue # 5");
 }
 
+// The list's Add to queue > Create new queue: the queue named in the prompt takes the downloads
+// chosen, which leave the queue they were in; the window's own New queue takes none. A download
+// deleted after the window last looked is no member of what it applies.
+TEST(SchedulerState, ANewQueueTakesTheDownloadsChosenForIt) {
+  Fixture f;
+  SchedulerState s = app::open_state(f.app, kToday);
+  app::open_name_prompt(s, {3, 2});
+  app::confirm_queue_name(s, "Main download queue", kToday);
+  ASSERT_TRUE(s.name_prompt) << "a name taken keeps the prompt, and the downloads chosen";
+  app::confirm_queue_name(s, "Evening", kToday);
+  ASSERT_EQ(s.queues.size(), 3u);
+  EXPECT_EQ(s.queues[2].items, (std::vector<std::uint64_t>{3, 2}));
+  EXPECT_EQ(s.queues[0].items, std::vector<std::uint64_t>{1});
+  app::open_name_prompt(s, {1});
+  app::open_name_prompt(s);  // the window's own New queue, pressed after
+  app::confirm_queue_name(s, "Night", kToday);
+  EXPECT_TRUE(s.queues[3].items.empty());
+  EXPECT_EQ(s.queues[0].items, std::vector<std::uint64_t>{1});
+
+  std::erase_if(f.app.items, [](const app::ListEntry& e) { return e.item.id == 3; });  // deleted meanwhile
+  app::apply_changes(s);
+  app::carry_out(f.app, std::move(s.requests));
+  ASSERT_EQ(f.app.queues.size(), 4u);
+  EXPECT_EQ(f.app.queues[2].name, "Evening");
+  EXPECT_EQ(f.app.queues[2].items, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(f.app.queues[0].items, std::vector<std::uint64_t>{1});
+}
+
 TEST(SchedulerState, FilesMoveAndLeaveOverIdsWithoutADownload) {
   Fixture f;
   f.app.queues[0].items = {1, 9, 2, 3};  // 9 is in no list any more
