@@ -251,8 +251,13 @@ std::expected<std::string, IpcError> KeptConnection::send(const LaunchRequest& r
       if (!opened) return std::unexpected(std::move(opened.error()));
       fd_ = std::move(opened->fd);
       token_ = std::move(opened->token);
+      automation_timeout_.reset();
     }
-    set_reply_timeout(fd_.get(), request);
+    // A socket option is a system call: a burst of hand-offs on one connection sets it once.
+    if (const bool automation = is_automation(request); automation_timeout_ != automation) {
+      set_reply_timeout(fd_.get(), request);
+      automation_timeout_ = automation;
+    }
     auto sent = write_all(fd_.get(), encode_envelope(token_, request, true, is_automation(request)));
     std::expected<AnswerLine, std::string> answer =
         sent ? read_answer_line(fd_.get(), is_automation(request)) : std::expected<AnswerLine, std::string>(AnswerLine{.text = {}, .nothing = true});

@@ -49,6 +49,9 @@ class KeptConnection {
   posix::UniqueFd fd_;
   std::string token_;
   std::chrono::steady_clock::time_point last_used_{};
+  // Whether `fd_`'s read time-out is an automation request's (unset on a new connection): set
+  // again only when the next request is of the other kind.
+  std::optional<bool> automation_timeout_;
 };
 
 // An answer read as it arrives, for one too large to hold at once (the whole list at 100,000

@@ -7,6 +7,8 @@
 #include "cli/gnutls_start.h"
 #include "engine/net/adapters.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +16,12 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  // Two allocator arenas, unless the environment names a count. Left to itself the allocator
+  // gives each thread that meets a busy arena one of its own (up to eight a core), and the pages an
+  // arena touched stay with the process: the channel's connection threads and the engine's threads
+  // of a burst of hand-offs over 16 connections left 2-3 MiB more at the peak, for no less
+  // processor time.
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) ::mallopt(M_ARENA_MAX, 2);
   // GnuTLS's start was kept off for this process by the front (cli/gnutls_start.h); the programs
   // the service starts (the media tools among them) get the user's environment back.
   if (std::getenv(cli::kGnutlsNoStartByLauncher) != nullptr) {
