@@ -136,6 +136,8 @@ std::expected<void, TorrentError> TorrentSession::pause(const std::string& info_
     if (!(st.flags & lt::torrent_flags::paused)) {
       handle->unset_flags(lt::torrent_flags::auto_managed);
       handle->pause();
+      // The peers it knows, for its resume (the alert is taken on the worker).
+      handle->save_resume_data();
     }
     impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = true; });
     return {};
@@ -157,7 +159,16 @@ std::expected<void, TorrentError> TorrentSession::resume(const std::string& info
     const bool was_full = impl_->clear_disk_full(key);
     if (handle->flags() & lt::torrent_flags::paused) {
       if (handle->status().errc) handle->clear_error();
+      // The pause closed every connection, and the engine counts each peer as just tried: it would
+      // call none of them again for a minute, nor ever one that had called in and whose listening
+      // port it no longer holds. The torrent starts from the peers it knew, each to be called at once.
+      const auto known = impl_->take_paused_peers(key);
+      const bool anew = known && !known->empty();
+      if (anew) lt::torrent_handle(*handle).clear_peers();
       handle->resume();
+      if (anew) {
+        for (const auto& peer : *known) handle->connect_peer(peer);
+      }
     }
     impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = false; });
     if (was_full) {
@@ -202,6 +213,7 @@ std::expected<void, TorrentError> TorrentSession::Impl::remove(const std::string
       const std::lock_guard lock(pause_mutex);
       deferred_pauses.erase(*key);
     }
+    (void)take_paused_peers(*key);
     std::error_code ignored;
     std::filesystem::remove(kept_torrent_path(session_dir, *key), ignored);
     std::filesystem::remove(piece_map_path(session_dir, *key), ignored);

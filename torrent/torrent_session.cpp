@@ -278,6 +278,17 @@ void TorrentSession::Impl::take_alerts() {
     } else if (const auto* file = lt::alert_cast<lt::file_error_alert>(alert)) {
       note_file_error(file->handle, file->error, file->timestamp());
     }
+    if (const auto* saved = lt::alert_cast<lt::save_resume_data_alert>(alert)) {
+      try {
+        const auto key = internal::key_of(saved->handle);
+        const std::lock_guard lock(paused_peers_mutex);
+        // A banned peer is known only to the engine's peer list, which must then stay as it is.
+        if (saved->params.banned_peers.empty()) paused_peers[key] = saved->params.peers;
+        else paused_peers.erase(key);
+      } catch (const std::exception&) {
+        // The torrent left the session meanwhile.
+      }
+    }
     if (const auto* flushed = lt::alert_cast<lt::cache_flushed_alert>(alert)) {
       try {
         flushes.answered(internal::key_of(flushed->handle));
@@ -286,6 +297,13 @@ void TorrentSession::Impl::take_alerts() {
       }
     }
   }
+}
+
+std::optional<std::vector<lt::tcp::endpoint>> TorrentSession::Impl::take_paused_peers(const std::string& key) {
+  const std::lock_guard lock(paused_peers_mutex);
+  auto node = paused_peers.extract(key);
+  if (node.empty()) return std::nullopt;
+  return std::move(node.mapped());
 }
 
 void TorrentSession::Impl::move_listening() {
