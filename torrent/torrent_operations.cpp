@@ -134,9 +134,17 @@ std::expected<void, TorrentError> TorrentSession::pause(const std::string& info_
     }
     if (st.errc) return std::unexpected(other_error(st.errc.message()));
     if (!(st.flags & lt::torrent_flags::paused)) {
+      // The peers it knows, for its resume: those it called, which listen where it reached them,
+      // and those of its peer list that told their listening port (the alert is taken on the worker).
+      std::vector<lt::peer_info> connected;
+      handle->get_peer_info(connected);
+      std::vector<lt::tcp::endpoint> called;
+      for (const auto& peer : connected) {
+        if (peer.flags & lt::peer_info::local_connection) called.push_back(peer.ip);
+      }
+      impl_->keep_paused_peers(key, called);
       handle->unset_flags(lt::torrent_flags::auto_managed);
       handle->pause();
-      // The peers it knows, for its resume (the alert is taken on the worker).
       handle->save_resume_data();
     }
     impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = true; });

@@ -34,6 +34,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <cerrno>
@@ -283,8 +284,13 @@ void TorrentSession::Impl::take_alerts() {
         const auto key = internal::key_of(saved->handle);
         const std::lock_guard lock(paused_peers_mutex);
         // A banned peer is known only to the engine's peer list, which must then stay as it is.
-        if (saved->params.banned_peers.empty()) paused_peers[key] = saved->params.peers;
-        else paused_peers.erase(key);
+        if (!saved->params.banned_peers.empty()) {
+          paused_peers.erase(key);
+        } else if (const auto kept = paused_peers.find(key); kept != paused_peers.end()) {
+          for (const auto& peer : saved->params.peers) {
+            if (std::find(kept->second.begin(), kept->second.end(), peer) == kept->second.end()) kept->second.push_back(peer);
+          }
+        }
       } catch (const std::exception&) {
         // The torrent left the session meanwhile.
       }
@@ -297,6 +303,11 @@ void TorrentSession::Impl::take_alerts() {
       }
     }
   }
+}
+
+void TorrentSession::Impl::keep_paused_peers(const std::string& key, std::vector<lt::tcp::endpoint> peers) {
+  const std::lock_guard lock(paused_peers_mutex);
+  paused_peers[key] = std::move(peers);
 }
 
 std::optional<std::vector<lt::tcp::endpoint>> TorrentSession::Impl::take_paused_peers(const std::string& key) {

@@ -132,6 +132,8 @@ struct TorrentSession::Impl {
   // Holds them until their pieces are written, then saves them (see DiskFlushes).
   void hold_piece_maps();
   void save_written_piece_maps();
+  // Keeps the peers a torrent called, at its pause; its peer list's come with the alert.
+  void keep_paused_peers(const std::string& key, std::vector<lt::tcp::endpoint> peers);
   // The peers kept for the torrent at its pause, taken; none when none were kept.
   [[nodiscard]] std::optional<std::vector<lt::tcp::endpoint>> take_paused_peers(const std::string& key);
   // Takes the engine's alerts: the flushes that came back, the peers of paused torrents.
