@@ -134,8 +134,18 @@ std::expected<void, TorrentError> TorrentSession::pause(const std::string& info_
     }
     if (st.errc) return std::unexpected(other_error(st.errc.message()));
     if (!(st.flags & lt::torrent_flags::paused)) {
+      // The peers it knows, for its resume: those it called, which listen where it reached them,
+      // and those of its peer list that told their listening port (the alert is taken on the worker).
+      std::vector<lt::peer_info> connected;
+      handle->get_peer_info(connected);
+      std::vector<lt::tcp::endpoint> called;
+      for (const auto& peer : connected) {
+        if (peer.flags & lt::peer_info::local_connection) called.push_back(peer.ip);
+      }
+      impl_->keep_paused_peers(key, called);
       handle->unset_flags(lt::torrent_flags::auto_managed);
       handle->pause();
+      handle->save_resume_data();
     }
     impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = true; });
     return {};
@@ -157,7 +167,16 @@ std::expected<void, TorrentError> TorrentSession::resume(const std::string& info
     const bool was_full = impl_->clear_disk_full(key);
     if (handle->flags() & lt::torrent_flags::paused) {
       if (handle->status().errc) handle->clear_error();
+      // The pause closed every connection, and the engine counts each peer as just tried: it would
+      // call none of them again for a minute, nor ever one that had called in and whose listening
+      // port it no longer holds. The torrent starts from the peers it knew, each to be called at once.
+      const auto known = impl_->take_paused_peers(key);
+      const bool anew = known && !known->empty();
+      if (anew) lt::torrent_handle(*handle).clear_peers();
       handle->resume();
+      if (anew) {
+        for (const auto& peer : *known) handle->connect_peer(peer);
+      }
     }
     impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = false; });
     if (was_full) {
@@ -202,6 +221,7 @@ std::expected<void, TorrentError> TorrentSession::Impl::remove(const std::string
       const std::lock_guard lock(pause_mutex);
       deferred_pauses.erase(*key);
     }
+    (void)take_paused_peers(*key);
     std::error_code ignored;
     std::filesystem::remove(kept_torrent_path(session_dir, *key), ignored);
     std::filesystem::remove(piece_map_path(session_dir, *key), ignored);

@@ -34,6 +34,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <cerrno>
@@ -278,6 +279,22 @@ void TorrentSession::Impl::take_alerts() {
     } else if (const auto* file = lt::alert_cast<lt::file_error_alert>(alert)) {
       note_file_error(file->handle, file->error, file->timestamp());
     }
+    if (const auto* saved = lt::alert_cast<lt::save_resume_data_alert>(alert)) {
+      try {
+        const auto key = internal::key_of(saved->handle);
+        const std::lock_guard lock(paused_peers_mutex);
+        // A banned peer is known only to the engine's peer list, which must then stay as it is.
+        if (!saved->params.banned_peers.empty()) {
+          paused_peers.erase(key);
+        } else if (const auto kept = paused_peers.find(key); kept != paused_peers.end()) {
+          for (const auto& peer : saved->params.peers) {
+            if (std::find(kept->second.begin(), kept->second.end(), peer) == kept->second.end()) kept->second.push_back(peer);
+          }
+        }
+      } catch (const std::exception&) {
+        // The torrent left the session meanwhile.
+      }
+    }
     if (const auto* flushed = lt::alert_cast<lt::cache_flushed_alert>(alert)) {
       try {
         flushes.answered(internal::key_of(flushed->handle));
@@ -286,6 +303,18 @@ void TorrentSession::Impl::take_alerts() {
       }
     }
   }
+}
+
+void TorrentSession::Impl::keep_paused_peers(const std::string& key, std::vector<lt::tcp::endpoint> peers) {
+  const std::lock_guard lock(paused_peers_mutex);
+  paused_peers[key] = std::move(peers);
+}
+
+std::optional<std::vector<lt::tcp::endpoint>> TorrentSession::Impl::take_paused_peers(const std::string& key) {
+  const std::lock_guard lock(paused_peers_mutex);
+  auto node = paused_peers.extract(key);
+  if (node.empty()) return std::nullopt;
+  return std::move(node.mapped());
 }
 
 void TorrentSession::Impl::move_listening() {

@@ -30,6 +30,7 @@
 #include "app/torrent/session_settings.h"
 #include "app/torrent/small_fetch.h"
 #include "app/torrent/torrent_details.h"
+#include "app/torrent/torrent_files_removal.h"
 #include "app/torrent/torrent_read.h"
 #include "app/torrent/torrent_share.h"
 #include "app/torrent/torrent_actions.h"
@@ -534,6 +535,41 @@ TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
   ASSERT_TRUE(step_until([&] { return !fs::exists(target.path / "set"); }, 10s));
   EXPECT_TRUE(fs::exists(target.path / "mine.txt"));
   EXPECT_TRUE(app_->slots->queued_notices.empty() && !app_->slots->notice);
+}
+
+// A download the session still holds, deleted with its files: the engine takes the files and the
+// folders inside the torrent's own, and the torrent's own folder goes too (it stayed, empty).
+TEST_F(AppTorrents, ATorrentTheSessionHoldsDeletedWithItsFilesLeavesNoFolder) {
+  const TempFolder seed_home, data, target, home;
+  const auto root = data.path / "set";
+  fs::create_directories(root / "sub");
+  fixture::write_pattern_file(root / "one.bin", 200000);
+  fixture::write_pattern_file(root / "sub" / "two.bin", 50000);
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto seeder = seeding(seed_home.path, *created, root);
+  ASSERT_TRUE(seeder);
+  torrents::TorrentsState state;
+  state.set_config(loopback(home.path));
+  const store::TorrentSpec spec{.hash = created->info_hash, .folder = target.path / "set"};
+  {
+    auto session = state.start_session({});
+    ASSERT_TRUE(session) << session.error();
+    ASSERT_TRUE((*session)->add(created->bytes, {.folder = spec.folder, .peers = {peer_of(*seeder)}}));
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!fixture::file_matches_pattern(spec.folder / "sub" / "two.bin", 50000) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(fixture::file_matches_pattern(spec.folder / "sub" / "two.bin", 50000));
+    ASSERT_TRUE((*session)->pause(created->info_hash));
+  }
+  std::ofstream(target.path / "mine.txt") << "the user's";
+  state.remove_torrent(created->info_hash, torrents::torrent_files_on_disk(spec, created->bytes));
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (fs::exists(spec.folder) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(fs::exists(spec.folder));
+  EXPECT_TRUE(fs::exists(target.path / "mine.txt"));
+  state.stop_session(true);
 }
 
 // A file a deletion can't take (no file system lets procfs entries go) is told to the user.

@@ -8,11 +8,14 @@
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrent_sharing.h"
 #include "app/torrent/torrents_state.h"
+#include "core/decimal_number.h"
 #include "core/white_space.h"
 #include "i18n/placeholders.h"
+#include "process/process_values.h"
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <set>
 
 namespace torrents {
@@ -85,6 +88,14 @@ void tell_taken_port(app::App& app, torrent::TorrentSession& session) {
 }
 
 }  // namespace
+
+std::chrono::seconds idle_stop_time() {
+  constexpr std::chrono::seconds kIdleStop{60};
+  if (!process::test_driver()) return kIdleStop;
+  const char* text = std::getenv("VORQ_TEST_TORRENT_IDLE_SECS");
+  const auto seconds = text != nullptr ? decimal::read_unsigned(text, 3600) : std::nullopt;
+  return seconds && *seconds > 0 ? std::chrono::seconds(*seconds) : kIdleStop;
+}
 
 void handle_torrent_results(app::App& app) {
   if (!app.torrents) {
@@ -225,7 +236,7 @@ void handle_torrent_results(app::App& app) {
 
   if (!white_space::is_blank(s.torrent_blocklist)) refresh_blocklist_if_needed(app, s.torrent_blocklist);
 
-  // An idle session is shut down after 60 s (or, with the setting off, only to take a new
+  // An idle session is shut down after a minute (or, with the setting off, only to take a new
   // configuration), never while anything checks, an action on a torrent is on its way or the add
   // window is open.
   const bool any_pending = std::any_of(app.items.begin(), app.items.end(), [&](const app::ListEntry& entry) {
@@ -240,7 +251,7 @@ void handle_torrent_results(app::App& app) {
     return;
   }
   if (!upkeep.idle_since) upkeep.idle_since = now;
-  if (now - *upkeep.idle_since >= 60s) {
+  if (now - *upkeep.idle_since >= upkeep.idle_stop) {
     upkeep.idle_since.reset();
     state.post([torrents = app.torrents, always = s.torrent_stop_idle] { torrents->stop_session(always); });
   }

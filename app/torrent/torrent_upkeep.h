@@ -14,6 +14,11 @@ namespace torrents {
 
 struct BlocklistState;
 
+// How long a session may stand idle before it is stopped: 60 s; in test mode (VORQ_TEST_DRIVER=1)
+// VORQ_TEST_TORRENT_IDLE_SECS, whole seconds from 1 to 3600, stands for it, so that a test sees
+// the stop, or that nothing is stopped, without waiting a minute.
+[[nodiscard]] std::chrono::seconds idle_stop_time();
+
 struct Upkeep {
   std::map<std::string, bool> checking{};  // hash → report the end of the check
   // Torrents the session checks while they have no job: hash → (bytes checked, bytes in all).
@@ -22,6 +27,7 @@ struct Upkeep {
   std::optional<std::chrono::steady_clock::time_point> shared_at{};
   std::optional<std::chrono::steady_clock::time_point> counters_saved_at{};
   std::optional<std::chrono::steady_clock::time_point> idle_since{};
+  std::chrono::seconds idle_stop = idle_stop_time();
   std::set<std::string> stopping{};  // hashes whose sharing stop was asked (asked once)
   std::optional<bool> keep_sharing_seen{};  // none until the first frame
   std::shared_ptr<BlocklistState> blocklist{};

@@ -147,8 +147,11 @@ void TorrentsState::remove_torrent(const std::string& hash, std::optional<Torren
   post([session, hash, files = std::move(files), undeleted = undeleted_] {
     if (session) {
       const auto forgotten = session->forget(hash, files.has_value());
-      if (forgotten || forgotten.error().kind != torrent::TorrentError::Kind::NotInList) return;
+      if (!forgotten && forgotten.error().kind != torrent::TorrentError::Kind::NotInList) return;
     }
+    // The session's engine takes the files and the folders inside the torrent's own folder, not
+    // that one: the kept list takes them too (what the engine took first is no longer there), and
+    // then the folders the torrent made, the torrent's own folder among them.
     if (!files) return;
     auto failed = delete_torrent_files(*files);
     if (failed.empty()) return;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -753,6 +754,13 @@ TEST_F(ServiceTest, StrangersWaitWhileAPairedDeviceHoldsEveryPlace) {
   for (auto& stranger : strangers) EXPECT_TRUE(stranger->read_all(5s).bytes.starts_with("HTTP/1.1 301"));
 }
 
+// Attackers stand for other computers: their threads run at the lowest priority, so that on a busy
+// machine they do not take the service's processor time, as other computers' work would not. Sixty
+// TLS clients at the service's own priority left its two workers a thirtieth of the processor (ten
+// tests at once on two cores): the system's queue of new connections held the whole flood, and a
+// paired device's connection waited there behind it for longer than any time limit.
+void run_as_another_computer() { (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
+
 // Raw attackers on one thread: groups of connections, each from its own loopback address, that
 // send a few bytes (or none) and then nothing; each one the service closes connects again 300 ms
 // later.
@@ -805,6 +813,7 @@ class RawFlood {
     ++connects;
   }
   void run() {
+    run_as_another_computer();
     std::vector<epoll_event> events(256);
     while (!stop_) {
       const auto now = Clock::now();
@@ -883,6 +892,7 @@ TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
   // Forty from addresses of their own, twenty from one address.
   for (int i = 0; i < 60; ++i)
     attackers.emplace_back([&, from = i < 40 ? address(3)(i) : address(4)(0)] {
+      run_as_another_computer();
       const std::string head = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nX-Padding: ";
       while (pause(0ms)) {
         TimedTlsClient slow(pem);
@@ -894,8 +904,9 @@ TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
         pause(100ms);
       }
     });
-  // Every place is taken and the attackers are being turned away.
-  ASSERT_TRUE(wait_for([&] { return flood.cuts >= 1500 && slow_connections >= 20; }, 30s))
+  // Every place is taken and the attackers are being turned away (more than the 128 places and
+  // waiting places twice over).
+  ASSERT_TRUE(wait_for([&] { return flood.cuts >= 300 && slow_connections >= 20; }, 60s))
       << flood.cuts << " cuts, " << slow_connections << " slow heads";
 
   const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\nConnection: close\r\n\r\n";
@@ -917,9 +928,8 @@ TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
   const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   // A device kept waiting for a place would wait for the attackers' time limits (120 s here) or
   // its answer's (10 s). The bounds leave room for a connection whose first packet the flooded
-  // listener dropped (sent again after 1 s, then 2 s) and for TLS handshakes on two busy cores,
-  // where the attackers' own threads here take most of the time (a median near a second, the
-  // slowest request up to nine, with ten of these tests at once).
+  // listener dropped (sent again after 1 s, then 2 s) and for TLS handshakes on two busy cores
+  // (a median near 15 ms, the slowest request under a second, with ten of these tests at once).
   EXPECT_LT(ms(took[took.size() / 2]), 2500) << "the median request";
   EXPECT_LT(ms(took.back()), 10000) << "the slowest request";
 }

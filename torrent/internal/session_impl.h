@@ -68,6 +68,10 @@ struct TorrentSession::Impl {
   std::mutex disk_mutex;
   std::set<std::string> disk_full;
   std::map<std::string, lt::time_point> resumed_at;  // when each was last resumed from it
+  // The peers a torrent knew when it was paused, with their listening ports (those that called in
+  // too, once they told theirs), by key; taken by its resume. None when it knew a peer it banned.
+  std::mutex paused_peers_mutex;
+  std::map<std::string, std::vector<lt::tcp::endpoint>> paused_peers;
   // The port the configuration asked for (0: any) and the listen list as configured; whether
   // another program held that port, so that the session listens on another.
   std::uint16_t asked_port = 0;
@@ -128,7 +132,11 @@ struct TorrentSession::Impl {
   // Holds them until their pieces are written, then saves them (see DiskFlushes).
   void hold_piece_maps();
   void save_written_piece_maps();
-  // Takes the engine's alerts: the flushes that came back.
+  // Keeps the peers a torrent called, at its pause; its peer list's come with the alert.
+  void keep_paused_peers(const std::string& key, std::vector<lt::tcp::endpoint> peers);
+  // The peers kept for the torrent at its pause, taken; none when none were kept.
+  [[nodiscard]] std::optional<std::vector<lt::tcp::endpoint>> take_paused_peers(const std::string& key);
+  // Takes the engine's alerts: the flushes that came back, the peers of paused torrents.
   void take_alerts();
   void run_worker();
   void run_deferred_pauses();

@@ -886,3 +886,85 @@ TEST(TorrentSession, ATakenListeningPortIsToldAndAnotherTaken) {
 
 }  // namespace
 }  // namespace torrent
+
+namespace torrent {
+namespace {
+
+// A session with the program's own settings (TorrentSession::open, no test tuning) on loopback.
+std::unique_ptr<TorrentSession> program_session(const std::filesystem::path& home) {
+  SessionConfig config;
+  config.home = home;
+  config.dht = false;
+  config.local_discovery = false;
+  config.port_mapping = false;
+  config.bind_address = "127.0.0.1";
+  auto session = TorrentSession::open(config);
+  return session ? std::move(*session) : nullptr;
+}
+
+// Milliseconds until the torrent has received `bytes` more; none when that took over `limit`.
+std::optional<std::int64_t> flowing(TorrentSession& session, const std::string& hash, std::uint64_t bytes,
+                                    std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<std::uint64_t> base;
+  while (std::chrono::steady_clock::now() - start < limit) {
+    const auto status = session.status(hash);
+    if (status && status->phase == TorrentPhase::Downloading) {
+      if (!base) base = status->received;
+      if (status->received >= *base + bytes) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      }
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return std::nullopt;
+}
+
+// Paused and resumed, a torrent calls the peers it was exchanging data with again at once: the
+// one it had called and the one that had called it (neither calls back, as the program's sessions
+// wait a minute before they call a peer again). It waited that minute, or for ever for a peer that
+// had called in.
+TEST(TorrentSession, AResumedTorrentCallsItsPeersAgainAtOnce) {
+  const torrent_test::Folder seed_home, seed_data;
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "big.bin", 8 * 1024 * 1024);
+  ASSERT_TRUE(created);
+  const auto seeder = program_session(seed_home.path());
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE(seeder->add(created->bytes, {.folder = seed_data.path()}));
+  ASSERT_EQ(wait_for_finish(*seeder, created->info_hash).phase, TorrentPhase::Finished);
+  // Slow, so that the download lasts past the resume.
+  ASSERT_TRUE(seeder->set_limits(created->info_hash, false, 0, true, 256 * 1024));
+  const std::string seeder_address = "127.0.0.1:" + std::to_string(seeder->port());
+  for (const bool called_in : {true, false}) {
+    SCOPED_TRACE(called_in ? "the seeder called in" : "the seeder was called");
+    const torrent_test::Folder get_home, target;
+    const auto getter = program_session(get_home.path());
+    ASSERT_TRUE(getter);
+    AddOptions options{.folder = target.path()};
+    if (!called_in) options.peers = {seeder_address};
+    ASSERT_TRUE(getter->add(created->bytes, options));
+    if (called_in) {
+      ASSERT_TRUE(seeder->connect_peers(created->info_hash, {"127.0.0.1:" + std::to_string(getter->port())}));
+    }
+    ASSERT_TRUE(flowing(*getter, created->info_hash, 100'000, 30s));
+    ASSERT_TRUE(getter->pause(created->info_hash));
+    const auto paused_by = std::chrono::steady_clock::now() + 10s;
+    while (getter->status(created->info_hash)->phase != TorrentPhase::Paused && std::chrono::steady_clock::now() < paused_by) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(getter->status(created->info_hash)->phase, TorrentPhase::Paused);
+    // Until the seeder has let the connection go.
+    const auto gone_by = std::chrono::steady_clock::now() + 10s;
+    while (!seeder->peer_list(created->info_hash).empty() && std::chrono::steady_clock::now() < gone_by) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(getter->resume(created->info_hash));
+    const auto again = flowing(*getter, created->info_hash, 100'000, 20s);
+    EXPECT_TRUE(again) << "no data came in the 20 s after the resume";
+    if (again) EXPECT_LT(*again, 15'000);
+    ASSERT_TRUE(getter->forget(created->info_hash, true));
+  }
+}
+
+}  // namespace
+}  // namespace torrent

@@ -252,14 +252,15 @@ class AddTorrentProgram : public fixture::ProgramTest {
   }
 
   // The program with an empty list; the torrent session looks for peers only where it is told.
-  void open(Json settings = Json::object(), const Json& items = Json::array()) {
+  // `env`: more NAME=value variables for the program.
+  void open(Json settings = Json::object(), const Json& items = Json::array(), std::vector<std::string> env = {}) {
     settings["torrent_dht"] = false;
     settings["torrent_lsd"] = false;
     settings["torrent_upnp"] = false;
     settings["torrent_port"] = program_port_;
     if (!settings.contains("show_start_dialog")) settings["show_start_dialog"] = true;
     write_list(settings, items);
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start(std::move(env)));
   }
   // A second start of the program hands `what` (a magnet link or a .torrent file) to the first.
   void hand_over(const std::string& what) { program_.start_again({what}); }
@@ -533,13 +534,14 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
 }
 
 // A magnet look-up whose only peer never sends the file list keeps looking while the window is
-// open: the idle torrent session is not stopped under it (it was, a minute after it started).
+// open: the idle torrent session is not stopped under it (it was, a minute after it started). The
+// program stops an idle session after 1 s here, and the look-up outlasts that several times over.
 TEST_F(AddTorrentProgram, AMagnetLookUpOnASilentPeerOutlastsTheIdleStop) {
   if (!fixture::find_program("", "aria2c")) GTEST_SKIP() << "aria2c is not installed";
   start_seeder({torrent_file_});
   HeldRelay silent(port_);  // it passes on the seeder's handshake and nothing more
   ASSERT_TRUE(silent.bound());
-  open();
+  open(Json::object(), Json::array(), {"VORQ_TEST_TORRENT_IDLE_SECS=1"});
   hand_over(magnet(silent.port()));
   const auto w = driver().wait_for_window(kAddTitle);
   ASSERT_TRUE(w) << log();
@@ -556,10 +558,11 @@ TEST_F(AddTorrentProgram, AMagnetLookUpOnASilentPeerOutlastsTheIdleStop) {
         without_stop = stop ? 0 : without_stop + 1;
         return error || without_stop >= 2;
       },
-      72s);
+      5s);
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count();
   EXPECT_FALSE(ended) << "the look-up ended after " << seconds << " s\n" << log();
   EXPECT_TRUE(node(*w, NodeRole::button, "Stop")) << "the look-up still runs";
+  EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "Connected to 1 peer, getting the file list..."; }, 1s));
   ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
   EXPECT_TRUE(gone(kAddTitle));
 }
