@@ -409,6 +409,9 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
     });
     return prepared;
   };
+  // In memory no call of the job waits for a drive: it runs here, without a trip to a file thread
+  // and back.
+  if (in_memory) co_return open_job();
   co_return co_await rt::run_blocking_on(runtime.part_file_executor(), std::move(open_job));
 }
 
@@ -441,11 +444,18 @@ Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, 
 
 namespace {
 
-// The file-system half of finishing: touches nothing but the files, so it may run on the
-// blocking pool.
-Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, std::uint64_t final_length,
-                                    std::optional<std::chrono::system_clock::time_point> file_time,
-                                    const RenameOps& ops) {
+// A finished part file closed and ready to take its name.
+struct ClosedPart {
+  fs::path target;
+  std::uint64_t length = 0;
+  bool in_memory = false;
+  bool described = false;  // a state file was written for it
+};
+
+// The file-system half of finishing up to the rename: sizes, times and flushes the part file and
+// closes it. Touches nothing but the files.
+Result<ClosedPart> close_for_rename(PartFileRef part, const fs::path& target, std::uint64_t final_length,
+                                    std::optional<std::chrono::system_clock::time_point> file_time) {
   if (!part || part.use_count() != 1) {
     part.reset();
     return std::unexpected(disk::error_from_io(
@@ -467,35 +477,58 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
   if (!in_memory && ::fsync(part->fd()) != 0)
     return std::unexpected(disk::error_from_io(last_error(), "write", part->path()));
   // No state file to remove after the rename when none was ever written for this part file.
-  const bool described = part->described();
+  ClosedPart closed{.target = target, .length = final_length, .in_memory = in_memory, .described = part->described()};
   part.reset();
+  return closed;
+}
 
-  const fs::path part_path = state::part_file_path(target);
-  // The usual case in one call and without a look-up first: the target's name is free and the part
-  // file takes it, unless something took the name meanwhile (EEXIST). That, a file system that
-  // can't rename so (EINVAL) or any other failure goes the long way: a free name, then the
-  // rename with its retries.
-  fs::path final_path = target;
-  if (ops.rename || ::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-    final_path = final_path_for(target);
-    if (auto renamed = rename_with_retries(part_path, final_path, kRenameFirstWaitMs, kRenameRetries, ops); !renamed) {
-      return std::unexpected(disk::error_from_io(renamed.error(), "rename", part_path));
-    }
+// The usual case in one call and without a look-up first: the target's name is free and the part
+// file takes it, unless something took the name meanwhile (EEXIST). False when that, a file system
+// that can't rename so (EINVAL) or any other failure leaves the long way (rename_long_way).
+bool rename_at_once(const ClosedPart& closed, const RenameOps& ops) {
+  if (ops.rename) return false;
+  const fs::path part_path = state::part_file_path(closed.target);
+  return ::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, closed.target.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+// A free name, then the rename with its retries (blocking: up to 710 ms of waits for a locked
+// name); the path the file took.
+Result<fs::path> rename_long_way(const ClosedPart& closed, const RenameOps& ops) {
+  const fs::path part_path = state::part_file_path(closed.target);
+  fs::path final_path = final_path_for(closed.target);
+  if (auto renamed = rename_with_retries(part_path, final_path, kRenameFirstWaitMs, kRenameRetries, ops); !renamed) {
+    return std::unexpected(disk::error_from_io(renamed.error(), "rename", part_path));
   }
+  return final_path;
+}
+
+// After the rename: the state file removed, and both made durable with one flush of the folder: a
+// power cut after "saved" no longer finds the data under the part file's name. The data was
+// flushed before the rename, so the final name never stands for a file whose data is not all
+// there. A folder that cannot be flushed leaves the file finished all the same.
+FinishedFile settle_renamed(const ClosedPart& closed, fs::path final_path, const RenameOps& ops) {
   std::error_code ignored;
-  if (described) fs::remove(state::state_file_path(target), ignored);
-  // The rename (and the state file's removal) made durable with one flush of the folder: a power
-  // cut after "saved" no longer finds the data under the part file's name. The data was flushed
-  // before the rename, so the final name never stands for a file whose data is not all there. A
-  // folder that cannot be flushed leaves the file finished all the same.
-  if (in_memory) return FinishedFile{.path = final_path, .length = final_length};
+  if (closed.described) fs::remove(state::state_file_path(closed.target), ignored);
+  if (closed.in_memory) return FinishedFile{.path = std::move(final_path), .length = closed.length};
   const fs::path folder = final_path.parent_path().empty() ? fs::path(".") : final_path.parent_path();
   if (ops.sync_folder) {
     ops.sync_folder(folder);
   } else {
     (void)safe_save::SystemFileOps{}.sync_folder(folder);
   }
-  return FinishedFile{.path = final_path, .length = final_length};
+  return FinishedFile{.path = std::move(final_path), .length = closed.length};
+}
+
+// The whole file-system half of finishing, blocking: it may run on the blocking pool.
+Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, std::uint64_t final_length,
+                                    std::optional<std::chrono::system_clock::time_point> file_time,
+                                    const RenameOps& ops) {
+  auto closed = close_for_rename(std::move(part), target, final_length, file_time);
+  if (!closed) return std::unexpected(std::move(closed.error()));
+  if (rename_at_once(*closed, ops)) return settle_renamed(*closed, target, ops);
+  auto final_path = rename_long_way(*closed, ops);
+  if (!final_path) return std::unexpected(std::move(final_path.error()));
+  return settle_renamed(*closed, std::move(*final_path), ops);
 }
 
 }  // namespace
@@ -512,6 +545,20 @@ asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, Dow
                                                        fs::path target, std::uint64_t final_length,
                                                        std::optional<std::chrono::system_clock::time_point> file_time) {
   set_stage(shared, DownloadStage::Finishing);  // here, on the download's strand
+  // A file in memory is finished here: none of its calls waits for a drive. Only a rename that
+  // must look for a free name or wait for a locked one goes to a file thread.
+  if (part && part->in_memory()) {
+    const RenameOps ops;
+    auto closed = close_for_rename(std::move(part), target, final_length, file_time);
+    if (!closed) co_return std::unexpected(std::move(closed.error()));
+    if (rename_at_once(*closed, ops)) co_return settle_renamed(*closed, target, ops);
+    auto long_way = [&]() -> Result<FinishedFile> {
+      auto final_path = rename_long_way(*closed, ops);
+      if (!final_path) return std::unexpected(std::move(final_path.error()));
+      return settle_renamed(*closed, std::move(*final_path), ops);
+    };
+    co_return co_await rt::run_blocking_on(runtime.part_file_executor(), std::move(long_way));
+  }
   auto job = [&] {
     const RenameOps ops;
     return finish_on_disk(std::move(part), target, final_length, file_time, ops);

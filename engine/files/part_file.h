@@ -150,7 +150,8 @@ struct PartFileEnv {
 // target does), opens the part file, calls the options'
 // part_file_hook and gives a file of known size its length. A File target's old part file is
 // truncated and its old state file removed first. Every reservation is released on failure.
-// Blocking steps run on the runtime's blocking pool. Call from a runtime task; `first_name` is the
+// Blocking steps run on the runtime's file threads; in memory (a tmpfs or ramfs), where none waits
+// for a drive, on the calling task. Call from a runtime task; `first_name` is the
 // name a Folder target starts from; `options` is read before the first wait.
 asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, DownloadTarget target,
                                                        std::string first_name, std::optional<std::uint64_t> size,

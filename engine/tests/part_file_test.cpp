@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -503,6 +504,46 @@ TEST(FinishPartFileMade, FlushesTheFolderOnlyOnADisk) {
     EXPECT_EQ(read_file(target), "data");
     EXPECT_FALSE(fs::exists(state::part_file_path(target)));
     EXPECT_EQ(flushed, flushes ? std::vector<fs::path>{dir.path()} : std::vector<fs::path>{});
+  }
+}
+
+// In memory the part file is made on the download's own worker, with no trip to a file thread and
+// back: nothing there waits for a drive. On a disk it is made on a file thread, so a slow drive
+// holds up no worker.
+TEST(PartFileMadeAndFinished, InMemoryOnTheWorkerOnADiskOnAFileThread) {
+  const std::pair<const char*, bool> kCases[] = {{"ext4", false}, {"tmpfs", true}, {"ramfs", true}};
+  Prepare prepare;
+  TempDir dir;
+  for (const auto& [file_system, on_worker] : kCases) {
+    SCOPED_TRACE(file_system);
+    std::string opened_on;
+    PartFileEnv env = volume(disk::VolumeInfo{file_system, 1ull << 30});
+    env.open = [&](const fs::path& path, bool create_new) -> std::expected<int, std::error_code> {
+      char name[32] = {};
+      ::pthread_getname_np(::pthread_self(), name, sizeof name);
+      opened_on = name;
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (create_new ? O_EXCL : O_TRUNC), 0644);
+      if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+      return fd;
+    };
+    const fs::path target = dir / (std::string(file_system) + ".bin");
+    auto made = prepare(file_target(target), "", 4, {}, std::move(env));
+    ASSERT_TRUE(made.has_value()) << download::display_error(made.error());
+    EXPECT_EQ(opened_on.starts_with(rt::kWorkerNamePrefix), on_worker) << opened_on;
+    EXPECT_EQ(made->file->in_memory(), on_worker);
+    // Finished from a task, with its name taken meanwhile: the next free name, either way.
+    ASSERT_FALSE(made->file->write_at(0, "data"));
+    dir.write(target.filename().string(), "someone else's");
+    download::DownloadShared shared{url::Url{}};
+    auto finish = [&, part = std::move(made->file)]() mutable -> asio::awaitable<Result<download::FinishedFile>> {
+      co_return co_await download::finish_part_file(prepare.runtime, shared, std::move(part), target, 4, std::nullopt);
+    };
+    const auto done = rt::block_on(prepare.runtime, finish()).value();
+    ASSERT_TRUE(done.has_value()) << download::display_error(done.error());
+    EXPECT_EQ(done->path, dir / (std::string(file_system) + " (1).bin"));
+    EXPECT_EQ(read_file(done->path), "data");
+    EXPECT_EQ(read_file(target), "someone else's");
+    EXPECT_FALSE(fs::exists(state::part_file_path(target)));
   }
 }
 

@@ -265,7 +265,8 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     record.asked_as_vorq = asked_as_vorq;
     record.final_get = options.post_body && !facts.later_body;
 
-    auto context = new_transfer_context(runtime, options, shared, token, part, target, size);
+    // The rest of this road reads the options from the context, which keeps them until the block's end.
+    const ContextRef context = new_transfer_context(runtime, std::move(options), shared, token, part, target, size);
     context->client = *client;
     context->redirects = redirects;
     if (final_address.href() != request.address.href()) {
@@ -280,12 +281,12 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     context->answered_at = answered_at;
     context->new_connection_time = facts.latency;
 
-    auto transferred = co_await transfer_with_saver(std::move(first_answer), std::move(record), std::move(context));
+    auto transferred = co_await transfer_with_saver(std::move(first_answer), std::move(record), context);
     first_answer.reset();
     if (!transferred) {
       if (!transferred.error().is<DownloadError::NoRanges>()) co_return std::unexpected(transferred.error());
       const CurrentRequest asked{final_address, facts.later_headers, facts.later_body, 0};
-      auto again = co_await receive_again_from_start(runtime, shared, asked, *client, options, part, token);
+      auto again = co_await receive_again_from_start(runtime, shared, asked, *client, context->options, part, token);
       if (!again) co_return std::unexpected(again.error());
       size = *again;
     }

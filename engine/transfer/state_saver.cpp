@@ -61,6 +61,10 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
                                                   ContextRef context) {
   SaveRecord saving;
   saving.saved = std::move(record);
+  // A body that came whole with its answer is written before any save would be due: no saver runs
+  // beside it. Should work be left after it (a connection that failed and may be retried), the
+  // usual transfer below goes on, saver and all.
+  std::optional<Result<void>> received_whole = co_await receive_whole_first_answer(first_answer, context);
   saving.last = LastSave{0, SaveClock::now(), SaveClock::duration{}};
   saving.force = true;
   const SaveContext saves = save_context(context);
@@ -82,7 +86,7 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
   // the interval on, as before, with the same cursors.
   const bool claims_bytes = context->shared->planner && context->shared->planner->written_bytes() > 0;
   if (first_save.count() == 0 && !claims_bytes) first_save = interval;
-  if (first_save.count() == 0) {
+  if (first_save.count() == 0 && !received_whole) {
     name_state_file(saving);
     if (auto first = co_await save_resume_state(saving, saves); !first) co_return std::unexpected(first.error());
     saving.force = false;
@@ -90,7 +94,9 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
   }
   rt::CancelToken stop;
   Result<void> outcome;
-  {
+  if (received_whole) {
+    outcome = std::move(*received_whole);
+  } else {
     using namespace asio::experimental::awaitable_operators;
     std::optional<Result<void>> transferred;
     std::optional<Result<void>> saver_end;

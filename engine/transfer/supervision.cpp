@@ -119,6 +119,24 @@ asio::awaitable<void> stop_workers(TransferContext& context, TaskSet& tasks, Wor
 
 }  // namespace
 
+asio::awaitable<std::optional<Result<void>>> receive_whole_first_answer(std::optional<Answer>& first_answer,
+                                                                        const ContextRef& context) {
+  if (!first_answer || !first_answer->body_received() || context->post_answered_whole) co_return std::nullopt;
+  (void)segments_of(*context).next_work(0, std::nullopt);
+  Answer taken = std::move(*first_answer);
+  first_answer.reset();
+  Result<void> result = co_await connection_worker(std::move(taken), context, 0);
+  if (!result && failure_meaning(result.error(), FailureSite::Connection).action == FailureAction::Fail) {
+    context->workers_token.cancel();
+    co_return result;
+  }
+  if (all_written(*context)) {
+    context->workers_token.cancel();
+    co_return Result<void>{};
+  }
+  co_return std::nullopt;
+}
+
 asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answer, ContextRef context) {
   // A download stopped just as its last bytes were written: no worker would find work, and none
   // would ever report.

@@ -4,12 +4,12 @@
 
 namespace download {
 
-ContextRef new_transfer_context(rt::Runtime& runtime, const DownloadOptions& options,
+ContextRef new_transfer_context(rt::Runtime& runtime, DownloadOptions options,
                                 std::shared_ptr<DownloadShared> shared, const rt::CancelToken& download_token,
                                 PartFileRef part, std::filesystem::path target, std::uint64_t size) {
   auto context = std::make_shared<TransferContext>();
   context->runtime = &runtime;
-  context->options = options;
+  context->options = std::move(options);
   context->shared = std::move(shared);
   context->workers_token = download_token.child();
   context->redirects = std::make_shared<RedirectSet>();

@@ -133,8 +133,8 @@ using ContextRef = std::shared_ptr<TransferContext>;
 
 // A context for one transfer of the part file: what every transfer sets, the workers' token a child
 // of the download's, a fresh redirect set. Callers add the client, the request and what the first
-// answer taught.
-[[nodiscard]] ContextRef new_transfer_context(rt::Runtime& runtime, const DownloadOptions& options,
+// answer taught. The options are the context's own: a caller done with them moves them in.
+[[nodiscard]] ContextRef new_transfer_context(rt::Runtime& runtime, DownloadOptions options,
                                               std::shared_ptr<DownloadShared> shared,
                                               const rt::CancelToken& download_token, PartFileRef part,
                                               std::filesystem::path target, std::uint64_t size);
