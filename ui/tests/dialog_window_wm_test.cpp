@@ -319,6 +319,7 @@ TEST_F(DialogWindowWm, AWindowOpenedByItselfLeavesTheKeyboardWithTheWindowTypedI
     ASSERT_TRUE(fixture::wait_until([&] { return host.typed("form") == "ab"; })) << host.typed("form");
     auto notice = request("complete-7", "Download complete");
     notice.takes_focus = false;
+    notice.under_focused = true;
     host.open(notice);
     const std::string notice_id = x11_id("Download complete");
     ASSERT_FALSE(notice_id.empty());
