@@ -23,6 +23,14 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
+// A read's text trimmed; none when it is empty then.
+std::optional<std::string> kept_text(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  const std::string_view kept = trimmed(*text);
+  if (kept.empty()) return std::nullopt;
+  return std::string(kept);
+}
+
 }  // namespace
 
 bool ClipboardWatch::due(Clock::time_point now) const {
@@ -31,15 +39,15 @@ bool ClipboardWatch::due(Clock::time_point now) const {
 
 std::optional<std::string> ClipboardWatch::take(Clock::time_point now, std::optional<std::string> text) {
   read_at_ = now;
-  std::optional<std::string> result;
-  if (text) {
-    const std::string_view kept = trimmed(*text);
-    if (!kept.empty()) result.emplace(kept);
-  }
+  std::optional<std::string> result = kept_text(text);
   const bool first = !std::exchange(read_once_, true);
   const bool fresh = !first && result && result != seen_;
   seen_ = result;
   return fresh ? result : std::nullopt;
+}
+
+void ClipboardWatch::note(std::optional<std::string> text) {
+  if (auto kept = kept_text(text)) seen_ = std::move(kept);
 }
 
 void ClipboardWatch::reset() {

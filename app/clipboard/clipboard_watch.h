@@ -27,6 +27,10 @@ class ClipboardWatch {
   // Takes a read's result (trimmed here; none or empty: no text) and gives the text when it is
   // new: not the first read of the watch and not the text the last read gave.
   std::optional<std::string> take(Clock::time_point now, std::optional<std::string> text);
+  // A text a command of the user has just read from the clipboard (Add URL fills its address box
+  // with it, a batch takes its pattern from it): the user is already offered it, so the next read
+  // that gives the same text does not take it again. The times of the reads stay as they were.
+  void note(std::optional<std::string> text);
   // The watch is off: the next read is again a first one.
   void reset();
 

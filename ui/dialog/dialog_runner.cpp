@@ -233,6 +233,7 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
     o.resizable = false;
     o.minimise_button = request.minimise;
     o.takes_focus = request.takes_focus;
+    o.under_focused = request.under_focused;
     // No minimum of its own: SDL would hold a later size (a new zoom) to it.
     o.min_inner_size = {1, 1};
     if (placed.position) o.position = window::Point{pixels(placed.position->width, zoom), pixels(placed.position->height, zoom)};

@@ -34,6 +34,7 @@ struct DialogRequest {
   float width = 0, height = 0;  // what the body is laid out for, in points, without the caption strip
   bool minimise = false;        // the caption strip and the window manager offer Minimise
   bool takes_focus = true;      // false for a window the program opens by itself: shown without the focus
+  bool under_focused = false;   // and shown under the program's window being used (window::WindowOptions)
   bool app_caption = false;     // the theme draws window captions itself (a borderless window)
   bool right_to_left = false;   // the UI language is written right to left
   std::uint64_t parent = window::kMainWindowId;

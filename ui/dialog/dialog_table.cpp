@@ -5,7 +5,7 @@
 namespace dialog {
 namespace {
 
-// id, title, other title, width, height, grows, minimise, opens by itself
+// id, title, other title, width, height, grows, minimise, opens by itself, shown on top
 constexpr std::array kKinds{
     DialogKind{"about", "About Zaro Download", "", 420, 236, true, false},
     DialogKind{"add-torrent", "Add torrent", "", 600, 460, false, false},
@@ -54,7 +54,7 @@ constexpr std::array kKinds{
     DialogKind{"tell-a-friend", "Tell a friend", "", 420, 168, true, false},
     DialogKind{"torrent-files-", "Torrent files", "", 548, 430, false, false},
     DialogKind{"torrent-settings", "Torrent settings", "", 470, 492, false, false},
-    DialogKind{"turn-off", "Zaro Download", "", 374, 100, false, false, true},
+    DialogKind{"turn-off", "Zaro Download", "", 374, 100, false, false, true, true},
     DialogKind{"updates", "Check for updates", "", 440, 96, false, false},
     DialogKind{"video-helpers", "Helpers", "", 500, 292, false, false},
     DialogKind{"video-page", "Download video from a page", "", 500, 391, false, false},

@@ -19,6 +19,9 @@ struct DialogKind {
   // Opened by the program, not by the user's action (a download's end, a limit, a countdown): the
   // window is shown without taking the keyboard from the window being typed in.
   bool opens_by_itself = false;
+  // Opened by itself, yet shown over the window being used: a countdown that must be seen in time.
+  // The others opened by themselves go under that window.
+  bool shown_on_top = false;
 };
 
 [[nodiscard]] std::span<const DialogKind> dialog_kinds();

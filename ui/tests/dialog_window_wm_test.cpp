@@ -134,6 +134,15 @@ class DialogWindowWm : public zdtest::FramedWindowTest<> {
     return found.substr(0, found.find('\n'));
   }
   std::string property(const std::string& id, const char* name) { return tool({"/usr/bin/xprop", "-id", id, name}); }
+  // The window's place in the window manager's stacking order, bottom first; none when not listed.
+  std::optional<std::size_t> stacking_place(const std::string& id) {
+    const std::string listed = tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    const unsigned long wanted = std::stoul(id);
+    std::size_t place = 0;
+    for (std::size_t at = listed.find("0x"); at != std::string::npos; at = listed.find("0x", at + 2), ++place)
+      if (std::stoul(listed.substr(at), nullptr, 16) == wanted) return place;
+    return std::nullopt;
+  }
   std::string focused() {
     const std::string out = tool({"/usr/bin/xdotool", "getwindowfocus"});
     return out.substr(0, out.find('\n'));
@@ -310,6 +319,7 @@ TEST_F(DialogWindowWm, AWindowOpenedByItselfLeavesTheKeyboardWithTheWindowTypedI
     ASSERT_TRUE(fixture::wait_until([&] { return host.typed("form") == "ab"; })) << host.typed("form");
     auto notice = request("complete-7", "Download complete");
     notice.takes_focus = false;
+    notice.under_focused = true;
     host.open(notice);
     const std::string notice_id = x11_id("Download complete");
     ASSERT_FALSE(notice_id.empty());
@@ -319,6 +329,12 @@ TEST_F(DialogWindowWm, AWindowOpenedByItselfLeavesTheKeyboardWithTheWindowTypedI
     }));
     ASSERT_TRUE(host.frames_pass(5));
     focus_after = focused();
+    // Under the form: a click meant for the form is not taken by the window that appeared over it.
+    ASSERT_TRUE(fixture::wait_until([&] {
+      const auto at = stacking_place(notice_id), form_at = stacking_place(form_id);
+      return at && form_at && *at < *form_at;
+    })) << tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"}) << "form " << form_id << ", notice "
+        << notice_id;
     hand.type("c");
     fixture::wait_until([&] { return host.typed("form") == "abc"; });
     typed_form = host.typed("form");

@@ -33,6 +33,9 @@ struct WindowOptions {
   Size min_inner_size;
   bool maximised = false;
   bool takes_focus = true;      // false: shown without the keyboard focus (a window the program opens by itself)
+  // Shown without the focus and under the program's window being used, so that a click meant for
+  // that window is not taken by this one (a dialog only).
+  bool under_focused = false;
   bool resizable = true;        // false: the size stays as set (minimum = maximum), no maximise
   bool minimise_button = true;  // the window manager offers Minimise (dialogs only)
   bool taskbar_button = true;

@@ -18,6 +18,7 @@ dialog::DialogRequest dialog_request(std::string_view id, std::string_view engli
   if (const auto kind = dialog::dialog_kind(id)) {
     r.minimise = kind->minimise;
     r.takes_focus = !kind->opens_by_itself;
+    r.under_focused = kind->opens_by_itself && !kind->shown_on_top;
   }
   r.app_caption = theme_draws_captions();
   r.right_to_left = i18n::catalogue().is_rtl(i18n::current_language());

@@ -57,7 +57,10 @@ void MainActionWindow::copy_text(std::string_view text) { copy_to_clipboard(text
 
 std::optional<std::string> MainActionWindow::clipboard_text() {
   if (offscreen_test_mode()) return std::nullopt;
-  return system_clipboard_text();
+  auto text = system_clipboard_text();
+  // The command offers the text itself: the watch must not offer it a second time.
+  if (watch_ != nullptr) watch_->note(text);
+  return text;
 }
 
 // One request to the clipboard's owner: the toolkit's "has text" would ask for the text as well.

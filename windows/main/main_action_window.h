@@ -2,6 +2,7 @@
 // The main window as the window commands act in: hiding and closing it, raising a dialog, the
 // zoom, the theme and the clipboard. UI thread, inside a frame.
 #include "app/actions/action_window.h"
+#include "app/clipboard/clipboard_watch.h"
 
 struct ImGuiContext;
 
@@ -12,7 +13,8 @@ namespace mainwin {
 
 class MainActionWindow final : public app::ActionWindow {
  public:
-  explicit MainActionWindow(ImGuiContext* ui) : ui_(ui) {}
+  // `watch`: the window's clipboard watch, told of every text a command reads (may be null).
+  MainActionWindow(ImGuiContext* ui, app::ClipboardWatch* watch) : ui_(ui), watch_(watch) {}
   void hide_main() override;
   void close_main() override;
   void raise_window(std::string_view id) override;
@@ -25,6 +27,7 @@ class MainActionWindow final : public app::ActionWindow {
 
  private:
   ImGuiContext* ui_ = nullptr;
+  app::ClipboardWatch* watch_ = nullptr;
 };
 
 }  // namespace mainwin

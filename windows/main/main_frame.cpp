@@ -72,7 +72,7 @@ std::int32_t saturate(double pixels) {
 }  // namespace
 
 MainFrame::MainFrame(std::unique_ptr<app::App> app, ImGuiContext* ui, std::shared_ptr<std::atomic<bool>> stop)
-    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden), action_window_(ui) {
+    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden), action_window_(ui, &clipboard_) {
   set_running_app(app_.get());
   // A step asked at once is the App's, not a slice of the facts: the tick it brings runs the step.
   if (app_->step_soon) {

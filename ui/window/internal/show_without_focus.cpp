@@ -34,6 +34,36 @@ std::optional<std::uint32_t> show_without_focus(SDL_Window* window, SDL_Window* 
   return std::nullopt;
 }
 
+void stack_under_focused(SDL_Window* window, SDL_Window* parent, std::span<SDL_Window* const> ours) {
+  const std::optional<X11Window> own = x11_of(window);
+  if (!own) return;
+  Window focus = None;
+  int revert = RevertToParent;
+  XGetInputFocus(own->display, &focus, &revert);
+  if (focus == None || focus == PointerRoot || focus == own->id) return;
+  const std::optional<X11Window> owner = x11_of(parent);
+  if (owner && focus == owner->id) return;
+  bool focus_ours = false;
+  for (SDL_Window* w : ours) {
+    const std::optional<X11Window> x = w != window ? x11_of(w) : std::nullopt;
+    focus_ours = focus_ours || (x && x->id == focus);
+  }
+  if (!focus_ours) return;
+  // The window manager's restack request (source 2: the user's own arrangement, which window
+  // managers honour without a focus-stealing check): this window just below the focused one.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = own->id;
+  e.xclient.message_type = XInternAtom(own->display, "_NET_RESTACK_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;
+  e.xclient.data.l[1] = static_cast<long>(focus);
+  e.xclient.data.l[2] = Below;
+  XSendEvent(own->display, DefaultRootWindow(own->display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &e);
+  XFlush(own->display);
+}
+
 SDL_Window* hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs) {
   const std::optional<X11Window> own = x11_of(window);
   if (!own) return nullptr;

@@ -22,6 +22,12 @@ namespace window::internal {
 std::optional<std::uint32_t> show_without_focus(SDL_Window* window, SDL_Window* parent,
                                                 std::span<SDL_Window* const> ours);
 
+// A dialog the program opened by itself, just shown without the focus: when the keyboard is with
+// another window of `ours` that is not its parent (a dialog being typed or clicked in), the window
+// manager is asked to stack it just under that window, so that the user's next click on that
+// window still lands there. Over its parent otherwise, as shown. UI thread.
+void stack_under_focused(SDL_Window* window, SDL_Window* parent, std::span<SDL_Window* const> ours);
+
 // Before `window` closes: when it holds the X input focus, it goes to the first of `heirs` that is
 // an X window on the screen (nulls and hidden windows are skipped). The heir that took it; null
 // when none did. UI thread.

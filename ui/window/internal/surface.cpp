@@ -137,6 +137,8 @@ std::expected<void, StartError> Surface::open(const WindowOptions& o, renderer::
       std::vector<SDL_Window*> ours;
       for (const auto& [context, w] : drawing_thread().windows) ours.push_back(w);
       focus_taken_from_ = internal::show_without_focus(window_, parent, ours);
+      if (o.under_focused && (o.kind == WindowKind::dialog || o.kind == WindowKind::modal_dialog))
+        internal::stack_under_focused(window_, parent, ours);
     }
   }
   return made;

@@ -2,7 +2,7 @@
 // it takes, as tables; then the real program on a private X server with xclip as the clipboard's
 // owner: what the clipboard held at the start is left alone, a newly copied address is taken
 // once (and started), a page or plain words are not, and the address copied again after another text is taken
-// again.
+// again. A text a command of the window read (Add URL's address) is not taken by the watch.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,12 +16,15 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <SDL.h>
+
 #include "app/clipboard/clipboard_watch.h"
 #include "ipc/capture_rules.h"
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
+#include "windows/main/main_action_window.h"
 
 namespace {
 
@@ -60,6 +63,40 @@ TEST(ClipboardWatch, GivesANewTextOnlyAfterTheFirstReadAndOnceWhileItStays) {
   watch.reset();
   EXPECT_TRUE(watch.due(start + 7500ms));
   EXPECT_EQ(watch.take(start + 8s, "http://c.example/z.zip"), std::nullopt);
+}
+
+// A text a command already read (Add URL filled its box with it, a batch took its pattern) is
+// offered there: the watch's next reads leave it alone until another text was copied.
+TEST(ClipboardWatch, LeavesATextACommandReadAlone) {
+  struct Step {
+    const char* what;  // "read" (the watch's own, one second after the last) or "note" (a command's)
+    std::optional<std::string> text;
+    std::optional<std::string> want;  // what a read takes
+  };
+  const std::vector<Step> steps{
+      {"read", "http://a.example/x.zip", std::nullopt},  // the start's text
+      {"note", "http://b.example/y.zip\n", std::nullopt},
+      {"read", "http://b.example/y.zip", std::nullopt},  // Add URL shows it already
+      {"read", "http://b.example/y.zip", std::nullopt},
+      {"note", std::nullopt, std::nullopt},               // a command found no text: nothing changes
+      {"read", "http://b.example/y.zip", std::nullopt},
+      {"read", "http://c.example/z.zip", "http://c.example/z.zip"},  // copied afterwards: taken
+      {"note", "  http://c.example/z.zip", std::nullopt},
+      {"read", "http://c.example/z.zip", std::nullopt},
+  };
+  ClipboardWatch watch;
+  ClipboardWatch::Clock::time_point at{};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.what) + " " + s.text.value_or("(none)"));
+    if (std::string_view(s.what) == "note") {
+      watch.note(s.text);
+      EXPECT_FALSE(watch.due(at + 999ms)) << "a command's read leaves the watch's times alone";
+      continue;
+    }
+    at += 1s;
+    ASSERT_TRUE(watch.due(at));
+    EXPECT_EQ(watch.take(at, s.text), s.want);
+  }
 }
 
 TEST(ClipboardWatch, TakesOnlyWholeAddressesOfDownloadedSchemesAndCapturedTypes) {
@@ -181,6 +218,34 @@ TEST_F(ClipboardWatchProgram, ANewlyCopiedAddressBecomesADownloadOnceAndTheStart
           30s));
     }
   }
+}
+
+// The window's own clipboard read for a command (Add URL's address, a batch's pattern) tells the
+// watch: an address copied a moment before Ctrl+N was shown in Add URL and then, at the watch's
+// next read, offered once more in a second window.
+class CommandClipboardRead : public zdtest::XWindowTest<> {
+ protected:
+  CommandClipboardRead() : XWindowTest("clipboard-command", false) {}
+};
+
+TEST_F(CommandClipboardRead, IsNotTakenAgainByTheWatch) {
+  if (!fs::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed";
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    ClipboardWatch watch;
+    const ClipboardWatch::Clock::time_point start{};
+    EXPECT_EQ(watch.take(start, "http://127.0.0.1:9/there-before.zip"), std::nullopt);
+    const std::string copied = "http://127.0.0.1:9/copied.zip";
+    ClipboardOwner owner(dir_, copied + "\n", 1);
+    mainwin::MainActionWindow window(nullptr, &watch);
+    // Until xclip owns the clipboard the read finds no text, which tells the watch nothing.
+    std::optional<std::string> read;
+    ASSERT_TRUE(wait_until([&] { return (read = window.clipboard_text()).has_value(); }, 30s));
+    EXPECT_EQ(read, copied + "\n");
+    EXPECT_EQ(watch.take(start + 1s, copied), std::nullopt) << "the text Add URL shows is not offered again";
+    EXPECT_EQ(watch.take(start + 2s, "http://127.0.0.1:9/next.zip"), "http://127.0.0.1:9/next.zip");
+  }
+  SDL_Quit();
 }
 
 }  // namespace
