@@ -91,6 +91,7 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
   ListEntry* entry = find_entry(app, id);
   if (entry == nullptr) return;
   entry->transient = false;
+  app.unrecorded_adds.push_back(id);  // kept now: on disk at once, as any confirmed download
   entry->item.category = window.category;
   entry->item.description = window.description;
   select_only(app, id);
