@@ -87,6 +87,8 @@ void add_values(ObjectBuilder& b, const E& error) {
               .add("message", text_value(e.error->message.empty() ? e.error->code.message() : e.error->message));
         } else if constexpr (std::is_same_v<T, E::NoSpace>) {
           b.add("needed", number(e.needed)).add("free", number(e.free));
+        } else if constexpr (std::is_same_v<T, E::DiskFull>) {
+          if (!e.folder.empty()) b.add("path", detail::path_value(e.folder));
         } else if constexpr (std::is_same_v<T, E::TooBigForDrive>) {
           b.add("size", number(e.size)).add("file_system", text_value(e.file_system));
         } else if constexpr (std::is_same_v<T, E::Adapter>) {
@@ -226,7 +228,7 @@ constexpr std::array<Maker, std::variant_size_v<E::Variant>> kMakers = {
     [](const Fields& f) -> std::optional<E> {
       return E(E::NoSpace{f.number<std::uint64_t>("needed"), f.number<std::uint64_t>("free")});
     },
-    plain<E::DiskFull>,
+    [](const Fields& f) -> std::optional<E> { return E(E::DiskFull{f.path("path")}); },
     [](const Fields& f) -> std::optional<E> {
       return E(E::TooBigForDrive{f.number<std::uint64_t>("size"), f.text("file_system")});
     },
