@@ -20,6 +20,8 @@ std::string client_error_text(const ClientError& e) {
   std::string base;
   if (e.timeout) {
     base = "the server did not answer in time";
+  } else if (e.stage == Stage::Connect && !e.proxy.empty() && e.proxy_status != 0) {
+    return fmt::format("the proxy {} refused the request ({})", e.proxy, e.proxy_status);
   } else if (e.stage == Stage::Connect && !e.proxy.empty()) {
     base = "cannot connect to the proxy " + e.proxy;
   } else if (e.stage == Stage::Connect) {

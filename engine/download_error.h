@@ -42,6 +42,9 @@ struct ClientError {
   std::vector<std::string> causes;
   // The proxy's host and port when the connection that could not be made was the proxy's.
   std::string proxy;
+  // With `proxy`: the status of the proxy's own answer refusing the request (its error page, not
+  // the server's answer passed on); 0 when the proxy could not be reached.
+  std::uint16_t proxy_status = 0;
 };
 
 enum class NetKind : std::uint8_t { Connect = 0, Timeout = 1, Lost = 2, Tls = 3 };
