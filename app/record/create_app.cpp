@@ -7,6 +7,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "app/adding/early_start.h"
 #include "app/feeds/feed_results.h"
 #include "app/feeds/proxy_script_start.h"
 #include "app/torrent/feed_torrents.h"
@@ -145,6 +146,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   model::set_custom_categories(settings.custom_categories);
   model::set_builtin_edits(settings.builtin_categories);
   app->items = std::move(start.entries);
+  clear_left_early_start(*app);
   for (ListEntry& entry : app->items) {
     store::Item& item = entry.item;
     if (item.torrent)

@@ -463,6 +463,25 @@ TEST_F(AddRoadProgram, AConfirmedDownloadOutlivesAKillRightAfterTheConfirm) {
   }
 }
 
+// A kill while the window's early start runs leaves no part or state file that no download names:
+// the next start removes them, so the address added again takes its own name, not "report (1).bin".
+TEST_F(AddRoadProgram, AKillDuringTheEarlyStartLeavesNoPartFile) {
+  (void)open(Json::array(), Json{{"queue_panel_later", false}});
+  add_address(nginx_->url("/slow/report.bin"));
+  const auto info = probed_info();
+  ASSERT_TRUE(info) << log();
+  const fs::path target = home_ / "Downloads" / "report.bin";
+  const fs::path part = target.string() + ".vorq.part";
+  ASSERT_TRUE(wait_until([&] { return fs::exists(part); }, 30s)) << log();
+  ::kill(program_.pid(), SIGKILL);
+  stop();
+
+  ASSERT_TRUE(start()) << log();
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(part); }, 10s)) << "left behind: " << part;
+  EXPECT_FALSE(fs::exists(target.string() + ".vorq.json"));
+  EXPECT_TRUE(saved_list_when([](const Json& l) { return l.contains("items"); })["items"].empty());
+}
+
 TEST_F(AddRoadProgram, FilesAlreadyThereAnswersYesAndNo) {
   (void)open();
   for (const char* answer : {"Yes", "No"}) {
