@@ -249,6 +249,9 @@ struct App {
     std::function<std::string(const std::string& error)> on_failure;  // the answer when it could not be
   };
   std::vector<HeldAnswer> held_answers;
+  // Downloads added (or kept by the file-information window) since the new rows were last written
+  // beside the list (record_new_rows): the user's confirm is on disk before the next save.
+  std::vector<std::uint64_t> unrecorded_adds;
   std::shared_ptr<limiter::Limiter> engine_limiter;
   std::shared_ptr<hosts::HostsTable> hosts_table;
   // The connections all downloads hold at once: started downloads beyond it wait their turn.

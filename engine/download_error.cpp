@@ -20,6 +20,8 @@ std::string client_error_text(const ClientError& e) {
   std::string base;
   if (e.timeout) {
     base = "the server did not answer in time";
+  } else if (e.stage == Stage::Connect && !e.proxy.empty() && e.proxy_status != 0) {
+    return fmt::format("the proxy {} refused the request ({})", e.proxy, e.proxy_status);
   } else if (e.stage == Stage::Connect && !e.proxy.empty()) {
     base = "cannot connect to the proxy " + e.proxy;
   } else if (e.stage == Stage::Connect) {
@@ -85,7 +87,8 @@ std::string display_error(const DownloadError& error) {
           return "not enough disk space: " + size_text(e.needed) + " needed, " + size_text(e.free) + " free (the last " +
                  size_text(disk::kRoomMargin) + " of a drive are kept free)";
         } else if constexpr (std::is_same_v<T, E::DiskFull>) {
-          return "the disk is full";
+          if (e.folder.empty()) return "the disk is full";
+          return "the disk is full: no room left in " + shown(e.folder);
         } else if constexpr (std::is_same_v<T, E::TooBigForDrive>) {
           return size_text(e.size) + " is too big for this " + e.file_system + " drive (files up to 4 GB)";
         } else if constexpr (std::is_same_v<T, E::Cancelled>) {
@@ -206,6 +209,7 @@ download::DownloadError error_from_io(IoError error) {
 download::DownloadError error_from_io(std::error_code error) { return error_from_io(io_error_from_code(error)); }
 
 download::DownloadError error_from_io(std::error_code error, std::string_view action, const std::filesystem::path& path) {
+  if (is_full(error) && !is_drive_gone(error)) return download::DownloadError::DiskFull{.folder = path.parent_path()};
   return error_from_io(IoError{error, fmt::format("cannot {} {}: {}", action, download::shown(path),
                                                   download::strip_os_error_code(error.message()))});
 }

@@ -42,6 +42,9 @@ struct ClientError {
   std::vector<std::string> causes;
   // The proxy's host and port when the connection that could not be made was the proxy's.
   std::string proxy;
+  // With `proxy`: the status of the proxy's own answer refusing the request (its error page, not
+  // the server's answer passed on); 0 when the proxy could not be reached.
+  std::uint16_t proxy_status = 0;
 };
 
 enum class NetKind : std::uint8_t { Connect = 0, Timeout = 1, Lost = 2, Tls = 3 };
@@ -75,7 +78,9 @@ class DownloadError {
     std::uint64_t needed = 0;
     std::uint64_t free = 0;
   };
-  struct DiskFull {};
+  struct DiskFull {
+    std::filesystem::path folder{};  // where the write found no room; empty when not known
+  };
   struct TooBigForDrive {
     std::uint64_t size = 0;
     std::string file_system;
@@ -168,8 +173,8 @@ using Result = std::expected<T, DownloadError>;
 
 namespace disk {
 
-// DriveGone when the drive or share went away, DiskFull for a full disk or an exhausted quota,
-// else Io with the error.
+// DriveGone when the drive or share went away, DiskFull for a full disk or an exhausted quota
+// (naming the folder of `path` in the forms given one), else Io with the error.
 [[nodiscard]] download::DownloadError error_from_io(IoError error);
 // A raw system error: its text is the system's message with " (os error N)".
 [[nodiscard]] download::DownloadError error_from_io(std::error_code error);

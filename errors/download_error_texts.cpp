@@ -91,6 +91,10 @@ std::string client_error_text(const download::ClientError& error) {
   } else if (error.stage == Stage::RedirectRefused) {
     problem = "the redirect was refused";
   }
+  if (error.stage == Stage::Connect && !error.timeout && !error.proxy.empty() && error.proxy_status != 0) {
+    return fill("the proxy {proxy} refused the request ({status})",
+                {{"proxy", ltr(error.proxy)}, {"status", ltr(status_text(error.proxy_status))}});
+  }
   if (error.stage == Stage::Connect && !error.timeout && !error.proxy.empty()) {
     const std::string named = fill("cannot connect to the proxy {proxy}", {{"proxy", ltr(error.proxy)}});
     const std::string cause = error.causes.empty() ? std::string() : clean_system_text(error.causes.back());

@@ -226,7 +226,13 @@ void add_back_batch(AddedBatch& batch, std::set<std::uint64_t>& held, ListFile& 
     ++added;
   }
   for (const auto& [name, ids] : batch.queues) {
-    const auto queue = std::ranges::find(list.queues, name, &Queue::name);
+    auto queue = std::ranges::find(list.queues, name, &Queue::name);
+    // A list never saved with its queues (a first run killed before its first save) is given
+    // them when the program starts; the places are kept under the queue's name till then.
+    if (queue == list.queues.end() && list.queues.size() < 2) {
+      list.queues.push_back(Queue{.name = name});
+      queue = list.queues.end() - 1;
+    }
     if (queue == list.queues.end()) continue;
     for (const auto id : ids)
       if (taken.contains(id) && std::ranges::find(queue->items, id) == queue->items.end()) queue->items.push_back(id);

@@ -74,6 +74,10 @@ void add_values(ObjectBuilder& b, const E& error) {
               .add("timeout", detail::bool_value(e.error->timeout))
               .add("text", text_value(e.error->text))
               .add("causes", detail::array_value(std::move(causes)));
+          // The proxy that could not be reached or refused the request: read back, the text
+          // names it as it did.
+          if (!e.error->proxy.empty()) b.add("proxy", text_value(e.error->proxy));
+          if (e.error->proxy_status != 0) b.add("proxy_status", number(e.error->proxy_status));
         } else if constexpr (std::is_same_v<T, E::Status>) {
           b.add("status", number(e.status));
         } else if constexpr (std::is_same_v<T, E::Throttled>) {
@@ -87,6 +91,8 @@ void add_values(ObjectBuilder& b, const E& error) {
               .add("message", text_value(e.error->message.empty() ? e.error->code.message() : e.error->message));
         } else if constexpr (std::is_same_v<T, E::NoSpace>) {
           b.add("needed", number(e.needed)).add("free", number(e.free));
+        } else if constexpr (std::is_same_v<T, E::DiskFull>) {
+          if (!e.folder.empty()) b.add("path", detail::path_value(e.folder));
         } else if constexpr (std::is_same_v<T, E::TooBigForDrive>) {
           b.add("size", number(e.size)).add("file_system", text_value(e.file_system));
         } else if constexpr (std::is_same_v<T, E::Adapter>) {
@@ -159,6 +165,8 @@ std::optional<E> http(const Fields& f) {
   const auto stage = f.choice("stage", download::ClientError::Stage::RedirectRefused);
   if (!stage) return std::nullopt;
   download::ClientError c{.stage = *stage, .timeout = f.flag("timeout"), .text = f.text("text"), .causes = {}};
+  c.proxy = f.text("proxy");
+  c.proxy_status = f.number<std::uint16_t>("proxy_status");
   if (const json::Value* causes = f.object.find("causes"))
     for (const json::Value& cause : causes->items())
       if (const std::string* s = cause.as_string()) c.causes.push_back(*s);
@@ -226,7 +234,7 @@ constexpr std::array<Maker, std::variant_size_v<E::Variant>> kMakers = {
     [](const Fields& f) -> std::optional<E> {
       return E(E::NoSpace{f.number<std::uint64_t>("needed"), f.number<std::uint64_t>("free")});
     },
-    plain<E::DiskFull>,
+    [](const Fields& f) -> std::optional<E> { return E(E::DiskFull{f.path("path")}); },
     [](const Fields& f) -> std::optional<E> {
       return E(E::TooBigForDrive{f.number<std::uint64_t>("size"), f.text("file_system")});
     },

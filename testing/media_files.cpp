@@ -24,6 +24,14 @@ void make_clip(const std::filesystem::path& path, int seconds) {
               "sine=duration=" + d, "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest"});
 }
 
+void make_hls(const std::filesystem::path& folder, int seconds) {
+  std::filesystem::create_directories(folder);
+  const std::string d = std::to_string(seconds);
+  make(folder / "index.m3u8", {"-f", "lavfi", "-i", "testsrc=duration=" + d + ":size=160x120:rate=10", "-f", "lavfi",
+                               "-i", "sine=duration=" + d, "-c:v", "libx264", "-preset", "ultrafast", "-g", "10",
+                               "-c:a", "aac", "-shortest", "-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod"});
+}
+
 void make_image(const std::filesystem::path& path) {
   make(path, {"-f", "lavfi", "-i", "testsrc=size=64x64", "-frames:v", "1"});
 }

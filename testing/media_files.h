@@ -11,6 +11,8 @@ namespace fixture {
 // An MP4 (H.264 and AAC) test pattern of `seconds`, 160x120. Throws std::runtime_error with
 // ffmpeg's words when it fails.
 void make_clip(const std::filesystem::path& path, int seconds);
+// The same pattern as an HLS stream: `folder`/index.m3u8 and its MPEG-TS pieces of a second each.
+void make_hls(const std::filesystem::path& folder, int seconds);
 // A 64x64 PNG of a test pattern; throws like make_clip.
 void make_image(const std::filesystem::path& path);
 // The codec names of the file's streams in order ("h264", "aac"); empty when ffprobe can't read it.

@@ -132,6 +132,8 @@ SquidServer::SquidServer(Options options) : ProxyProcess("squid") {
       << "shutdown_lifetime 0 seconds\n"
       << "forwarded_for delete\n";
     if (!run_as.empty()) c << "cache_effective_user " << run_as << "\n";
+    for (const std::string& pattern : options.denied) c << "acl denied url_regex " << pattern << "\n";
+    if (!options.denied.empty()) c << "http_access deny denied\n";
     if (options.user) {
       c << "auth_param basic program " << kSquidBasicAuth << " " << p("passwd") << "\n"
         << "auth_param basic children 2\n"

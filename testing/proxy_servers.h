@@ -80,12 +80,14 @@ struct ProxyUser {
 };
 
 // squid in the foreground (-N). With a user, every request needs that Basic login (407 without).
-// `hosts` lines ("127.0.0.1 name") answer the names squid looks up itself.
+// `hosts` lines ("127.0.0.1 name") answer the names squid looks up itself. Requests whose address
+// matches one of `denied` (regular expressions) squid refuses itself, with its 403 error page.
 class SquidServer : public ProxyProcess {
  public:
   struct Options {
     std::optional<ProxyUser> user{};
     std::vector<std::string> hosts{};
+    std::vector<std::string> denied{};
   };
   SquidServer();
   explicit SquidServer(Options options);

@@ -2,6 +2,8 @@
 #include "app/slots/window_slots.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/adding/file_info_ops.h"
@@ -13,7 +15,9 @@
 #include "app/progress/complete_dialogs.h"
 #include "app/queues/queue_pick.h"
 #include "app/step/logic_step.h"
+#include "core/log.h"
 #include "core/white_space.h"
+#include "store/store_file.h"
 
 namespace app {
 namespace {
@@ -31,7 +35,48 @@ void stop_for_retarget(App& app, std::uint64_t id, std::optional<fs::path> to, b
   app.retargets.push_back(Retarget{.id = id, .to = std::move(to), .restart = restart});
 }
 
+// Beside the list: the target of the early start under way, if any ("downloads.early-start").
+std::optional<fs::path> early_note_path() {
+  const auto list = store::downloads_path();
+  if (!list) return std::nullopt;
+  return list->parent_path() / (list->stem().string() + ".early-start");
+}
+
+void note_early_start(const fs::path& target) {
+  const auto note = early_note_path();
+  if (!note) return;
+  // A plain write: what it guards against is the program's own end, after which the system still
+  // writes what the file was given.
+  std::ofstream out(*note, std::ios::binary | std::ios::trunc);
+  out << target.string();
+  if (!out) logging::get("zarodownload::app").warn("cannot note the early start in {}", note->string());
+}
+
+void forget_early_start() {
+  const auto note = early_note_path();
+  if (!note) return;
+  std::error_code ec;
+  fs::remove(*note, ec);
+}
+
 }  // namespace
+
+void clear_left_early_start(const App& app) {
+  const auto note = early_note_path();
+  if (!note) return;
+  std::ifstream in(*note, std::ios::binary);
+  if (!in) return;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  forget_early_start();
+  const fs::path target(text);
+  if (text.empty() || !target.is_absolute()) return;
+  const bool named = std::any_of(app.items.begin(), app.items.end(),
+                                 [&](const ListEntry& e) { return same_target(e.item.dest, target); });
+  if (named) return;
+  logging::get("zarodownload::app").info("removing what the unfinished early start of {} left", target.string());
+  delete_download_files(target, false);
+}
 
 void start_early(App& app, FileInfoWindow& window) {
   if (!app.settings.start_immediately || window.started_id || !window.form) return;
@@ -71,6 +116,7 @@ void start_early(App& app, FileInfoWindow& window) {
   entry->item.direct = window.direct;
   entry->transient = true;  // not in the list file until the window keeps it
   window.started_id = id;
+  note_early_start(target);
   if ((*form.outcome)->kept) app.pending_states[id] = (*form.outcome)->kept;
   start_download(app, id, false);
 }
@@ -85,6 +131,7 @@ void drop_outdated_start(App& app, FileInfoWindow& window) {
 
 void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoice> accepted) {
   const std::uint64_t id = *window.started_id;
+  forget_early_start();
   if (!accepted) {
     stop_for_retarget(app, id, std::nullopt, false);
     return;
@@ -92,6 +139,7 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
   ListEntry* entry = find_entry(app, id);
   if (entry == nullptr) return;
   entry->transient = false;
+  app.unrecorded_adds.push_back(id);  // kept now: on disk at once, as any confirmed download
   entry->item.category = window.category;
   entry->item.description = window.description;
   select_only(app, id);

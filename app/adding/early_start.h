@@ -27,5 +27,9 @@ void drop_outdated_start(App& app, FileInfoWindow& window);
 void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoice> accepted);
 // Moves or removes the early-started downloads whose job has stopped.
 void run_retargets(App& app);
+// The part and state files of an early start that a kill cut short (the window never kept or
+// dropped its download, so no list row names them) are removed, at the program's start. The
+// early start's target is noted beside the list while it runs.
+void clear_left_early_start(const App& app);
 
 }  // namespace app

@@ -51,6 +51,7 @@ std::uint64_t add_item(App& app, AddRequest request) {
   entry.login = std::move(request.login);
   entry.hand_off = std::make_shared<const ipc::LaunchRequest>(std::move(request.hand_off));
   app.items.push_back(std::move(entry));
+  app.unrecorded_adds.push_back(id);
   app.dirty = true;
   return id;
 }

@@ -3,9 +3,11 @@
 #include "errors/ui_wording.h"
 
 #include <cmath>
+#include <utility>
 #include <ctime>
 #include <unordered_map>
 
+#include "app/adding/early_start.h"
 #include "app/feeds/feed_results.h"
 #include "app/feeds/proxy_script_start.h"
 #include "app/torrent/feed_torrents.h"
@@ -144,9 +146,13 @@ std::unique_ptr<App> create_app(AppStart start) {
   if (settings.launch_on_startup && !ipc::portable_data_dir()) platform::refresh_autostart();
 
   if (app->queues.size() < 2) {
-    app->queues.clear();
+    // Downloads put into a queue before the list was first saved keep their places.
+    const std::vector<store::Queue> named = std::exchange(app->queues, {});
     app->queues.push_back(default_queue("Main download queue", false));
     app->queues.push_back(default_queue("Synchronization queue", true));
+    for (store::Queue& queue : app->queues)
+      for (const store::Queue& held : named)
+        if (held.name == queue.name) queue.items = held.items;
   }
   app->queue_running.assign(app->queues.size(), false);
   for (std::size_t q = 0; q < app->queues.size(); ++q)
@@ -156,6 +162,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   model::set_builtin_edits(settings.builtin_categories);
   app->items = std::move(start.entries);
   drop_missing_members(*app);
+  clear_left_early_start(*app);
   for (ListEntry& entry : app->items) {
     store::Item& item = entry.item;
     if (item.torrent)

@@ -2,6 +2,7 @@
 #include "app/slots/window_slots.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "texts/ui_language.h"
@@ -83,6 +84,7 @@ void step_again(App& app) {
 }  // namespace
 
 void save_if_due(App& app) {
+  record_new_rows(app);
   const auto now = app.clocks.steady();
   const bool under_way = app.saver && store::copy_under_way(*app.saver);
   // Held answers wait for no cadence.
@@ -171,6 +173,7 @@ bool record_added(App& app, std::span<const std::uint64_t> ids) {
   }
   std::vector<std::uint64_t> sorted(ids.begin(), ids.end());
   std::ranges::sort(sorted);
+  std::erase_if(app.unrecorded_adds, [&](std::uint64_t id) { return std::ranges::binary_search(sorted, id); });
   store::QueuePlaces queues;
   for (const auto& queue : app.queues) {
     std::vector<std::uint64_t> joined;
@@ -184,6 +187,21 @@ bool record_added(App& app, std::span<const std::uint64_t> ids) {
   }
   app.dirty = true;
   return true;
+}
+
+void record_new_rows(App& app) {
+  if (app.unrecorded_adds.empty()) return;
+  // Rows removed since, or still the file-information window's early start, are not written.
+  std::vector<std::uint64_t> ids;
+  for (const auto id : std::exchange(app.unrecorded_adds, {})) {
+    const ListEntry* entry = find_entry(app, id);
+    if (entry != nullptr && !entry->transient) ids.push_back(id);
+  }
+  if (ids.empty() || !store::downloads_path()) return;
+  if (record_added(app, ids)) return;
+  // Not beside the list: the whole list goes to disk now rather than on the next cadence.
+  app.dirty = true;
+  app.last_save = {};
 }
 
 }  // namespace app

@@ -35,4 +35,11 @@ void answer_after_save(App& app, ipc::AnswerSender answer, std::string text,
 // they are on disk; false without a data folder or when the write failed (logged).
 bool record_added(App& app, std::span<const std::uint64_t> ids);
 
+// Writes the rows added since the last such write (App::unrecorded_adds: the file-information
+// window's confirm, a batch, the grabber, the clipboard, the remote, the assistant) beside the list
+// as record_added does, so that a download the user confirmed outlives a kill before the next save.
+// When that write fails the list is saved at once instead. Run by the saving stage and after each
+// frame's windows.
+void record_new_rows(App& app);
+
 }  // namespace app

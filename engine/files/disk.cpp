@@ -229,8 +229,8 @@ download::Result<void> check_room(const VolumeInfo& volume, std::uint64_t size) 
   }
   const std::uint64_t needed = size > kMax - kRoomMargin ? kMax : size + kRoomMargin;
   if (volume.free < needed) {
-    const std::uint64_t free = volume.free > kRoomMargin ? volume.free - kRoomMargin : 0;
-    return std::unexpected(DownloadError::NoSpace{.needed = size, .free = free});
+    // What the volume holds free, as the file manager shows it: the margin is named beside it.
+    return std::unexpected(DownloadError::NoSpace{.needed = size, .free = volume.free});
   }
   return {};
 }

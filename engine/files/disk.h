@@ -74,7 +74,7 @@ inline constexpr std::chrono::milliseconds kRecentVolumeFor{250};
 
 // Whether a file of `size` bytes may go on the volume: TooBigForDrive when it is 4 GiB or more and
 // the file system is "FAT", "VFAT", "FAT32" or "MSDOS" (any letter case), whatever the room; else
-// NoSpace {size, free less the margin (0 when below)} when fewer than size + 128 MiB are free.
+// NoSpace {size, the free bytes} when fewer than size + 128 MiB are free.
 [[nodiscard]] download::Result<void> check_room(const VolumeInfo& volume, std::uint64_t size);
 
 // "{n} bytes" below 1024, else the value in KB, MB, GB, TB or PB (each 1024 times the one before,

@@ -171,7 +171,12 @@ std::optional<SaveJob> plan_save(const SaveRecord& record, const SaveContext& co
 
 // A failure leaves the record as it was, so the next due check starts from the same baseline.
 Result<void> commit_save(SaveRecord& record, SaveJob& job, SaveOutcome outcome) {
-  if (!outcome.result) return std::unexpected(disk::error_from_io(std::move(outcome.result.error())));
+  if (!outcome.result) {
+    download::DownloadError error = disk::error_from_io(std::move(outcome.result.error()));
+    // The state file found no room: the download's log names the folder.
+    if (error.is<download::DownloadError::DiskFull>()) error = download::DownloadError::DiskFull{.folder = job.path.parent_path()};
+    return std::unexpected(std::move(error));
+  }
   if (outcome.wrote) record.saved = std::move(job.record);
   if (job.kind != SaveJob::Kind::Fields) {
     record.last = LastSave{.bytes = job.done, .at = outcome.ended, .took = outcome.took};

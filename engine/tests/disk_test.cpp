@@ -47,9 +47,11 @@ TEST(CheckRoom, Cases) {
       {"NTFS only needs the room", {"NTFS", kGiB4 + kMargin}, kGiB4, std::nullopt},
       {"a name that only contains FAT", {"FAT16X", kMax}, kGiB4, std::nullopt},
       {"free exactly size plus margin", {"ext4", 1000 + kMargin}, 1000, std::nullopt},
-      {"one byte less", {"ext4", 999 + kMargin}, 1000, DownloadError::Kind::NoSpace, 999},
-      {"less than the margin free", {"ext4", kMargin - 1}, 1, DownloadError::Kind::NoSpace, 0},
-      {"size plus margin saturates", {"ext4", kMax - 1}, kMax - 5, DownloadError::Kind::NoSpace, kMax - 1 - kMargin},
+      // The free room is told as it is, not less the margin.
+      {"one byte less", {"ext4", 999 + kMargin}, 1000, DownloadError::Kind::NoSpace, 999 + kMargin},
+      {"less than the margin free", {"ext4", kMargin - 1}, 1, DownloadError::Kind::NoSpace, kMargin - 1},
+      {"a 5 MB volume", {"tmpfs", 5 << 20}, 3 << 20, DownloadError::Kind::NoSpace, 5 << 20},
+      {"size plus margin saturates", {"ext4", kMax - 1}, kMax - 5, DownloadError::Kind::NoSpace, kMax - 1},
       {"everything free and the largest size", {"ext4", kMax}, kMax, std::nullopt},
       {"empty file system name", {"", kMargin}, 0, std::nullopt},
   };

@@ -165,6 +165,11 @@ TEST(DownloadError, FileSystemErrors) {
     SCOPED_TRACE(name);
     EXPECT_EQ(disk::error_from_io(std::error_code(err, std::system_category())).kind(), kind);
   }
+  // A write that found no room names the folder it wrote into.
+  const DownloadError full = disk::error_from_io(std::error_code(ENOSPC, std::system_category()), "write",
+                                                 "/mnt/small/film.mkv.vorq.part");
+  ASSERT_TRUE(full.is<E::DiskFull>());
+  EXPECT_EQ(download::display_error(full), "the disk is full: no room left in /mnt/small");
   // An error another routine worded keeps its kind and its own text.
   IoError saved{std::error_code(ENOSPC, std::system_category()), "cannot save /d/f.vorq.json: the disk is full"};
   EXPECT_EQ(disk::error_from_io(saved).kind(), E::Kind::DiskFull);

@@ -234,6 +234,32 @@ TEST_F(ProxyDownloads, AProxyThatRefusesTheConnectionIsNamedInTheError) {
   EXPECT_TRUE(error.starts_with("cannot connect to the proxy 127.0.0.1:" + std::to_string(squid.port()))) << error;
 }
 
+// A plain-http request squid refuses itself fails with an error that says the proxy refused it;
+// a refusal of the server's that squid passes on stays the server's.
+TEST_F(ProxyDownloads, AProxysOwnRefusalIsTheProxysNotTheServers) {
+  skip_without(fixture::kSquid);
+  fixture::NginxServer closing({.server_extra = "location /closed/ { return 403; }"});
+  fixture::SquidServer squid({.denied = {"/denied/"}});
+  const std::string proxy = "127.0.0.1:" + std::to_string(squid.port());
+  struct Case {
+    const char* name;
+    std::string address;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"refused by squid", closing.url("/denied/file.bin"), "the proxy " + proxy + " refused the request (403)"},
+      {"refused by the server", closing.url("/closed/file.bin"), "server answered 403"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto done = run(runtime, c.address, dir / "refused.bin",
+                          options_with(download::ProxyManual{.url = squid.url(), .http = true, .https = true}));
+    ASSERT_FALSE(done.outcome);
+    EXPECT_EQ(download::display_error(done.outcome.error()), c.error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused.bin"));
+  }
+}
+
 enum class Peer { Squid, Microsocks, Dante };
 
 struct ProxyCase {

@@ -12,6 +12,7 @@
 #include "engine/transfer/unlocked_message.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,11 @@ TEST(RoomCheck, Texts) {
       {"5 GiB to FAT32 in lower case", {"fat32", kMax}, 5 * kGiB, "5.00 GB is too big for this fat32 drive (files up to 4 GB)"},
       {"4 GiB - 1 to VFAT", {"VFAT", kMax}, 4 * kGiB - 1, "room"},
       {"4 GiB to msdos", {"msdos", kMax}, 4 * kGiB, "4.00 GB is too big for this msdos drive (files up to 4 GB)"},
-      {"1000 bytes, 272 to spare", {"ext4", 134'218'000}, 1000, "not enough disk space: 1000 bytes needed, 272 bytes free"
+      // The room the volume has is told as it is, the kept margin beside it.
+      {"1000 bytes, 272 to spare", {"ext4", 134'218'000}, 1000, "not enough disk space: 1000 bytes needed, 128 MB free"
         " (the last 128 MB of a drive are kept free)"},
       {"1000 bytes that just fit", {"ext4", 134'218'728}, 1000, "room"},
-      {"less than the reserve free", {"ext4", 1'000'000}, 1000, "not enough disk space: 1000 bytes needed, 0 bytes free"
+      {"less than the reserve free", {"ext4", 1'000'000}, 1000, "not enough disk space: 1000 bytes needed, 977 KB free"
         " (the last 128 MB of a drive are kept free)"},
       {"the largest size never fits", {"ext4", kMax - 1}, kMax, "not enough disk space: 16384 PB needed, 16384 PB free"
         " (the last 128 MB of a drive are kept free)"},
@@ -53,6 +55,24 @@ TEST(RoomCheck, Texts) {
     SCOPED_TRACE(name);
     EXPECT_EQ(room_text(volume, size), want);
   }
+}
+
+// A download onto a small volume is refused with the room the volume really has, not that room
+// less the kept margin (which read "0 bytes free" on a 5 MB volume).
+TEST(RoomCheck, ASmallVolumeTellsTheRoomItHas) {
+  fixture::SmallDisk small(5 << 20);
+  if (!small.mounted()) GTEST_SKIP() << "this machine can't mount a tmpfs";
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "three.bin", 3'000'000);
+  rt::Runtime runtime;
+  download::DownloadRequest request;
+  request.address = url::Url::parse(nginx.url("/three.bin")).value();
+  request.target = download::TargetFolder{small.path()};
+  auto handle = download::start(runtime, std::move(request), download::default_options());
+  const auto outcome = download::join_blocking(handle);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(download::display_error(outcome.error()),
+            "not enough disk space: 2.86 MB needed, 5.00 MB free (the last 128 MB of a drive are kept free)");
 }
 
 TEST(SizeText, Cases) {
@@ -97,7 +117,7 @@ TEST(FatVolume, PartFileRefusedThroughTheVolumeQuery) {
   const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
   const std::tuple<const char*, std::uint64_t, std::uint64_t, std::string> cases[] = {
       {"5 GiB file", free, 5 * kGiB, "5.00 GB is too big for this FAT drive (files up to 4 GB)"},
-      {"small volume", 100'000'000, 2'000'000, "not enough disk space: 1.91 MB needed, 0 bytes free"
+      {"small volume", 100'000'000, 2'000'000, "not enough disk space: 1.91 MB needed, 95.4 MB free"
         " (the last 128 MB of a drive are kept free)"},
   };
   rt::Runtime runtime;
@@ -164,8 +184,8 @@ TEST(FatVolume, WholeDownloadsToAMountedImage) {
   fixture::NginxServer nginx;
   const std::tuple<const char*, std::string, std::uint64_t, std::string> cases[] = {
       {"5 GiB", "/huge.bin", 5 * kGiB, "5.00 GB is too big for this FAT drive (files up to 4 GB)"},
-      {"more than the image holds", "/small.bin", 300'000, "not enough disk space: 293 KB needed, 0 bytes free"
-        " (the last 128 MB of a drive are kept free)"},
+      {"more than the image holds", "/small.bin", 300'000, "not enough disk space: 293 KB needed, " +
+        disk::size_text(volume->free) + " free (the last 128 MB of a drive are kept free)"},
   };
   rt::Runtime runtime;
   for (const auto& [name, path, size, want] : cases) {

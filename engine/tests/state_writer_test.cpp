@@ -6,6 +6,7 @@
 #include "core/runtime.h"
 #include "engine/tests/test_values.h"
 #include "temp_dir.h"
+#include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,22 @@ TEST_F(StateWriter, AFailedWriteKeepsTheBaseline) {
   EXPECT_EQ(record_.saved, saved);
   EXPECT_EQ(record_.last.at, last.at);
   EXPECT_FALSE(shared_.saving.load());
+}
+
+// A state file that finds its disk full fails the save naming the folder.
+TEST_F(StateWriter, AFullDiskIsNamedByItsFolder) {
+  fixture::SmallDisk small(64 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << "this machine can't mount a tmpfs";
+  {
+    std::ofstream filler(small.path() / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), block.size());
+  }
+  record_.state_path = small.path() / "f.bin.vorq.json";
+  set_segments({{0, 4096, kSize / 2}, {kSize / 2, kSize / 2, kSize}});
+  const auto result = save(true);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(download::display_error(result.error()), "the disk is full: no room left in " + small.path().string());
 }
 
 // Cursors that claim no bytes are saved without flushing the part file; once bytes are claimed

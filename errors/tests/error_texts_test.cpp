@@ -68,6 +68,9 @@ TEST(ErrorTexts, EveryKindInEnglish) {
       {"a proxy that refused", DownloadError::Http{std::make_shared<const download::ClientError>(download::ClientError{
                                    Stage::Connect, false, "outer", {"Couldn't connect to server."}, "127.0.0.1:1"})},
        "cannot connect to the proxy 127.0.0.1:1 (Couldn't connect to server)"},
+      {"a proxy's own error page", DownloadError::Http{std::make_shared<const download::ClientError>(download::ClientError{
+                                       Stage::Connect, false, "outer", {"the proxy answered 403 itself"}, "127.0.0.1:3128", 403})},
+       "the proxy 127.0.0.1:3128 refused the request (403 Forbidden)"},
       {"client redirect", client(Stage::Redirect, false, {" . "}), "too many redirects"},
       {"client redirect refused", client(Stage::RedirectRefused, false, {"it leads to a file: address"}),
        "the redirect was refused (it leads to a file: address)"},

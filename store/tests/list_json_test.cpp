@@ -207,10 +207,12 @@ TEST(ListJson, AFailureKeepsItsKindAndValuesBesideItsText) {
   const auto client = std::make_shared<const download::ClientError>(download::ClientError{
       .stage = download::ClientError::Stage::Connect, .timeout = true, .text = "t", .causes = {"a", "refused"}});
   const auto io = std::make_shared<const IoError>(IoError{std::error_code(5, std::system_category()), "I/O (os error 5)"});
+  const auto through_proxy = std::make_shared<const download::ClientError>(download::ClientError{
+      .stage = download::ClientError::Stage::Connect, .text = "t", .causes = {"x"}, .proxy = "127.0.0.1:3128", .proxy_status = 403});
   const std::vector<E> kinds = {
-      E::Http{client}, E::Http{}, E::Status{404}, E::BotCheck{}, E::Throttled{503, std::chrono::milliseconds(1500)},
+      E::Http{client}, E::Http{through_proxy}, E::Http{}, E::Status{404}, E::BotCheck{}, E::Throttled{503, std::chrono::milliseconds(1500)},
       E::Throttled{429, std::nullopt}, E::BadRange{"bytes 5-9"}, E::ShortBody{}, E::FileChanged{}, E::NoRanges{},
-      E::BadState{"no state"}, E::Io{io}, E::NoSpace{1536, 1023}, E::DiskFull{}, E::TooBigForDrive{5ull << 30, "FAT32"},
+      E::BadState{"no state"}, E::Io{io}, E::NoSpace{1536, 1023}, E::DiskFull{}, E::DiskFull{"/mnt/small"}, E::TooBigForDrive{5ull << 30, "FAT32"},
       E::Cancelled{}, E::Adapter{A{A::Down{"eth1"}}}, E::Adapter{A{A::Family{"eth1", "::1"}}},
       E::Adapter{A{A::Unbound{"wlan0"}}}, E::Adapter{A{A::NotSupported{"eth1", "FTP"}}}, E::InUse{"/d/f.zip"},
       E::DestinationUnavailable{"/media/x"}, E::DriveGone{}, E::PathTooLong{"/d/\xff" "long"}, E::GotWebPage{},

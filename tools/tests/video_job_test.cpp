@@ -4,6 +4,7 @@
 #include "testing/child_process.h"
 #include "testing/media_files.h"
 #include "testing/nginx.h"
+#include "testing/scoped_env.h"
 #include "tools/tests/tool_fixtures.h"
 #include "tools/video/choices.h"
 #include "tools/video/video_info.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -42,6 +44,7 @@ class VideoJobs : public ::testing::Test {
     media_ = new fs::path(fixture::make_temp_folder("video-media"));
     fixture::make_clip(*media_ / "clip.mp4", 2);
     fixture::make_clip(*media_ / "long.mp4", 12);
+    fixture::make_hls(*media_ / "hls", 3);
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -108,6 +111,38 @@ TEST_F(VideoJobs, SoundConvertedToMp3) {
   ASSERT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
   EXPECT_EQ(std::get<video::Done>(status.state).path, out_ / "tone.mp3");
   EXPECT_EQ(fixture::stream_codecs(out_ / "tone.mp3"), (std::vector<std::string>{"mp3"}));
+}
+
+// A stream sent in pieces (HLS) ends in a file named for what it holds: with ffmpeg an MP4, without
+// it the MPEG-TS it came in, named .ts (never MPEG-TS under an .mp4 name), and the log says why.
+TEST_F(VideoJobs, AStreamInPiecesIsNamedForWhatItHolds) {
+  fs::copy(*media_ / "hls", nginx_.root() / "hls");
+  struct Case {
+    const char* name;
+    std::optional<fs::path> ffmpeg;
+    const char* file;
+    bool noted;
+  };
+  for (const Case& c : {Case{"with ffmpeg", kFfmpeg, "stream.mp4", false}, Case{"without", std::nullopt, "stream.ts", true}}) {
+    SCOPED_TRACE(c.name);
+    // yt-dlp finds no ffmpeg of its own on the way.
+    const fixture::ScopedEnv path("PATH", c.ffmpeg ? std::getenv("PATH") : std::optional<std::string>("/nonexistent"));
+    auto job = video::start_video_job({.ytdlp = kYtDlp, .address = nginx_.url("/hls/index.m3u8"), .selector = "b",
+                                       .folder = out_, .name = "stream", .ffmpeg = c.ffmpeg})
+                   .value();
+    const auto status = finish(job);
+    ASSERT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
+    EXPECT_EQ(std::get<video::Done>(status.state).path, out_ / c.file);
+    EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{c.file}));
+    // ffprobe lists an MPEG-TS file's streams once for each program that holds them.
+    const auto codecs = fixture::stream_codecs(out_ / c.file);
+    EXPECT_EQ(std::set<std::string>(codecs.begin(), codecs.end()), (std::set<std::string>{"aac", "h264"}));
+    const std::string head = read_file(out_ / c.file).substr(0, 8);
+    EXPECT_EQ(head.substr(4) == "ftyp", !c.noted) << c.file << " starts " << head;
+    EXPECT_EQ(log_has(status, "saved as stream.ts"), c.noted);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+  }
 }
 
 // A stop is a pause: the part file stays and the next job of the same name goes on from it, and a

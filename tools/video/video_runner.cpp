@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/utf8.h"
+#include "engine/files/naming.h"
 #include "tools/internal/private_folder.h"
 #include "tools/process/tool_commands.h"
 #include "tools/servers/reroute.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -74,6 +76,38 @@ Attempt fail(Attempt a, std::string message) {
   a.end = Attempt::End::Failure;
   a.message = std::move(message);
   return a;
+}
+
+// MPEG-TS packets are 188 bytes long and each begins with the sync byte 0x47: three of them at the
+// file's start (two in a file of fewer) tell the stream apart from an MP4, WebM or Matroska file.
+bool holds_mpeg_ts(const fs::path& file) {
+  constexpr std::size_t kPacket = 188;
+  std::ifstream in(file, std::ios::binary);
+  char bytes[2 * kPacket + 1] = {};
+  in.read(bytes, sizeof bytes);
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (got <= kPacket) return false;
+  for (std::size_t at = 0; at < got; at += kPacket)
+    if (bytes[at] != 0x47) return false;
+  return true;
+}
+
+// yt-dlp without ffmpeg saves a stream sent in pieces (HLS) as the MPEG-TS it came in, under the
+// format's own extension (.mp4): such a file takes the name of what it holds, and the log says
+// why. The error text when it cannot be renamed.
+std::optional<std::string> name_by_content(fs::path& file, SharedStatus& status) {
+  if (ascii::lower(file.extension().string()) == ".ts" || !holds_mpeg_ts(file)) return std::nullopt;
+  const fs::path renamed = naming::free_name_in(file.parent_path(), utf8::lossy(file.stem().string()) + ".ts");
+  std::error_code ec;
+  fs::rename(file, renamed, ec);
+  if (ec) {
+    return utf8::lossy(file.string()) + " holds an MPEG-TS stream and could not be renamed to " +
+           utf8::lossy(renamed.filename().string()) + ": " + ec.message();
+  }
+  push_log(status, "The video came as an MPEG-TS stream, which needs ffmpeg to become an MP4 file; saved as " +
+                       utf8::lossy(renamed.filename().string()));
+  file = renamed;
+  return std::nullopt;
 }
 
 struct RunnerState {
@@ -203,6 +237,7 @@ Attempt one_attempt(const RunnerInput& input, RunnerState& state, SharedStatus& 
     return fail(std::move(a), run.file ? "yt-dlp said it saved the file, but it isn't there"
                                        : "yt-dlp didn't say where it saved the file");
   }
+  if (auto refused = name_by_content(a.file, status)) return fail(std::move(a), std::move(*refused));
   a.format = run.format;
   bool stopped_in_subs = false;
   a.report = subtitle_report(input, run, info, info_file, status, slot, files, stopped_in_subs);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "app/app.h"
+#include "app/saving/list_saving.h"
 #include "app/slots/window_slots.h"
 #include "app/step/logic_step.h"
 #include "texts/ui_language.h"
@@ -197,6 +198,8 @@ void MainFrame::ui_update() {
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
   run_app_pickers(*app_, action_window_);
+  // What this frame's windows added is on disk before they close.
+  app::record_new_rows(*app_);
   for (const std::string& id : dialog::open_dialog_ids()) crash::note_window_shown(id);
   (void)crash::log_window_changes();
   app_->frame_facts.reset();

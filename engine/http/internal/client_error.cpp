@@ -22,6 +22,7 @@ ClientError client_error_from(const http::Error& error, ClientError::Stage durin
     case http::ErrorKind::Proxy:
       out.stage = Stage::Connect;
       out.proxy = error.proxy;
+      out.proxy_status = static_cast<std::uint16_t>(error.proxy_status);
       break;
     case http::ErrorKind::Interrupted:
       out.stage = during;

@@ -155,6 +155,31 @@ Slist make_slist(const std::vector<std::string>& items) {
   return Slist(list);
 }
 
+// "host:port" of a proxy of our own; nothing for any other setting.
+std::optional<std::string> own_proxy_name(const Proxy& proxy) {
+  if (proxy.mode != Proxy::Mode::Url) return std::nullopt;
+  const auto address = url::Url::parse(proxy.url);
+  if (!address) return std::nullopt;
+  std::string name(address->host());
+  if (const auto port = address->port_or_default()) name += ":" + std::to_string(*port);
+  return name;
+}
+
+// An HTTP proxy passes a plain-http request on and the server's answer back; an error page it
+// made itself refuses the request. Such a page is marked: squid's carry X-Squid-Error, and a proxy
+// that follows the Proxy-Status standard names the error there ("error=..."). A Via header alone
+// says nothing, as the proxy adds one to the server's answers too.
+bool proxy_refused(const Proxy& proxy, const Request& request, int status, std::span<const Header> headers) {
+  if (proxy.mode != Proxy::Mode::Url || status < 400) return false;
+  const auto through = url::Url::parse(proxy.url);
+  const auto target = url::Url::parse(request.url);
+  if (!through || !target || target->scheme() != "http") return false;
+  if (through->scheme() != "http" && through->scheme() != "https") return false;
+  if (find_header(headers, "x-squid-error") != nullptr) return true;
+  const auto said = header_value(headers, "proxy-status");
+  return said && ascii::lower(*said).find("error=") != std::string::npos;
+}
+
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -293,11 +318,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   Error with_proxy_named(Error error, CURLcode rc, long connect_code) const {
     if (config.proxy.mode != Proxy::Mode::Url) return error;
     if (rc != CURLE_COULDNT_CONNECT && rc != CURLE_COULDNT_RESOLVE_PROXY && connect_code < 300) return error;
-    const auto proxy = url::Url::parse(config.proxy.url);
+    const auto proxy = own_proxy_name(config.proxy);
     if (!proxy) return error;
     error.kind = ErrorKind::Proxy;
-    error.proxy = std::string(proxy->host());
-    if (const auto port = proxy->port_or_default()) error.proxy += ":" + std::to_string(*port);
+    error.proxy = *proxy;
     return error;
   }
 
@@ -943,6 +967,22 @@ asio::awaitable<Result<Response>> Client::send(Request request, rt::CancelToken 
       if (t->finished) co_return std::unexpected(t->error.value_or(Error{ErrorKind::Other, 0, "no answer"}));
     }
     co_await t->notify.notified();
+  }
+  // The proxy's own refusal is no answer of the server's: the error names the proxy.
+  int status = 0;
+  bool refused = false;
+  {
+    std::lock_guard lock(t->mu);
+    status = t->status;
+    refused = detail::proxy_refused(core_->config.proxy, request, status, t->headers);
+  }
+  if (refused) {
+    detail::stop_transfer(t);
+    co_return std::unexpected(Error{.kind = ErrorKind::Proxy,
+                                    .code = 0,
+                                    .message = "the proxy answered " + std::to_string(status) + " itself",
+                                    .proxy = detail::own_proxy_name(core_->config.proxy).value_or(std::string()),
+                                    .proxy_status = status});
   }
   co_return Response(std::move(t));
 }

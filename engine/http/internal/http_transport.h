@@ -45,6 +45,9 @@ struct Error {
   std::string message{};  // the client library's text, most specific first
   // The proxy's host and port when it was the proxy that could not be reached (kind Proxy).
   std::string proxy{};
+  // The status of the proxy's own answer when it refused the request itself (kind Proxy); 0
+  // when it did not answer.
+  int proxy_status = 0;
 };
 
 template <class T>

@@ -52,8 +52,11 @@ class AddRoadProgram : public fixture::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (IsSkipped()) return;
-    nginx_.emplace(fixture::NginxServer::Options{.server_extra = "access_log " + access_log().string() + ";"});
+    nginx_.emplace(fixture::NginxServer::Options{
+        .server_extra = "access_log " + access_log().string() + "; location /slow/ { limit_rate 16k; }"});
     fixture::write_pattern_file(nginx_->root() / "report.bin", kSize);
+    fs::create_directories(nginx_->root() / "slow");
+    fs::create_hard_link(nginx_->root() / "report.bin", nginx_->root() / "slow" / "report.bin");
   }
   void TearDown() override {
     stop();
@@ -453,6 +456,66 @@ TEST_F(AddRoadProgram, ADuplicateAddressAsksAndEachAnswerDoesWhatItSays) {
     }
     stop();
   }
+}
+
+// A download confirmed in the file-information window is on disk as the window closes, though the
+// list was saved a moment before (the early start's progress keeps it changing): the program killed
+// (SIGKILL) at once and started again still lists it, started or put off for later.
+TEST_F(AddRoadProgram, AConfirmedDownloadOutlivesAKillRightAfterTheConfirm) {
+  for (const char* button : {"Start Download", "Download Later"}) {
+    SCOPED_TRACE(button);
+    (void)open(Json::array(), Json{{"queue_panel_later", false}});
+    const std::string slow = nginx_->url("/slow/report.bin");
+    add_address(slow);
+    const auto info = probed_info();
+    ASSERT_TRUE(info) << log();
+    std::string save_as = driver().value(*info, NodeRole::edit, "Save As").value_or("");
+    if (save_as.starts_with("~/")) save_as.erase(0, 2);
+    const fs::path target = home_ / save_as;
+    const fs::path part = target.string() + ".vorq.part";
+    const auto listed = [&] {
+      std::string names;
+      for (const auto& e : fs::directory_iterator(target.parent_path())) names += e.path().filename().string() + " ";
+      return names;
+    };
+    ASSERT_TRUE(wait_until([&] { return fs::exists(target) || fs::exists(part); }, 30s)) << "no early start: " << listed() << "\n" << log();
+    ASSERT_TRUE(press(*info, NodeRole::button, button));
+    ASSERT_TRUE(gone(kInfoTitle));
+    ::kill(program_.pid(), SIGKILL);
+    stop();
+
+    ASSERT_TRUE(start()) << log();
+    stop();  // a normal close writes the list as it was read
+    const Json list = saved_list();
+    ASSERT_EQ(list["items"].size(), 1u) << "lost in the kill: " << list["items"].dump();
+    EXPECT_EQ(list["items"][0]["url"], slow);
+    EXPECT_EQ(fs::path(list["items"][0]["dest"].get<std::string>()), target);
+    if (std::string_view(button) == "Download Later")
+      EXPECT_EQ(list["queues"][0]["items"], Json::array({list["items"][0]["id"]})) << list["queues"].dump();
+    for (const fs::path& file : {target, part, fs::path(target.string() + ".vorq.json")}) {
+      std::error_code ec;
+      fs::remove(file, ec);
+    }
+  }
+}
+
+// A kill while the window's early start runs leaves no part or state file that no download names:
+// the next start removes them, so the address added again takes its own name, not "report (1).bin".
+TEST_F(AddRoadProgram, AKillDuringTheEarlyStartLeavesNoPartFile) {
+  (void)open(Json::array(), Json{{"queue_panel_later", false}});
+  add_address(nginx_->url("/slow/report.bin"));
+  const auto info = probed_info();
+  ASSERT_TRUE(info) << log();
+  const fs::path target = home_ / "Downloads" / "report.bin";
+  const fs::path part = target.string() + ".vorq.part";
+  ASSERT_TRUE(wait_until([&] { return fs::exists(part); }, 30s)) << log();
+  ::kill(program_.pid(), SIGKILL);
+  stop();
+
+  ASSERT_TRUE(start()) << log();
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(part); }, 10s)) << "left behind: " << part;
+  EXPECT_FALSE(fs::exists(target.string() + ".vorq.json"));
+  EXPECT_TRUE(saved_list_when([](const Json& l) { return l.contains("items"); })["items"].empty());
 }
 
 TEST_F(AddRoadProgram, FilesAlreadyThereAnswersYesAndNo) {
