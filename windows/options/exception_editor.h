@@ -21,6 +21,9 @@ struct ExceptionEdit : app::SubDialogState {
 // The dialog over `form` for a new exception (none) or the one at `index`.
 void open_exception_editor(app::OptionsForm& form, std::optional<std::size_t> index);
 
+// The page took the exception at `removed` out: an open dialog keeps editing the one it was opened on.
+void exception_removed(app::OptionsForm& form, std::size_t removed);
+
 int exception_body(dialog::BodyContext& b, app::OptionsSubDialog& edited);
 // The count read as typed (1 when it is no number), limited to 1 .. ceiling; the server trimmed.
 // An index past the list's end adds the exception at its end.

@@ -193,6 +193,33 @@ TEST_P(ProxyPageLogins, LoginsAreAddedEditedAndKeptSealed) {
       EXPECT_FALSE(stored.contains("s3cret-pass")) << stored.substr(stored.find("site_logins"), 200);
       EXPECT_TRUE(stored.contains("files.example.com/private"));
     });
+
+    // The page stays usable under the dialog: a row above the edited one removed meanwhile, OK
+    // still changes the entry the dialog was opened on, and the one after it is kept.
+    host.on_ui([&] {
+      host.app.settings.site_logins = {{"a.example", "ann", "1"}, {"b.example", "bob", "2"}, {"c.example", "cy", "3"}};
+      host.app.slots->options_window = app::new_options_form(host.app.settings, "logins");
+    });
+    const auto again = driver.wait_for_window(title);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::list_option, "b.example"));
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("Edit")));
+    const auto editing = driver.wait_for_window(login_title);
+    ASSERT_TRUE(editing);
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::list_option, "a.example"));
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("Remove")));
+    ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::list_option, "c.example"));
+    const auto user_box = driver.find_node(*editing, NodeRole::edit, user_name.substr(0, user_name.find_last_not_of(": ") + 1));
+    ASSERT_TRUE(user_box);
+    ASSERT_TRUE(driver.set_value(*editing, *user_box, "bea"));
+    ASSERT_TRUE(fixture::press_node(driver, *editing, NodeRole::button, host.tr("OK")));
+    ASSERT_TRUE(gone(driver, login_title));
+    host.on_ui([&] {
+      EXPECT_EQ(host.app.slots->options_window->working.site_logins,
+                (std::vector<settings::SiteLogin>{{"b.example", "bea", "2"}, {"c.example", "cy", "3"}}));
+    });
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("OK")));
+    ASSERT_TRUE(gone(driver, title));
   });
 }
 
