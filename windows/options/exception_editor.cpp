@@ -71,9 +71,9 @@ void apply_exception(const app::OptionsSubDialog& edited, settings::Settings& wo
   }
 }
 
-std::string_view exception_title(const app::OptionsSubDialog& edited) {
+bool exception_edits(const app::OptionsSubDialog& edited) {
   const auto* edit = dynamic_cast<const ExceptionEdit*>(edited.state.get());
-  return edit != nullptr && edit->index ? "Edit exception" : "New exception";
+  return edit != nullptr && edit->index.has_value();
 }
 
 }  // namespace options

@@ -28,6 +28,7 @@ int exception_body(dialog::BodyContext& b, app::OptionsSubDialog& edited);
 // The count read as typed (1 when it is no number), limited to 1 .. ceiling; the server trimmed.
 // An index past the list's end adds the exception at its end.
 void apply_exception(const app::OptionsSubDialog& edited, settings::Settings& working);
-[[nodiscard]] std::string_view exception_title(const app::OptionsSubDialog& edited);
+// Whether the dialog edits an exception of the list (none: it adds one).
+[[nodiscard]] bool exception_edits(const app::OptionsSubDialog& edited);
 
 }  // namespace options

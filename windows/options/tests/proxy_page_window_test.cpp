@@ -151,7 +151,7 @@ TEST_P(ProxyPageLogins, LoginsAreAddedEditedAndKeptSealed) {
     const auto add = driver.find_node(*w, NodeRole::button, host.tr("New"));
     ASSERT_TRUE(add);
     ASSERT_TRUE(driver.press(*w, *add));
-    const std::string login_title = host.tr("Login");
+    const std::string login_title = host.tr("New login");
     const auto dialog = driver.wait_for_window(login_title);
     ASSERT_TRUE(dialog);
     const auto ok = driver.wait_for_node(*dialog, NodeRole::button, host.tr("OK"));
@@ -204,7 +204,8 @@ TEST_P(ProxyPageLogins, LoginsAreAddedEditedAndKeptSealed) {
     ASSERT_TRUE(again);
     ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::list_option, "b.example"));
     ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("Edit")));
-    const auto editing = driver.wait_for_window(login_title);
+    const std::string edit_title = host.tr("Edit login");
+    const auto editing = driver.wait_for_window(edit_title);
     ASSERT_TRUE(editing);
     ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::list_option, "a.example"));
     ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("Remove")));
@@ -213,7 +214,7 @@ TEST_P(ProxyPageLogins, LoginsAreAddedEditedAndKeptSealed) {
     ASSERT_TRUE(user_box);
     ASSERT_TRUE(driver.set_value(*editing, *user_box, "bea"));
     ASSERT_TRUE(fixture::press_node(driver, *editing, NodeRole::button, host.tr("OK")));
-    ASSERT_TRUE(gone(driver, login_title));
+    ASSERT_TRUE(gone(driver, edit_title));
     host.on_ui([&] {
       EXPECT_EQ(host.app.slots->options_window->working.site_logins,
                 (std::vector<settings::SiteLogin>{{"b.example", "bea", "2"}, {"c.example", "cy", "3"}}));
