@@ -43,6 +43,9 @@ Keychain::~Keychain() {
   }
   wake_.notify_all();
   idle_.notify_all();
+  // A store that doesn't answer (a Secret Service that never starts) would hold the worker, and
+  // the program's end with it, for the bus's whole time-out.
+  if (backend_) backend_->cancel();
   if (worker_.joinable()) worker_.join();
 }
 

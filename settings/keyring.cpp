@@ -55,14 +55,18 @@ class SecretServiceBackend final : public KeyringBackend {
  public:
   ~SecretServiceBackend() override {
     if (service_ != nullptr) g_object_unref(service_);
+    g_object_unref(cancellable_);
   }
+
+  void cancel() override { g_cancellable_cancel(cancellable_); }
 
   Probe probe() override {
     SecretService* service = connect();
     if (service == nullptr) return Probe::unavailable;
     ErrorPtr e;
     GObjectPtr<SecretCollection> collection{
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &e.error)};
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable_,
+                                         &e.error)};
     if (collection.p == nullptr) return Probe::unavailable;
     return secret_collection_get_locked(collection.p) ? Probe::locked : Probe::ready;
   }
@@ -72,7 +76,7 @@ class SecretServiceBackend final : public KeyringBackend {
     if (connect() == nullptr) return std::unexpected(connect_error_);
     ErrorPtr e;
     const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                                                   nullptr, &e.error, "service", entry.service.c_str(), "key",
+                                                   cancellable_, &e.error, "service", entry.service.c_str(), "key",
                                                    entry.target.c_str(), nullptr);
     if (!ok) return std::unexpected(e.text());
     return {};
@@ -88,7 +92,7 @@ class SecretServiceBackend final : public KeyringBackend {
     // No SECRET_SEARCH_UNLOCK: a locked item is reported, never a prompt shown.
     ItemList found{secret_service_search_sync(service, schema(), attributes.table,
                                               static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
-                                              nullptr, &e.error)};
+                                              cancellable_, &e.error)};
     if (e.error != nullptr) return std::unexpected(e.text());
     if (found.items == nullptr) return std::optional<std::string>{};
     auto* item = static_cast<SecretItem*>(found.items->data);
@@ -109,7 +113,7 @@ class SecretServiceBackend final : public KeyringBackend {
     HashTable attributes;
     attributes.add("service", service_name);
     ErrorPtr e;
-    ItemList found{secret_service_search_sync(service, schema(), attributes.table, SECRET_SEARCH_ALL, nullptr, &e.error)};
+    ItemList found{secret_service_search_sync(service, schema(), attributes.table, SECRET_SEARCH_ALL, cancellable_, &e.error)};
     if (e.error != nullptr) return std::unexpected(e.text());
     std::vector<std::string> out;
     for (GList* l = found.items; l != nullptr; l = l->next) {
@@ -123,7 +127,7 @@ class SecretServiceBackend final : public KeyringBackend {
   std::expected<void, std::string> remove(const Entry& entry) override {
     if (connect() == nullptr) return std::unexpected(connect_error_);
     ErrorPtr e;
-    secret_password_clear_sync(schema(), nullptr, &e.error, "service", entry.service.c_str(), "key",
+    secret_password_clear_sync(schema(), cancellable_, &e.error, "service", entry.service.c_str(), "key",
                                entry.target.c_str(), nullptr);
     if (e.error != nullptr) return std::unexpected(e.text());
     return {};
@@ -133,13 +137,14 @@ class SecretServiceBackend final : public KeyringBackend {
   SecretService* connect() {
     if (service_ != nullptr) return service_;
     ErrorPtr e;
-    service_ = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &e.error);
+    service_ = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable_, &e.error);
     if (service_ == nullptr) connect_error_ = e.text();
     return service_;
   }
 
   SecretService* service_ = nullptr;
   std::string connect_error_;
+  GCancellable* cancellable_ = g_cancellable_new();
 };
 
 }  // namespace

@@ -294,8 +294,8 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
     intake_torrent(app, address->href(), std::move(request));
     return std::nullopt;
   }
-  if (!check_duplicate(app, *address, hand_off, std::nullopt, source)) return std::nullopt;
-
+  // The folder is judged before the duplicate question: a refusal reaches a sender that waits for
+  // it now, not after a question it can't hear, and a refused request replaces no listed download.
   fs::path folder;
   bool folder_refused = false;
   if (hand_off.dir) {
@@ -310,6 +310,7 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
       hand_off.dir.reset();
     }
   }
+  if (!check_duplicate(app, *address, hand_off, std::nullopt, source)) return std::nullopt;
   // Without a window the file information can't be asked for: the download is added with the
   // settings' defaults.
   const bool direct = app.headless || hand_off.later || !app.settings.show_start_dialog || hand_off.silent;

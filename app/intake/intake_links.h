@@ -22,7 +22,9 @@ enum class HandOffOrigin : std::uint8_t { own_command_line, outside };
 // None when the hand-off was taken; else why it was refused. Refusals happen only in headless
 // mode, where what needs a window (a screen, a video page, a link list, a folder outside the
 // download folders that the file-information window would ask about) can't be done; everything
-// else is added with the settings' defaults, torrents through a background reading.
+// else is added with the settings' defaults, torrents through a background reading. A silent
+// sender's folder outside the download folders is refused with a window too, before any duplicate
+// question.
 // `source`: where the hand-off came from, as the new download's log says "Added {source}" (a
 // browser's hand-off, known by its cookies or referrer, says "from the browser" instead).
 std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off,

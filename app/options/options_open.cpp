@@ -118,6 +118,12 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
   if (page_key == "account") open_account_editor(app);
 }
 
+void follow_removed_row(std::optional<std::size_t>& edited, std::size_t removed) {
+  if (!edited || *edited < removed) return;
+  if (*edited == removed) edited.reset();
+  else --*edited;
+}
+
 std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest) {
   if (text.starts_with('+')) text.remove_prefix(1);
   // from_chars takes a leading "-" for unsigned types as a failure; any sign left is refused here.

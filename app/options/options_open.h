@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key);
 // A number as typed: an optional "+" then decimal digits only, no more than `largest`; anything
 // else (empty, a sign alone, another character, too large) gives `invalid`. Pure.
 [[nodiscard]] std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest);
+
+// A row taken out of a table while a dialog edits the row at `edited`: a later row moves up one;
+// the edited row itself gone, the dialog's OK adds its entry anew (none). Pure.
+void follow_removed_row(std::optional<std::size_t>& edited, std::size_t removed);
 
 // The working settings with the typed numbers read back: connections (invalid 8, 0 gives 1, at most
 // 32 or 128 with many connections), quota size (invalid 200, 0 gives 1), quota hours (invalid 5, 0

@@ -1,6 +1,8 @@
 #pragma once
 // An in-memory credential store for the sign-in store's tests.
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,14 +18,31 @@ struct FakeStore {
   bool fail_writes = false;
   bool garble_writes = false;  // writes keep another text than they were given
   int writes = 0;
+  // The probe answers nothing until the backend is cancelled (at most `silent_for`), as a Secret
+  // Service that the bus keeps trying to start.
+  bool silent = false;
+  std::chrono::milliseconds silent_for{10'000};
+  bool probing = false, cancelled = false;
+  std::condition_variable changed;
 };
 
 class FakeKeyring final : public secrets::KeyringBackend {
  public:
   explicit FakeKeyring(std::shared_ptr<FakeStore> store) : store_(std::move(store)) {}
   Probe probe() override {
-    std::lock_guard lock(store_->mutex);
+    std::unique_lock lock(store_->mutex);
+    if (store_->silent) {
+      store_->probing = true;
+      store_->changed.notify_all();
+      store_->changed.wait_for(lock, store_->silent_for, [&] { return store_->cancelled; });
+      return Probe::unavailable;
+    }
     return store_->probe;
+  }
+  void cancel() override {
+    std::lock_guard lock(store_->mutex);
+    store_->cancelled = true;
+    store_->changed.notify_all();
   }
   std::expected<void, std::string> store(const secrets::Entry& e, const std::string& label,
                                          const std::string& secret) override {

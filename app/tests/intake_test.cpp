@@ -335,6 +335,29 @@ TEST(Intake, WindowQueueAndDuplicates) {
   ASSERT_EQ(g.a.items.size(), 1U);
   EXPECT_NE(g.a.items[0].item.id, old);
   EXPECT_FALSE(g.a.slots->duplicate_prompt);
+
+  // A silent sender (an assistant) naming a folder outside the download folders for an address
+  // already listed hears the refusal at once: no duplicate question that ends in nothing added
+  // unheard, and the listed download is not replaced.
+  const auto outside = zdtest::root() / "intake-elsewhere";
+  fs::create_directories(outside);
+  for (const int action : {0, 2}) {
+    SCOPED_TRACE(action);
+    Fixture s;
+    s.a.settings.show_start_dialog = false;
+    s.a.settings.duplicate_action = action;
+    app::intake_links(s.a, s.link("https://a.example/listed.zip"));
+    ASSERT_EQ(s.a.items.size(), 1U);
+    const std::uint64_t listed = s.last_id();
+    auto again = s.link("https://a.example/listed.zip");
+    again.silent = true;
+    again.dir = outside.string();
+    EXPECT_EQ(app::intake_links(s.a, again),
+              "the folder " + outside.string() + " is no existing folder inside the download folders");
+    EXPECT_FALSE(s.a.slots->duplicate_prompt);
+    ASSERT_EQ(s.a.items.size(), 1U);
+    EXPECT_EQ(s.last_id(), listed);
+  }
 }
 
 // The index of the list's addresses answers as the walk of the list from its top did, through

@@ -457,6 +457,26 @@ TEST(SealSecrets, AStatusPollAsksTheKeychainOnce) {
   }
 }
 
+// A store that never answers holds up no one: the keychain going away (the program's end) cancels
+// the question under way instead of waiting out the bus's time-out.
+TEST(SealSecrets, AKeychainThatNeverAnswersDoesNotHoldUpTheEnd) {
+  Store store;
+  {
+    std::lock_guard lock(store.state->mutex);
+    store.state->silent = true;
+  }
+  EXPECT_EQ(store.keychain->poll_status(), secrets::StorageStatus::unknown);
+  {
+    std::unique_lock lock(store.state->mutex);
+    ASSERT_TRUE(store.state->changed.wait_for(lock, std::chrono::seconds(10), [&] { return store.state->probing; }));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  store.keychain.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  std::lock_guard lock(store.state->mutex);
+  EXPECT_TRUE(store.state->cancelled);
+}
+
 TEST(SealSecrets, WithoutAKeychainReferencesAreKeptUnread) {
   Store store(secrets::KeyringBackend::Probe::unavailable);
   {

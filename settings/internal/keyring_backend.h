@@ -30,6 +30,9 @@ class KeyringBackend {
   // Targets of every entry kept under `service`.
   virtual std::expected<std::vector<std::string>, std::string> list(const std::string& service) = 0;
   virtual std::expected<void, std::string> remove(const Entry& entry) = 0;
+  // From any thread: the call under way, and every later one, ends at once without an answer
+  // (the keychain is going away, and a store that never answers must not hold up the program's end).
+  virtual void cancel() {}
 };
 
 // The Secret Service of the session bus (libsecret), entries under the attributes

@@ -79,6 +79,7 @@ void exceptions_group(dialog::BodyContext& b, app::OptionsForm& form) {
     open_exception_editor(form, std::nullopt);
   } else if (own && (remove.clicked || table.delete_requested)) {
     exceptions.erase(exceptions.begin() + static_cast<std::ptrdiff_t>(*own));
+    exception_removed(form, *own);
     select_table_row(form, kTable, std::nullopt);
   } else if (own && (edit.clicked || table.activated)) {
     open_exception_editor(form, own);

@@ -35,6 +35,11 @@ void open_exception_editor(app::OptionsForm& form, std::optional<std::size_t> in
   form.sub_dialog = app::OptionsSubDialog{.id = "opt-exception", .state = std::move(edit)};
 }
 
+void exception_removed(app::OptionsForm& form, std::size_t removed) {
+  if (!form.sub_dialog) return;
+  if (auto* edit = dynamic_cast<ExceptionEdit*>(form.sub_dialog->state.get())) app::follow_removed_row(edit->index, removed);
+}
+
 int exception_body(dialog::BodyContext& b, app::OptionsSubDialog& edited) {
   auto* edit = dynamic_cast<ExceptionEdit*>(edited.state.get());
   if (edit == nullptr) return 2;
@@ -66,9 +71,9 @@ void apply_exception(const app::OptionsSubDialog& edited, settings::Settings& wo
   }
 }
 
-std::string_view exception_title(const app::OptionsSubDialog& edited) {
+bool exception_edits(const app::OptionsSubDialog& edited) {
   const auto* edit = dynamic_cast<const ExceptionEdit*>(edited.state.get());
-  return edit != nullptr && edit->index ? "Edit exception" : "New exception";
+  return edit != nullptr && edit->index.has_value();
 }
 
 }  // namespace options

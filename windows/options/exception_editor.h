@@ -21,10 +21,14 @@ struct ExceptionEdit : app::SubDialogState {
 // The dialog over `form` for a new exception (none) or the one at `index`.
 void open_exception_editor(app::OptionsForm& form, std::optional<std::size_t> index);
 
+// The page took the exception at `removed` out: an open dialog keeps editing the one it was opened on.
+void exception_removed(app::OptionsForm& form, std::size_t removed);
+
 int exception_body(dialog::BodyContext& b, app::OptionsSubDialog& edited);
 // The count read as typed (1 when it is no number), limited to 1 .. ceiling; the server trimmed.
 // An index past the list's end adds the exception at its end.
 void apply_exception(const app::OptionsSubDialog& edited, settings::Settings& working);
-[[nodiscard]] std::string_view exception_title(const app::OptionsSubDialog& edited);
+// Whether the dialog edits an exception of the list (none: it adds one).
+[[nodiscard]] bool exception_edits(const app::OptionsSubDialog& edited);
 
 }  // namespace options

@@ -37,13 +37,13 @@ constexpr std::array kPages{
 
 // Every hosted sub-dialog, added the same way.
 constexpr std::array kSubDialogs{
-    HostedSubDialog{"opt-keys", "Keys", 400, 160, keys_body, apply_keys},
-    HostedSubDialog{"opt-panels", "Download panels", 380, 190, panels_body, apply_panels},
-    HostedSubDialog{"opt-addresses", "Addresses left to the browser", 420, 230, addresses_body, apply_addresses},
-    HostedSubDialog{"opt-dns", "DNS settings", 400, 312, dns_settings_body, apply_dns_settings},
-    HostedSubDialog{"opt-account", "Add an account", 420, 300, account_editor_body, apply_account},
-    HostedSubDialog{"opt-exception", "New exception", 300, 118, exception_body, apply_exception, exception_title},
-    HostedSubDialog{"opt-test", "Test browser integration", 440, 0, browser_test_body, apply_nothing, nullptr, browser_test_upkeep},
+    HostedSubDialog{"opt-keys", 400, 160, keys_body, apply_keys},
+    HostedSubDialog{"opt-panels", 380, 190, panels_body, apply_panels},
+    HostedSubDialog{"opt-addresses", 420, 230, addresses_body, apply_addresses},
+    HostedSubDialog{"opt-dns", 400, 312, dns_settings_body, apply_dns_settings},
+    HostedSubDialog{"opt-account", 420, 300, account_editor_body, apply_account},
+    HostedSubDialog{"opt-exception", 300, 118, exception_body, apply_exception, exception_edits},
+    HostedSubDialog{"opt-test", 440, 0, browser_test_body, apply_nothing, nullptr, browser_test_upkeep},
 };
 
 }  // namespace
@@ -53,6 +53,17 @@ const HostedSubDialog* sub_dialog(std::string_view id) {
     if (d.id == id) return &d;
   }
   return nullptr;
+}
+
+std::string_view sub_dialog_title(std::string_view id, bool edits) {
+  if (id == "opt-keys") return "Keys";
+  if (id == "opt-panels") return "Download panels";
+  if (id == "opt-addresses") return "Addresses left to the browser";
+  if (id == "opt-dns") return "DNS settings";
+  if (id == "opt-account") return "Add an account";
+  if (id == "opt-exception") return edits ? "Edit exception" : "New exception";
+  if (id == "opt-test") return "Test browser integration";
+  return {};
 }
 
 std::string_view page_key(std::size_t page) { return page < kKeys.size() ? kKeys[page] : kKeys[9]; }

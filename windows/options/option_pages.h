@@ -25,12 +25,11 @@ struct HostedPage {
 // state.
 struct HostedSubDialog {
   std::string_view id;
-  std::string_view title;  // English
   float width = 0, height = 0;
   int (*body)(dialog::BodyContext& b, app::OptionsSubDialog& edited);
   void (*apply)(const app::OptionsSubDialog& edited, settings::Settings& working);
-  // The English title for what the dialog edits ("New exception", "Edit exception"); none: `title`.
-  std::string_view (*title_of)(const app::OptionsSubDialog& edited) = nullptr;
+  // Whether the dialog changes an entry that is there (its title then says so); none: it never does.
+  bool (*edits)(const app::OptionsSubDialog& edited) = nullptr;
   void (*upkeep)(app::OptionsForm& form) = nullptr;
 };
 
@@ -43,5 +42,8 @@ struct HostedSubDialog {
 [[nodiscard]] PageBody page_body(std::string_view key);
 // The sub-dialog of an id; none for an id no page hosts.
 [[nodiscard]] const HostedSubDialog* sub_dialog(std::string_view id);
+// The English title of the hosted sub-dialog `id`, for an entry it edits or adds ("Edit exception",
+// "New exception").
+[[nodiscard]] std::string_view sub_dialog_title(std::string_view id, bool edits);
 
 }  // namespace options

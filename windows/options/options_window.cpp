@@ -42,9 +42,9 @@ void run_sub_dialog(app::OptionsForm& form) {
   app::OptionsForm* owner = &form;
   const float height =
       hosted->height > 0 ? hosted->height : 22 * static_cast<float>(form.sub_dialog->checks.size()) + 120;
+  const bool edits = hosted->edits != nullptr && hosted->edits(*form.sub_dialog);
   const auto answer = dialog::show_dialog<int>(
-      dialogs::dialog_request(hosted->id, hosted->title_of ? hosted->title_of(*form.sub_dialog) : hosted->title,
-                              hosted->width, height),
+      dialogs::dialog_request(hosted->id, sub_dialog_title(hosted->id, edits), hosted->width, height),
       [owner, hosted](dialog::BodyContext& b) -> std::optional<int> {
         if (!owner->sub_dialog) return 2;
         const int got = hosted->body(b, *owner->sub_dialog);

@@ -53,7 +53,10 @@ void run_login_window(app::App& app) {
     return;
   }
   app::App* owner = &app;
-  const dialog::DialogRequest request = dialogs::dialog_request("opt-login", "Login", kLoginWidth, kLoginHeight);
+  // Titled by what OK does: an entry removed from the page meanwhile is added anew.
+  const bool edits = app.slots->login_edit->index.has_value();
+  const dialog::DialogRequest request =
+      dialogs::dialog_request("opt-login", edits ? "Edit login" : "New login", kLoginWidth, kLoginHeight);
   const auto ended = dialog::show_dialog<bool>(
       request,
       [owner](dialog::BodyContext& b) -> std::optional<bool> {

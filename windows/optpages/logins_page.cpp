@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/options/options_open.h"
 #include "app/slots/window_slots.h"
 #include "texts/ui_language.h"
 #include "windows/dialogs/body_parts.h"
@@ -41,6 +42,8 @@ void logins_page(options::PageContext& page) {
   if (add.clicked) page.app.slots->login_edit = app::LoginEdit{};
   if (counts && (remove.clicked || got.delete_requested)) {
     logins.erase(logins.begin() + static_cast<std::ptrdiff_t>(*selected));
+    // The login dialog stays open over the page: it keeps editing the entry it was opened on.
+    if (page.app.slots->login_edit) app::follow_removed_row(page.app.slots->login_edit->index, *selected);
     options::select_table_row(form, kTableId, std::nullopt);
   } else if (counts && (edit.clicked || activated)) {
     const settings::SiteLogin& login = logins[*selected];

@@ -17,6 +17,8 @@
 #include "windows/options/page_tabs.h"
 #include "platform/autostart.h"
 #include "testing/scoped_env.h"
+#include "texts/program_catalogue.h"
+#include "windows/options/option_pages.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -267,8 +269,26 @@ TEST(OptionsRules, ExceptionOkReplacesOrAddsWithinTheCeiling) {
     options::apply_exception(edited(c.index, c.server, c.count), s);
     EXPECT_EQ(s.conn_exceptions, c.after) << c.server << " " << c.count;
   }
-  EXPECT_EQ(options::exception_title(edited(std::nullopt, "", "")), "New exception");
-  EXPECT_EQ(options::exception_title(edited(0, "", "")), "Edit exception");
+  EXPECT_FALSE(options::exception_edits(edited(std::nullopt, "", "")));
+  EXPECT_TRUE(options::exception_edits(edited(0, "", "")));
+}
+
+// Every window the Options pages open is titled in the language of the rest: the program's own
+// catalogues translate each title (a title the list of texts misses stays English in every one).
+TEST(OptionsRules, SubDialogTitlesAreTranslated) {
+  const intl::Catalogue& shipped = i18n::program_catalogue();
+  std::vector<std::string_view> titles{"New login", "Edit login", "Pair a device"};
+  for (const char* id : {"opt-keys", "opt-panels", "opt-addresses", "opt-dns", "opt-account", "opt-exception", "opt-test"}) {
+    ASSERT_NE(options::sub_dialog(id), nullptr) << id;
+    for (const bool edits : {false, true}) titles.push_back(options::sub_dialog_title(id, edits));
+  }
+  for (const char* tag : {"ar", "ja", "de"}) {
+    const auto language = shipped.find_language(tag).index;
+    for (const std::string_view title : titles) {
+      EXPECT_FALSE(title.empty());
+      EXPECT_NE(shipped.translate(language, title), title) << tag;
+    }
+  }
 }
 
 // The account editor's OK adds the signed-in account enabled with the next id above the largest

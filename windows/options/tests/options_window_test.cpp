@@ -847,6 +847,21 @@ TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
       ASSERT_TRUE(gone(driver, host.tr("Edit exception")));
       EXPECT_EQ(working().conn_exceptions, (std::vector<settings::ConnectionException>{{"a.example", 6}, {"b.example", 20}}));
       EXPECT_TRUE(shot(driver, *w, fmt::format("options-exceptions-{}.png", language)));
+      // A row above the edited one deleted while its dialog is open: OK still changes the
+      // exception the dialog was opened on, and keeps the one after it.
+      host.on_ui([&] { host.app.slots->options_window->working.conn_exceptions.push_back({"c.example", 3}); });
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "b.example"));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Edit")));
+      const auto later = driver.wait_for_window(host.tr("Edit exception"));
+      ASSERT_TRUE(later);
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "a.example"));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Delete")));
+      ASSERT_TRUE(wait_for([&] { return working().conn_exceptions.size() == 2; }));
+      ASSERT_TRUE(set(*later, NodeRole::spin_box, host.tr("Connections:"), "7"));
+      ASSERT_TRUE(driver.send_key(*later, "Return"));
+      ASSERT_TRUE(gone(driver, host.tr("Edit exception")));
+      EXPECT_EQ(working().conn_exceptions, (std::vector<settings::ConnectionException>{{"b.example", 7}, {"c.example", 3}}));
+      host.on_ui([&] { host.app.slots->options_window->working.conn_exceptions = {{"a.example", 6}, {"b.example", 20}}; });
       // From the keyboard: a typed letter finds the row, Delete removes it.
       ASSERT_TRUE(press(*w, NodeRole::list_option, "a.example"));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "a.example", [](const UiNode& n) { return n.focused; }));

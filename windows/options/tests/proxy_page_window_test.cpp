@@ -151,7 +151,7 @@ TEST_P(ProxyPageLogins, LoginsAreAddedEditedAndKeptSealed) {
     const auto add = driver.find_node(*w, NodeRole::button, host.tr("New"));
     ASSERT_TRUE(add);
     ASSERT_TRUE(driver.press(*w, *add));
-    const std::string login_title = host.tr("Login");
+    const std::string login_title = host.tr("New login");
     const auto dialog = driver.wait_for_window(login_title);
     ASSERT_TRUE(dialog);
     const auto ok = driver.wait_for_node(*dialog, NodeRole::button, host.tr("OK"));
@@ -193,6 +193,34 @@ TEST_P(ProxyPageLogins, LoginsAreAddedEditedAndKeptSealed) {
       EXPECT_FALSE(stored.contains("s3cret-pass")) << stored.substr(stored.find("site_logins"), 200);
       EXPECT_TRUE(stored.contains("files.example.com/private"));
     });
+
+    // The page stays usable under the dialog: a row above the edited one removed meanwhile, OK
+    // still changes the entry the dialog was opened on, and the one after it is kept.
+    host.on_ui([&] {
+      host.app.settings.site_logins = {{"a.example", "ann", "1"}, {"b.example", "bob", "2"}, {"c.example", "cy", "3"}};
+      host.app.slots->options_window = app::new_options_form(host.app.settings, "logins");
+    });
+    const auto again = driver.wait_for_window(title);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::list_option, "b.example"));
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("Edit")));
+    const std::string edit_title = host.tr("Edit login");
+    const auto editing = driver.wait_for_window(edit_title);
+    ASSERT_TRUE(editing);
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::list_option, "a.example"));
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("Remove")));
+    ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::list_option, "c.example"));
+    const auto user_box = driver.find_node(*editing, NodeRole::edit, user_name.substr(0, user_name.find_last_not_of(": ") + 1));
+    ASSERT_TRUE(user_box);
+    ASSERT_TRUE(driver.set_value(*editing, *user_box, "bea"));
+    ASSERT_TRUE(fixture::press_node(driver, *editing, NodeRole::button, host.tr("OK")));
+    ASSERT_TRUE(gone(driver, edit_title));
+    host.on_ui([&] {
+      EXPECT_EQ(host.app.slots->options_window->working.site_logins,
+                (std::vector<settings::SiteLogin>{{"b.example", "bea", "2"}, {"c.example", "cy", "3"}}));
+    });
+    ASSERT_TRUE(fixture::press_node(driver, *again, NodeRole::button, host.tr("OK")));
+    ASSERT_TRUE(gone(driver, title));
   });
 }
 
