@@ -645,7 +645,7 @@ TEST(StoreFile, AStreamedSaveIsByteForByteTheWholeText) {
   cases.push_back({"odd characters, rows left out at both ends", {odd(1), odd(2), odd(3), odd(4)}, {0, 3}});
   Case many{"a thousand rows and one longer than a piece", {}, {5, 1199}};
   for (std::uint64_t id = 1; id <= 1200; ++id) many.items.push_back(id % 7 == 0 ? odd(id) : zdtest::sample_item(id));
-  many.items[1234].description = std::string(600'000, 'd');
+  many.items[1000].description = std::string(600'000, 'd');
   cases.push_back(std::move(many));
 
   for (const auto& c : cases) {
