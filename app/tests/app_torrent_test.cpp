@@ -504,14 +504,20 @@ TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {
   }
 }
 
+// The folder "set" in `data`: one.bin (200,000 bytes) and sub/two.bin (50,000).
+fs::path write_set(const fs::path& data) {
+  const auto root = data / "set";
+  fs::create_directories(root / "sub");
+  fixture::write_pattern_file(root / "one.bin", 200000);
+  fixture::write_pattern_file(root / "sub" / "two.bin", 50000);
+  return root;
+}
+
 // A finished download the session has let go of is deleted with its files from the kept file
 // list: its files, its part file and the folders it made, never the folder the user chose.
 TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
   const TempFolder seed_home, data, target;
-  const auto root = data.path / "set";
-  fs::create_directories(root / "sub");
-  fixture::write_pattern_file(root / "one.bin", 200000);
-  fixture::write_pattern_file(root / "sub" / "two.bin", 50000);
+  const auto root = write_set(data.path);
   const auto created = torrent::create_torrent(root);
   ASSERT_TRUE(created);
   const auto seeder = seeding(seed_home.path, *created, root);
@@ -541,10 +547,7 @@ TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
 // folders inside the torrent's own, and the torrent's own folder goes too (it stayed, empty).
 TEST_F(AppTorrents, ATorrentTheSessionHoldsDeletedWithItsFilesLeavesNoFolder) {
   const TempFolder seed_home, data, target, home;
-  const auto root = data.path / "set";
-  fs::create_directories(root / "sub");
-  fixture::write_pattern_file(root / "one.bin", 200000);
-  fixture::write_pattern_file(root / "sub" / "two.bin", 50000);
+  const auto root = write_set(data.path);
   const auto created = torrent::create_torrent(root);
   ASSERT_TRUE(created);
   const auto seeder = seeding(seed_home.path, *created, root);
