@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -166,4 +167,32 @@ TEST(ListSaving, AStartOnADamagedListTellsWhereItIsKeptAndWhatWasRead) {
     EXPECT_EQ(notices[0].title, "Download list");
     for (const std::string& part : c.told) EXPECT_NE(notices[0].text.find(part), std::string::npos) << notices[0].text;
   }
+}
+
+// A change within a second of the last save is held back by the cadence; the step asks to run
+// again the moment it is due (an idle window would otherwise step only seconds later), and that
+// step saves it.
+TEST(ListSaving, AChangeHeldBackByTheCadenceIsSavedTheMomentItIsDue) {
+  const fixture::TempFolder folder{"zd-list-cadence"};
+  const fixture::ScopedEnv data("VORQ_DATA_DIR", folder.path().string());
+  auto clock = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+  app::AppStart start;
+  start.clocks.steady = [clock] { return *clock; };
+  auto app = app::create_app(std::move(start));
+  for (const auto since : {0ms, 400ms, 999ms}) {
+    SCOPED_TRACE(since.count());
+    app->last_save = *clock - since;
+    app->dirty = true;
+    app->repaint_at.reset();
+    app::save_if_due(*app);
+    EXPECT_TRUE(app->dirty) << "saved before it was due";
+    ASSERT_TRUE(app->repaint_at.has_value());
+    EXPECT_GT(*app->repaint_at, app->last_save + 1s);
+    EXPECT_LE(*app->repaint_at, app->last_save + 1s + 2ms);
+    *clock = *app->repaint_at;
+    app::save_if_due(*app);
+    EXPECT_FALSE(app->dirty) << "not saved when due";
+  }
+  store::wait_saver_idle(*app->saver);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "downloads.json"));
 }
