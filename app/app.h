@@ -397,6 +397,8 @@ struct AppStart {
   std::shared_ptr<netwatch::NetWatch> netwatch;  // none: the system's adapters are watched
   // Where the download quota keeps its state beside the list (none: not kept).
   std::optional<std::filesystem::path> quota_file;
+  // What the load did with a list file it could not read (store::LoadedList); the window tells it.
+  std::optional<store::ListRecovery> list_recovery;
 };
 
 // The App's rows of loaded items, each item moved into its row. Any thread (a start makes them

@@ -12,7 +12,8 @@ app::AppStart app_start_of(store::LoadedList loaded) {
                        .settings = std::move(loaded.settings),
                        .queues = std::move(loaded.queues),
                        .columns = std::move(loaded.columns),
-                       .next_id = loaded.next_id};
+                       .next_id = loaded.next_id,
+                       .list_recovery = std::move(loaded.recovery)};
 }
 
 ListBesideWindow::ListBesideWindow(std::optional<std::filesystem::path> path)

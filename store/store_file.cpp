@@ -106,6 +106,33 @@ LoadedList loaded_from(ListFile list) {
                     list.next_id == 0 ? 1 : list.next_id};
 }
 
+struct GoodBackup {
+  ListFile list;
+  const char* extension;
+};
+
+// The first backup that reads as a list. With `keep_damaged`, a damaged one passed over on the way
+// (one with bytes in it) is set aside under a name of its own: the next saves refresh the backups
+// from the list in use, and it may hold downloads no other copy has.
+std::optional<GoodBackup> first_good_backup(const fs::path& path, bool keep_damaged) {
+  for (const char* extension : {"json.bak", "json.1.bak", "json.2.bak"}) {
+    const fs::path backup = backup_path(path, extension);
+    auto bytes = detail::read_file(backup);
+    if (!bytes) continue;
+    auto list = read_list_file(*bytes);
+    if (list) return GoodBackup{std::move(*list), extension};
+    if (!keep_damaged || bytes->empty()) continue;
+    const fs::path aside =
+        backup_path(path, std::string(extension) + ".corrupt-" + std::to_string(seconds_since_1970()) + ".bak");
+    std::error_code ec;
+    fs::rename(backup, aside, ec);
+    logging::get("zarodownload::store")
+        .warn("the backup {} is damaged ({}); {}", backup.string(), list.error().text(),
+              ec ? "it could not be set aside: " + ec.message() : "setting it aside as " + aside.string());
+  }
+  return std::nullopt;
+}
+
 LoadedList defaults() {
   LoadedList out;
   out.settings = settings::default_settings();
@@ -317,7 +344,14 @@ LoadedList load_downloads_from(const std::optional<fs::path>& path) {
     add_back_batches(*path, list);
     return loaded_from(std::move(list));
   };
+  // Told to the user at start: the list they see is not the file they left.
+  std::optional<ListRecovery> recovery;
+  const auto told = [&](LoadedList loaded) {
+    loaded.recovery = std::move(recovery);
+    return loaded;
+  };
   const auto set_aside = [&](const std::string& why) {
+    recovery.emplace();
     const fs::path aside = backup_path(*path, "json.corrupt-" + std::to_string(seconds_since_1970()) + ".bak");
     logging::get("zarodownload::store").warn("{} is damaged ({}); setting it aside as {}", path->string(), why, aside.string());
     std::error_code ec;
@@ -326,7 +360,9 @@ LoadedList load_downloads_from(const std::optional<fs::path>& path) {
       // Left in place, a later save would overwrite the only copy of the user's list.
       logging::get("zarodownload::store").warn("could not set {} aside: {}; it will not be overwritten", path->string(), ec.message());
       mark_unreadable(*path);
+      return;
     }
+    recovery->set_aside = aside;
   };
   const auto before = file_mark(*path);
   auto bytes = detail::read_file(*path);
@@ -343,21 +379,21 @@ LoadedList load_downloads_from(const std::optional<fs::path>& path) {
   } else if (bytes.error() != std::errc::no_such_file_or_directory) {
     logging::get("zarodownload::store").warn("cannot read {}: {}", path->string(), bytes.error().message());
     mark_unreadable(*path);
+    recovery.emplace();
   }
-  if (auto backup = load_backups(*path)) return with_added(std::move(*backup));
+  if (auto backup = first_good_backup(*path, true)) {
+    if (recovery) recovery->backup = backup_path(*path, backup->extension).filename().string();
+    return told(with_added(std::move(backup->list)));
+  }
   ListFile fresh;
   fresh.settings = settings::default_settings();
   add_back_batches(*path, fresh);
-  if (fresh.items.empty()) return defaults();
-  return loaded_from(std::move(fresh));
+  if (fresh.items.empty()) return told(defaults());
+  return told(loaded_from(std::move(fresh)));
 }
 
 std::optional<ListFile> load_backups(const fs::path& path) {
-  for (const char* extension : {"json.bak", "json.1.bak", "json.2.bak"}) {
-    auto bytes = detail::read_file(backup_path(path, extension));
-    if (!bytes) continue;
-    if (auto list = read_list_file(*bytes)) return std::move(*list);
-  }
+  if (auto backup = first_good_backup(path, false)) return std::move(backup->list);
   return std::nullopt;
 }
 

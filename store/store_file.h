@@ -34,12 +34,21 @@ struct SaveError {
 inline constexpr std::string_view kUnreadableAtStart =
     "the download list could not be read at start; not overwriting it";
 
+// What the load did with a list file that did not read as a list: where it now lies (empty when
+// it could not be moved, and then it is never written over) and the name of the backup read in its
+// place (empty: no backup read, the list starts without its downloads).
+struct ListRecovery {
+  std::filesystem::path set_aside;
+  std::string backup;
+};
+
 struct LoadedList {
   std::vector<Item> items;
   settings::Settings settings{};
   std::vector<Queue> queues;
   std::optional<Layout> columns;
   std::uint64_t next_id = 1;
+  std::optional<ListRecovery> recovery;  // none: the file read as it was, or there was none
 };
 
 // One row of the list as the saver sees it; transient rows are left out of the file.

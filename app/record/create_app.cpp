@@ -25,6 +25,7 @@
 #include "app/jobs/origin_mark.h"
 #include "extractq/download_note.h"
 #include "extractq/extract_queue.h"
+#include "i18n/placeholders.h"
 #include "platform/autostart.h"
 #include "scheduler/netwatch.h"
 #include "store/category_model.h"
@@ -35,6 +36,25 @@
 namespace app {
 
 namespace {
+
+// What the user is told when the list file they left could not be used as it was.
+Notice list_recovery_notice(const store::ListRecovery& recovery) {
+  const auto shown = [](const std::string& text) { return intl::isolate_first_strong(text); };
+  std::string text =
+      recovery.set_aside.empty()
+          ? std::string(i18n::tr("The download list could not be read. It is left as it is and is not written over "
+                                 "while Zaro runs."))
+          : intl::fill_placeholders(i18n::tr("The download list was damaged. It is kept as {file}."),
+                                    {{"file", shown(recovery.set_aside.string())}});
+  text += "\n";
+  text += recovery.backup.empty()
+              ? std::string(i18n::tr("No backup of it could be read, so the list starts without those downloads."))
+              : intl::fill_placeholders(
+                    i18n::tr("The list was read from its backup {backup}; what changed after that backup was "
+                             "written is missing."),
+                    {{"backup", shown(recovery.backup)}});
+  return Notice{.title = std::string(i18n::tr("Download list")), .text = std::move(text)};
+}
 
 float zoom_for(std::uint16_t interface_size) {
   constexpr std::array<int, 5> steps = {100, 125, 150, 175, 200};
@@ -139,6 +159,7 @@ std::unique_ptr<App> create_app(AppStart start) {
 
   i18n::set_language_by_code(settings.language ? std::optional<std::string_view>(*settings.language) : std::nullopt);
   app->slots->language_chooser = !settings.language_asked;
+  if (start.list_recovery) app->slots->queued_notices.push_back(list_recovery_notice(*start.list_recovery));
   regional::apply(settings.regional);
   // Starting with the session is whatever the desktop's autostart entry says; an entry present is
   // written again (with the start switch) unless the program runs from a portable folder.

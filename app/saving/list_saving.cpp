@@ -130,6 +130,11 @@ void save_if_due(App& app) {
       answer_held(app, saved, std::nullopt);
     }
   }
+  // A change the cadence holds back is saved the moment it is due, not at whatever step comes
+  // next: an idle window steps only every few seconds, and a crash meanwhile would lose it.
+  if (app.dirty && !due && commands_done && !under_way)
+    request_repaint(app, std::chrono::ceil<std::chrono::milliseconds>(app.last_save + std::chrono::seconds(1) - now) +
+                             std::chrono::milliseconds(1));
   if (app.saver)
     if (auto written = store::take_numbered_result(*app.saver)) {
       show(app, written->result);

@@ -116,6 +116,12 @@ const Case kCases[] = {
        write_text(list, text);
      },
      true},
+    {"a list cut short, its backup too, the older backup read",
+     [](const fs::path& f, const fs::path& list) {
+       write_text(store::backup_path(list, "json.1.bak"), list_text(f, 31, 7));
+       write_text(store::backup_path(list, "json.bak"), list_text(f, 77, 8).substr(0, 200));
+       write_text(list, list_text(f, 120, 9).substr(0, 300));
+     }},
     {"an empty file, no backup", [](const fs::path&, const fs::path& list) { write_text(list, ""); }},
     {"no file", [](const fs::path&, const fs::path&) {}},
     {"a folder in the file's place, its backup read",
@@ -145,13 +151,19 @@ TEST_P(ListBesideWindowTest, GivesWhatTheLoadGaveAndTheWindowItsSettings) {
   EXPECT_EQ(after.queues, before.queues);
   EXPECT_EQ(after.columns, before.columns);
   EXPECT_EQ(after.next_id, before.next_id);
+  // What the window tells about a damaged file: the same backup read, the file kept beside.
+  ASSERT_EQ(after.list_recovery.has_value(), before.recovery.has_value());
+  if (before.recovery) {
+    EXPECT_EQ(after.list_recovery->backup, before.recovery->backup);
+    EXPECT_EQ(after.list_recovery->set_aside.empty(), before.recovery->set_aside.empty());
+  }
   if (!GetParam().read_ahead_may_differ) EXPECT_EQ(read_ahead, facts(before.settings));
   // A damaged file is set aside, an unreadable one kept from being overwritten, as before.
   const auto names = [](const fs::path& f) {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(f)) {
       std::string name = entry.path().filename().string();
-      if (name.starts_with("downloads.json.corrupt-")) name = "downloads.json.corrupt-*";
+      if (const auto at = name.find(".corrupt-"); at != std::string::npos) name = name.substr(0, at) + ".corrupt-*";
       out.push_back(name + (entry.is_directory() ? "/" : ""));
     }
     std::ranges::sort(out);

@@ -163,12 +163,75 @@ TEST(StoreFile, DamagedFileIsSetAsideAndTheNewestGoodBackupLoads) {
       }
     }
     EXPECT_EQ(set_aside, 1);
+    ASSERT_TRUE(loaded.recovery.has_value());
+    EXPECT_EQ(loaded.recovery->backup, "downloads.json.bak");
+    EXPECT_EQ(loaded.recovery->set_aside.parent_path(), folder);
     EXPECT_FALSE(store::is_unreadable(path));
     // The next save writes downloads.json and leaves the damaged text out of the backups.
     ASSERT_TRUE(save_version(path, 7).has_value());
     EXPECT_EQ(version_in(path), 7u);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_EQ(version_in(store::backup_path(path, "json.bak")), 5u);
+  }
+}
+
+// A damaged list read from a backup passes over the damaged backups newer than that one. Each one
+// with bytes in it is set aside, so the saves that refresh the backups from the list in use never
+// write over it; the load tells which copy it used. A list that reads, or none at all, tells nothing.
+TEST(StoreFile, DamagedBackupsPassedOverAreKeptAndTheLoadTellsWhatItUsed) {
+  constexpr std::string_view kCut = R"({"next_id": 9, "items": [{"id": 1, "url": "http://h/a")";
+  struct Case {
+    const char* name;
+    std::optional<std::string> main, bak, one, two;  // the texts written; none: no file
+    bool told;
+    std::string used;  // the backup named; empty: none
+    std::vector<std::string> kept;  // the backups set aside, by their old extensions
+  };
+  const std::string good = "good";
+  const Case cases[] = {
+      {"the list reads", good, good, std::nullopt, std::nullopt, false, "", {}},
+      {"no list, a backup", std::nullopt, good, std::nullopt, std::nullopt, false, "", {}},
+      {"damaged list, good .bak", std::string(kCut), good, good, std::nullopt, true, "downloads.json.bak", {}},
+      {"empty list, cut .bak, good .1.bak", "", std::string(kCut), good, good, true, "downloads.json.1.bak", {"json.bak"}},
+      {"every copy damaged", "x", std::string(kCut), "garbage", "", true, "", {"json.1.bak", "json.bak"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = zdtest::fresh_folder("damaged-backups");
+    const auto path = folder / "downloads.json";
+    ASSERT_TRUE(save_version(path, 3).has_value());
+    const std::string list_text = read_text(path);
+    fs::remove(path);
+    const auto put = [&](const fs::path& file, const std::optional<std::string>& text) {
+      if (text) write_text(file, *text == good ? list_text : *text);
+    };
+    put(path, c.main);
+    put(store::backup_path(path, "json.bak"), c.bak);
+    put(store::backup_path(path, "json.1.bak"), c.one);
+    put(store::backup_path(path, "json.2.bak"), c.two);
+    for (const auto& entry : fs::directory_iterator(folder)) age(entry.path(), std::chrono::hours(1));
+
+    const store::LoadedList loaded = store::load_downloads_from(path);
+    EXPECT_EQ(loaded.recovery.has_value(), c.told);
+    if (loaded.recovery) {
+      EXPECT_EQ(loaded.recovery->backup, c.used);
+    }
+    EXPECT_EQ(loaded.items.empty(), c.told && c.used.empty());
+    // Two saves: the backups are refreshed from the list in use.
+    ASSERT_TRUE(save_version(path, 4).has_value());
+    ASSERT_TRUE(save_version(path, 5).has_value());
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      const auto at = name.find(".corrupt-");
+      if (at == std::string::npos || name.starts_with("downloads.json.corrupt-")) continue;
+      const std::string extension = name.substr(std::string_view("downloads.").size(), at - std::string_view("downloads.").size());
+      kept.push_back(extension);
+      const auto& text = extension == "json.bak" ? c.bak : c.one;
+      EXPECT_EQ(read_text(entry.path()), *text);
+    }
+    std::ranges::sort(kept);
+    EXPECT_EQ(kept, c.kept);
   }
 }
 

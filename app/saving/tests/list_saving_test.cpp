@@ -9,12 +9,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app.h"
+#include "app/slots/window_slots.h"
 #include "ipc/inbox.h"
+#include "store/list_json.h"
 #include "store/saver.h"
 #include "store/store_file.h"
 #include "testing/scoped_env.h"
@@ -107,3 +111,88 @@ TEST(ListSaving, AHeldAnswersCallerSeesTheSaveGoOnAtEachSlice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The folder's list file and its backups: `main` in downloads.json, `bak` in downloads.json.bak
+// ("list": a list of one download).
+void write_lists(const std::filesystem::path& folder, std::string_view main, std::string_view bak) {
+  store::Item item;
+  item.id = 1;
+  item.url = *url::Url::parse("http://127.0.0.1:9/kept.bin");
+  item.file_name = "kept.bin";
+  item.dest = folder / "kept.bin";
+  item.status = store::DownloadStatus::complete;
+  store::ListFile list;
+  list.next_id = 2;
+  list.settings = settings::default_settings();
+  list.items = {item};
+  const std::string text = store::write_list_file(list);
+  std::ofstream(folder / "downloads.json", std::ios::binary) << (main == "list" ? std::string_view(text) : main);
+  if (!bak.empty()) std::ofstream(folder / "downloads.json.bak", std::ios::binary) << (bak == "list" ? std::string_view(text) : bak);
+}
+
+}  // namespace
+
+// A start on a damaged list file tells the user at once where the damaged file is kept and which
+// backup the list came from, or that none could be read; a list that reads tells nothing.
+TEST(ListSaving, AStartOnADamagedListTellsWhereItIsKeptAndWhatWasRead) {
+  struct Case {
+    const char* name;
+    std::string_view main, bak;
+    std::vector<std::string> told;  // parts of the notice; empty: no notice
+  };
+  const Case cases[] = {
+      {"the list reads", "list", "", {}},
+      {"cut short, a good backup", R"({"next_id": 2, "items": [)", "list",
+       {"downloads.json.corrupt-", "downloads.json.bak", "what changed after that backup"}},
+      {"empty, no backup that reads", "", "{}", {"downloads.json.corrupt-", "No backup of it could be read"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fixture::TempFolder folder{"zd-list-told"};
+    const fixture::ScopedEnv data("VORQ_DATA_DIR", folder.path().string());
+    write_lists(folder.path(), c.main, c.bak);
+    store::LoadedList loaded = store::load_downloads_from(folder.path() / "downloads.json");
+    EXPECT_EQ(loaded.items.size(), c.main == "list" || c.bak == "list" ? 1u : 0u);
+    auto app = app::create_app(app::AppStart{.entries = app::list_entries(std::move(loaded.items)),
+                                             .settings = std::move(loaded.settings),
+                                             .list_recovery = std::move(loaded.recovery)});
+    const auto& notices = app->slots->queued_notices;
+    if (c.told.empty()) {
+      EXPECT_TRUE(notices.empty());
+      continue;
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "Download list");
+    for (const std::string& part : c.told) EXPECT_NE(notices[0].text.find(part), std::string::npos) << notices[0].text;
+  }
+}
+
+// A change within a second of the last save is held back by the cadence; the step asks to run
+// again the moment it is due (an idle window would otherwise step only seconds later), and that
+// step saves it.
+TEST(ListSaving, AChangeHeldBackByTheCadenceIsSavedTheMomentItIsDue) {
+  const fixture::TempFolder folder{"zd-list-cadence"};
+  const fixture::ScopedEnv data("VORQ_DATA_DIR", folder.path().string());
+  auto clock = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+  app::AppStart start;
+  start.clocks.steady = [clock] { return *clock; };
+  auto app = app::create_app(std::move(start));
+  for (const auto since : {0ms, 400ms, 999ms}) {
+    SCOPED_TRACE(since.count());
+    app->last_save = *clock - since;
+    app->dirty = true;
+    app->repaint_at.reset();
+    app::save_if_due(*app);
+    EXPECT_TRUE(app->dirty) << "saved before it was due";
+    ASSERT_TRUE(app->repaint_at.has_value());
+    EXPECT_GT(*app->repaint_at, app->last_save + 1s);
+    EXPECT_LE(*app->repaint_at, app->last_save + 1s + 2ms);
+    *clock = *app->repaint_at;
+    app::save_if_due(*app);
+    EXPECT_FALSE(app->dirty) << "not saved when due";
+  }
+  store::wait_saver_idle(*app->saver);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "downloads.json"));
+}
