@@ -54,7 +54,7 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::
 }
 
 void Event::set() {
-  std::vector<std::shared_ptr<detail::Waiter>> waiters;
+  std::vector<std::weak_ptr<detail::Waiter>> waiters;
   {
     std::lock_guard lock(mu_);
     if (set_) return;
@@ -62,7 +62,8 @@ void Event::set() {
     waiters.swap(waiters_);
   }
   cv_.notify_all();
-  for (auto& w : waiters) w->wake();
+  for (auto& w : waiters)
+    if (const auto waiter = w.lock()) waiter->wake();
 }
 
 bool Event::is_set() const {
@@ -80,7 +81,10 @@ std::shared_ptr<detail::Waiter> Event::join_line(const asio::any_io_executor& ex
 
 void Event::leave_line(const std::shared_ptr<detail::Waiter>& waiter) {
   std::lock_guard lock(mu_);
-  std::erase(waiters_, waiter);
+  std::erase_if(waiters_, [&](const std::weak_ptr<detail::Waiter>& w) {
+    const auto held = w.lock();
+    return !held || held == waiter;
+  });
 }
 
 asio::awaitable<void> Event::wait() {
@@ -143,24 +147,28 @@ void Notify::notify_one() {
   std::shared_ptr<detail::Waiter> waiter;
   {
     std::lock_guard lock(mu_);
-    if (waiters_.empty()) {
+    // Places whose wait went with its runtime are passed over.
+    while (!waiter && !waiters_.empty()) {
+      waiter = waiters_.front().lock();
+      waiters_.erase(waiters_.begin());
+    }
+    if (!waiter) {
       permit_ = true;
       return;
     }
-    waiter = std::move(waiters_.front());
-    waiters_.erase(waiters_.begin());
   }
   waiter->wake();
 }
 
 void Notify::close() {
-  std::vector<std::shared_ptr<detail::Waiter>> waiters;
+  std::vector<std::weak_ptr<detail::Waiter>> waiters;
   {
     std::lock_guard lock(mu_);
     closed_ = true;
     waiters.swap(waiters_);
   }
-  for (auto& w : waiters) w->wake();
+  for (auto& w : waiters)
+    if (const auto waiter = w.lock()) waiter->wake();
 }
 
 asio::awaitable<void> Notify::notified() {
@@ -182,7 +190,8 @@ asio::awaitable<void> Notify::notified() {
     bool handed_over = false;
     {
       std::lock_guard lock(mu_);
-      auto it = std::find(waiters_.begin(), waiters_.end(), waiter);
+      auto it = std::find_if(waiters_.begin(), waiters_.end(),
+                             [&](const std::weak_ptr<detail::Waiter>& w) { return w.lock() == waiter; });
       if (it != waiters_.end()) {
         waiters_.erase(it);
       } else {

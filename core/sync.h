@@ -63,7 +63,9 @@ class Event {
   mutable std::mutex mu_;
   std::condition_variable cv_;
   bool set_ = false;
-  std::vector<std::shared_ptr<detail::Waiter>> waiters_;
+  // Held by their waits: a wait destroyed with its runtime leaves an empty place here, not a
+  // waiter whose timer points at the runtime that went.
+  std::vector<std::weak_ptr<detail::Waiter>> waiters_;
 };
 
 class Notify {
@@ -78,9 +80,10 @@ class Notify {
   std::mutex mu_;
   bool permit_ = false;
   bool closed_ = false;
-  // Oldest first. Seldom more than one: a vector, which costs nothing until a waiter comes (an
-  // empty deque holds two blocks, and a download makes a few of these).
-  std::vector<std::shared_ptr<detail::Waiter>> waiters_;
+  // Oldest first, held by their waits (as the event's). Seldom more than one: a vector, which
+  // costs nothing until a waiter comes (an empty deque holds two blocks, and a download makes a
+  // few of these).
+  std::vector<std::weak_ptr<detail::Waiter>> waiters_;
 };
 
 }  // namespace rt
