@@ -9,13 +9,19 @@
 namespace sound {
 namespace {
 
+// The opened libraries, held here for the life of the process (and so reachable, not leaked).
+const platform::SharedLibrary* g_sdl = nullptr;
+const platform::SharedLibrary* g_vorbis = nullptr;
+
 // `soname` opened for the life of the process (never closed: SDL's audio thread may still run its
-// code while the process exits) and the table `bind_all` fills from it.
+// code while the process exits), kept in `held`, and the table `bind_all` fills from it.
 template <class Table, class BindAll>
-std::expected<Table, std::string> open_table(const char* soname, BindAll bind_all) {
+std::expected<Table, std::string> open_table(const char* soname, const platform::SharedLibrary*& held,
+                                             BindAll bind_all) {
   auto library = platform::SharedLibrary::open(soname);
   if (!library) return std::unexpected(platform::display_library_error(library.error()));
   const auto* const kept = new platform::SharedLibrary(std::move(*library));
+  held = kept;
   Table table{};
   platform::FunctionBinder bind(*kept);
   bind_all(table, bind);
@@ -27,7 +33,7 @@ std::expected<Table, std::string> open_table(const char* soname, BindAll bind_al
 
 const std::expected<SdlAudio, std::string>& sdl_audio() {
   static const auto* const opened =
-      new std::expected<SdlAudio, std::string>(open_table<SdlAudio>(ZD_SDL2_SONAME, [](SdlAudio& f, auto& bind) {
+      new std::expected<SdlAudio, std::string>(open_table<SdlAudio>(ZD_SDL2_SONAME, g_sdl, [](SdlAudio& f, auto& bind) {
         bind(f.init_sub_system, "SDL_InitSubSystem");
         bind(f.get_error, "SDL_GetError");
         bind(f.rw_from_file, "SDL_RWFromFile");
@@ -50,7 +56,7 @@ const std::expected<SdlAudio, std::string>& sdl_audio() {
 
 const std::expected<VorbisFile, std::string>& vorbis_file() {
   static const auto* const opened = new std::expected<VorbisFile, std::string>(
-      open_table<VorbisFile>(ZD_VORBISFILE_SONAME, [](VorbisFile& f, auto& bind) {
+      open_table<VorbisFile>(ZD_VORBISFILE_SONAME, g_vorbis, [](VorbisFile& f, auto& bind) {
         bind(f.fopen, "ov_fopen");
         bind(f.info, "ov_info");
         bind(f.read, "ov_read");
