@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -24,10 +25,17 @@ struct Face {
   hb_font_t* hb = nullptr;
 };
 
+// One library a thread, kept until the process ends (faces of static shapers may outlive the
+// thread's own objects). Each is also listed here, so a thread that ended leaves its library held
+// rather than lost.
 FT_Library library() {
   thread_local FT_Library lib = [] {
     FT_Library l = nullptr;
     FT_Init_FreeType(&l);
+    static std::mutex listing;
+    static auto* const all = new std::vector<FT_Library>();
+    const std::lock_guard lock(listing);
+    all->push_back(l);
     return l;
   }();
   return lib;
