@@ -61,7 +61,9 @@ void follow_remote_settings(App& app) {
 }
 
 std::string remote_answer(App& app, ipc::LaunchRequest request, std::optional<AnswerOnceSaved>* once_saved) {
-  if (!app.settings.remote_on) return R"({"error":"the remote control is off","code":"remote-off"})";
+  // While Options is open the service runs with the window's preview ("Pair a device" applies it
+  // before OK): a device paired from there is answered at once, not only after OK.
+  if (!followed_remote_settings(app).on) return R"({"error":"the remote control is off","code":"remote-off"})";
   if (request.url || request.torrent) return remote_add_text(remote_add(app, std::move(request)));
   return handle_request(app, std::move(request), true, true, once_saved).value_or("{}");
 }

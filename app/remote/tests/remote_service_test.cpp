@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/options/remote_choice.h"
 #include "app/pairing/qr_drawing.h"
+#include "app/slots/window_slots.h"
 #include "app/remote/pair_answer.h"
 #include "app/remote/phone_texts.h"
 #include "app/remote/remote_service.h"
@@ -64,6 +66,18 @@ TEST_F(RemoteApp, AnswersPairedDevicesWhateverTheAutomationSwitch) {
   act.action = "pause";
   act.ids = {42};
   EXPECT_EQ(ask_remote(act), R"({"done":[],"skipped":[{"id":42,"why":"no such download"}]})");
+}
+
+TEST_F(RemoteApp, ADevicePairedFromAnOpenOptionsWindowIsAnsweredBeforeOK) {
+  ipc::LaunchRequest list;
+  list.query = "list";
+  app_->settings.remote_on = false;
+  app_->slots->options_window.emplace();
+  app_->slots->options_window->working.remote_on = true;
+  app::apply_remote_and_pair(*app_);  // "Pair a device" in the window, OK not yet clicked
+  EXPECT_TRUE(ask_remote(list).starts_with(R"({"downloads":[])"));
+  app_->slots->options_window.reset();  // closed without OK: off again
+  EXPECT_EQ(ask_remote(list), R"({"error":"the remote control is off","code":"remote-off"})");
 }
 
 TEST_F(RemoteApp, RequestWhoseClientStoppedWaitingIsDropped) {
