@@ -143,4 +143,28 @@ std::vector<std::string> latin_quantities(std::string_view catalogue) {
   return faults;
 }
 
+std::vector<std::string> unisolated_file_endings(std::string_view catalogue) {
+  static constexpr std::string_view kIsolate = "\u2066", kMark = "\u200e";
+  const auto latin = [](char c) { return ascii::is_letter(c) || ascii::is_digit(c); };
+  std::vector<std::string> faults;
+  for (const auto& [number, line] : numbered_lines(catalogue)) {
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t tab = line.rfind('\t');
+    if (tab == std::string_view::npos || line.substr(0, line.find('\t')) == "key") continue;
+    const std::string_view text = line.substr(tab + 1);
+    for (std::size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+      if (at + 1 >= text.size() || !latin(text[at + 1])) continue;
+      if (at > 0 && (latin(text[at - 1]) || text[at - 1] == '.')) continue;  // inside a name or an ellipsis
+      const std::string_view before = text.substr(0, at);
+      if (before.ends_with(kIsolate) || before.ends_with(kMark)) continue;
+      std::size_t end = at + 1;
+      while (end < text.size() && (latin(text[end]) || (text[end] == '.' && end + 1 < text.size() && latin(text[end + 1]))))
+        ++end;
+      faults.push_back("line " + std::to_string(number) + ": a file name ending outside an isolate: " +
+                       std::string(text.substr(at, end - at)));
+    }
+  }
+  return faults;
+}
+
 }  // namespace intl

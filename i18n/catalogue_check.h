@@ -46,4 +46,10 @@ struct TextList {
 // "127.0.0.1", "img001.jpg") or written for the user to type ("1x2;1x5-8", "0-9") is not one.
 [[nodiscard]] std::vector<std::string> latin_quantities(std::string_view catalogue);
 
+// For a right-to-left language: "line {n}: a file name ending outside an isolate: {token}" for each
+// ".torrent", ".dmp" or ".part1.rar" a translation writes after words of the language without a
+// left-to-right isolate (U+2066 ... U+2069) or mark (U+200E) before it. The bidirectional algorithm
+// gives the leading dot the sentence's direction, and the line reads "torrent." beside the word.
+[[nodiscard]] std::vector<std::string> unisolated_file_endings(std::string_view catalogue);
+
 }  // namespace intl

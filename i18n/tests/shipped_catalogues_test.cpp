@@ -158,6 +158,7 @@ TEST(ShippedCatalogues, EachHasEveryLookedUpTextAndNoOther) {
     if (intl::format_fixed(format, intl::DecimalValue{.digits = "1"}) != "1") {
       EXPECT_EQ(intl::latin_quantities(text), std::vector<std::string>{}) << tag << ".tsv";
     }
+    if (built.catalogue->is_rtl(2)) EXPECT_EQ(intl::unisolated_file_endings(text), std::vector<std::string>{}) << tag << ".tsv";
   }
 }
 
