@@ -3,6 +3,16 @@
 
 namespace app {
 
+namespace {
+
+// A filter of a picker the window opens, named in words: `name` stays English here and is translated
+// there. A format's own name ("TXT") is written as it is.
+std::pair<std::string, std::vector<std::string>> picker_filter(std::string_view name, std::vector<std::string> extensions) {
+  return {std::string(name), std::move(extensions)};
+}
+
+}  // namespace
+
 void pick_export_file(App& app, bool vu2) {
   app.slots->picker_asks.push_back(PickerAsk{.key = vu2 ? "app-export-vu2" : "app-export-txt",
                                       .kind = PickerAsk::Kind::save_file,
@@ -16,9 +26,9 @@ void pick_import_file(App& app, bool vu2) {
   if (vu2) {
     ask.filters.push_back({"VU2", {"vu2"}});
   } else {
-    ask.filters.push_back({"Lists of addresses", {"txt", "htm", "html", "csv"}});
+    ask.filters.push_back(picker_filter("Lists of addresses", {"txt", "htm", "html", "csv"}));
   }
-  ask.filters.push_back({"All files", {}});
+  ask.filters.push_back(picker_filter("All files", {}));
   app.slots->picker_asks.push_back(std::move(ask));
 }
 
@@ -26,15 +36,15 @@ void pick_torrent_file(App& app) {
   app.slots->picker_asks.push_back(PickerAsk{.key = "app-torrent-file",
                                       .kind = PickerAsk::Kind::open_file,
                                       .title = "Open torrent file",
-                                      .filters = {{"Torrent files", {"torrent"}}}});
+                                      .filters = {picker_filter("Torrent files", {"torrent"})}});
 }
 
 void pick_theme_file(App& app) {
   app.slots->picker_asks.push_back(PickerAsk{.key = "app-theme-file",
                                       .kind = PickerAsk::Kind::open_file,
                                       .title = "Add a theme file",
-                                      .filters = {{"Themes and colour schemes", {"toml", "json", "yaml", "yml"}},
-                                                  {"All files", {}}}});
+                                      .filters = {picker_filter("Themes and colour schemes", {"toml", "json", "yaml", "yml"}),
+                                                  picker_filter("All files", {})}});
 }
 
 }  // namespace app

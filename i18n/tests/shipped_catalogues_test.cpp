@@ -104,13 +104,15 @@ void add_item(AddRequest request) { log(i18n::tr(request.source)); }
 void intake(int x, std::string_view source) { add_item(AddRequest{.id = x, .source = x ? "from the browser" : source}); }
 )");
   write_source(root / "app/clipboard/watch.cpp", "void watch() { intake(1, \"from the clipboard\"); }\n");
+  // A file picker's filter named where the picker is asked for, translated where it opens.
+  write_source(root / "app/actions/pickers.cpp", "void pick() { ask(picker_filter(\"Lists of files\", {\"txt\"})); }\n");
   write_source(root / "win/tests/page_test.cpp", "void t() { i18n::tr(\"A test's own text\"); }\n");
   const std::string list = extract(root);
   fs::remove_all(root);
   ASSERT_FALSE(list.empty()) << "the extractor did not run";
   const intl::TextList read = intl::read_text_list(list);
   std::vector<intl::ListedText> want{{"", "Busy"},         {"", "First reason"},     {"", "From a table"},
-                                     {"", "General"},      {"", "Idle"},             {"", "Its second row"},
+                                     {"", "General"},      {"", "Idle"},             {"", "Its second row"}, {"", "Lists of files"},
                                      {"", "Second reason"}, {"", "Sounds"},          {"", "Through a helper"},
                                      {"", "Through a local helper"}, {"", "by hand"}, {"", "cannot connect"}, {"", "disk error: {error}"},
                                      {"", "from the browser"}, {"", "from the clipboard"},

@@ -58,6 +58,8 @@ CALLS: dict[str, list[Call]] = {
     # The error table's sentences: each English template goes through the wording in use, which
     # translates it (errors/error_wording.h).
     "fill": [Call("", 0, None, 1, 2, "errors/")],
+    # A file picker's filter: its name is looked up where the picker opens (windows/main/app_pickers.cpp).
+    "picker_filter": [Call("", 0, None, 2, 2, "app/actions/")],
 }
 
 
