@@ -52,20 +52,36 @@ bool on_launch_thread(F work) {
   }
 }
 
+// The reasons the desktop layer gives in words of its own (platform/file_opener.cpp), each with its
+// text in the UI language; a system error's own text is shown as it came.
+std::vector<std::pair<std::string, std::string>> desktop_reasons() {
+  return {{"it is not there any more", std::string(i18n::tr("it is not there any more"))},
+          {"no program on this computer opens it", std::string(i18n::tr("no program on this computer opens it"))},
+          {"the program for it could not open it", std::string(i18n::tr("the program for it could not open it"))},
+          {"the desktop offers no choice of programs", std::string(i18n::tr("the desktop offers no choice of programs"))}};
+}
+
 // The notice of a file or folder the desktop could not open, its texts made on the UI thread in the
 // UI language of the moment and posted from the launch thread.
 struct CouldNot {
   std::string title, text;
+  std::vector<std::pair<std::string, std::string>> reasons;
+  // "the desktop offers no choice of programs (detail)" keeps its detail after the translated words.
+  [[nodiscard]] std::string reason(const std::string& english) const {
+    for (const auto& [said, shown] : reasons)
+      if (english.starts_with(said)) return shown + english.substr(said.size());
+    return english;
+  }
   void tell(const fs::path& what, const std::expected<void, std::string>& done) const {
     if (done) return;
     launch_log().warn("open: {} could not be opened: {}", what.string(), done.error());
     std::lock_guard lock(open_notices().lock);
-    open_notices().pending.push_back(
-        Notice{.title = title, .text = intl::fill_placeholders(text, {{"file", file_text(what)}, {"error", done.error()}})});
+    open_notices().pending.push_back(Notice{
+        .title = title, .text = intl::fill_placeholders(text, {{"file", file_text(what)}, {"error", reason(done.error())}})});
   }
 };
 CouldNot could_not_open() {
-  return {std::string(i18n::tr("Open")), std::string(i18n::tr("{file} could not be opened: {error}"))};
+  return {std::string(i18n::tr("Open")), std::string(i18n::tr("{file} could not be opened: {error}")), desktop_reasons()};
 }
 
 }  // namespace

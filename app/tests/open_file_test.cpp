@@ -17,7 +17,10 @@
 #include "app/files/open_file.h"
 #include "platform/file_opener.h"
 #include "testing/child_process.h"
+#include "testing/private_bus.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
+#include "texts/tests/texts_env.h"
 
 namespace {
 
@@ -125,6 +128,33 @@ TEST_F(OpenFiles, ShowingAFileInItsFolder) {
   const std::string told = app.slots->queued_notices[0].text;
   EXPECT_NE(told.find(folder_.path().filename().string()), std::string::npos) << told;
   EXPECT_TRUE(told.ends_with(" could not be opened: no program for this type")) << told;
+}
+
+// The desktop's own reason (xdg-open's exit code, with no portal on the bus) reads in the UI
+// language in the notice, as the sentence around it does.
+TEST(OpenFileReasons, TheDesktopsReasonIsInTheUiLanguage) {
+  fixture::PrivateBus bus;
+  if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
+  fixture::TempFolder folder("zd-open-reason");
+  const fs::path bin = folder.path() / "bin";
+  fs::create_directories(bin);
+  fixture::write_text_file(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const fixture::ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  platform::set_opener_for_tests(std::nullopt);
+  zdtest::use_language("fr");
+  app::App app;
+  app::show_in_file_manager_or_folder(folder.path() / "deleted.iso");  // the folder goes to xdg-open
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (app.slots->queued_notices.empty() && std::chrono::steady_clock::now() < end) {
+    app::take_open_notices(app);
+    std::this_thread::sleep_for(5ms);
+  }
+  zdtest::use_language("en");
+  ASSERT_EQ(app.slots->queued_notices.size(), 1u);
+  const std::string told = app.slots->queued_notices[0].text;
+  EXPECT_TRUE(told.starts_with("Impossible d'ouvrir ")) << told;
+  EXPECT_TRUE(told.ends_with("aucun programme de cet ordinateur ne l’ouvre")) << told;
 }
 
 }  // namespace
