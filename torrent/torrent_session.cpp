@@ -624,7 +624,16 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   impl_->add_tuned_peers(params);
   const std::lock_guard add_lock(impl_->add_mutex);
   const bool held = impl_->find(expected).has_value();
-  if (!held) set_have_pieces(params, read_piece_map(piece_map_path(impl_->session_dir, expected)));
+  if (!held) {
+    const auto map_path = piece_map_path(impl_->session_dir, expected);
+    auto pieces = read_piece_map(map_path);
+    const auto before = pieces;
+    internal::drop_unfinished_left_out(params, pieces);
+    // The kept record no longer counts the pieces of a deleted file: a start after a crash must
+    // not take them for present.
+    if (pieces != before) (void)write_piece_map(map_path, *pieces);
+    set_have_pieces(params, pieces);
+  }
   lt::error_code ec;
   const auto handle = impl_->session.add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(other_error(ec.message()));
