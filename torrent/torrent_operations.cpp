@@ -209,6 +209,15 @@ std::expected<void, TorrentError> TorrentSession::Impl::remove(const std::string
     const auto handle = find(*key);
     if (handle) {
       key = internal::key_of(*handle);
+      // A torrent whole with every file chosen needs its part file no more: it goes with it. One
+      // with files left out keeps it, as their bytes in pieces shared with chosen files are there
+      // only (a later add checks those pieces with them, or gives them to the files chosen again).
+      if (!(flags & lt::session::delete_files) && handle->status().is_seeding) {
+        const auto priorities = handle->get_file_priorities();
+        if (std::none_of(priorities.begin(), priorities.end(), [](auto p) { return p == lt::dont_download; })) {
+          flags |= lt::session::delete_partfile;
+        }
+      }
       session.remove_torrent(*handle, flags);
       flushes.drop(*key);
     }

@@ -154,6 +154,47 @@ TEST(LeftOutFiles, NoFileOfTheirsIsOnDiskAndTheyComeWholeWhenChosenAgain) {
   }
 }
 
+// The part file stays while a file is left out, for the pieces it shares with chosen files: a later
+// add of the torrent (its piece record gone with it) checks them with it, and a file chosen again
+// takes its bytes from it. Once the torrent is whole with every file chosen, it goes with the
+// torrent.
+TEST(LeftOutFiles, ThePartFileStaysWhileAFileIsLeftOutAndGoesOnceNothingNeedsIt) {
+  const Trio trio;
+  const auto& hash = trio.created.info_hash;
+  const torrent_test::Folder seed_home, home, target;
+  const auto folder = target.path() / "trio";
+  const auto part_file = folder / *part_file_name(trio.created.bytes);
+  {
+    auto seeder = open_lab_session(at(seed_home.path()), {});
+    ASSERT_TRUE(seeder);
+    ASSERT_TRUE((*seeder)->add(trio.created.bytes, {.folder = trio.root()}));
+    ASSERT_TRUE(reaches(**seeder, hash, TorrentPhase::Finished));
+    auto getter = open_lab_session(at(home.path()), {.peers = {"127.0.0.1:" + std::to_string((*seeder)->port())}});
+    ASSERT_TRUE(getter);
+    ASSERT_TRUE((*getter)->add(trio.created.bytes, {.folder = folder, .files = trio.without_b}));
+    ASSERT_TRUE(reaches(**getter, hash, TorrentPhase::Finished));
+    ASSERT_TRUE((*getter)->forget(hash, false));
+    (*getter)->stop();
+    (*seeder)->stop();
+  }
+  ASSERT_TRUE(std::filesystem::exists(part_file));
+
+  // No seeder any more: whatever comes, comes from the disk. Every piece of b.bin is shared.
+  auto alone = open_lab_session(at(home.path()), {});
+  ASSERT_TRUE(alone);
+  ASSERT_TRUE((*alone)->add(trio.created.bytes, {.folder = folder, .files = trio.without_b}));
+  ASSERT_TRUE(reaches(**alone, hash, TorrentPhase::Finished)) << "the shared pieces did not check";
+  ASSERT_TRUE((*alone)->choose_files(hash, std::nullopt));
+  ASSERT_TRUE(within(60s, [&] { return fixture::file_matches_pattern(folder / "b.bin", Trio::kB); }));
+  ASSERT_TRUE(reaches(**alone, hash, TorrentPhase::Finished));
+  ASSERT_TRUE((*alone)->forget(hash, false));
+  EXPECT_TRUE(within(10s, [&] { return !std::filesystem::exists(part_file); })) << "the part file was kept";
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "a.bin", Trio::kA));
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "b.bin", Trio::kB));
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "c.bin", Trio::kC));
+  (*alone)->stop();
+}
+
 // A file left out once it is whole is the user's: it stays as it is.
 TEST(LeftOutFiles, AWholeFileLeftOutStays) {
   const Trio trio;
