@@ -126,6 +126,12 @@ std::vector<SessionEntry> read_session_entries(const std::filesystem::path& sess
     entry.download_limit = value.value("download_limit", std::uint64_t{0});
     entry.upload_limit = value.value("upload_limit", std::uint64_t{0});
     entry.piece_order = static_cast<std::uint8_t>(std::min<unsigned>(value.value("piece_order", 2u), 2u));
+    // Saved by later versions only; earlier ones read past it.
+    if (const auto peers = value.find("peers"); peers != value.end() && peers->is_array()) {
+      for (const auto& peer : *peers) {
+        if (peer.is_string()) entry.peers.push_back(peer.get<std::string>());
+      }
+    }
     out.push_back(std::move(entry));
   }
   return out;
@@ -142,6 +148,7 @@ bool write_session_entries(const std::filesystem::path& session_dir, const std::
                   {"upload_limit", entry.upload_limit},
                   {"piece_order", entry.piece_order}};
     if (entry.files) value["files"] = *entry.files;
+    if (!entry.peers.empty()) value["peers"] = entry.peers;
     torrents[entry.info_hash] = std::move(value);
   }
   return save_session_json(session_dir, json{{"torrents", std::move(torrents)}});

@@ -20,6 +20,9 @@ struct SessionEntry {
   std::uint64_t download_limit = 0;  // bytes per second, 0 unlimited
   std::uint64_t upload_limit = 0;
   std::uint8_t piece_order = 2;  // 0 in order, 1 in order with first and last first, 2 normal
+  // "address:port" where the peers it knew listen (those that only called in too, once they told
+  // their port), called first after a restart; most useful first.
+  std::vector<std::string> peers{};
 };
 
 // Drops entries whose info hash is not a key (touching no file) and entries whose .torrent file is

@@ -147,8 +147,15 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
       continue;
     }
     auto add = add_params(*info, entry.save_path, entry.files, entry.paused);
-    set_have_pieces(add, read_piece_map(piece_map_path(session_dir, entry.info_hash)));
+    auto pieces = read_piece_map(piece_map_path(session_dir, entry.info_hash));
+    const auto before = pieces;
+    internal::drop_unfinished_left_out(add, pieces);
+    if (pieces != before) (void)write_piece_map(piece_map_path(session_dir, entry.info_hash), *pieces);
+    set_have_pieces(add, pieces);
     impl.add_tuned_peers(add);
+    for (const auto& peer : entry.peers) {
+      if (const auto endpoint = internal::parse_peer(peer)) add.peers.push_back(*endpoint);
+    }
     for (const auto& tracker : entry.trackers) {
       if (trackers::is_usable_tracker(tracker, proxy)) add.trackers.push_back(tracker);
     }

@@ -36,6 +36,15 @@ std::optional<std::string> info_hash_of(const std::string& bytes) {
   return key_text(info.info_hashes());
 }
 
+std::optional<std::string> part_file_name(const std::string& bytes) {
+  lt::error_code ec;
+  const lt::torrent_info info(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), ec,
+                              lt::from_span);
+  if (ec) return std::nullopt;
+  // The engine names it by the hash it calls the torrent's best.
+  return "." + internal::hex_of(info.info_hashes().get_best()) + ".parts";
+}
+
 std::optional<std::string> magnet_from_torrent(const std::string& bytes) {
   lt::error_code ec;
   const lt::torrent_info info(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), ec,

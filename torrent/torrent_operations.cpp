@@ -2,6 +2,7 @@
 // order, chosen files and what the engine knows of peers, pieces and trackers.
 #include "torrent/internal/file_bytes.h"
 #include "torrent/internal/session_impl.h"
+#include "torrent/internal/unfinished_left_out.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_key.h"
 
@@ -208,6 +209,15 @@ std::expected<void, TorrentError> TorrentSession::Impl::remove(const std::string
     const auto handle = find(*key);
     if (handle) {
       key = internal::key_of(*handle);
+      // A torrent whole with every file chosen needs its part file no more: it goes with it. One
+      // with files left out keeps it, as their bytes in pieces shared with chosen files are there
+      // only (a later add checks those pieces with them, or gives them to the files chosen again).
+      if (!(flags & lt::session::delete_files) && handle->status().is_seeding) {
+        const auto priorities = handle->get_file_priorities();
+        if (std::none_of(priorities.begin(), priorities.end(), [](auto p) { return p == lt::dont_download; })) {
+          flags |= lt::session::delete_partfile;
+        }
+      }
       session.remove_torrent(*handle, flags);
       flushes.drop(*key);
     }
@@ -295,6 +305,26 @@ std::expected<void, TorrentError> TorrentSession::choose_files(const std::string
     if (files) {
       for (const auto number : *files) {
         if (number < count) priorities[number] = lt::default_priority;
+      }
+    }
+    // A file left out now that is on disk but not whole would stay in the folder, holding the bytes
+    // it shares with chosen files and holes elsewhere: the torrent is added again without it (see
+    // unfinished_left_out.h).
+    const auto st = handle->status(lt::torrent_handle::query_pieces | lt::torrent_handle::query_save_path);
+    if (files && !is_checking(st.state) && st.has_metadata) {
+      std::vector<bool> have;
+      for (int i = 0; i < st.pieces.size(); ++i) have.push_back(st.pieces[lt::piece_index_t(i)]);
+      const auto& storage = info->files();
+      const auto path_of = [&](lt::file_index_t file) { return std::filesystem::path(storage.file_path(file, st.save_path)); };
+      const auto chosen = [&](lt::file_index_t file) {
+        return priorities[static_cast<std::size_t>(static_cast<int>(file))] != lt::dont_download;
+      };
+      const auto key = internal::key_of(*handle);
+      if (!internal::unfinished_left_out(storage, path_of, chosen, have).empty()) {
+        if (const auto bytes = internal::read_file_bytes(kept_torrent_path(impl_->session_dir, key))) {
+          impl_->edit_entry(key, [&](SessionEntry& entry) { entry.files = files; });
+          return readd(key, *bytes, false);
+        }
       }
     }
     handle->prioritize_files(priorities);

@@ -262,10 +262,12 @@ void TorrentSession::Impl::save_written_piece_maps() {
   }
 }
 
-void TorrentSession::Impl::take_alerts() {
+std::size_t TorrentSession::Impl::take_alerts() {
   std::vector<lt::alert*> alerts;
   session.pop_alerts(&alerts);
+  std::size_t answers = 0;
   for (const auto* alert : alerts) {
+    if (lt::alert_cast<lt::save_resume_data_failed_alert>(alert)) ++answers;
     if (const auto* failed = lt::alert_cast<lt::listen_failed_alert>(alert)) {
       if (failed->port == asked_port && failed->error == boost::system::errc::address_in_use) move_listening();
     } else if (const auto* listening = lt::alert_cast<lt::listen_succeeded_alert>(alert)) {
@@ -280,7 +282,9 @@ void TorrentSession::Impl::take_alerts() {
       note_file_error(file->handle, file->error, file->timestamp());
     }
     if (const auto* saved = lt::alert_cast<lt::save_resume_data_alert>(alert)) {
+      ++answers;
       try {
+        keep_known_peers(saved->handle, saved->params.peers);
         const auto key = internal::key_of(saved->handle);
         const std::lock_guard lock(paused_peers_mutex);
         // A banned peer is known only to the engine's peer list, which must then stay as it is.
@@ -302,6 +306,64 @@ void TorrentSession::Impl::take_alerts() {
         // The torrent left the session meanwhile.
       }
     }
+  }
+  return answers;
+}
+
+void TorrentSession::Impl::keep_known_peers(const lt::torrent_handle& handle, const std::vector<lt::tcp::endpoint>& peers) {
+  const auto key = internal::key_of(handle);
+  // The engine's list holds the peers it may call: those that listen where it met them, and those
+  // that called in and told their listening port. Banned ones are not among them.
+  std::vector<lt::peer_info> connected;
+  handle.get_peer_info(connected);
+  const auto is_connected = [&](const lt::tcp::endpoint& peer) {
+    return std::any_of(connected.begin(), connected.end(),
+                       [&](const lt::peer_info& info) { return info.ip.address() == peer.address(); });
+  };
+  std::vector<lt::tcp::endpoint> ordered(peers.begin(), peers.end());
+  std::stable_partition(ordered.begin(), ordered.end(), is_connected);
+  std::vector<std::string> texts;
+  for (const auto& peer : ordered) {
+    if (texts.size() == kKeptPeers) break;
+    texts.push_back(peer_text(peer));
+  }
+  const std::lock_guard lock(entries_mutex);
+  if (const auto it = entries.find(key); it != entries.end()) it->second.peers = std::move(texts);
+}
+
+void TorrentSession::Impl::ask_known_peers() {
+  std::vector<std::string> keys;
+  {
+    const std::lock_guard lock(entries_mutex);
+    for (const auto& [key, entry] : entries) keys.push_back(key);
+  }
+  for (const auto& key : keys) {
+    try {
+      // A paused torrent's list stands still (its pause asked already).
+      if (const auto handle = find(key); handle && !(handle->flags() & lt::torrent_flags::paused)) handle->save_resume_data();
+    } catch (const std::exception&) {
+      // Left the session meanwhile.
+    }
+  }
+}
+
+void TorrentSession::Impl::collect_known_peers(std::chrono::milliseconds limit) {
+  std::size_t asked = 0;
+  for (const auto& handle : session.get_torrents()) {
+    try {
+      handle.save_resume_data();
+      ++asked;
+    } catch (const std::exception&) {
+      // Left the session meanwhile.
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::size_t answered = 0;
+  while (answered < asked) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    session.wait_for_alert(std::chrono::duration_cast<lt::time_duration>(deadline - now));
+    answered += take_alerts();
   }
 }
 
@@ -416,6 +478,7 @@ void TorrentSession::Impl::run_worker() {
     run_deferred_pauses();
     if (clock::now() >= next_save) {
       hold_piece_maps();
+      ask_known_peers();
       save_entries();
       next_save = clock::now() + 5s;
     }
@@ -624,7 +687,16 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   impl_->add_tuned_peers(params);
   const std::lock_guard add_lock(impl_->add_mutex);
   const bool held = impl_->find(expected).has_value();
-  if (!held) set_have_pieces(params, read_piece_map(piece_map_path(impl_->session_dir, expected)));
+  if (!held) {
+    const auto map_path = piece_map_path(impl_->session_dir, expected);
+    auto pieces = read_piece_map(map_path);
+    const auto before = pieces;
+    internal::drop_unfinished_left_out(params, pieces);
+    // The kept record no longer counts the pieces of a deleted file: a start after a crash must
+    // not take them for present.
+    if (pieces != before) (void)write_piece_map(map_path, *pieces);
+    set_have_pieces(params, pieces);
+  }
   lt::error_code ec;
   const auto handle = impl_->session.add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(other_error(ec.message()));
@@ -643,6 +715,9 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
     entry.save_path = options.folder.string();
     entry.files = options.files;
     entry.paused = options.start_paused;
+    for (const auto& peer : options.peers) {
+      if (const auto endpoint = parse_peer(peer); endpoint && entry.peers.size() < kKeptPeers) entry.peers.push_back(peer_text(*endpoint));
+    }
     {
       const std::lock_guard lock(impl_->entries_mutex);
       impl_->entries.insert_or_assign(expected, std::move(entry));
@@ -695,7 +770,9 @@ std::expected<void, TorrentError> TorrentSession::readd(const std::string& info_
     impl_->entries.erase(*key);
   }
   if (pieces) (void)write_piece_map(path, *pieces);
-  const auto added = add(bytes, {.folder = kept.save_path, .files = kept.files, .start_paused = kept.paused});
+  // The peers it knew come along: the engine's list went with the torrent.
+  const auto added =
+      add(bytes, {.folder = kept.save_path, .files = kept.files, .peers = kept.peers, .start_paused = kept.paused});
   if (!added) return std::unexpected(added.error());
   try {
     if (const auto again = impl_->find(*key)) {
@@ -747,6 +824,9 @@ void TorrentSession::stop() {
   }
   impl_->stop_worker();
   impl_->session.pause();
+  // The peers each torrent knows now, so that after a restart it calls them (also those that had
+  // only called in: no tracker may name them).
+  impl_->collect_known_peers(3s);
   save();
   if (impl_->session.is_dht_running()) {
     internal::write_dht_state(impl_->home / "dht.json", impl_->session.session_state(lt::session::save_dht_state).dht_state);

@@ -159,8 +159,10 @@ class TorrentSession {
   // A torrent still checking its files is paused once the check ends, unless resumed before.
   [[nodiscard]] std::expected<void, TorrentError> pause(const std::string& info_hash);
   [[nodiscard]] std::expected<void, TorrentError> resume(const std::string& info_hash);
-  // Removes the torrent and its entry; with `delete_files` its downloaded files too. NotInList when
-  // the engine does not hold it (a kept entry it could not load is dropped all the same).
+  // Removes the torrent and its entry; with `delete_files` its downloaded files too, else the
+  // engine's hidden part file when the torrent is whole with every file chosen (nothing needs it
+  // then). NotInList when the engine does not hold it (a kept entry it could not load is dropped
+  // all the same).
   [[nodiscard]] std::expected<void, TorrentError> forget(const std::string& info_hash, bool delete_files);
   // Removes a torrent that is not coming back: its files kept, but the engine's hidden part file
   // (the pieces it shares with files not chosen) deleted from the torrent's folder.
@@ -209,6 +211,10 @@ class TorrentSession {
 // "magnet:?xt=urn:btih:<hash>&dn=<name>&tr=<tracker>..." with form-encoded values; none when the
 // bytes are no torrent.
 [[nodiscard]] std::optional<std::string> magnet_from_torrent(const std::string& bytes);
+
+// The name of the engine's hidden part file of .torrent bytes, in the torrent's folder (".<hash>.parts",
+// the hash being the version-2 one, shortened, of a torrent that has one); none when they don't parse.
+[[nodiscard]] std::optional<std::string> part_file_name(const std::string& bytes);
 
 // The info hash of .torrent bytes as 40 lower-case hexadecimal digits (the version-1 hash of a hybrid
 // torrent, which magnet links and other programs name it by), or none when they don't parse.

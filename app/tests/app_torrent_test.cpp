@@ -575,6 +575,53 @@ TEST_F(AppTorrents, ATorrentTheSessionHoldsDeletedWithItsFilesLeavesNoFolder) {
   state.stop_session(true);
 }
 
+// A download with a file left out, deleted from the list with its files kept: the engine's hidden
+// part file (the left-out file's share of the pieces it has in common with chosen files) goes
+// with it, whether the session still holds the torrent (sharing on) or let it go when it finished.
+TEST_F(AppTorrents, ADownloadDeletedWithoutItsFilesTakesItsPartFile) {
+  const TempFolder seed_home, data;
+  const auto root = data.path / "duo";
+  fs::create_directories(root);
+  // One 2 MiB piece holds the end of a.bin and all of b.bin.
+  fixture::write_pattern_file(root / "a.bin", 3 * 1024 * 1024);
+  fixture::write_pattern_file(root / "b.bin", 512 * 1024);
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto listed = torrent::metadata_files(created->bytes);
+  ASSERT_TRUE(listed);
+  const std::uint64_t a = (*listed)[0].path == "a.bin" ? 0 : 1;
+  const auto seeder = seeding(seed_home.path, *created, root);
+  ASSERT_TRUE(seeder);
+  open_torrents({peer_of(*seeder)});
+  for (const bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "still shared" : "let go when finished");
+    const TempFolder target;
+    app_->settings.torrent_keep_sharing = sharing;
+    auto request = request_for(*created, "duo", target.path, 3 * 1024 * 1024);
+    request.files = std::vector<std::uint64_t>{a};
+    ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
+    const auto id = app_->items[0].item.id;
+    ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete; }))
+        << app_->items[0].item.error.value_or("");
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return session && session->has_torrent(created->info_hash) == sharing;
+    }));
+    const auto part_file = target.path / "duo" / *torrent::part_file_name(created->bytes);
+    ASSERT_TRUE(fs::exists(part_file));
+    EXPECT_FALSE(fs::exists(target.path / "duo" / "b.bin"));
+
+    app::delete_download(*app_, id, false);
+    ASSERT_TRUE(app_->items.empty());
+    EXPECT_TRUE(step_until([&] { return !fs::exists(part_file); }, 10s)) << "the part file stayed";
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path / "duo" / "a.bin", 3 * 1024 * 1024));
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return !session || !session->has_torrent(created->info_hash);
+    }));
+  }
+}
+
 // A file a deletion can't take (no file system lets procfs entries go) is told to the user.
 TEST_F(AppTorrents, FilesADeletionCannotTakeAreReported) {
   keep_upkeep_running();

@@ -27,8 +27,7 @@ std::optional<TorrentFilesOnDisk> torrent_files_on_disk(const store::TorrentSpec
       folders.insert(spec.folder / parent);
     }
   }
-  // A stored key is checked before it names a file.
-  if (const auto key = torrent::normal_key(spec.hash)) out.files.push_back(spec.folder / ("." + *key + ".parts"));
+  if (auto part_file = torrent_part_file(spec, torrent_bytes)) out.files.push_back(std::move(*part_file));
   out.folders.assign(folders.begin(), folders.end());
   // A torrent of several files has a folder of its own (see torrent::output_folder).
   if (real >= 2) out.folders.push_back(spec.folder);
@@ -36,6 +35,15 @@ std::optional<TorrentFilesOnDisk> torrent_files_on_disk(const store::TorrentSpec
     return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
   });
   return out;
+}
+
+std::optional<fs::path> torrent_part_file(const store::TorrentSpec& spec, const std::optional<std::string>& torrent_bytes) {
+  if (torrent_bytes) {
+    if (auto name = torrent::part_file_name(*torrent_bytes)) return spec.folder / *name;
+  }
+  // A stored key is checked before it names a file.
+  if (const auto key = torrent::normal_key(spec.hash)) return spec.folder / ("." + *key + ".parts");
+  return std::nullopt;
 }
 
 std::vector<FileNotDeleted> delete_torrent_files(const TorrentFilesOnDisk& files) {

@@ -22,6 +22,11 @@ struct TorrentFilesOnDisk {
 [[nodiscard]] std::optional<TorrentFilesOnDisk> torrent_files_on_disk(const store::TorrentSpec& spec,
                                                                       const std::string& torrent_bytes);
 
+// The engine's hidden part file of the download, in its folder: named from the kept .torrent's
+// bytes, else (bytes gone) by the download's key; none when the key is no info hash.
+[[nodiscard]] std::optional<std::filesystem::path> torrent_part_file(const store::TorrentSpec& spec,
+                                                                     const std::optional<std::string>& torrent_bytes);
+
 struct FileNotDeleted {
   std::filesystem::path path{};
   std::string error{};  // the system's message

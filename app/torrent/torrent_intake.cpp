@@ -143,16 +143,16 @@ void forget_removed_torrent(app::App& app, const store::Item& item, bool with_fi
   const auto folder = torrents_folder();
   const auto kept = folder ? kept_torrent_path(*folder, item.torrent->hash) : std::nullopt;
   // The file list is read before its kept .torrent goes: the session may no longer hold the torrent.
+  std::optional<std::string> bytes;
+  if (kept) {
+    if (auto read = torrent::read_torrent_file(*kept)) bytes = std::move(*read);
+  }
   std::optional<TorrentFilesOnDisk> files;
   if (with_files) {
-    std::optional<std::string> bytes;
-    if (kept) {
-      if (auto read = torrent::read_torrent_file(*kept)) bytes = std::move(*read);
-    }
     files = bytes ? torrent_files_on_disk(*item.torrent, *bytes) : std::nullopt;
     if (!files) files = TorrentFilesOnDisk{};
   }
-  app.torrents->remove_torrent(item.torrent->hash, std::move(files));
+  app.torrents->remove_torrent(item.torrent->hash, std::move(files), torrent_part_file(*item.torrent, bytes));
   if (kept) {
     std::error_code ignored;
     std::filesystem::remove(*kept, ignored);

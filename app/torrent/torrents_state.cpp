@@ -115,7 +115,9 @@ void TorrentsState::apply_removals(const SessionPtr& session) {
     removals.swap(removals_);
     live_ = session;
   }
-  for (const auto& [hash, delete_files] : removals) (void)session->forget(hash, delete_files);
+  // Without its files a torrent leaves with its part file (the engine deletes it once it let the
+  // torrent go, where a deletion beside it could be written over).
+  for (const auto& [hash, delete_files] : removals) (void)(delete_files ? session->forget(hash, true) : session->finish(hash));
 }
 
 std::expected<torrent::ListedTorrent, torrent::TorrentError> TorrentsState::list_bytes(const std::string& bytes) {
@@ -134,7 +136,8 @@ SessionPtr TorrentsState::running() {
   return session_;
 }
 
-void TorrentsState::remove_torrent(const std::string& hash, std::optional<TorrentFilesOnDisk> files) {
+void TorrentsState::remove_torrent(const std::string& hash, std::optional<TorrentFilesOnDisk> files,
+                                   std::optional<std::filesystem::path> part_file) {
   SessionPtr session;
   const bool with_files = files.has_value();
   {
@@ -143,11 +146,18 @@ void TorrentsState::remove_torrent(const std::string& hash, std::optional<Torren
     // A start in progress (or the next one) takes it over: the removal is never lost.
     if (!session) removals_.emplace_back(hash, with_files);
   }
-  if (!session && !files) return;
-  post([session, hash, files = std::move(files), undeleted = undeleted_] {
+  if (!session && !files && !part_file) return;
+  post([session, hash, files = std::move(files), part_file = std::move(part_file), undeleted = undeleted_] {
     if (session) {
-      const auto forgotten = session->forget(hash, files.has_value());
+      const auto forgotten = files ? session->forget(hash, true) : session->finish(hash);
       if (!forgotten && forgotten.error().kind != torrent::TorrentError::Kind::NotInList) return;
+      // The engine took its part file with it.
+      if (forgotten && !files) return;
+    }
+    // No engine holds the torrent (a start in progress deletes the part file as it forgets it).
+    if (part_file) {
+      std::error_code ignored;
+      std::filesystem::remove(*part_file, ignored);
     }
     // The session's engine takes the files and the folders inside the torrent's own folder, not
     // that one: the kept list takes them too (what the engine took first is no longer there), and

@@ -64,9 +64,11 @@ class TorrentsState {
   // Forgets a torrent now when a session runs, else queues the removal for the next start, which
   // runs it before anything else. With `files` (delete with files) the session deletes them; when
   // it does not hold the torrent (finished and let go, or no session runs), they are deleted from
-  // that list, and what could not be is kept for `take_undeleted`. Never waits for the engine: the
-  // work runs on `post`.
-  void remove_torrent(const std::string& hash, std::optional<TorrentFilesOnDisk> files);
+  // that list, and what could not be is kept for `take_undeleted`. The engine's hidden part file
+  // (`part_file`, in the torrent's folder) goes in every case: nothing needs it once the download
+  // has left the list. Never waits for the engine: the work runs on `post`.
+  void remove_torrent(const std::string& hash, std::optional<TorrentFilesOnDisk> files,
+                      std::optional<std::filesystem::path> part_file = std::nullopt);
   // The files removals could not delete since the last call.
   [[nodiscard]] std::vector<FileNotDeleted> take_undeleted();
 

@@ -1,6 +1,7 @@
 #include "torrent/internal/add_params.h"
 
 #include "torrent/internal/metainfo.h"
+#include "torrent/internal/unfinished_left_out.h"
 #include "torrent/trackers.h"
 
 #include <libtorrent/bdecode.hpp>
@@ -46,5 +47,19 @@ void set_have_pieces(lt::add_torrent_params& params, const std::optional<std::ve
   }
 }
 
+void drop_unfinished_left_out(const lt::add_torrent_params& params, std::optional<std::vector<bool>>& pieces) {
+  if (!params.ti || params.file_priorities.empty()) return;
+  const auto& files = params.ti->files();
+  const auto path_of = [&](lt::file_index_t file) {
+    const auto renamed = params.renamed_files.find(file);
+    if (renamed != params.renamed_files.end()) return std::filesystem::path(params.save_path) / renamed->second;
+    return std::filesystem::path(files.file_path(file, params.save_path));
+  };
+  const auto chosen = [&](lt::file_index_t file) {
+    const auto number = static_cast<std::size_t>(static_cast<int>(file));
+    return number >= params.file_priorities.size() || params.file_priorities[number] != lt::dont_download;
+  };
+  drop_unfinished_left_out(files, path_of, chosen, pieces);
+}
 
 }  // namespace torrent::internal

@@ -18,5 +18,9 @@ namespace torrent::internal {
                                                 const std::optional<std::vector<std::uint64_t>>& files, bool paused);
 // The kept piece record, when it fits the torrent, spares a full check of the files.
 void set_have_pieces(lt::add_torrent_params& params, const std::optional<std::vector<bool>>& pieces);
+// The files `params` leaves out that are on disk but not whole by `pieces` are deleted, and the
+// pieces they hold bytes of taken out of it (see unfinished_left_out.h): for an add, before
+// `set_have_pieces`.
+void drop_unfinished_left_out(const lt::add_torrent_params& params, std::optional<std::vector<bool>>& pieces);
 
 }  // namespace torrent::internal

@@ -43,6 +43,9 @@ class ProgressWatch {
 
 }  // namespace internal
 
+// The peers kept with each torrent across restarts, at most.
+inline constexpr std::size_t kKeptPeers = 50;
+
 // Below this much room left a file system counts as full.
 inline constexpr std::uint64_t kNearlyFull = 1'048'576;
 
@@ -136,8 +139,16 @@ struct TorrentSession::Impl {
   void keep_paused_peers(const std::string& key, std::vector<lt::tcp::endpoint> peers);
   // The peers kept for the torrent at its pause, taken; none when none were kept.
   [[nodiscard]] std::optional<std::vector<lt::tcp::endpoint>> take_paused_peers(const std::string& key);
-  // Takes the engine's alerts: the flushes that came back, the peers of paused torrents.
-  void take_alerts();
+  // Takes the engine's alerts: the flushes that came back, the peers of paused torrents and the
+  // peers each torrent knows (into its entry). The number of answers to save_resume_data calls.
+  std::size_t take_alerts();
+  // Asks the torrents that are not paused for the peers they know; they come as alerts.
+  void ask_known_peers();
+  // At the stop: asks every torrent for the peers it knows and takes the answers, for at most `limit`.
+  void collect_known_peers(std::chrono::milliseconds limit);
+  // Keeps the peers of the torrent's peer list where they listen, in its entry: those it is
+  // connected to first, at most kKeptPeers.
+  void keep_known_peers(const lt::torrent_handle& handle, const std::vector<lt::tcp::endpoint>& peers);
   void run_worker();
   void run_deferred_pauses();
   void stop_worker();

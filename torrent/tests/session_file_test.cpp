@@ -102,6 +102,17 @@ TEST(SessionFile, EntriesAndPieceMapsReadBack) {
   EXPECT_TRUE(entries[0].paused);
   EXPECT_EQ(entries[0].piece_order, 1);
   EXPECT_EQ(entries[0].trackers, entry.trackers);
+  EXPECT_TRUE(entries[0].peers.empty());
+  // Later versions keep the peers a torrent knew in a key of its own: an entry without it reads as
+  // it did, and one with it still holds every key earlier versions read.
+  entry.peers = {"10.1.2.3:6881", "[2001:db8::1]:51413"};
+  ASSERT_TRUE(write_session_entries(dir.path(), {entry}));
+  EXPECT_EQ(read_session_entries(dir.path())[0].peers, entry.peers);
+  EXPECT_EQ(read(dir.path() / "session.json"),
+            R"({"torrents":{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa":{"download_limit":16384,"files":[0,2],)"
+            R"("info_hash":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","paused":true,"peers":["10.1.2.3:6881",)"
+            R"("[2001:db8::1]:51413"],"piece_order":1,"save_path":"/data/x","trackers":["http://a.example/"],)"
+            R"("upload_limit":0}}})");
 
   const std::vector<bool> pieces{true, false, true, true, false, false, false, false, true};
   ASSERT_TRUE(write_piece_map(dir.path() / "m.bitv", pieces));

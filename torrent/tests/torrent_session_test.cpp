@@ -968,3 +968,47 @@ TEST(TorrentSession, AResumedTorrentCallsItsPeersAgainAtOnce) {
 
 }  // namespace
 }  // namespace torrent
+
+namespace torrent {
+namespace {
+
+// A peer that only ever called in (no tracker, link or list names it) is kept with the torrent:
+// started again, the session calls it at once. It was forgotten with the session, and the torrent
+// found no one.
+TEST(TorrentSession, ARestartedTorrentCallsThePeersItKnewAlsoThoseThatOnlyCalledIn) {
+  const torrent_test::Folder seed_home, seed_data, get_home, target;
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "big.bin", 8 * 1024 * 1024);
+  ASSERT_TRUE(created);
+  const auto seeder = program_session(seed_home.path());
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE(seeder->add(created->bytes, {.folder = seed_data.path()}));
+  ASSERT_EQ(wait_for_finish(*seeder, created->info_hash).phase, TorrentPhase::Finished);
+  // Slow, so that the download lasts past the restart.
+  ASSERT_TRUE(seeder->set_limits(created->info_hash, false, 0, true, 256 * 1024));
+  const std::string seeder_address = "127.0.0.1:" + std::to_string(seeder->port());
+  {
+    const auto getter = program_session(get_home.path());
+    ASSERT_TRUE(getter);
+    ASSERT_TRUE(getter->add(created->bytes, {.folder = target.path()}));
+    ASSERT_TRUE(seeder->connect_peers(created->info_hash, {"127.0.0.1:" + std::to_string(getter->port())}));
+    ASSERT_TRUE(flowing(*getter, created->info_hash, 100'000, 30s));
+    getter->stop();
+  }
+  const auto entries = read_session_entries(get_home.path() / "session");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].peers, std::vector<std::string>{seeder_address});
+  // Until the seeder has let the connection go: it never calls again, it knows only the old port.
+  const auto gone_by = std::chrono::steady_clock::now() + 10s;
+  while (!seeder->peer_list(created->info_hash).empty() && std::chrono::steady_clock::now() < gone_by) {
+    std::this_thread::sleep_for(50ms);
+  }
+  const auto again = program_session(get_home.path());
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(again->has_torrent(created->info_hash));
+  const auto flow = flowing(*again, created->info_hash, 100'000, 20s);
+  EXPECT_TRUE(flow) << "no data came in the 20 s after the restart";
+  again->stop();
+}
+
+}  // namespace
+}  // namespace torrent
