@@ -11,6 +11,7 @@
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
 namespace winui {
@@ -93,7 +94,9 @@ TextAreaResult edit_text_area(const paint::Painter& p, EditorState& state, std::
     const auto [from, to] = state.selection();
     paint.selection = selection_spans(line, line.bounds[index_of(from)], line.bounds[index_of(to)]);
   }
-  if (s.focused && enabled) paint.caret_x = caret_x;
+  // The caret shows only while the box's window has the keyboard: a box keeps its focus in a window
+  // behind another, but typing goes to the other.
+  if (s.focused && enabled && window::drawn_window_has_keyboard()) paint.caret_x = caret_x;
   text::TextPainter tp(shaper);
   paint_edit_line(p, tp, paint);
   return out;

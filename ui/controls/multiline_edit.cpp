@@ -225,6 +225,8 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
   p.list->PushClipRect(ImVec2(clip.min_x, clip.min_y), ImVec2(clip.max_x, clip.max_y), true);
   text::TextPainter tp(shaper);
   const auto [sel_from, sel_to] = state->selection();
+  // The caret shows only while the window has the keyboard (typing goes to the window that has it).
+  const bool has_keyboard = window::drawn_window_has_keyboard();
   for (std::size_t i = 0; i < layout.lines.size(); ++i) {
     const float top = area.min_y + line_height * static_cast<float>(i) - offset;
     if (top + line_height < clip.min_y || top > clip.max_y) continue;
@@ -247,7 +249,7 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
         p.list->PopClipRect();
       }
     }
-    if (focused && i == caret_line) {
+    if (focused && i == caret_line && has_keyboard) {
       const float cx = std::floor(x + c.x[caret_index(c, state->caret() - line.from)]);
       paint::fill_rect_snapped(p, {cx, top, cx + std::max(1.0f, std::round(z)), top + line_height}, colour);
     }

@@ -693,6 +693,11 @@ SDL_Window* window_of(ImGuiContext* context) {
   return it == drawing_thread().windows.end() ? nullptr : it->second;
 }
 
+bool drawn_window_has_keyboard() {
+  SDL_Window* w = window_of(ImGui::GetCurrentContext());
+  return w == nullptr || (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 void destroy_texture(void* texture) {
   if (drawing_thread().surface) drawing_thread().surface->destroy_texture(texture);
 }

@@ -122,6 +122,9 @@ void simulate_device_loss();
 [[nodiscard]] SDL_Window* window_by_id(std::uint64_t id);
 // The open window whose toolkit context this is; nullptr for none. UI thread.
 [[nodiscard]] SDL_Window* window_of(ImGuiContext* context);
+// Whether the window being drawn (the current toolkit context's) has the keyboard focus; true for
+// a context drawn without a window. Only that window shows a text caret. UI thread, inside a frame.
+[[nodiscard]] bool drawn_window_has_keyboard();
 
 // Textures for pictures the window paints (text lines, icons), from straight-alpha RGBA rows. They
 // belong to the window being drawn: UI thread, inside its frame. nullptr when none can be made.
