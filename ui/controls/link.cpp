@@ -29,7 +29,9 @@ bool link(text::TextPainter& tp, float x, float baseline_y, std::string_view eng
   const widgets::RectF rect{t.left, t.top, t.right, t.bottom};
 
   const std::uint32_t id = control_id("link", key);
-  ControlResponse r = sense_control(rect, id, {});
+  // Enter follows the focused link as Space does (and is taken, so the dialog's own Enter rule
+  // does not answer as well).
+  ControlResponse r = sense_control(rect, id, {.enter_clicks = true});
   winui::widget_info_label(widgets::NodeRole::link, caption, true);
   if (widgets::NodeTable* table = widgets::current_nodes()) {
     if (widgets::Node* node = table->recorded(id)) node->focused = r.focused;

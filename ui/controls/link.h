@@ -9,7 +9,7 @@
 namespace winui {
 
 // True when the link was activated in this frame: a click with the primary pointer button, Space
-// while focused, or a press asked of its node. `key` tells links of one window apart.
+// or Enter while focused, or a press asked of its node. `key` tells links of one window apart.
 bool link(text::TextPainter& tp, float x, float baseline_y, std::string_view english, std::string_view key);
 
 }  // namespace winui

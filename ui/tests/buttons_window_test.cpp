@@ -290,6 +290,7 @@ TEST_F(ButtonsWindow, PressesClicksAndKeysInEachLanguage) {
       {"a click on the link", Act::click, NodeRole::link, "Read more", "", [](FormValues& v) { ++v.link; },
        "Read more", NodeRole::link},
       {"Space on the focused link", Act::key, NodeRole::link, "Read more", "space", [](FormValues& v) { ++v.link; }},
+      {"Enter on the focused link", Act::key, NodeRole::link, "Read more", "Return", [](FormValues& v) { ++v.link; }},
       {"the icon button", Act::click, NodeRole::button, "Settings", "", [](FormValues& v) { ++v.icon; }},
       {"the caption toggle", Act::click, NodeRole::check_box, "Show details", "",
        [](FormValues& v) { v.details = true; }},

@@ -28,13 +28,16 @@ std::optional<TurnOffAnswer> turn_off_body(dialog::BodyContext& b, std::string_v
   paint_line(b, 11, 21, i18n::tr("The download queue is done."));
   paint_line(b, 11, 34,
              intl::fill_placeholders(message, {{"n", i18n::format_integer(app::countdown_seconds(remaining))}}));
+  // Enter means the default button, Cancel, even while "Turn off now" has the focus: it is taken
+  // before the buttons, so the focused one never sees it as its own press.
+  widgets::FrameInput& in = widgets::current_input();
+  const bool enter = widgets::enter_pressed(in);
+  if (enter) widgets::consume_keys(in, {widgets::Key::enter});
   constexpr winui::DesignedButton kRow[] = {{"Turn off now", 94, 90}, {"Cancel", 194, 73}};
   const auto placed = winui::fit_button_positions(b.text.measure(), kRow, 10, 11, 200, 1 / b.scale);
   const auto now = dialog_button(b, placed[0].x, 63, placed[0].width, "Turn off now", winui::ButtonKind::normal);
   const auto cancel = dialog_button(b, placed[1].x, 63, placed[1].width, "Cancel", winui::ButtonKind::default_button);
-  const widgets::FrameInput& in = widgets::current_input();
-  // Enter means the default button, Cancel, even while "Turn off now" has the focus.
-  if (cancel.clicked || widgets::escape_pressed(in) || widgets::enter_pressed(in)) return TurnOffAnswer::cancel;
+  if (cancel.clicked || widgets::escape_pressed(in) || enter) return TurnOffAnswer::cancel;
   if (now.clicked || remaining <= std::chrono::steady_clock::duration::zero()) return TurnOffAnswer::turn_off;
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "windows/droptarget/drop_target_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,6 +23,11 @@ PointF first_position(const std::optional<settings::DropTargetPosition>& saved,
   if (saved) return {static_cast<float>(saved->x), static_cast<float>(saved->y)};
   if (main_window) return {main_window->right - 90.0f, main_window->top + 90.0f};
   return {200.0f, 200.0f};
+}
+
+PointF kept_on_monitor(PointF place, const OuterRect& work) {
+  const auto kept = [](float v, float low, float high) { return std::max(low, std::min(v, high - kSide)); };
+  return {kept(place.x, work.left, work.right), kept(place.y, work.top, work.bottom)};
 }
 
 bool moved_beyond(PointF from, PointF to) { return std::hypot(to.x - from.x, to.y - from.y) > 0.5f; }

@@ -13,7 +13,7 @@ struct PointF {  // points on the screen
   bool operator==(const PointF&) const = default;
 };
 
-struct OuterRect {  // the main window's, in points
+struct OuterRect {  // the main window's, or a monitor's work area, in points
   float left = 0, top = 0, right = 0, bottom = 0;
 };
 
@@ -25,6 +25,12 @@ inline constexpr float kIconSide = 40.0f;  // the icon's square, centred
 // The saved place; else 90 points in from the main window's top right corner; else (200, 200).
 [[nodiscard]] PointF first_position(const std::optional<settings::DropTargetPosition>& saved,
                                     const std::optional<OuterRect>& main_window);
+
+// The place moved the least so that the whole window (kSide square) lies on the monitor's work
+// area `work`: a place saved on a monitor that is gone, or on a larger screen, would open the
+// window where nobody sees it. On a work area narrower or lower than the window, its left or top
+// edge.
+[[nodiscard]] PointF kept_on_monitor(PointF place, const OuterRect& work);
 
 // Strictly more than half a point from the last place: a move to report.
 [[nodiscard]] bool moved_beyond(PointF from, PointF to);

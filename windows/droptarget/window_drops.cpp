@@ -12,6 +12,7 @@
 #include "app/drop/take_dropped_items.h"
 #include "texts/ui_language.h"
 #include "platform/xdnd_target.h"
+#include "ui/window/keep_on_monitor.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 #include "windows/droptarget/drop_target_face.h"
@@ -89,7 +90,10 @@ struct WindowDrops::Impl {
     }
     target.emplace();
     target->zoom = zoom;
-    target->link->position = first_position(app.settings.drop_target_pos, main_rect);
+    PointF place = first_position(app.settings.drop_target_pos, main_rect);
+    if (const auto work = window::monitor_work_rect(place.x + kSide / 2, place.y + kSide / 2))
+      place = kept_on_monitor(place, OuterRect{work->left, work->top, work->right, work->bottom});
+    target->link->position = place;
     window::WindowOptions o;
     o.kind = window::WindowKind::tool;
     o.app_id = "zarodownload";

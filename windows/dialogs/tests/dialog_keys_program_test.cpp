@@ -746,6 +746,35 @@ TEST_F(DialogKeys, TheFirstTabOutOfATypedFieldShowsTheFocusMarkWhereItLands) {
   EXPECT_TRUE(gone("Enter new address to download"));
 }
 
+// Enter on a link that has the focus follows it, as Space does, and leaves its window open: on
+// "Licenses and credits" of the About window it answered the window's OK instead, which closed
+// the window and opened nothing. What the link opened is read from a stand-in for the desktop's
+// opener.
+TEST_F(DialogKeys, EnterOnAFocusedLinkFollowsItAndKeepsItsWindow) {
+  const fs::path stubs = dir_ / "stubs";
+  const fs::path opened = dir_ / "opened.txt";
+  fs::create_directories(stubs);
+  fixture::write_text_file(stubs / "xdg-open", fmt::format("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{}'\n", opened.string()));
+  fs::permissions(stubs / "xdg-open", fs::perms::owner_all);
+  write_list({{"show_start_dialog", true}});
+  ASSERT_TRUE(start({"PATH=" + stubs.string() + ":/usr/bin:/bin"}));
+  const auto w = show("about", "About Zaro Download");
+  ASSERT_TRUE(w);
+  const Stop credits{NodeRole::link, "Licenses and credits"};
+  ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::button, "OK"}; }, 20s)) << shown(focused(*w));
+  for (int i = 0; i < 3; ++i) (void)key_then_focus(*w, "Tab");
+  ASSERT_EQ(shown(focused(*w)), shown(credits));
+  const auto opened_text = [&] { return fs::exists(opened) ? fixture::read_text_file(opened) : std::string(); };
+  hand_->key("Return");
+  EXPECT_TRUE(wait_until([&] { return opened_text().find("/ATTRIBUTION.md") != std::string::npos; }, 20s))
+      << "opened: " << opened_text() << "\n" << log();
+  EXPECT_TRUE(std::ranges::any_of(driver().windows(), [&](const UiWindow& x) { return x.key == w->key; }))
+      << "Enter on the link closed the window";
+  EXPECT_EQ(shown(focused(*w)), shown(credits));
+  hand_->key("Escape");
+  EXPECT_TRUE(gone(w->title));
+}
+
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   open();
   const auto w = reach("file-info", "Download File Info");

@@ -3,7 +3,8 @@
 // folder reach a recording stand-in for the desktop's opener; the delete question removes a
 // download with its file or keeps the file; the find window selects the next match and F3 the one
 // after it; the Speed Limiter settings change the stored limits; a finished queue's power-off
-// counts down, Cancel drops it and "Turn off now" reaches a stand-in logind on a private bus; an
+// counts down, Cancel drops it, Enter cancels it even with the focus on "Turn off now" (under a
+// window manager, with real keys) and "Turn off now" reaches a stand-in logind on a private bus; an
 // archive protected by a password (made by 7-Zip in the test) is extracted with the password typed
 // into its window. Screenshots in English, Arabic and Japanese, light and dark, go to the artefacts.
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/hand.h"
+#include "testing/openbox.h"
 #include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -470,6 +473,43 @@ TEST_F(DownloadWindows, APowerOffCountsDownCancelDropsItAndTurnOffNowReachesLogi
   ASSERT_TRUE(dialog_gone("Zaro Download"));
   EXPECT_TRUE(wait_until([&] { return logind.power_offs() == 1; })) << log();
   EXPECT_TRUE(wait_until([&] { return log().find("power: logind took PowerOff") != std::string::npos; })) << log();
+}
+
+// Under a window manager, with a person's keys: Enter with the focus moved onto "Turn off now"
+// still means the default button, Cancel. The countdown closes and nothing is asked of logind; the
+// computer is turned off only by a press of its own button.
+TEST_F(DownloadWindows, EnterWithTheFocusOnTurnOffNowCancelsTheCountdown) {
+  if (!fixture::Openbox::available()) GTEST_SKIP() << "openbox is missing";
+  fixture::Openbox openbox;
+  FakeLogind logind(dir_);
+  ASSERT_TRUE(logind.ready()) << fixture::read_text_file(dir_ / "bus.log");
+  system_bus_ = logind.address();
+  write_list(Json::array(), Json::object(), power_queues());
+  open();
+  const auto countdown = dialog("Zaro Download");
+  ASSERT_TRUE(countdown) << log();
+  const auto text = driver().wait_for_node(*countdown, NodeRole::text, "The download queue is done.");
+  ASSERT_TRUE(text);
+  // A click on its text gives the window the keyboard (it opened by itself and took none).
+  fixture::Hand hand;
+  hand.click_node(*countdown, *text);
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& w : driver().windows())
+      if (w.title == countdown->title && w.active) return true;
+    return false;
+  })) << "the countdown never had the keyboard";
+  // It opens with the focus on Cancel, its default button; Shift+Tab moves it onto "Turn off now".
+  ASSERT_TRUE(driver().wait_for_node(*countdown, NodeRole::button, "Cancel", [](const UiNode& n) { return n.focused; }))
+      << names(*countdown);
+  hand.key("Shift+Tab");
+  ASSERT_TRUE(driver().wait_for_node(*countdown, NodeRole::button, "Turn off now",
+                                     [](const UiNode& n) { return n.focused; }))
+      << names(*countdown);
+  hand.key("Return");
+  ASSERT_TRUE(dialog_gone("Zaro Download"));
+  // The answer is acted on in the frame that closes the window: a power-off would have been asked.
+  EXPECT_EQ(logind.power_offs(), 0);
+  EXPECT_EQ(log().find("power: logind took PowerOff"), std::string::npos) << log();
 }
 
 TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {

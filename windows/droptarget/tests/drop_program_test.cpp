@@ -2,7 +2,7 @@
 // the main window and another onto the floating drop target both enter the list; the drop target
 // lights up while the drag is over it, shows its tooltip when the pointer rests on it, moves with a
 // drag and stores its place, and its menu hides it; under a window manager the menu hides the
-// tooltip while it is open. Screenshots of the drop target, its tooltip
+// tooltip while it is open; a place saved off the screen opens it wholly on the screen. Screenshots of the drop target, its tooltip
 // and its menu in English, Arabic and Japanese, light and dark, are kept as artefacts; a double
 // click on the drop target brings a hidden main window back.
 #include <gtest/gtest.h>
@@ -335,6 +335,33 @@ TEST_F(FramedDropTarget, ItsMenuHidesTheTooltipUntilItCloses) {
       << "the tooltip came back over the menu";
   hand.click_node(*menu, *add, std::chrono::milliseconds(150));
   EXPECT_TRUE(driver().wait_for_window("Enter new address to download")) << "the click on the row chose nothing\n" << log();
+}
+
+// A place saved on a larger screen (or a monitor since unplugged) opens the drop target wholly on
+// the screen, at its nearest edge: it opened there with a corner of a few pixels left on the screen.
+TEST_F(DropProgram, APlaceSavedOffTheScreenOpensItWhollyOnTheScreen) {
+  write_settings({{"drop_target_pos", {5000, 4000}}});
+  const auto target = open();
+  ASSERT_TRUE(target) << log();
+  ASSERT_NE(target->x11_window, 0u);
+  // Where the X server has the window.
+  Display* x = XOpenDisplay(display().c_str());
+  ASSERT_NE(x, nullptr);
+  const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+  int left = 0, top = 0;
+  ::Window child = 0;
+  XWindowAttributes a{};
+  const bool read = XGetWindowAttributes(x, target->x11_window, &a) &&
+                    XTranslateCoordinates(x, target->x11_window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+  XCloseDisplay(x);
+  ASSERT_TRUE(read);
+  const std::string where = fmt::format("at {},{} {}x{} on a screen of {}x{}", left, top, a.width, a.height, width, height);
+  EXPECT_EQ(a.width, 56) << where;
+  EXPECT_EQ(a.height, 56) << where;
+  EXPECT_TRUE(left >= 0 && top >= 0 && left + a.width <= width && top + a.height <= height) << where;
+  // Beside the screen's right and bottom edges, where it was nearest to.
+  EXPECT_GE(left + a.width, width - 2) << where;
+  EXPECT_GE(top + a.height, height - 2) << where;
 }
 
 // The off-screen test mode's drop: VORQ_TEST_DROP reaches the App once as a drop onto the drop

@@ -42,6 +42,29 @@ TEST(DropTargetRules, MovesAndStoredPlaces) {
   }
 }
 
+TEST(DropTargetRules, APlaceOffTheMonitorComesBackWhole) {
+  struct Case {
+    const char* name;
+    PointF place;
+    droptarget::OuterRect work;
+    PointF kept;
+  };
+  const droptarget::OuterRect screen{0, 0, 1600, 1000};
+  const Case cases[] = {
+      {"on the monitor it stays", {1000, 600}, screen, {1000, 600}},
+      {"at the corner it stays", {1544, 944}, screen, {1544, 944}},
+      {"beyond the right and the bottom", {2400, 1500}, screen, {1544, 944}},
+      {"partly over the right edge", {1590, 300}, screen, {1544, 300}},
+      {"above and left of it", {-300, -5}, screen, {0, 0}},
+      {"a work area beside another monitor", {100, 100}, {1600, 30, 3520, 1080}, {1600, 100}},
+      {"a work area narrower than the window", {500, 40}, {10, 20, 50, 1000}, {10, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(droptarget::kept_on_monitor(c.place, c.work), c.kept);
+  }
+}
+
 TEST(DropTargetRules, ZoomKeepsTheScreenPlace) {
   EXPECT_EQ(droptarget::rezoomed({940, 141}, 1.0f, 2.0f), (PointF{470, 71}));
   EXPECT_EQ(droptarget::rezoomed({470, 70}, 2.0f, 1.0f), (PointF{940, 140}));
