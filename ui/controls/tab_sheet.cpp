@@ -262,7 +262,8 @@ std::optional<std::size_t> tab_sheet(float x_origin, const RectF& rect, std::spa
   std::vector<std::string> translated;
   translated.reserve(tabs.size());
   for (const DesignedTab& t : tabs) translated.emplace_back(catalogue.translate(language, t.caption));
-  text::TextPainter tp(text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_ui]));
+  // The dialog's own font: the windows lay their tabs out by their captions in it.
+  text::TextPainter tp(text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]));
   const std::vector<LaidOutTab> laid = sheet_layout(tp.measure(), tabs, translated, rect.max_x - rect.min_x, scale);
 
   std::optional<std::size_t> chosen;

@@ -14,6 +14,8 @@
 #include "ui/controls/headline_box.h"
 #include "ui/controls/tab_sheet.h"
 #include "ui/tests/controls_window.h"
+#include "ui/text/style_shapers.h"
+#include "ui/theme/current_theme.h"
 
 namespace {
 
@@ -195,6 +197,80 @@ TEST_F(TabSheetWindow, ChosenByPressPointerAndKeysInThreeLanguages) {
            EXPECT_TRUE(d.screenshot(w, artefacts() / (std::string("tabs-") + lang.code + ".png")));
          });
   }
+}
+
+// The horizontal extents, in window units, of the glyphs added to the draw list since vertex
+// `from`: the quads drawn from a texture other than the toolkit's own (whose white pixel fills
+// every shape). A glyph quad's first index is its top-left corner, its second its top-right.
+std::vector<std::pair<float, float>> glyph_spans(const ImDrawList* list, int from) {
+  const ImTextureID shapes = ImGui::GetIO().Fonts->TexID;
+  std::vector<std::pair<float, float>> out;
+  for (const ImDrawCmd& cmd : list->CmdBuffer) {
+    if (cmd.TextureId == shapes || cmd.UserCallback) continue;
+    for (unsigned k = 0; k + 5 < cmd.ElemCount; k += 6) {
+      const int at = static_cast<int>(cmd.IdxOffset + k);
+      const unsigned left = cmd.VtxOffset + list->IdxBuffer[at], right = cmd.VtxOffset + list->IdxBuffer[at + 1];
+      if (static_cast<int>(left) < from) continue;
+      out.emplace_back(list->VtxBuffer[static_cast<int>(left)].pos.x, list->VtxBuffer[static_cast<int>(right)].pos.x);
+    }
+  }
+  return out;
+}
+
+// The windows give their tabs the places of their English captions measured in the dialog's own
+// font, 8 points on each side (the progress window, Options): each caption's glyphs stay inside
+// its own tab, the selected one and the others alike, rather than running over its border into
+// the next tab.
+TEST_F(TabSheetWindow, EnglishCaptionsStayInsideTheTabsLaidOutForThem) {
+  const std::vector<std::string> captions{"Download status", "Speed Limiter", "Options on completion"};
+  std::vector<winui::DesignedTab> measured;
+  std::atomic<int> outside = -1, glyphs = 0;
+  std::size_t selected = 0;  // UI thread
+  const auto built = intl::Catalogue::build({}, {"en"});
+  const intl::LanguageIndex english = built.catalogue->find_language("en").index;
+  show({.title = "Tabs measured", .width = 600, .height = 200},
+       [&](float w, float h) {
+         if (measured.empty()) {
+           const auto& dialog = text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]);
+           float x = 2;
+           for (const std::string& c : captions) {
+             const float width = std::ceil(dialog.width(c)) + 16;
+             measured.push_back({c, x - 2, x + width + 2, x, x + width});
+             x += width + 2;
+           }
+         }
+         ImDrawList* list = ImGui::GetWindowDrawList();
+         const int mark = list->VtxBuffer.Size;
+         const auto chosen = winui::tab_sheet(10, {10, 10, w - 10, h - 10}, measured, selected, *built.catalogue, english);
+         int out = 0, count = 0;
+         for (const auto& [left, right] : glyph_spans(list, mark)) {
+           ++count;
+           bool inside = false;
+           for (std::size_t i = 0; i < measured.size(); ++i) {
+             const winui::DesignedTab& t = measured[i];
+             const float x0 = 10 + (i == selected ? t.sel_x0 : t.x0), x1 = 10 + (i == selected ? t.sel_x1 : t.x1);
+             inside = inside || (left >= x0 + 1 && right <= x1);
+           }
+           if (!inside) ++out;
+         }
+         glyphs = count;
+         outside = out;
+         if (chosen) selected = *chosen;
+       },
+       [&](UiDriver& d, const UiWindow& w) {
+         for (std::size_t tab = 0; tab < captions.size(); ++tab) {
+           SCOPED_TRACE(captions[tab]);
+           const auto node = d.wait_for_node(w, NodeRole::tab, captions[tab]);
+           ASSERT_TRUE(node);
+           if (node->selected != true) {
+             ASSERT_TRUE(d.press(w, *node));
+           }
+           ASSERT_TRUE(zdtest::wait_for_match(d, w, [&](const UiNode& n) { return selected_tab(n, captions[tab]); }));
+           // The counts are the frame's that drew the tab selected, or a later one's.
+           EXPECT_GT(glyphs.load(), 20) << "the captions' glyphs are drawn";
+           EXPECT_EQ(outside.load(), 0) << "glyphs that cross a tab's border";
+         }
+       });
 }
 
 }  // namespace
