@@ -10,6 +10,7 @@
 #include "app/files/folder_check.h"
 #include "app/jobs/server_record.h"
 #include "app/list/action_targets.h"
+#include "app/list/held_targets.h"
 #include "app/intake/intake_url.h"
 #include "app/step/logic_step.h"
 #include "texts/address_text.h"
@@ -45,7 +46,7 @@ void move_target(const App& app, FileInfoWindow& window, const fs::path& folder,
   if (started && same_path(started->item.dest, folder / name)) {
     window.save_as = started->item.dest;
   } else {
-    window.save_as = naming::target_path(folder, name);
+    window.save_as = naming::target_path(folder, name, held_by_rows(app));
   }
   window.form->save_as_text = profile_relative_text(window.save_as);
 }
