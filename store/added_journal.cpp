@@ -141,18 +141,26 @@ std::optional<AddedBatch> batch_from(const json::Value& value) {
   return batch;
 }
 
+// What one batch file holds: the batches that read, and whether any of its text did not read.
+struct FileBatches {
+  std::vector<AddedBatch> batches;
+  bool damaged = false;
+};
+
 // The batches of one file: one per line; a file of one batch over several lines (as earlier
-// versions wrote them) reads too. A line that does not read (the last one, cut short by a crash:
-// its senders were never told "ok") is skipped. Nothing when the file can't be read or holds no
-// batch that reads.
-std::optional<std::vector<AddedBatch>> read_batches(const fs::path& path) {
+// versions wrote them) reads too. A line that does not read (a batch cut short by a crash, whose
+// senders were never told "ok", or text damaged since) marks the file damaged; the other lines
+// still give their batches. The system's error when the file can't be read.
+std::expected<FileBatches, std::error_code> read_batches(const fs::path& path) {
   auto bytes = detail::read_file(path);
-  if (!bytes) return std::nullopt;
-  std::vector<AddedBatch> out;
+  if (!bytes) return std::unexpected(bytes.error());
+  FileBatches out;
   if (auto whole = json::parse(*bytes)) {
-    auto batch = batch_from(*whole);
-    if (!batch) return std::nullopt;
-    out.push_back(std::move(*batch));
+    if (auto batch = batch_from(*whole)) {
+      out.batches.push_back(std::move(*batch));
+    } else {
+      out.damaged = true;
+    }
     return out;
   }
   std::string_view rest(*bytes);
@@ -162,11 +170,37 @@ std::optional<std::vector<AddedBatch>> read_batches(const fs::path& path) {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
     auto value = json::parse(line);
-    if (!value) continue;
-    if (auto batch = batch_from(*value)) out.push_back(std::move(*batch));
+    auto batch = value ? batch_from(*value) : std::nullopt;
+    if (batch) {
+      out.batches.push_back(std::move(*batch));
+    } else {
+      out.damaged = true;
+    }
   }
-  if (out.empty()) return std::nullopt;
   return out;
+}
+
+// A damaged batch file is renamed, not left for the next save to remove: the text that does not
+// read may still hold downloads someone wants back. "downloads.added-3.json.damaged", or with a
+// number before the suffix when a file of that name is there already. The new name no longer
+// ends in ".json", so it is never read as a batch file again.
+void set_aside(const fs::path& path, std::size_t good) {
+  fs::path aside = path;
+  aside += ".damaged";
+  std::error_code ec;
+  for (int n = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found && n < 1000; ++n) {
+    aside = path;
+    aside += "." + std::to_string(n) + ".damaged";
+  }
+  fs::rename(path, aside, ec);
+  const std::string what = good == 0 ? path.string() + " does not read as batches of downloads"
+                                     : path.string() + " is damaged (" + std::to_string(good) +
+                                           " batches in it read and were added back, the rest does not read)";
+  if (ec) {
+    logger().warn("{}; it could not be set aside: {}", what, ec.message());
+    return;
+  }
+  logger().warn("{}; setting it aside as {}", what, aside.string());
 }
 
 std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
@@ -307,12 +341,19 @@ void add_back_batches(const fs::path& list_path, ListFile& list) {
   for (const Item& item : list.items) held.insert(item.id);
   std::size_t added = 0;
   for (const auto& [number, path] : found) {
-    auto batches = read_batches(path);
-    if (!batches) {
-      logger().warn("{} does not read as a batch of downloads; skipped", path.string());
+    auto read = read_batches(path);
+    if (!read) {
+      // Something other than a batch file in its place (a FIFO, a device, a file larger than any
+      // list) is kept like text that does not read.
+      if (detail::not_list_file_error(read.error())) {
+        set_aside(path, 0);
+      } else {
+        logger().warn("cannot read {}: {}; skipped", path.string(), read.error().message());
+      }
       continue;
     }
-    for (auto& batch : *batches) add_back_batch(batch, held, list, added);
+    for (auto& batch : read->batches) add_back_batch(batch, held, list, added);
+    if (read->damaged) set_aside(path, read->batches.size());
   }
   if (added > 0) logger().info("{} downloads handed over before the last save were added back", added);
 }

@@ -43,8 +43,10 @@ using QueuePlaces = std::vector<std::pair<std::string, std::vector<std::uint64_t
 // Removes the batch files numbered up to `newest`, after a save of a copy that holds them.
 void remove_added_batches(const std::filesystem::path& list_path, std::uint64_t newest);
 // The rows of the batch files beside `list_path` that `list` does not hold (by id) appended, and
-// their queue places restored; `next_id` moves past them. Files that do not parse are skipped
-// (their senders were never told "ok"). Later batches are numbered after the highest found.
+// their queue places restored; `next_id` moves past them. A file with text that does not read as
+// a batch (cut short by a crash, damaged since) gives the batches that read and is set aside as
+// "<name>.damaged", with a warning in the log, so that no save removes it. Later batches are
+// numbered after the highest found.
 void add_back_batches(const std::filesystem::path& list_path, ListFile& list);
 
 }  // namespace store

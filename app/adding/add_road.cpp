@@ -163,6 +163,23 @@ void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoCho
   app.dirty = true;
 }
 
+bool playlist_to_video_window(App& app) {
+  if (!app.slots->file_info || !app.slots->file_info->form) return false;
+  const FileInfoForm& form = *app.slots->file_info->form;
+  if (!form.outcome || !form.outcome->has_value() || !(*form.outcome)->stream_playlist) return false;
+  FileInfoWindow closed = std::move(*app.slots->file_info);
+  app.slots->file_info.reset();
+  std::string page = closed.request.address.href();
+  ipc::LaunchRequest hand_off = closed.request.hand_off;
+  // As Cancel: a download the window started early goes with its files.
+  finish_file_info(app, std::move(closed), std::nullopt);
+  const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
+                                                        app.settings.category_dirs);
+  app.slots->video_dialog = VideoWindow{.folder = folder, .page = std::move(page), .hand_off = std::move(hand_off)};
+  app.slots->main_window_raise = true;
+  return true;
+}
+
 void open_next_pending_add(App& app) {
   if (app.slots->file_info || app.pending_adds.empty()) return;
   PendingAdd next = std::move(app.pending_adds.front());

@@ -39,6 +39,10 @@ void answer_duplicate(App& app, const DuplicatePrompt& prompt, std::uint8_t choi
 // The file-information window's end: Start or Later add the download (started, or left to the
 // main queue) with the window's target, category and description; none (Cancel) adds nothing.
 void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoChoice> accepted);
+// The file-information window's probe found the playlist of a stream sent in pieces (HLS,
+// stream_playlist.h), which downloaded as a file would give a few lines of text: the window
+// closes and the video window opens on the address, as for a video page. Whether it did.
+bool playlist_to_video_window(App& app);
 // The next address waiting for the file-information window, once it is closed.
 void open_next_pending_add(App& app);
 

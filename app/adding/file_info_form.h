@@ -32,6 +32,7 @@ struct ProbeAnswer {
   std::optional<std::chrono::nanoseconds> took;  // from the request to the answer's head
   std::optional<store::ServerInfo> server;       // what was learnt of the server (HTTP only)
   std::shared_ptr<download::KeptAnswer> kept;  // the open answer a start may read on from
+  bool stream_playlist = false;  // the playlist of a stream (HLS), for the video road (stream_playlist.h)
 };
 
 // The failure is the error's text for the user.

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <utility>
 
+#include "app/adding/stream_playlist.h"
 #include "app/adding/typed_address.h"
 #include "app/debrid/debrid_state.h"
 #include "debrid/routing_context.h"
 #include "app/files/folder_check.h"
 #include "app/jobs/server_record.h"
 #include "app/list/action_targets.h"
+#include "app/list/held_targets.h"
 #include "app/intake/intake_url.h"
 #include "app/step/logic_step.h"
 #include "texts/address_text.h"
@@ -45,7 +47,7 @@ void move_target(const App& app, FileInfoWindow& window, const fs::path& folder,
   if (started && same_path(started->item.dest, folder / name)) {
     window.save_as = started->item.dest;
   } else {
-    window.save_as = naming::target_path(folder, name);
+    window.save_as = naming::target_path(folder, name, held_by_rows(app));
   }
   window.form->save_as_text = profile_relative_text(window.save_as);
 }
@@ -67,7 +69,11 @@ asio::awaitable<void> info_probe_task(rt::Runtime& runtime, RequestSetup setup, 
   if (!info) {
     outcome = std::unexpected(errors::user_error_text(info.error()));
   } else {
-    ProbeAnswer answer{.size = info->size, .file_name = info->file_name, .server_address = info->address.href()};
+    const bool playlist = co_await answer_is_stream_playlist(info->kept_answer, address);
+    ProbeAnswer answer{.size = info->size,
+                       .file_name = info->file_name,
+                       .server_address = info->address.href(),
+                       .stream_playlist = playlist};
     if (info->server && info->server->round_trip) answer.took = info->server->round_trip;
     if (info->server) answer.server = server_record_of(*info->server);
     if (info->kept_answer) answer.kept = std::make_shared<download::KeptAnswer>(std::move(*info->kept_answer));
@@ -137,6 +143,7 @@ void prepare_file_info(App& app, FileInfoWindow& window) {
   // The link named the file: what it said stands until the address changes.
   form.slot = std::make_shared<InfoProbeSlot>();
   ProbeAnswer answer{.size = hand_off.size, .file_name = named, .server_address = window.request.address.href()};
+  answer.stream_playlist = hand_off.mime && is_stream_playlist_type(*hand_off.mime);
   if (hand_off.final_url)
     if (const auto final_address = url::Url::parse(*hand_off.final_url)) answer.server_address = final_address->href();
   form.outcome = std::move(answer);

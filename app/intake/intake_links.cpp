@@ -14,6 +14,7 @@
 #include "app/intake/intake_url.h"
 #include "app/intake/screens.h"
 #include "app/jobs/jobs.h"
+#include "app/list/held_targets.h"
 #include "app/list/list_ops.h"
 #include "app/progress/complete_dialogs.h"
 #include "app/requests/link_cookies.h"
@@ -102,8 +103,10 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
   const fs::path folder = folder_override.empty() ? category_folder(app, *category) : folder_override;
   const bool from_browser = hand_off.cookies.has_value() || hand_off.referer.has_value();
   const bool later = hand_off.later;
-  // Reserved as it is chosen: hand-offs set up together get names of their own.
-  auto claim = std::make_shared<naming::NameGuard>(naming::reserve_free_name(folder, name));
+  // Reserved as it is chosen: hand-offs set up together get names of their own. A name a row of
+  // the list holds is not free either (a failed download of the same address may have left
+  // nothing on disk yet).
+  auto claim = std::make_shared<naming::NameGuard>(naming::reserve_free_name(folder, name, held_by_rows(app)));
   const auto target = claim->path();
   const auto id = add_item(app, AddRequest{.address = address,
                                            .target = target,
@@ -389,7 +392,7 @@ void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_o
   const auto category = model::category_for_file(name);
   FileInfoWindow window;
   window.category = category;
-  window.save_as = naming::target_path(category_folder(app, category), name);
+  window.save_as = naming::target_path(category_folder(app, category), name, held_by_rows(app));
   window.direct = hand_off.size.has_value() || hand_off.mime.has_value();
   if (!address.username().empty() && !address.password().empty())
     window.login = std::pair{url::percent_decode(address.username()), url::percent_decode(address.password())};

@@ -15,6 +15,7 @@
 #include "app/jobs/server_record.h"
 #include "app/limits/speed_limits.h"
 #include "app/list/action_targets.h"
+#include "app/list/held_targets.h"
 #include "app/jobs/running_job.h"
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
@@ -203,10 +204,14 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     // This download's own part file from a run that ended before its first state write (a small
     // file comes whole in its first answer and writes none): it starts over in it, under its name.
     const bool own_leftover = !replacing && part_there && !reserved && download::abandoned_part_file(item.dest);
-    const bool taken = !replacing && !own_leftover && (state_there || file_there || part_there || reserved);
+    // Another row that has not finished into the same path will still write it: two rows never
+    // share one file, even while neither has written anything.
+    const bool held = !replacing && !own_leftover && !own_claim && held_by_a_row(app, item.dest, item.id);
+    const bool taken = !replacing && !own_leftover && (state_there || file_there || part_there || reserved || held);
     bool free_now = found_free || (own_claim && !taken);
     if (!item.dest.empty() && taken && item.dest.has_parent_path()) {
-      claim = std::make_shared<naming::NameGuard>(naming::reserve_free_name(item.dest.parent_path(), item.file_name));
+      claim = std::make_shared<naming::NameGuard>(
+          naming::reserve_free_name(item.dest.parent_path(), item.file_name, held_by_rows(app)));
       set_destination(item, claim->path());
       free_now = true;
     }
@@ -219,6 +224,8 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     } else
       engine_request.target = download::TargetFile{item.dest};
     if (claim && claim->path() == item.dest) engine_request.claim = std::move(claim);
+    // A name the answer gives is searched for among the names other rows hold, too.
+    if (item.dest.has_parent_path()) engine_request.held = targets_held_in(app, item.dest.parent_path(), item.id);
     engine_request.headers = std::move(request.headers);
     engine_request.address = item.url;
     handle = download::start(*app.runtime, std::move(engine_request), std::move(request.options), std::move(kept));

@@ -237,26 +237,29 @@ bool is_taken(const fs::path& path) {
          is_name_reserved(path);
 }
 
-fs::path free_name_in(const fs::path& folder, std::string_view name) {
+fs::path free_name_in(const fs::path& folder, std::string_view name, const PathTest& held) {
+  const auto free = [&](const fs::path& candidate) { return !is_taken(candidate) && !(held && held(candidate)); };
   fs::path candidate = folder / name;
-  if (!is_taken(candidate)) return candidate;
+  if (free(candidate)) return candidate;
   const auto [stem, ext] = split_name(name);
   const std::uint64_t room = std::max<std::uint64_t>(name_room(folder), unicode::utf16_length(name));
   for (std::uint64_t n = 1;; ++n) {
     candidate = folder / (numbered_stem(stem, ext, n, room) + ext);
-    if (!is_taken(candidate)) return candidate;
+    if (free(candidate)) return candidate;
   }
 }
 
-NameGuard reserve_free_name(const fs::path& folder, std::string_view name) {
+NameGuard reserve_free_name(const fs::path& folder, std::string_view name, const PathTest& held) {
   for (;;) {
     // Another thread may reserve the name between the look-up and the reservation: then the
     // next free one.
-    if (auto guard = reserve_name(target_path(folder, name))) return std::move(*guard);
+    if (auto guard = reserve_name(target_path(folder, name, held))) return std::move(*guard);
   }
 }
 
-fs::path target_path(const fs::path& folder, std::string_view name) { return free_name_in(folder, fitted(folder, name)); }
+fs::path target_path(const fs::path& folder, std::string_view name, const PathTest& held) {
+  return free_name_in(folder, fitted(folder, name), held);
+}
 
 fs::path free_name_by_listing(const fs::path& folder, std::string_view name, const StemTest& test) {
   const auto [stem, ext] = split_name(fitted(folder, name));

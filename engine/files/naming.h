@@ -47,12 +47,18 @@ inline constexpr std::size_t kMaxNameBytes = 245;
 // A download must not use the path: an entry is there, or its part or state file is, or a
 // running download of this process has reserved it.
 [[nodiscard]] bool is_taken(const std::filesystem::path& path);
-// folder/name, or folder/"stem (n).ext" with the first n = 1, 2, ... that is not taken; the stem
-// is cut so that a numbered name keeps within the room the folder leaves a name
-// (fit_name_to_folder's), or within the name's own length when that is longer.
-[[nodiscard]] std::filesystem::path free_name_in(const std::filesystem::path& folder, std::string_view name);
+// Tells whether the caller holds a path for a download of its own that has not written it yet (a
+// row of the download list aimed at it): such a path is taken too.
+using PathTest = std::function<bool(const std::filesystem::path& path)>;
+
+// folder/name, or folder/"stem (n).ext" with the first n = 1, 2, ... that is not taken (nor held,
+// by `held` when given); the stem is cut so that a numbered name keeps within the room the folder
+// leaves a name (fit_name_to_folder's), or within the name's own length when that is longer.
+[[nodiscard]] std::filesystem::path free_name_in(const std::filesystem::path& folder, std::string_view name,
+                                                 const PathTest& held = {});
 // The name fitted to the folder (uncut when it can't fit), then made free.
-[[nodiscard]] std::filesystem::path target_path(const std::filesystem::path& folder, std::string_view name);
+[[nodiscard]] std::filesystem::path target_path(const std::filesystem::path& folder, std::string_view name,
+                                                const PathTest& held = {});
 
 // Given a candidate stem, tells whether the caller lets it be used.
 using StemTest = std::function<bool(std::string_view stem)>;
@@ -95,7 +101,8 @@ class NameGuard {
 // target_path's path reserved at once, so that downloads set up at the same moment (by this thread
 // or another) never choose the same name: the next free one when another took it first. The
 // guard holds the name until it is dropped or handed to the download's engine run.
-[[nodiscard]] NameGuard reserve_free_name(const std::filesystem::path& folder, std::string_view name);
+[[nodiscard]] NameGuard reserve_free_name(const std::filesystem::path& folder, std::string_view name,
+                                          const PathTest& held = {});
 
 // The process-wide reserved set. Paths are compared component by component: doubled and trailing
 // separators don't matter, letter case does.

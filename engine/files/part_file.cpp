@@ -119,15 +119,17 @@ std::optional<naming::NameGuard> take_claim(const fs::path& path, std::shared_pt
 }
 
 Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open,
-                              const std::optional<fs::path>& found_free, std::shared_ptr<naming::NameGuard>& claim);
+                              const std::optional<fs::path>& found_free, std::shared_ptr<naming::NameGuard>& claim,
+                              const naming::PathTest& held);
 
 // A File target: exactly its path, started over. When another download of ours holds the path, or
 // another program's download has its part file locked, the download is not failed for the clash:
 // it takes the next free name in the folder.
-Result<Opened> open_exact(const fs::path& path, const OpenFn& open, std::shared_ptr<naming::NameGuard>& claim) {
+Result<Opened> open_exact(const fs::path& path, const OpenFn& open, std::shared_ptr<naming::NameGuard>& claim,
+                          const naming::PathTest& held) {
   const auto elsewhere = [&]() -> Result<Opened> {
     std::shared_ptr<naming::NameGuard> none;
-    return open_free_name(path.parent_path(), path.filename().string(), open, std::nullopt, none);
+    return open_free_name(path.parent_path(), path.filename().string(), open, std::nullopt, none, held);
   };
   auto guard = take_claim(path, claim);
   if (!guard) return elsewhere();
@@ -150,7 +152,8 @@ Result<Opened> open_exact(const fs::path& path, const OpenFn& open, std::shared_
 
 // A Folder target: the first free name that this process and other programs leave to us.
 Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open,
-                              const std::optional<fs::path>& found_free, std::shared_ptr<naming::NameGuard>& claim) {
+                              const std::optional<fs::path>& found_free, std::shared_ptr<naming::NameGuard>& claim,
+                              const naming::PathTest& held) {
   const auto fitted = naming::fit_name_to_folder(folder, first_name);
   if (!fitted) return std::unexpected(DownloadError::PathTooLong{.path = folder / first_name});
   // The name the caller found free just before is not looked up a second time; the exclusive
@@ -160,7 +163,7 @@ Result<Opened> open_free_name(const fs::path& folder, const std::string& first_n
   // let go before the search, which would otherwise step over it.
   if (!known_free) claim.reset();
   for (int attempt = 0;; ++attempt) {
-    fs::path path = known_free ? *found_free : naming::free_name_in(folder, *fitted);
+    fs::path path = known_free ? *found_free : naming::free_name_in(folder, *fitted, held);
     auto guard = known_free ? take_claim(path, claim) : naming::reserve_name(path);
     known_free = false;
     if (!guard) continue;  // another download of ours claimed it since the search
@@ -175,10 +178,17 @@ Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& fol
                                std::optional<std::uint64_t> size,
                                const std::shared_ptr<std::function<void(const fs::path&)>>& hook,
                                const OpenFn& open, const std::optional<fs::path>& found_free,
-                               std::shared_ptr<naming::NameGuard>& claim) {
+                               std::shared_ptr<naming::NameGuard>& claim, const std::vector<fs::path>& held_paths) {
+  naming::PathTest held;
+  if (!held_paths.empty()) {
+    held = [&held_paths](const fs::path& path) {
+      const fs::path normal = path.lexically_normal();
+      return std::ranges::any_of(held_paths, [&](const fs::path& h) { return h.lexically_normal() == normal; });
+    };
+  }
   Result<Opened> opened = std::holds_alternative<TargetFile>(target)
-                              ? open_exact(std::get<TargetFile>(target).path, open, claim)
-                              : open_free_name(folder, first_name, open, found_free, claim);
+                              ? open_exact(std::get<TargetFile>(target).path, open, claim, held)
+                              : open_free_name(folder, first_name, open, found_free, claim, held);
   if (!opened) return std::unexpected(std::move(opened.error()));
   const fs::path part_path = state::part_file_path(opened->target);
   auto file = std::make_shared<PartFile>(opened->fd, part_path);
@@ -401,7 +411,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
       }
       return open(path, create_new);
     };
-    auto prepared = open_part(target, folder, first_name, size, hook, open_in_folder, env.found_free, env.claim);
+    auto prepared = open_part(target, folder, first_name, size, hook, open_in_folder, env.found_free, env.claim, env.held);
     if (!prepared && folder_fault) return std::unexpected(std::move(*folder_fault));
     if (prepared && in_memory) prepared->file->note_in_memory();
     if (prepared && !in_memory) prepared->file->flush_while_written([&runtime](std::function<void()> job) {

@@ -29,6 +29,7 @@ struct FtpConnection::Impl {
   std::string inbox;  // bytes read and not yet taken as lines
   ReplyParser parser;
   std::vector<std::string> transcript;
+  Reply greeting;  // the server's 220, as it came
   DataConnector connector = plain_data_connector();
   tcp::endpoint peer_ep, local_ep;
   std::chrono::milliseconds active_wait{30'000};
@@ -159,6 +160,7 @@ asio::awaitable<VoidResult> read_greeting(Impl& s) {
     if (!reply) co_return std::unexpected(reply.error());
     if (reply->code == 120) continue;  // "ready in a few minutes"
     if (reply->code != 220) co_return std::unexpected(unexpected_reply(*reply));
+    s.greeting = std::move(*reply);
     co_return VoidResult{};
   }
 }
@@ -498,6 +500,11 @@ bool FtpConnection::last_data_session_reused() const { return impl_ && impl_->la
 const std::vector<std::string>& FtpConnection::transcript() const {
   static const std::vector<std::string> kNone;
   return impl_ ? impl_->transcript : kNone;
+}
+
+const Reply& FtpConnection::greeting() const {
+  static const Reply kNone;
+  return impl_ ? impl_->greeting : kNone;
 }
 
 std::uint64_t FtpConnection::serial() const { return impl_ ? impl_->serial : 0; }

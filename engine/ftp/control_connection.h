@@ -93,6 +93,8 @@ class FtpConnection {
   [[nodiscard]] bool last_data_session_reused() const;
   // The command lines sent so far, in order ("PASS ****" for the password).
   [[nodiscard]] const std::vector<std::string>& transcript() const;
+  // The server's greeting (its 220 reply, every line of a multi-line one), read when it opened.
+  [[nodiscard]] const Reply& greeting() const;
   // A number unique to this connection in the process (pool tests and logs).
   [[nodiscard]] std::uint64_t serial() const;
   void close();

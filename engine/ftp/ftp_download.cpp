@@ -1,6 +1,7 @@
 #include "engine/ftp/ftp_download.h"
 
 #include "core/runtime.h"
+#include "engine/ftp/greeting_lines.h"
 #include "engine/ftp/steps.h"
 #include "engine/ftp/target.h"
 #include "engine/ftp/internal/ftp_leg.h"
@@ -27,6 +28,7 @@ constexpr std::chrono::milliseconds kLeastStealAfter{20};
 struct Connected {
   ftp::FileFacts facts;
   ftp::Transfer transfer;
+  ftp::Reply greeting;
   Clock::duration took{};
 };
 
@@ -43,7 +45,7 @@ asio::awaitable<Result<Connected>> connect_with_retries(rt::Runtime& runtime, st
     auto opened = co_await ftp::connect_and_open(runtime, target, token);
     if (opened) {
       const auto took = Clock::now() - started;
-      co_return Connected{std::move(opened->facts), std::move(opened->transfer), took};
+      co_return Connected{std::move(opened->facts), std::move(opened->transfer), std::move(opened->greeting), took};
     }
     const DownloadError error = opened.error();
     const auto meaning = failure_meaning(error, FailureSite::FirstRequest);
@@ -113,6 +115,8 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
       std::max(std::chrono::duration_cast<std::chrono::milliseconds>(connected->took * 2), kLeastStealAfter);
   const std::string host = request.address.host().empty() ? "?" : std::string(request.address.host());
   const std::string kind = request.address.scheme() == "ftp" ? "FTP" : "FTPS";
+  // The server's own words, as an HTTP download shows the server's status line.
+  for (const std::string& line : ftp::greeting_lines(connected->greeting)) push_message(*shared, host + ": " + line);
   push_message(*shared, "Connected to " + host + " (" + kind + "), size " +
                             (facts.size ? size_text(*facts.size) : std::string("unknown")));
   state::Validators validators;
@@ -124,6 +128,7 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
   PartFileEnv part_env;
   part_env.found_free = request.found_free;
   part_env.claim = std::move(request.claim);
+  part_env.held = std::move(request.held);
   auto prepared = co_await create_part_file(runtime, request.target, first_name, facts.size, options, std::move(part_env));
   if (!prepared) co_return std::unexpected(prepared.error());
   const std::filesystem::path path = prepared->target;

@@ -59,8 +59,9 @@ asio::awaitable<Result<Opened>> connect_and_open(rt::Runtime& runtime, std::shar
   if (!facts) co_return std::unexpected(facts.error());
   auto stream = co_await open_in_time(*connection, *target, 0, token);
   if (!stream) co_return std::unexpected(stream.error());
+  Reply greeting = connection->greeting();
   Transfer transfer(target, std::move(*connection), std::move(*stream), 0);
-  co_return Opened{std::move(*facts), std::move(transfer)};
+  co_return Opened{std::move(*facts), std::move(transfer), std::move(greeting)};
 }
 
 asio::awaitable<Result<FileFacts>> probe_and_park(rt::Runtime& runtime, std::shared_ptr<FtpTarget> target,

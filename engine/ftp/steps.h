@@ -25,6 +25,7 @@ namespace ftp {
 struct Opened {
   FileFacts facts;
   Transfer transfer;  // at offset 0
+  Reply greeting{};   // the new session's greeting
 };
 
 // A fresh session, its file facts and a stream from offset 0; the probe and the opening each

@@ -20,6 +20,11 @@ DownloadError client_failure(Stage stage, bool timeout) {
   return E::Http{std::make_shared<const ClientError>(ClientError{stage, timeout, "client error", {}})};
 }
 
+DownloadError proxy_answer(std::uint16_t status) {
+  ClientError e{.stage = Stage::Connect, .text = "proxy error", .proxy = "127.0.0.1:3128", .proxy_status = status};
+  return E::Http{std::make_shared<const ClientError>(std::move(e))};
+}
+
 DownloadError debrid_refusal(download::DebridErrorKind kind) {
   return E::Refused{download::Refusal{download::Refusal::Service{"Real-Debrid", download::DebridFault{kind, 0, ""}}}};
 }
@@ -47,6 +52,10 @@ TEST(FailureMeaning, OneTableForEveryRetryLoop) {
       {"decoding", client_failure(Stage::Decode, false), Fail, Retry, false},
       {"redirects", client_failure(Stage::Redirect, false), Fail, Retry, false},
       {"other client error", client_failure(Stage::Other, false), Fail, Retry, false},
+      {"proxy's own 403", proxy_answer(403), Fail, Reprobe, true},
+      {"proxy's own 407", proxy_answer(407), Fail, Reprobe, true},
+      {"proxy could not reach the server (503)", proxy_answer(503), Retry, Retry, true},
+      {"proxy's bad gateway (502)", proxy_answer(502), Retry, Retry, true},
       {"500", E::Status{500}, Retry, Retry, false},
       {"501", E::Status{501}, Fail, Retry, false},
       {"502", E::Status{502}, Retry, Retry, false},

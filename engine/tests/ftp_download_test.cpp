@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -212,6 +213,48 @@ TEST_F(FtpDownload, ParkedSessionsAreReused) {
         EXPECT_TRUE(std::exchange(restarted, false)) << joined(commands);
       }
     }
+  }
+}
+
+// The server's greeting is in the download's log, every line of a welcome banner, before the line
+// that says the download connected.
+TEST_F(FtpDownload, TheServersGreetingIsInTheLog) {
+  struct Case {
+    const char* name;
+    std::string config;
+    std::vector<std::string> lines;
+  };
+  const std::filesystem::path banner = dir / "banner.txt";
+  {
+    std::ofstream out(banner);
+    out << "Welcome to the test archive.\nAll transfers are logged.\n";
+  }
+  const Case cases[] = {
+      {"one line", "ftpd_banner=Zaro test archive ready\n", {"220 Zaro test archive ready"}},
+      {"a banner file", "banner_file=" + banner.string() + "\n",
+       {"220-Welcome to the test archive.", "220-All transfers are logged.", "220"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto started = start_server(RealServerKind::Vsftpd, fixture::FtpTls::None, c.config);
+    if (auto* why = std::get_if<std::string>(&started)) GTEST_SKIP() << *why;
+    RealServer& server = std::get<RealServer>(started);
+    fixture::write_pattern_file(server.root() / "g.bin", 70'000);
+    TempDir out;
+    auto handle = download::start(runtime, request_for(server.url("/g.bin"), out.path()), test_options(1));
+    auto outcome = download::join_blocking(handle);
+    ASSERT_TRUE(outcome) << joined(messages(handle));
+    const auto shown = messages(handle);
+    const auto connected = std::find_if(shown.begin(), shown.end(), [](const std::string& m) {
+      return m.starts_with("Connected to 127.0.0.1 (FTP)");
+    });
+    ASSERT_NE(connected, shown.end()) << joined(shown);
+    std::vector<std::string> want;
+    for (const auto& line : c.lines) want.push_back("127.0.0.1: " + line);
+    std::vector<std::string> before(shown.begin(), connected);
+    ASSERT_GE(before.size(), want.size()) << joined(shown);
+    before.erase(before.begin(), before.end() - static_cast<std::ptrdiff_t>(want.size()));
+    EXPECT_EQ(before, want) << joined(shown);
   }
 }
 

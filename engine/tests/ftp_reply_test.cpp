@@ -1,5 +1,6 @@
 #include "engine/ftp/data_connection.h"
 #include "engine/ftp/file_time.h"
+#include "engine/ftp/greeting_lines.h"
 #include "engine/ftp/reply.h"
 #include "engine/ftp/target.h"
 
@@ -98,6 +99,37 @@ const MdtmCase kMdtmCases[] = {
     {"dot without digits", "20240102030405.", std::nullopt},
     {"letters", "2024010203040x", std::nullopt},
 };
+
+// The greeting's lines as the download's log shows them: as they came, the server's text made safe
+// to show and a long banner cut down to its first lines and the line that ends it.
+TEST(FtpGreetingLines, AsTheServerSentThemMadeSafeToShow) {
+  std::string banner = "220-line 0";
+  for (int i = 1; i < 20; ++i) banner += "\n220-line " + std::to_string(i);
+  banner += "\n220 ready";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"one line", "220 (vsFTPd 3.0.3)", {"220 (vsFTPd 3.0.3)"}},
+      {"a welcome banner", "220-Welcome to the archive.\n220-Mirrors: see /pub\n220 ready",
+       {"220-Welcome to the archive.", "220-Mirrors: see /pub", "220 ready"}},
+      {"escape sequences and a stray CR", "220 \x1b[31mred\x1b[0m\r done\x07", {"220  [31mred [0m  done"}},
+      {"bytes that are not UTF-8", "220 caf\xe9 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", {"220 caf\uFFFD \u05E9\u05DC\u05D5\u05DD"}},
+      {"a line too long", "220 " + std::string(400, 'x'), {"220 " + std::string(196, 'x') + "..."}},
+      {"a long line cut on a character", "220 " + std::string(194, 'x') + "\u05E9\u05DC\u05D5",
+       {"220 " + std::string(194, 'x') + "\u05E9" + "..."}},
+      {"a banner too long",
+       banner,
+       {"220-line 0", "220-line 1", "220-line 2", "220-line 3", "220-line 4", "220-line 5", "(14 more lines)",
+        "220 ready"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ftp::greeting_lines(ftp::Reply{220, c.text}), c.want);
+  }
+}
 
 TEST(FtpFileTime, ParseMdtm) {
   for (const auto& c : kMdtmCases) {

@@ -235,7 +235,8 @@ TEST_F(ProxyDownloads, AProxyThatRefusesTheConnectionIsNamedInTheError) {
 }
 
 // A plain-http request squid refuses itself fails with an error that says the proxy refused it;
-// a refusal of the server's that squid passes on stays the server's.
+// a refusal of the server's that squid passes on stays the server's. Neither is tried again: squid
+// sees each request once although the download may retry.
 TEST_F(ProxyDownloads, AProxysOwnRefusalIsTheProxysNotTheServers) {
   skip_without(fixture::kSquid);
   fixture::NginxServer closing({.server_extra = "location /closed/ { return 403; }"});
@@ -252,11 +253,21 @@ TEST_F(ProxyDownloads, AProxysOwnRefusalIsTheProxysNotTheServers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto done = run(runtime, c.address, dir / "refused.bin",
-                          options_with(download::ProxyManual{.url = squid.url(), .http = true, .https = true}));
+    auto options = options_with(download::ProxyManual{.url = squid.url(), .http = true, .https = true});
+    options.max_retries = 3;
+    const auto done = run(runtime, c.address, dir / "refused.bin", std::move(options));
     ASSERT_FALSE(done.outcome);
     EXPECT_EQ(download::display_error(done.outcome.error()), c.error);
+    EXPECT_EQ(done.messages.find("retrying"), std::string::npos) << done.messages;
     EXPECT_FALSE(std::filesystem::exists(dir / "refused.bin"));
+    const auto times_asked = [&] {
+      const std::string log = squid.access_log();
+      std::size_t n = 0;
+      for (auto at = log.find(c.address); at != std::string::npos; at = log.find(c.address, at + 1)) ++n;
+      return n;
+    };
+    ASSERT_TRUE(engine_test::wait_until([&] { return times_asked() > 0; }, 10s)) << squid.access_log();
+    EXPECT_EQ(times_asked(), 1u) << squid.access_log();
   }
 }
 

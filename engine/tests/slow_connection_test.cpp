@@ -26,11 +26,19 @@ using engine_test::messages;
 using engine_test::request_for;
 using engine_test::test_options;
 
-// How one connection's bytes came: `burst` at its request's start, then `rate` bytes a second.
+// How one connection's bytes came: `burst` at its request's start, then `rate` bytes a second;
+// `late_burst` more at `late_at`. Through a stall (of the client's, [stall_from, stall_to)) the
+// connection is not sampled; the server sends nothing meanwhile, or, with `catches_up`, sends
+// what it held back at once when the stall ends (a server that holds each connection to an
+// average rate).
 struct Flow {
   std::uint64_t burst = 0;
   std::uint64_t rate = 0;
   std::chrono::milliseconds started{0};  // after the download's first connection
+  std::uint64_t late_burst = 0;
+  std::chrono::milliseconds late_at{0};
+  std::chrono::milliseconds stall_from{0}, stall_to{0};
+  bool catches_up = false;
 };
 
 // Every connection is sampled each half second for `run`, as the workers do; the result tells
@@ -43,8 +51,12 @@ std::vector<bool> flagged(const std::vector<Flow>& flows, std::chrono::milliseco
     for (std::uint32_t c = 0; c < flows.size(); ++c) {
       const Flow& f = flows[c];
       if (at < f.started + 500ms) continue;
-      const auto seconds = std::chrono::duration<double>(at - f.started).count();
-      speeds.sample(c, t0 + at, f.burst + static_cast<std::uint64_t>(seconds * static_cast<double>(f.rate)));
+      if (at >= f.stall_from && at < f.stall_to) continue;
+      auto sending = at - f.started;
+      if (!f.catches_up && at >= f.stall_to) sending -= f.stall_to - f.stall_from;
+      const auto seconds = std::chrono::duration<double>(sending).count();
+      const std::uint64_t late = f.late_burst != 0 && at >= f.late_at ? f.late_burst : 0;
+      speeds.sample(c, t0 + at, f.burst + late + static_cast<std::uint64_t>(seconds * static_cast<double>(f.rate)));
     }
   }
   auto table = planner::Planner::single(100 * kMiB, 12'288);
@@ -70,6 +82,13 @@ TEST(SlowConnection, OnlyConnectionsThatOthersOutrunNowAreFlagged) {
       {"one a little slower", {{0, 150'000}, {0, 300'000}}, 6s, {false, false}},
       {"alone: nothing to compare with", {{0, 10'000}}, 6s, {false}},
       {"too new to judge", {{0, 50'000, 4s}, {0, 300'000}}, 6s, {false, false}},
+      {"a burst inside another's window (its request's first megabytes came late)",
+       {{0, 200'000}, {0, 200'000}, {0, 200'000, 0ms, 3 * kMiB, 5s}}, 6s, {false, false, false}},
+      {"a stall of the client's: the server catches one up at once, the others go on",
+       {{0, 200'000, 0ms, 0, 0ms, 3s, 7s}, {0, 200'000, 0ms, 0, 0ms, 3s, 7s}, {0, 200'000, 0ms, 0, 0ms, 3s, 7s, true}},
+       7s, {false, false, false}},
+      {"one at a sixth of the others, a burst of the others' inside the windows",
+       {{0, 50'000}, {0, 300'000, 0ms, 2 * kMiB, 5s}, {0, 300'000}}, 6s, {true, false, false}},
   };
   for (const auto& [name, flows, run, slow] : cases) {
     SCOPED_TRACE(name);

@@ -7,7 +7,7 @@ namespace download {
 void ConnectionSpeeds::begin(std::uint32_t c) {
   Connection& connection = connections_[c];
   connection.samples.clear();
-  connection.current.reset();
+  connection.current = false;
 }
 
 void ConnectionSpeeds::sample(std::uint32_t c, Clock::time_point now, std::uint64_t received) {
@@ -22,21 +22,23 @@ void ConnectionSpeeds::sample(std::uint32_t c, Clock::time_point now, std::uint6
   const double seconds = std::chrono::duration<double>(span).count();
   const std::uint64_t gained = received > base.received ? received - base.received : 0;
   const auto speed = static_cast<std::uint64_t>(static_cast<double>(gained) / seconds);
-  connection.current = speed;
-  connection.last = speed;
+  connection.current = true;
+  connection.held.push_back(speed);
+  if (connection.held.size() > kHeldWindows) connection.held.pop_front();
 }
 
 void ConnectionSpeeds::forget(std::uint32_t c) { connections_.erase(c); }
 
 std::optional<std::uint64_t> ConnectionSpeeds::current(std::uint32_t c) const {
   const auto found = connections_.find(c);
-  return found == connections_.end() ? std::nullopt : found->second.current;
+  if (found == connections_.end() || !found->second.current) return std::nullopt;
+  return std::ranges::max(found->second.held);
 }
 
 std::uint64_t ConnectionSpeeds::fastest_other(std::uint32_t c) const {
   std::uint64_t fastest = 0;
   for (const auto& [number, connection] : connections_) {
-    if (number != c && connection.last) fastest = std::max(fastest, *connection.last);
+    if (number != c && !connection.held.empty()) fastest = std::max(fastest, std::ranges::min(connection.held));
   }
   return fastest;
 }

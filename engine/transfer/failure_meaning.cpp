@@ -20,12 +20,20 @@ bool retryable_service_refusal(const E::Refused& refused) {
   }
 }
 
+// An error page the proxy made itself refusing the request (403 from its access rules, 407 for a
+// login it does not take): the proxy answers the same to every try. Its 5xx pages say it could not
+// reach the server, which another try may do.
+bool proxy_refusal(const DownloadError& error) {
+  const auto* http = error.get_if<E::Http>();
+  return http && http->error && http->error->proxy_status != 0 && http->error->proxy_status < 500;
+}
+
 // Whether another try of the same request may succeed.
 bool worth_another_try(const DownloadError& error) {
   switch (error.kind()) {
     case E::Kind::Http: {
       const auto& e = error.get_if<E::Http>()->error;
-      if (!e) return false;
+      if (!e || proxy_refusal(error)) return false;
       using Stage = ClientError::Stage;
       return e->timeout || e->stage == Stage::Connect || e->stage == Stage::Request || e->stage == Stage::Body;
     }
@@ -74,6 +82,7 @@ bool is_refusal(const DownloadError& e) {
 // A running connection: answers that say the address no longer leads to the file are re-asked at
 // the original address; an expired link is given up; the rest is retried.
 FailureAction connection_action(const DownloadError& e) {
+  if (proxy_refusal(e)) return FailureAction::Reprobe;
   if (const auto* status = e.get_if<E::Status>()) {
     const auto s = status->status;
     return s == 401 || s == 403 || s == 404 || s == 410 || s == 416 ? FailureAction::Reprobe : FailureAction::Retry;

@@ -25,10 +25,17 @@ std::vector<store::RowRef> batch_rows(const std::vector<store::Item>& items) {
   return rows;
 }
 
+// The batch files a load reads (not those set aside as damaged).
 std::size_t batch_files(const fs::path& folder) {
   return static_cast<std::size_t>(std::ranges::count_if(fs::directory_iterator(folder), [](const auto& entry) {
-    return entry.path().filename().string().starts_with("downloads.added-");
+    const std::string name = entry.path().filename().string();
+    return name.starts_with("downloads.added-") && name.ends_with(".json");
   }));
+}
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::uint64_t> ids_of(const std::vector<store::Item>& items) {
@@ -63,8 +70,8 @@ TEST(AddedBatches, ComeBackAfterACrashAndGoWithTheSaveThatHoldsThem) {
   EXPECT_EQ(added_batches::batch_files(folder), 1u);
   const fs::path shared = folder / ("downloads.added-" + std::to_string(*first_number) + ".json");
   EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  // A batch cut short by the crash never had its sender told "ok": skipped, alone in its file or
-  // after the whole batches of its file.
+  // A batch cut short by the crash never had its sender told "ok": not added, alone in its file or
+  // after the whole batches of its file (whose files are set aside as damaged, see below).
   store::AddedBatch torn{.items = {zdtest::sample_item(502)}};
   ASSERT_TRUE(store::write_added_batch(path, torn).has_value());
   const auto whole_size = fs::file_size(shared);
@@ -107,6 +114,75 @@ TEST(AddedBatches, ComeBackAfterACrashAndGoWithTheSaveThatHoldsThem) {
   store::wait_saver_idle(*slot);
   EXPECT_EQ(added_batches::batch_files(folder), 0u);
   EXPECT_EQ(store::load_downloads_from(path).items.size(), again.items.size());
+}
+
+// A batch file with text that does not read (a line damaged between two good batches, a file that
+// is all damage) gives back the batches that read and is set aside under a name of its own, kept
+// through the saves that remove the batch files they hold; a good file beside it goes as before.
+TEST(AddedBatches, ADamagedBatchFileIsSetAsideAndItsGoodBatchesKept) {
+  const auto where = store::downloads_path();
+  ASSERT_TRUE(where.has_value());
+  const fs::path path = *where;
+  const fs::path folder = path.parent_path();
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  store::ListFile list = zdtest::sample_list();
+  ASSERT_TRUE(store::save_now(list.next_id, added_batches::batch_rows(list.items), list.columns, list.settings, list.queues).has_value());
+
+  const auto line_of = [](std::uint64_t id) {
+    std::string line = "{\"items\":[";
+    store::append_item_line(line, zdtest::sample_item(id));
+    return line + "],\"queues\":[]}\n";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::uint64_t> kept;
+  };
+  const Case cases[] = {
+      {"a damaged line between good ones", line_of(700) + "{\"items\":[{\"id\":\"x\"\n" + line_of(701), {700, 701}},
+      {"a line whose row does not read", line_of(710) + "{\"items\":[{\"id\":\"not a number\"}]}\n", {710}},
+      {"nothing but damage", std::string("\x01\x02 not json at all\n"), {}},
+  };
+  std::uint64_t number = 40;
+  std::vector<std::uint64_t> expected = added_batches::ids_of(list.items);
+  std::vector<std::pair<fs::path, std::string>> damaged;
+  for (const Case& c : cases) {
+    const fs::path file = folder / ("downloads.added-" + std::to_string(number++) + ".json");
+    std::ofstream(file, std::ios::binary) << c.text;
+    damaged.emplace_back(file, c.text);
+    expected.insert(expected.end(), c.kept.begin(), c.kept.end());
+  }
+  // A damaged file of that number set aside by an earlier start is not written over.
+  const fs::path earlier = folder / "downloads.added-40.json.damaged";
+  std::ofstream(earlier) << "earlier";
+  std::ofstream(folder / ("downloads.added-" + std::to_string(number) + ".json"), std::ios::binary) << line_of(720);
+  expected.push_back(720);
+
+  const store::LoadedList loaded = store::load_downloads_from(path);
+  EXPECT_EQ(added_batches::ids_of(loaded.items), expected);
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto& [file, text] = damaged[i];
+    EXPECT_FALSE(fs::exists(file));
+    fs::path aside = file;
+    aside += i == 0 ? ".1.damaged" : ".damaged";
+    EXPECT_EQ(added_batches::file_text(aside), text);
+  }
+  EXPECT_EQ(added_batches::file_text(earlier), "earlier");
+
+  // The save of the list that holds them removes the good batch file; the damaged ones stay.
+  auto slot = store::start_saver();
+  const std::vector<store::RowRef> rows = added_batches::batch_rows(loaded.items);
+  ASSERT_TRUE(store::request_save(*slot, loaded.next_id, rows, loaded.columns, loaded.settings, loaded.queues));
+  store::wait_saver_idle(*slot);
+  EXPECT_EQ(added_batches::batch_files(folder), 0u);
+  for (const auto& [file, text] : damaged) {
+    fs::path aside = file;
+    aside += file == damaged.front().first ? ".1.damaged" : ".damaged";
+    EXPECT_TRUE(fs::exists(aside)) << aside;
+  }
+  EXPECT_EQ(store::load_downloads_from(path).items.size(), loaded.items.size());
 }
 
 // The journal's line is written straight from the records: byte for byte the text of the batch's

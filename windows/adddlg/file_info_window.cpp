@@ -297,6 +297,7 @@ void file_info_frame(app::App& app) {
   app::FileInfoWindow& window = *app.slots->file_info;
   app::prepare_file_info(app, window);
   app::take_probe_outcome(app, window);
+  if (app::playlist_to_video_window(app)) return;
   app::follow_file_info_service(app, window);
   app::start_early(app, window);
   app::FileInfoForm& form = *window.form;

@@ -1,0 +1,25 @@
+#pragma once
+// The targets the rows of the download list hold: a row that has not finished into its file (it
+// failed, waits, is stopped or runs) will still write it, though nothing of it may be on disk yet,
+// so a new row must not be aimed there: two rows writing one file overwrite each other. A finished
+// row's file holds its name on disk. UI thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "app/app.h"
+#include "engine/files/naming.h"
+
+namespace app {
+
+// Whether a row of the list other than `except` (0: none) that has not finished holds `path`.
+[[nodiscard]] bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint64_t except = 0);
+// The paths in `folder` that rows other than `except` hold, for a download's own search of a free
+// name (it runs off the UI thread, so it gets them copied).
+[[nodiscard]] std::vector<std::filesystem::path> targets_held_in(const App& app, const std::filesystem::path& folder,
+                                                                 std::uint64_t except);
+// held_by_a_row as the test naming's free names take; `app` must outlive it.
+[[nodiscard]] naming::PathTest held_by_rows(const App& app);
+
+}  // namespace app

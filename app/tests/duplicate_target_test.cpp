@@ -1,0 +1,181 @@
+// A download added again after it failed (a duplicate added under a numbered name, or any other
+// download that comes to the same name) gets a file of its own: the failed row left nothing on
+// disk, but it still holds its target and will write it when it is tried again. Against nginx.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/adding/add_road.h"
+#include "app/app.h"
+#include "app/disk/destination.h"
+#include "app/intake/intake_links.h"
+#include "app/jobs/jobs.h"
+#include "app/slots/window_slots.h"
+#include "app/tests/step_until.h"
+#include "app/tests/test_env.h"
+#include "core/runtime.h"
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using store::DownloadStatus;
+
+constexpr std::uint64_t kSize = 40'000;
+
+struct Roads {
+  std::unique_ptr<app::App> app;
+  fs::path folder;
+
+  Roads(rt::Runtime& runtime, const std::string& name) : folder(zdtest::root() / ("duplicate-target-" + name)) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    app::AppStart start;
+    start.runtime = &runtime;
+    app = app::create_app(std::move(start));
+    app->default_folder = folder;
+    app->settings.category_dirs.clear();
+    app->settings.show_start_dialog = false;
+    app->queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true}};
+    app->queue_running.assign(2, false);
+  }
+  [[nodiscard]] app::ListEntry& row(std::size_t i) const { return app->items.at(i); }
+  bool run_to_end(std::size_t i) {
+    return zdtest::step_until(*app, [&] { return !row(i).job; }, 30s);
+  }
+  void hand(const std::string& address) {
+    ipc::LaunchRequest r;
+    r.url = address;
+    (void)app::intake_links(*app, r);
+  }
+};
+
+// The roads that add the same address once more while its row has failed: a service without a
+// window, the setting "add the duplicate with a numbered name", the duplicate question answered
+// so, and the file-information window that opens for it.
+TEST(DuplicateTarget, ADuplicateOfAFailedDownloadGetsAFileOfItsOwn) {
+  fixture::NginxServer nginx;
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 2});
+  struct Case {
+    const char* name;
+    std::function<void(Roads&)> set_up;
+    std::function<void(Roads&)> answer;  // after the second hand-off
+  };
+  const auto nothing = [](Roads&) {};
+  const Case cases[] = {
+      {"without a window", [](Roads& r) { r.app->headless = true; }, nothing},
+      {"the setting adds it numbered", [](Roads& r) { r.app->settings.duplicate_action = 1; }, nothing},
+      {"the question answered: a numbered name",
+       nothing,
+       [](Roads& r) {
+         ASSERT_TRUE(r.app->slots->duplicate_prompt);
+         const app::DuplicatePrompt prompt = *r.app->slots->duplicate_prompt;
+         r.app->slots->duplicate_prompt.reset();
+         app::answer_duplicate(*r.app, prompt, 1);
+       }},
+      {"through the file-information window",
+       nothing,
+       [](Roads& r) {
+         ASSERT_TRUE(r.app->slots->duplicate_prompt);
+         const app::DuplicatePrompt prompt = *r.app->slots->duplicate_prompt;
+         r.app->slots->duplicate_prompt.reset();
+         r.app->settings.show_start_dialog = true;
+         app::answer_duplicate(*r.app, prompt, 1);
+         ASSERT_TRUE(r.app->slots->file_info);
+         app::FileInfoWindow window = std::move(*r.app->slots->file_info);
+         r.app->slots->file_info.reset();
+         EXPECT_EQ(window.save_as, r.row(0).item.dest.parent_path() / "again (1).bin");
+         window.form = std::make_shared<app::FileInfoForm>();
+         window.form->save_as_text = window.save_as.string();
+         app::finish_file_info(*r.app, std::move(window), app::FileInfoChoice::start);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(nginx.root() / "again.bin");
+    Roads r(runtime, std::to_string(&c - cases));
+    c.set_up(r);
+    // The first try fails: the server has no such file yet.
+    r.hand(nginx.url("/again.bin"));
+    ASSERT_EQ(r.app->items.size(), 1u);
+    ASSERT_TRUE(r.run_to_end(0));
+    ASSERT_EQ(r.row(0).item.status, DownloadStatus::error);
+    const fs::path first = r.row(0).item.dest;
+    EXPECT_EQ(first.filename(), "again.bin");
+    EXPECT_FALSE(fs::exists(first));
+
+    fixture::write_pattern_file(nginx.root() / "again.bin", kSize);
+    r.hand(nginx.url("/again.bin"));
+    c.answer(r);
+    ASSERT_EQ(r.app->items.size(), 2u);
+    ASSERT_TRUE(r.run_to_end(1));
+    EXPECT_EQ(r.row(1).item.status, DownloadStatus::complete) << r.row(1).item.error.value_or("");
+    EXPECT_EQ(r.row(1).item.dest, first.parent_path() / "again (1).bin");
+    EXPECT_FALSE(fs::exists(first)) << "the failed download's file was written by the duplicate";
+
+    // The failed one tried again writes its own file; the duplicate's stays as it was.
+    app::start_download(*r.app, r.row(0).item.id, false);
+    ASSERT_TRUE(r.run_to_end(0));
+    EXPECT_EQ(r.row(0).item.status, DownloadStatus::complete) << r.row(0).item.error.value_or("");
+    EXPECT_EQ(r.row(0).item.dest, first);
+    EXPECT_TRUE(fixture::file_matches_pattern(first, kSize));
+    EXPECT_TRUE(fixture::file_matches_pattern(r.row(1).item.dest, kSize));
+  }
+}
+
+// Rows that came to one target before (a list written by an earlier version, a name the server
+// gives): a download that starts fresh, or takes the name the server's answer gives, passes over
+// the targets the other unfinished rows hold.
+TEST(DuplicateTarget, AFreshStartPassesOverTheTargetsOtherRowsHold) {
+  fixture::NginxServer nginx({.server_extra = "location /named/ { add_header Content-Disposition "
+                                              "'attachment; filename=\"report.pdf\"'; }"});
+  fs::create_directories(nginx.root() / "named");
+  fixture::write_pattern_file(nginx.root() / "named" / "get", kSize);
+  fixture::write_pattern_file(nginx.root() / "report.pdf", kSize);
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 2});
+  struct Case {
+    const char* name;
+    std::string address;
+    bool name_from_url;
+  };
+  const Case cases[] = {
+      {"the row's own target", nginx.url("/report.pdf"), false},
+      {"the name the server gives", nginx.url("/named/get"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Roads r(runtime, "fresh-" + std::to_string(&c - cases));
+    r.app->headless = true;
+    const fs::path held = r.folder / "report.pdf";
+    store::Item failed;
+    failed.id = r.app->next_id++;
+    failed.url = *url::Url::parse(nginx.url("/gone/report.pdf"));
+    failed.status = DownloadStatus::error;
+    app::set_destination(failed, held);
+    r.app->items.push_back(app::ListEntry{.item = std::move(failed)});
+    store::Item next;
+    next.id = r.app->next_id++;
+    next.url = *url::Url::parse(c.address);
+    next.status = DownloadStatus::queued;
+    app::set_destination(next, c.name_from_url ? r.folder / "get" : held);
+    next.name_from_url = c.name_from_url;
+    r.app->items.push_back(app::ListEntry{.item = std::move(next)});
+
+    app::start_download(*r.app, r.row(1).item.id, false);
+    ASSERT_TRUE(r.run_to_end(1));
+    EXPECT_EQ(r.row(1).item.status, DownloadStatus::complete) << r.row(1).item.error.value_or("");
+    EXPECT_EQ(r.row(1).item.dest, r.folder / "report (1).pdf");
+    EXPECT_TRUE(fixture::file_matches_pattern(r.row(1).item.dest, kSize));
+    EXPECT_FALSE(fs::exists(held));
+    EXPECT_EQ(r.row(0).item.dest, held);
+  }
+}
+
+}  // namespace
