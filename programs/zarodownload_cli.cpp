@@ -8,28 +8,31 @@
 
 #include "cli/gnutls_start.h"
 
-#include <fmt/format.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 extern char** environ;
+
+// Paths are plain text here and the messages are put together by hand: the formatting and path
+// libraries of the C++ runtime bring its locale machinery along, a third of the launcher's code,
+// and every command maps and faults in the launcher's pages before it becomes or starts the program.
 
 namespace {
 
@@ -71,42 +74,56 @@ std::string error_line(const std::string& text) {
     std::fputs(error_line(text).c_str(), stdout);
     std::fflush(stdout);
   } else {
-    std::fputs(fmt::format("Error: {}\n", text).c_str(), stderr);
+    std::fputs(("Error: " + text + "\n").c_str(), stderr);
   }
   std::exit(1);
 }
 
-bool is_file(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
+bool is_file(const std::string& path) {
+  struct stat about {};
+  return ::stat(path.c_str(), &about) == 0 && S_ISREG(about.st_mode);
 }
 
-// The front where there is one beside `launcher`, else the program.
-std::optional<std::filesystem::path> beside(std::filesystem::path launcher) {
-  if (launcher.empty()) return std::nullopt;
+// The front where there is one beside `launcher` (a path from the root), else the program.
+std::optional<std::string> beside(const std::string& launcher) {
+  const auto slash = launcher.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
   for (const char* name : {kFrontName, kAppName}) {
-    launcher.replace_filename(name);
-    if (is_file(launcher)) return launcher;
+    std::string candidate = launcher.substr(0, slash + 1) + name;
+    if (is_file(candidate)) return candidate;
   }
   return std::nullopt;
 }
 
-// Beside the launcher as it was started (a link is not followed), then beside its real file, which
-// is looked up only when the first has neither.
-std::optional<std::filesystem::path> find_app(const char* argv0) {
-  std::error_code ec;
-  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
-    if (auto found = beside(std::filesystem::absolute(argv0, ec))) return found;
-  }
-  return beside(std::filesystem::canonical("/proc/self/exe", ec));
+// `path` from the root: as given when it starts there, else under the working folder.
+std::optional<std::string> from_root(const char* path) {
+  if (path[0] == '/') return std::string(path);
+  std::string folder(PATH_MAX, '\0');
+  if (::getcwd(folder.data(), folder.size()) == nullptr) return std::nullopt;
+  folder.resize(std::strlen(folder.c_str()));
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + path;
 }
 
-std::string system_text(int error) { return std::generic_category().message(error); }
+// Beside the launcher as it was started (a link is not followed), then beside its real file, which
+// is looked up only when the first has neither.
+std::optional<std::string> find_app(const char* argv0) {
+  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
+    if (const auto started = from_root(argv0)) {
+      if (auto found = beside(*started)) return found;
+    }
+  }
+  char real[PATH_MAX];
+  if (::realpath("/proc/self/exe", real) == nullptr) return std::nullopt;
+  return beside(real);
+}
+
+std::string system_text(int error) { return std::strerror(error); }
 
 // This process's environment with GnuTLS's start turned off, unless the user set the variable.
 std::vector<char*> program_environment() {
-  static std::string no_start = fmt::format("{}=1", cli::kGnutlsNoStart);
-  static std::string by_launcher = fmt::format("{}=1", cli::kGnutlsNoStartByLauncher);
+  static std::string no_start = std::string(cli::kGnutlsNoStart) + "=1";
+  static std::string by_launcher = std::string(cli::kGnutlsNoStartByLauncher) + "=1";
   std::vector<char*> out;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     // A marker already there was not set for this start.
@@ -157,8 +174,8 @@ int main(int argc, char** argv) {
   }
   const auto app = find_app(argc > 0 ? argv[0] : nullptr);
   if (!app) report_error(json, "the app's program (zarodownload) isn't next to zarodownload-cli");
-  const std::string app_text = app->string();
-  const std::string cli_switch = fmt::format("--cli={}", ::getpid());
+  const std::string& app_text = *app;
+  const std::string cli_switch = "--cli=" + std::to_string(::getpid());
   std::vector<char*> child_argv;
   child_argv.push_back(const_cast<char*>(app_text.c_str()));
   child_argv.push_back(const_cast<char*>(cli_switch.c_str()));
@@ -171,7 +188,7 @@ int main(int argc, char** argv) {
     // job started in the background stays ignored through an exec otherwise).
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) (void)::signal(signal, SIG_DFL);
     ::execve(app_text.c_str(), child_argv.data(), child_environment.data());
-    report_error(json, fmt::format("can't start {} ({})", app_text, system_text(errno)));
+    report_error(json, "can't start " + app_text + " (" + system_text(errno) + ")");
   }
 
   // Ctrl+C and Ctrl+\ reach the program too; it decides what they do, and this process waits.
@@ -211,13 +228,13 @@ int main(int argc, char** argv) {
   const int spawn_error =
       posix_spawn(&child, app_text.c_str(), nullptr, &attr, child_argv.data(), child_environment.data());
   posix_spawnattr_destroy(&attr);
-  if (spawn_error != 0) report_error(json, fmt::format("can't start {} ({})", app_text, system_text(spawn_error)));
+  if (spawn_error != 0) report_error(json, "can't start " + app_text + " (" + system_text(spawn_error) + ")");
   g_child = child;
   (void)sigprocmask(SIG_SETMASK, &before, nullptr);
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) report_error(json, fmt::format("can't start {} ({})", app_text, system_text(errno)));
+    if (errno != EINTR) report_error(json, "can't start " + app_text + " (" + system_text(errno) + ")");
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);  // the shells' convention
