@@ -4,18 +4,13 @@
 #include "core/json_value.h"
 #include "mcp/app_channel.h"
 #include "mcp/internal/call_threads.h"
+#include "mcp/internal/line_writer.h"
 #include "mcp/internal/line_reader.h"
 #include "mcp/tools.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace mcp {
@@ -39,36 +34,6 @@ constexpr int kInvalidParams = -32602;
 // The longest message read: far above any tool call's arguments, and a bound on what a client's
 // runaway line costs.
 constexpr std::size_t kMaxMessageBytes = 4 << 20;
-
-// Whole lines to the output, from any thread; the first failure sticks.
-class Writer {
- public:
-  explicit Writer(int fd) : fd_(fd) {}
-  void line(std::string text) {
-    text += '\n';
-    std::lock_guard lock(mutex_);
-    if (failure_) return;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      const ssize_t n = ::write(fd_, rest.data(), rest.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        failure_ = std::string("writing standard output: ") + std::strerror(errno);
-        return;
-      }
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-  std::optional<std::string> failure() {
-    std::lock_guard lock(mutex_);
-    return failure_;
-  }
-
- private:
-  int fd_;
-  std::mutex mutex_;
-  std::optional<std::string> failure_;
-};
 
 // The request id as written (a number or a string), "null" when unknown.
 std::string id_text(const json::Value* id) {
@@ -159,7 +124,7 @@ std::expected<Message, std::string> read_message(const std::string& line) {
 
 std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& tools) {
   LineReader reader(in_fd, kMaxMessageBytes);
-  Writer writer(out_fd);
+  LineWriter writer(out_fd);
   // As many call threads as requests the channel carries at once (more would only wait there),
   // and the next line is read only while fewer calls than twice that are in flight: a client that
   // writes thousands of calls at once waits in its pipe.

@@ -5,14 +5,29 @@
 
 namespace mcp {
 
+namespace {
+
+std::size_t resume_mark(std::size_t threads, std::size_t in_flight) {
+  const std::size_t beyond = in_flight > threads ? in_flight - threads : 0;
+  return in_flight - std::max<std::size_t>(beyond / 2, 1);
+}
+
+}  // namespace
+
 CallThreads::CallThreads(Limits limits)
-    : limits_{std::max<std::size_t>(limits.threads, 1), std::max<std::size_t>(limits.in_flight, 1)} {}
+    : limits_{std::max<std::size_t>(limits.threads, 1), std::max<std::size_t>(limits.in_flight, 1)},
+      resume_at_(resume_mark(limits_.threads, limits_.in_flight)) {}
 
 CallThreads::~CallThreads() { join_all(); }
 
 void CallThreads::start(std::function<void()> work) {
   std::unique_lock guard(lock_);
-  ended_.wait(guard, [this] { return waiting_.size() + running_ < limits_.in_flight; });
+  if (waiting_.size() + running_ >= limits_.in_flight) {
+    ++held_starts_;
+    ended_.wait(guard, [this] { return waiting_.size() + running_ <= resume_at_; });
+    --held_starts_;
+    starts_woken_ = false;
+  }
   waiting_.push_back(std::move(work));
   // Calls not taken yet beyond the free threads each need a thread, as far as the pool goes.
   if (waiting_.size() > free_ && threads_.size() < limits_.threads) {
@@ -39,7 +54,12 @@ void CallThreads::run() {
     work = nullptr;  // what the call held goes before its place is given up
     guard.lock();
     --running_;
-    ended_.notify_one();
+    // Held starts are woken once the calls are down to the mark, and once only: each further
+    // call that ends before they run would be another wake-up for nothing.
+    if (held_starts_ > 0 && !starts_woken_ && waiting_.size() + running_ <= resume_at_) {
+      starts_woken_ = true;
+      ended_.notify_all();
+    }
   }
 }
 

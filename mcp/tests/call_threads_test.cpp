@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 // A long session of calls, each answered before the next: the thread of an ended call takes the
 // next one, instead of threads piling up until the input ends.
@@ -85,4 +87,45 @@ TEST(CallThreads, StartWaitsWhileTheCallsInFlightAreAtTheirBound) {
   caller.join();
   threads.join_all();
   EXPECT_EQ(running.load(), 3);
+}
+
+// A start held at the bound is not let in as each call ends, but once the calls in flight are
+// down to the mark: a burst wakes the reader once for a few calls. The calls it has not read
+// meanwhile keep the threads busy.
+TEST(CallThreads, AStartHeldAtTheBoundGoesOnOnceAFewCallsHaveEnded) {
+  mcp::CallThreads threads({.threads = 2, .in_flight = 6});
+  ASSERT_EQ(threads.resume_at(), 4u) << "half the room beyond the threads";
+  constexpr int kCalls = 6;
+  std::vector<std::promise<void>> releases(kCalls);
+  std::atomic<int> ended{0};
+  std::atomic<int> running{0};
+  for (int i = 0; i < kCalls; ++i)
+    threads.start([released = releases[i].get_future().share(), &ended, &running] {
+      ++running;
+      released.wait();
+      ++ended;
+    });
+  std::atomic<int> ended_when_let_in{-1};
+  std::thread caller([&] {
+    threads.start([] {});
+    ended_when_let_in = ended.load();
+  });
+  const auto until = [](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return done();
+  };
+  ASSERT_TRUE(until([&] { return running.load() == 2; }, std::chrono::seconds(30)));
+  releases[0].set_value();
+  // The freed thread takes the next waiting call; the start is still held with five in flight.
+  ASSERT_TRUE(until([&] { return running.load() == 3; }, std::chrono::seconds(30)));
+  EXPECT_FALSE(until([&] { return ended_when_let_in.load() >= 0; }, std::chrono::milliseconds(300)))
+      << "let in when one call of six had ended";
+  releases[1].set_value();
+  ASSERT_TRUE(until([&] { return ended_when_let_in.load() >= 0; }, std::chrono::seconds(30)));
+  EXPECT_EQ(ended_when_let_in.load(), 2);
+  for (int i = 2; i < kCalls; ++i) releases[i].set_value();
+  caller.join();
+  threads.join_all();
+  EXPECT_EQ(ended.load(), kCalls);
 }
