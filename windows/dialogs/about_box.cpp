@@ -100,10 +100,11 @@ bool about_body(dialog::BodyContext& b, float grown) {
   const float home_end = 80 + width_of("Home page");
   const auto [source_x, y1] = follow(home_end, y0, width_of("Source code"));
   const auto [credits_x, y2] = follow(source_x + width_of("Source code"), y1, width_of("Licenses and credits"));
-  const struct {
+  struct AboutLink {
     std::string_view caption, key;
     float x, y;
-  } links[] = {{"Home page", "home", 80, y0},
+  };
+  const AboutLink links[] = {{"Home page", "home", 80, y0},
                {"Source code", "source", source_x, y1},
                {"Licenses and credits", "credits", credits_x, y2},
                {"Support Zaro on GitHub Sponsors", "support", 80, y2 + 22}};
