@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "app/help/source_revision.h"
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "core/version.h"
 #include "i18n/placeholders.h"
@@ -65,8 +66,10 @@ std::pair<float, float> follow(float end, float top, float width) {
 }  // namespace
 
 std::string about_version_line() {
+  // The version in the language's digits, as the window's other numbers; the commit is a name.
   return intl::fill_placeholders(i18n::tr("Version {version} ({commit})"),
-                                 {{"version", std::string(build::kVersion)}, {"commit", std::string(help::source_revision())}});
+                                 {{"version", i18n::in_language_digits(build::kVersion)},
+                                  {"commit", std::string(help::source_revision())}});
 }
 
 bool about_body(dialog::BodyContext& b, float grown) {
