@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "app/help/source_revision.h"
+#include "texts/language_digits.h"
 #include "texts/ui_language.h"
 #include "core/version.h"
 #include "i18n/placeholders.h"
@@ -65,8 +66,10 @@ std::pair<float, float> follow(float end, float top, float width) {
 }  // namespace
 
 std::string about_version_line() {
+  // The version in the language's digits, as the window's other numbers; the commit is a name.
   return intl::fill_placeholders(i18n::tr("Version {version} ({commit})"),
-                                 {{"version", std::string(build::kVersion)}, {"commit", std::string(help::source_revision())}});
+                                 {{"version", i18n::in_language_digits(build::kVersion)},
+                                  {"commit", std::string(help::source_revision())}});
 }
 
 bool about_body(dialog::BodyContext& b, float grown) {
@@ -100,10 +103,11 @@ bool about_body(dialog::BodyContext& b, float grown) {
   const float home_end = 80 + width_of("Home page");
   const auto [source_x, y1] = follow(home_end, y0, width_of("Source code"));
   const auto [credits_x, y2] = follow(source_x + width_of("Source code"), y1, width_of("Licenses and credits"));
-  const struct {
+  struct AboutLink {
     std::string_view caption, key;
     float x, y;
-  } links[] = {{"Home page", "home", 80, y0},
+  };
+  const AboutLink links[] = {{"Home page", "home", 80, y0},
                {"Source code", "source", source_x, y1},
                {"Licenses and credits", "credits", credits_x, y2},
                {"Support Zaro on GitHub Sponsors", "support", 80, y2 + 22}};

@@ -1,6 +1,8 @@
 #include "windows/dialogs/speed_settings_window.h"
 #include "app/slots/window_slots.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -51,11 +53,15 @@ std::optional<bool> speed_body(dialog::BodyContext& b, app::SpeedSettings& s, fl
   keep_grown(kSpeedId, lines > 3 ? 13 * static_cast<float>(lines - 3) : 0);
   (void)dialog_check(b, 11, 86 + grown, s.on_startup, "Always turn on Speed Limiter on Zaro Download startup");
   paint::etched_separator(b.painter, b.at_x(11), b.at_y(108 + grown), b.pt(431));
+  // The box stands after the check box's whole caption (the box's 16 points, the caption, the 5
+  // points a caption ends before its bound), at 196 points at the least.
+  const float caption = b.text.width(i18n::tr("Limit all downloads together to")) / b.scale;
+  const float box_left = std::max(196.0f, std::ceil(11 + 16 + caption + 5 + 1));
   (void)winui::check_box(b.text, b.at_x(11), b.at_y(121 + grown), s.limit_all, "Limit all downloads together to", true,
-                         b.at_x(196));
-  (void)winui::number_box({b.at_x(196), b.at_y(116 + grown), b.at_x(256), b.at_y(139 + grown)}, s.global_text, 1,
-                          kLargestSpeed, s.limit_all);
-  b.text.paint(b.painter.list, b.at_x(264), b.at_y(131 + grown), i18n::tr("KBytes/sec"),
+                         b.at_x(box_left));
+  (void)winui::number_box({b.at_x(box_left), b.at_y(116 + grown), b.at_x(box_left + 60), b.at_y(139 + grown)},
+                          s.global_text, 1, kLargestSpeed, s.limit_all);
+  b.text.paint(b.painter.list, b.at_x(box_left + 68), b.at_y(131 + grown), i18n::tr("KBytes/sec"),
                colours[s.limit_all ? theme::Role::text : theme::Role::text_disabled], b.right_to_left);
   (void)dialog_check(b, 29, 143 + grown, s.only_while_active, "Only while I'm using the computer", s.limit_all);
   const auto ok = dialog_button(b, 285, 164 + grown, 73, "OK", winui::ButtonKind::default_button);

@@ -255,6 +255,10 @@ void run_update_window(app::App& app) {
       }
     }
   }
+  // Found by the automatic check while a power-off counts down: the countdown must stay in sight
+  // and keep the screen to itself (a window shown later stacks over it), so the window waits until
+  // the countdown is gone.
+  if (dialog.raise && app.power_deadline) return;
   const float height = dialog.check.kind == CheckKind::available ? kReleaseHeight : kCheckingHeight;
   const auto closed = dialog::show_dialog<bool>(
       dialogs::dialog_request("updates", "Check for updates", kWindowWidth, height),

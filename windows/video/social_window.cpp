@@ -28,6 +28,7 @@
 #include "ui/paint/full_text.h"
 #include "ui/paint/image_loader.h"
 #include "ui/text/style_shapers.h"
+#include "ui/text/word_wrap.h"
 #include "core/log.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
@@ -162,7 +163,13 @@ void recent_downloads(dialog::BodyContext& b, const app::App& app) {
   line(b, 544, 388, i18n::tr("Recent social downloads"), colour(Role::text));
   const std::vector<std::uint64_t> ids = recent_video_downloads(app);
   if (ids.empty()) {
-    line(b, 544, 408, i18n::tr("Nothing downloaded yet from this window."), colour(Role::text_disabled));
+    // Wrapped inside the column: a translation may be wider than the column, and then left the
+    // window at its right edge.
+    const std::vector<std::string> lines =
+        text::wrap_text(b.text.measure(), std::string(i18n::tr("Nothing downloaded yet from this window.")),
+                        std::max(1.0f, b.pt(796 - 544)));
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      line(b, 544, 408 + 16 * static_cast<float>(k), lines[k], colour(Role::text_disabled));
     return;
   }
   for (std::size_t k = 0; k < ids.size(); ++k) {

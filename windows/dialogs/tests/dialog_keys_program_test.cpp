@@ -775,6 +775,76 @@ TEST_F(DialogKeys, EnterOnAFocusedLinkFollowsItAndKeepsItsWindow) {
   EXPECT_TRUE(gone(w->title));
 }
 
+// The update window showing a newer release (its feed on a local nginx) takes the keyboard: Tab
+// and Shift+Tab walk its check box and buttons, and Space presses the focused one.
+TEST_F(DialogKeys, TheUpdateWindowWithAReleaseTakesTabAndSpace) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "feed.json",
+                           R"({"tag_name": "v0.6.0", "published_at": "2026-12-01T08:00:00Z", )"
+                           R"("body": "## Fixes\n- Faster starts\n- one\n- two\n- three\n- four\n- five\n- six\n- seven\n- eight\n- nine", )"
+                           R"("html_url": "http://127.0.0.1:9/page", "assets": []})");
+  write_list({{"show_start_dialog", true}});
+  ASSERT_TRUE(start({"VORQ_UPDATE_FEED=" + nginx.url("/feed.json")}));
+  const auto w = show("updates", "Check for updates");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::button, "Later")) << names(*w);
+  const Stop check{NodeRole::check_box, "Check for updates at every start"};
+  const Stop download{NodeRole::button, "Download"}, later{NodeRole::button, "Later"};
+  ASSERT_TRUE(wait_until([&] { return focused(*w) == download; }, 20s)) << "opened with the focus on " << shown(focused(*w));
+  std::vector<std::string> walked;
+  for (const char* key : {"Tab", "Tab", "Tab", "Shift+Tab"}) walked.push_back(shown(key_then_focus(*w, key)));
+  EXPECT_EQ(walked, (std::vector<std::string>{shown(later), shown(check), shown(download), shown(check)}));
+  hand_->key("space");
+  EXPECT_TRUE(wait_until([&] { return saved_settings().value("update_check", true) == false; }, 20s))
+      << "Space on the check box changed no setting: " << saved_settings().dump();
+  hand_->key("Escape");
+  EXPECT_TRUE(gone(w->title));
+}
+
+// A release found by the check at start while a finished queue's power-off counts down waits
+// until the countdown is gone: the update window opened over the countdown and took the keyboard,
+// and the countdown, which must be seen in time, was hidden under it. Once the countdown is
+// cancelled the update window comes forward with the keyboard.
+TEST_F(DialogKeys, TheUpdateWindowOfTheCheckAtStartWaitsUntilAPowerOffCountdownIsGone) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "feed.json",
+                           R"({"tag_name": "v0.6.0", "published_at": "2026-12-01T08:00:00Z", "body": "## Fixes", )"
+                           R"("html_url": "http://127.0.0.1:9/page", "assets": []})");
+  // The main queue starts with the program, holds nothing and so ends at once: its power-off arms.
+  const Json queues = Json::array(
+      {Json{{"name", "Main download queue"},
+            {"files_at_once", 4},
+            {"sync", false},
+            {"items", Json::array()},
+            {"schedule", {{"start_on_startup", true}, {"turn_off", "ShutDown"}}}},
+       Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
+  write_list({{"show_start_dialog", true}, {"update_check", true}, {"update_checked", 0}}, Json::array(),
+             {{"queues", queues}});
+  // No system bus: nothing could be turned off.
+  ASSERT_TRUE(start({"VORQ_UPDATE_FEED=" + nginx.url("/feed.json"),
+                     "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (dir_ / "no-system-bus").string()}));
+  const auto countdown = window("Zaro Download");
+  ASSERT_TRUE(countdown) << log();
+  ASSERT_TRUE(wait_until([&] { return log().find("update available: 0.6.0") != std::string::npos; }, 30s)) << log();
+  // The countdown draws a frame every quarter of a second, in the main window's pass, which opens
+  // the update window: three more frames and it would be there.
+  const std::uint64_t frames = driver().frames_of(*countdown);
+  ASSERT_TRUE(wait_until([&] { return driver().frames_of(*countdown) >= frames + 3; }, 20s));
+  const auto open_titled = [&](std::string_view title) {
+    return std::ranges::any_of(driver().windows(), [&](const UiWindow& w) { return w.title == title; });
+  };
+  EXPECT_FALSE(open_titled("Check for updates")) << "the update window opened over the countdown";
+  const auto cancel = driver().wait_for_node(*countdown, NodeRole::button, "Cancel");
+  ASSERT_TRUE(cancel);
+  ASSERT_TRUE(driver().press(*countdown, *cancel));
+  EXPECT_TRUE(gone("Zaro Download"));
+  const auto updates = active("Check for updates");
+  ASSERT_TRUE(updates);
+  EXPECT_TRUE(driver().wait_for_node(*updates, NodeRole::button, "Later"));
+  hand_->key("Escape");
+  EXPECT_TRUE(gone(updates->title));
+}
+
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   open();
   const auto w = reach("file-info", "Download File Info");

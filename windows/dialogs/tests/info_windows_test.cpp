@@ -4,6 +4,8 @@
 // Escape, which clears the App's flag.
 #include <gtest/gtest.h>
 
+#include "texts/language_digits.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -195,7 +197,10 @@ TEST_F(InfoWindows, AboutShowsNameVersionTextAndLinksAndCloses) {
       const auto shown = texts(driver, *w, NodeRole::text);
       EXPECT_TRUE(has(shown, host.tr("Zaro Download")));
       const std::string version = host.on_ui([] { return dialogs::about_version_line(); });
-      EXPECT_TRUE(version.find("0.5.2") != std::string::npos) << version;
+      // The version in the language's digits.
+      const std::string number = host.on_ui([] { return i18n::in_language_digits("0.5.2"); });
+      EXPECT_TRUE(version.find(number) != std::string::npos) << version;
+      if (std::string_view(language) == "ar") EXPECT_EQ(version.find("0.5.2"), std::string::npos) << version;
       EXPECT_TRUE(has(shown, version)) << version;
       EXPECT_TRUE(has(shown, host.tr("A download manager built to be fast. Videos are found by yt-dlp; torrents run on "
                                      "libtorrent.")));

@@ -1,6 +1,7 @@
 // The real program in English and each shipped language on a private X server: the main window with
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
-// question, every Options page, the Scheduler, Find, Keyboard shortcuts, the video helpers' offer, the question before deleting a download, its
+// question, every Options page, the Scheduler, Find, Keyboard shortcuts, the video helpers' offer,
+// About, the Speed Limiter's settings, the social media downloader, the question before deleting a download, its
 // Properties, its progress window, Download complete) show every text whole and, translated, no
 // English text that the language's catalogue translates (a text the program forgot to look up).
 // A text is cut when a control shows less than its whole caption (the shown text ends in "…"
@@ -430,13 +431,21 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
       return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == shortcuts->key; });
     })) << "the keyboard shortcuts window did not close";
   }
-  // The offer of the video helpers, as the video window's first use shows it.
-  for (const auto& [show, what] : {std::pair{"helpers", "helpers-offer"}}) {
+  // The offer of the video helpers, as the video window's first use shows it; the About window,
+  // the Speed Limiter's settings and the social media downloader, as their menus open them.
+  for (const auto& [show, what] : {std::pair{"helpers", "helpers-offer"}, std::pair{"about", "about"},
+                                   std::pair{"speedlimit", "speed-limiter"}, std::pair{"social", "social"}}) {
     const auto before = keys();
     ASSERT_EQ(run_second({"-show", show}, environment()), 0) << second_log();
     const auto shown = new_window(before);
     ASSERT_TRUE(shown) << what << " did not open\n" << log();
     check(*shown, what);
+    if (std::string_view(what) == "about" && GetParam() != "en") {
+      // Every link in the language: a caption the text list missed stayed English.
+      for (const UiNode& n : driver().nodes(*shown))
+        if (n.role == NodeRole::link)
+          EXPECT_NE(n.name, "Support Zaro on GitHub Sponsors") << GetParam() << ": the link is not translated";
+    }
     ASSERT_TRUE(driver().send_key(*shown, "Escape"));
     EXPECT_TRUE(wait_until([&] {
       return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == shown->key; });
