@@ -17,6 +17,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/tab_sheet.h"
+#include "ui/dialog/dialog_frame.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/text/caption.h"
 #include "ui/text/row_fit.h"
@@ -26,6 +27,7 @@
 #include "ui/widgets/node_table.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/window/window_shell.h"
+#include "ui/window/zoom.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/progress/completion_page.h"
 #include "windows/progress/connection_rows.h"
@@ -168,7 +170,10 @@ Command progress_window_body(dialog::BodyContext& b, app::App& app, app::Progres
   const std::size_t selected =
       static_cast<std::size_t>(std::find(visible.begin(), visible.end(), w.selected_tab) - visible.begin());
   const auto tabs = designed_tabs(b, visible);
-  if (const auto chosen = winui::tab_sheet(b.at_x(18), {b.at_x(18), b.at_y(8), b.at_x(532), b.at_y(173)}, tabs, selected,
+  const LiveState live{.progress = entry.progress.get(), .job_runs = entry.job.has_value(), .rate = job_rate(entry)};
+  // A status of more than one line makes the sheet taller, and moves what is under it down.
+  const float room = status_room(status_lines(b.text, b.scale, status_text(item, live)).size());
+  if (const auto chosen = winui::tab_sheet(b.at_x(18), {b.at_x(18), b.at_y(8), b.at_x(532), b.at_y(173 + room)}, tabs, selected,
                                            i18n::catalogue(), i18n::current_language())) {
     w.selected_tab = visible[*chosen];
   } else {
@@ -179,7 +184,6 @@ Command progress_window_body(dialog::BodyContext& b, app::App& app, app::Progres
   }
   tab_strip_menu(b, w);
 
-  const LiveState live{.progress = entry.progress.get(), .job_runs = entry.job.has_value(), .rate = job_rate(entry)};
   switch (w.selected_tab) {
     case 1:
       limiter_page(b, w, item,
@@ -196,19 +200,21 @@ Command progress_window_body(dialog::BodyContext& b, app::App& app, app::Progres
   }
   w.after_done = app::completion_flags(w);
 
-  winui::progress_bar(b.painter, {b.at_x(17), b.at_y(180), b.at_x(530), b.at_y(196)},
+  // What stands under the sheet, lower by the room the status took.
+  dialog::BodyContext below{b.x, b.at_y(room), b.scale, b.right_to_left, b.painter, b.text};
+  winui::progress_bar(below.painter, {below.at_x(17), below.at_y(180), below.at_x(530), below.at_y(196)},
                       static_cast<float>(fraction_done(item)));
-  out = button_row(b, w, item);
+  out = button_row(below, w, item);
 
   if (w.details_shown) {
     if (item.torrent) {
-      dialog::BodyContext shifted{b.x, b.at_y(6), b.scale, b.right_to_left, b.painter, b.text};
+      dialog::BodyContext shifted{below.x, below.at_y(6), below.scale, below.right_to_left, below.painter, below.text};
       torrent_tabs(shifted, app, w, entry);
     } else {
       const auto spans = segment_spans(entry);
-      segment_bar(b, spans, item.size);
+      segment_bar(below, spans, item.size);
       const auto rows = entry.progress ? connection_rows(entry.progress->connections) : std::vector<Row>{};
-      web_connection_list(b, rows);
+      web_connection_list(below, rows);
     }
   }
   // Escape closes the window as Close does: the download goes on.
@@ -250,7 +256,11 @@ app::ProgressWindow* window_of(app::App& app, std::uint64_t id) {
 
 std::optional<Command> open_progress_window(app::App& app, app::ProgressWindow& w, const app::ListEntry& entry) {
   crash::note_window_shown("progress");
-  const float height = !w.details_shown ? 241.0F : entry.item.torrent ? 418.0F : 412.0F;
+  // Taller by the lines a long status takes, measured in the dialog's font as its body lays it out.
+  text::TextPainter measure(dialog::dialog_font(window::zoom_factor()));
+  const LiveState live{.progress = entry.progress.get(), .job_runs = entry.job.has_value(), .rate = job_rate(entry)};
+  const float room = status_room(status_lines(measure, window::zoom_factor(), status_text(entry.item, live)).size());
+  const float height = room + (!w.details_shown ? 241.0F : entry.item.torrent ? 418.0F : 412.0F);
   dialog::DialogRequest request = dialogs::dialog_request(fmt::format("progress-{}", w.id), "", 548, height);
   request.title = window_title(entry.item);
   request.minimise = true;

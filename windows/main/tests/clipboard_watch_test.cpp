@@ -2,7 +2,9 @@
 // it takes, as tables; then the real program on a private X server with xclip as the clipboard's
 // owner: what the clipboard held at the start is left alone, a newly copied address is taken
 // once (and started), a page or plain words are not, and the address copied again after another text is taken
-// again. A text a command of the window read (Add URL's address) is not taken by the watch.
+// again. A text a command of the window read (Add URL's address) is not taken by the watch; under a
+// window manager with real keys, a link copied and then Ctrl+N shows one window for it whichever
+// of the watch and the command read it first.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -21,6 +23,7 @@
 #include "app/clipboard/clipboard_watch.h"
 #include "ipc/capture_rules.h"
 #include "testing/child_process.h"
+#include "testing/program_test.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
@@ -146,6 +149,13 @@ class ClipboardOwner {
     }
     return true;
   }
+  // The requests served so far (a read of the text may take more than one).
+  int served() const {
+    const std::string text = fixture::read_text_file(log_);
+    const std::string_view mark = "request number ";
+    const auto at = text.rfind(mark);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + mark.size()) - 1;
+  }
 
  private:
   fs::path log_;
@@ -246,6 +256,90 @@ TEST_F(CommandClipboardRead, IsNotTakenAgainByTheWatch) {
     EXPECT_EQ(watch.take(start + 2s, "http://127.0.0.1:9/next.zip"), "http://127.0.0.1:9/next.zip");
   }
   SDL_Quit();
+}
+
+// A link copied and Ctrl+N pressed, by hand under a window manager: one window offers the link,
+// whichever read the clipboard first. Ctrl+N at once fills Add URL with it and the watch's reads
+// after that take nothing; the watch first opens Download File Info for it, and Ctrl+N in the main
+// window then brings that window forward instead of a second one for the same link.
+class CopiedThenCtrlN : public fixture::FramedProgramTest {
+ protected:
+  CopiedThenCtrlN() : FramedProgramTest("clipboard-ctrl-n", ZD_PROGRAM) {}
+
+  std::optional<fixture::UiWindow> shown(std::string_view title) {
+    for (const fixture::UiWindow& w : driver().windows())
+      if (w.title == title) return w;
+    return std::nullopt;
+  }
+  bool active(std::string_view title) {
+    return wait_until([&] {
+      const auto w = shown(title);
+      return w && w->active;
+    });
+  }
+  // Once the watch read the clipboard twice more: the step of the first read, which takes what it
+  // finds, has ended.
+  bool watch_read_again(const ClipboardOwner& owner) {
+    const int from = owner.served();
+    if (!wait_until([&] { return owner.served() > from; })) return false;
+    const int next = owner.served();
+    return wait_until([&] { return owner.served() > next; });
+  }
+  std::size_t logged(std::string_view line) const {
+    const std::string text = log();
+    std::size_t n = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  }
+
+  static constexpr std::string_view kTaken = "clipboard: a copied download address taken";
+  static constexpr std::string_view kAdd = "Enter new address to download";
+  static constexpr std::string_view kInfo = "Download File Info";
+  int owners_ = 0;
+};
+
+TEST_F(CopiedThenCtrlN, OneWindowOffersTheLinkWhicheverReadsItFirst) {
+  if (!fs::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed";
+  write_list({{"clipboard_autostart", true}, {"show_start_dialog", true}, {"helpers_asked", true},
+              {"extension_never_ask", true}});
+  auto owner = std::make_unique<ClipboardOwner>(dir_, "http://127.0.0.1:9/there-before.zip", ++owners_);
+  const auto main = start();
+  ASSERT_TRUE(main) << log();
+  ASSERT_TRUE(owner->read_once()) << "the watch's first read\n" << log();
+  ASSERT_TRUE(active(fixture::kMainTitle)) << log();
+
+  // Ctrl+N at once: Add URL shows the link, and the watch's reads after it open nothing more.
+  const std::string first = "http://127.0.0.1:9/first.zip";
+  owner = std::make_unique<ClipboardOwner>(dir_, first, ++owners_);
+  hand_->key("Ctrl+N");
+  const auto add = window(kAdd);
+  ASSERT_TRUE(add) << log();
+  EXPECT_TRUE(driver().wait_for_node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == first; }))
+      << driver().value(*add, NodeRole::edit, "Address").value_or("(none)");
+  ASSERT_TRUE(watch_read_again(*owner)) << "the watch read the clipboard again";
+  EXPECT_EQ(logged(kTaken), 0u) << log();
+  EXPECT_FALSE(shown(kInfo)) << "a second window for the link Add URL shows";
+  hand_->key("Escape");
+  ASSERT_TRUE(gone(kAdd));
+  ASSERT_TRUE(active(fixture::kMainTitle)) << log();
+
+  // The watch first: its Download File Info has the link; Ctrl+N in the main window brings it back.
+  const std::string second = "http://127.0.0.1:9/second.zip";
+  owner = std::make_unique<ClipboardOwner>(dir_, second, ++owners_);
+  const auto info = window(kInfo);
+  ASSERT_TRUE(info) << log();
+  EXPECT_EQ(logged(kTaken), 1u) << log();
+  ASSERT_TRUE(active(kInfo)) << log();
+  const auto [x, y] = hand_->placed(*main);
+  hand_->click(x + 12, y + main->height - 8);
+  ASSERT_TRUE(active(fixture::kMainTitle)) << "a click on the main window gave it the keyboard\n" << log();
+  const std::size_t commands = logged("command AddUrl");
+  hand_->key("Ctrl+N");
+  ASSERT_TRUE(wait_until([&] { return logged("command AddUrl") > commands; })) << log();
+  EXPECT_TRUE(active(kInfo)) << "the link's window came forward";
+  ASSERT_TRUE(watch_read_again(*owner));
+  EXPECT_FALSE(shown(kAdd)) << "Add URL opened beside the window that offers the link";
+  EXPECT_EQ(logged(kTaken), 1u) << log();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // slowly on eight connections: its segments and connections shown live, Pause, Resume and Cancel
 // through the test driver (checked in nginx's log, the list file and on disk), its own speed
 // limit kept with the download, a completion action run when the download ends, and screenshots
-// in English, Arabic and Japanese, light and dark.
+// in English, Arabic and Japanese, light and dark; the long status of a disk without room for the
+// file shown whole in English, Hebrew and Chinese.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include "testing/pattern.h"
 #include "testing/program_test.h"
 #include "testing/program_window.h"
+#include "testing/small_disk.h"
 #include "testing/window_test.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
@@ -445,6 +447,46 @@ TEST_P(ProgressProgramLooks, Screenshots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ProgressProgramLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
+
+// A download into a folder whose disk keeps too little room: its progress window's status tells
+// the room needed and free and why the last 128 MB are kept, whole on lines of its own, over no
+// other text of the window.
+class ProgressProgramFullDisk : public ProgressProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(ProgressProgramFullDisk, TheNotEnoughSpaceStatusReadsWhole) {
+  fixture::SmallDisk disk(130ull << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "five.bin", 5'000'000);
+  write_list(fixture::look_settings(GetParam(), {{"show_start_dialog", false},
+                                                 {"default_folder", disk.path().string()},
+                                                 {"category_dirs", Json::array({Json::array({"General", disk.path().string()})})}}));
+  ASSERT_TRUE(start()) << log();
+  auto w = download(nginx.url("/five.bin"), "five.bin");
+  ASSERT_TRUE(w) << log();
+  // The status names the 128 MB kept free (Latin digits in these languages).
+  std::optional<UiNode> status;
+  ASSERT_TRUE(wait_for_program([&] {
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::text && n.name.find("128") != std::string::npos) status = n;
+    return status.has_value();
+  })) << log();
+  EXPECT_EQ(status->text, status->name) << "the status is shown cut";
+  // The window as it stands now, grown for the status.
+  for (const UiWindow& now : driver().windows())
+    if (now.key == w->key) w = now;
+  EXPECT_EQ(fixture::texts_that_do_not_fit(driver(), *w), std::vector<std::string>{});
+  const auto overlaps = [](const widgets::NodeRect& a, const widgets::NodeRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  for (const UiNode& n : driver().nodes(*w))
+    if (n.role == NodeRole::text && n.id != status->id && !n.name.empty())
+      EXPECT_FALSE(overlaps(n.rect, status->rect)) << "'" << n.name << "' stands over the status";
+  EXPECT_TRUE(fixture::Screenshots(ZD_PROGRESS_ARTEFACTS).take(driver(), *w, GetParam().file_name("progress-full-disk")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ProgressProgramFullDisk, testing::ValuesIn(fixture::looks({"en", "he", "zh-hans"}, false)),
                          fixture::look_name);
 
 }  // namespace
