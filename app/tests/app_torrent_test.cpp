@@ -31,6 +31,7 @@
 #include "app/torrent/small_fetch.h"
 #include "app/torrent/torrent_details.h"
 #include "app/torrent/torrent_files_removal.h"
+#include "app/torrent/torrent_file_choice.h"
 #include "app/torrent/torrent_read.h"
 #include "app/torrent/torrent_share.h"
 #include "app/torrent/torrent_actions.h"
@@ -615,6 +616,59 @@ TEST_F(AppTorrents, ADownloadDeletedWithoutItsFilesTakesItsPartFile) {
     ASSERT_TRUE(app_->items.empty());
     EXPECT_TRUE(step_until([&] { return !fs::exists(part_file); }, 10s)) << "the part file stayed";
     EXPECT_TRUE(fixture::file_matches_pattern(target.path / "duo" / "a.bin", 3 * 1024 * 1024));
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return !session || !session->has_torrent(created->info_hash);
+    }));
+  }
+}
+
+// A finished download whose left-out file is chosen again in its files window is finished no more:
+// the list says how much of it is there, and its next start fetches the file. It stayed finished,
+// the file never came. Whether the session still held the torrent (sharing on) or had stopped.
+TEST_F(AppTorrents, AFileChosenAgainInAFinishedDownloadIsFetchedAtItsNextStart) {
+  const TempFolder seed_home, data;
+  const auto root = data.path / "duo";
+  fs::create_directories(root);
+  fixture::write_pattern_file(root / "a.bin", 3 * 1024 * 1024);
+  fixture::write_pattern_file(root / "b.bin", 3 * 1024 * 1024);  // a piece of its own
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto listed = torrent::metadata_files(created->bytes);
+  ASSERT_TRUE(listed);
+  const std::uint64_t a = (*listed)[0].path == "a.bin" ? 0 : 1;
+  const auto seeder = seeding(seed_home.path, *created, root);
+  ASSERT_TRUE(seeder);
+  open_torrents({peer_of(*seeder)});
+  for (const bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "still shared" : "its session stopped");
+    const TempFolder target;
+    app_->settings.torrent_keep_sharing = sharing;
+    auto request = request_for(*created, "duo", target.path, 3 * 1024 * 1024);
+    request.files = std::vector<std::uint64_t>{a};
+    ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
+    const auto id = app_->items[0].item.id;
+    ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+        << app_->items[0].item.error.value_or("");
+    if (!sharing) {
+      ASSERT_TRUE(step_until([&] {
+        const auto session = app_->torrents->running();
+        return session && !session->has_torrent(created->info_hash);
+      }));
+      app_->torrents->stop_session(true);  // as an idle session is
+    }
+
+    app::apply_torrent_file_choice(*app_, id, {.files = {0, 1}, .all = true, .size = 6 * 1024 * 1024});
+    ASSERT_TRUE(step_until([&] { return app_->items[0].item.status != store::DownloadStatus::complete; }))
+        << "the download stayed finished";
+    EXPECT_EQ(app_->items[0].item.size, 6u * 1024 * 1024);
+    EXPECT_LT(app_->items[0].item.downloaded, app_->items[0].item.size);
+    app::start_download(*app_, id, false);
+    ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+        << app_->items[0].item.error.value_or("");
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path / "duo" / "b.bin", 3 * 1024 * 1024));
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path / "duo" / "a.bin", 3 * 1024 * 1024));
+    app::delete_download(*app_, id, false);
     ASSERT_TRUE(step_until([&] {
       const auto session = app_->torrents->running();
       return !session || !session->has_torrent(created->info_hash);

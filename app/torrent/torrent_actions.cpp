@@ -8,6 +8,8 @@
 #include "torrent/torrent_source.h"
 #include "torrent/trackers.h"
 
+#include <algorithm>
+
 namespace torrents {
 namespace {
 
@@ -62,13 +64,27 @@ std::optional<std::string> perform(TorrentsState& state, const std::set<std::str
       return std::nullopt;
     }
     case Kind::ChooseFiles: {
-      const auto session = state.running();
+      auto session = state.running();
+      // A download that is not running is checked with its new choice, so that the list tells how
+      // much of it is there: a finished one given files it lacks is finished no more.
+      if (!session && action.stay_stopped) {
+        auto started = state.start_session(keep);
+        if (!started) return started.error();
+        session = std::move(*started);
+      }
       if (!session) return std::nullopt;
       if (session->has_torrent(hash)) {
+        const auto before = session->contents(hash);
         if (auto chosen = failure_of(session->choose_files(hash, action.files))) return chosen;
         if (!action.stay_stopped) return std::nullopt;
         const auto status = session->status(hash);
-        if (status && status->phase == torrent::TorrentPhase::Finished) return failure_of(session->forget(hash, false));
+        // Only a choice that adds no file leaves a finished torrent finished (its status may not
+        // say otherwise yet): it leaves the session; any other waits, paused, for its next start.
+        const bool adds = before && before->chosen &&
+                          (!action.files || std::ranges::any_of(*action.files, [&](std::uint64_t file) {
+                            return std::ranges::find(*before->chosen, file) == before->chosen->end();
+                          }));
+        if (!adds && status && status->phase == torrent::TorrentPhase::Finished) return failure_of(session->forget(hash, false));
         return failure_of(session->pause(hash));
       }
       auto bytes = read_kept(hash);
