@@ -41,7 +41,7 @@ widgets::WidgetId tree_focus_key() { return widgets::state_id("tree-focused"); }
 
 // The columns of a list whose layout was never changed, each wide enough for what the UI language
 // writes in it: the states, sizes in bytes and of hundreds of megabytes, the source badges (their
-// text 20 points narrower than the column), times left, rates, and the dates with their headings.
+// text 20 points narrower than the column), times left, rates, the dates, and the headings.
 ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
   ListView view = default_columns();
   const auto widen = [&](std::size_t column, float margin, std::initializer_list<std::string_view> texts) {
@@ -66,6 +66,11 @@ ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
   const std::string date = i18n::display_date_time(regional::DateTime{{2028, 12, 28}, 23, 58, 58});
   widen(6, 12, {date, column_header(6)});
   widen(8, 12, {date, column_header(8)});
+  // A heading keeps its whole caption beside the sort mark (25 points of the column are the
+  // margins, the mark and the divider), so a sort never cuts it ("Sour..."); the queue column's
+  // letter stays narrow.
+  for (std::size_t c = 0; c < kColumns; ++c)
+    if (c != 1) widen(c, 25, {column_header(c)});
   return view;
 }
 

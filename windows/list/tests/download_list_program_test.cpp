@@ -1,5 +1,6 @@
 // The download list of the real program on a private X server, over a list of downloads whose
-// addresses nginx serves: sorting by every column both ways (equal keys keep the list's order),
+// addresses nginx serves: sorting by every column both ways (equal keys keep the list's order, the
+// sorted heading is not cut),
 // the column filters, selection by click, Ctrl, Shift, rubber band and Select All, type-to-find,
 // and column widths, visibility and order kept in the list file across a restart; screenshots of
 // a full list in English, Arabic and Japanese, light and dark (kept as artefacts).
@@ -251,6 +252,8 @@ TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder
         const auto c = header(w, column);
         return c && c->value == sort;
       }));
+      // Beside the sort mark the heading keeps its whole caption (the queue column shows a letter).
+      if (column != 1) EXPECT_EQ(header(w, column)->text, header(w, column)->name) << sort;
       const std::vector<std::string> want = expected_order(column, ascending);
       EXPECT_TRUE(wait_until([&] { return names(w) == want; })) << sort << ": " << ::testing::PrintToString(names(w));
     }
