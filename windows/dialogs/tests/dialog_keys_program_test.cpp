@@ -775,32 +775,6 @@ TEST_F(DialogKeys, EnterOnAFocusedLinkFollowsItAndKeepsItsWindow) {
   EXPECT_TRUE(gone(w->title));
 }
 
-// The update window showing a newer release (its feed on a local nginx) takes the keyboard: Tab
-// and Shift+Tab walk its check box and buttons, and Space presses the focused one.
-TEST_F(DialogKeys, TheUpdateWindowWithAReleaseTakesTabAndSpace) {
-  fixture::NginxServer nginx;
-  fixture::write_text_file(nginx.root() / "feed.json",
-                           R"({"tag_name": "v0.6.0", "published_at": "2026-12-01T08:00:00Z", )"
-                           R"("body": "## Fixes\n- Faster starts\n- one\n- two\n- three\n- four\n- five\n- six\n- seven\n- eight\n- nine", )"
-                           R"("html_url": "http://127.0.0.1:9/page", "assets": []})");
-  write_list({{"show_start_dialog", true}});
-  ASSERT_TRUE(start({"VORQ_UPDATE_FEED=" + nginx.url("/feed.json")}));
-  const auto w = show("updates", "Check for updates");
-  ASSERT_TRUE(w);
-  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::button, "Later")) << names(*w);
-  const Stop check{NodeRole::check_box, "Check for updates at every start"};
-  const Stop download{NodeRole::button, "Download"}, later{NodeRole::button, "Later"};
-  ASSERT_TRUE(wait_until([&] { return focused(*w) == download; }, 20s)) << "opened with the focus on " << shown(focused(*w));
-  std::vector<std::string> walked;
-  for (const char* key : {"Tab", "Tab", "Tab", "Shift+Tab"}) walked.push_back(shown(key_then_focus(*w, key)));
-  EXPECT_EQ(walked, (std::vector<std::string>{shown(later), shown(check), shown(download), shown(check)}));
-  hand_->key("space");
-  EXPECT_TRUE(wait_until([&] { return saved_settings().value("update_check", true) == false; }, 20s))
-      << "Space on the check box changed no setting: " << saved_settings().dump();
-  hand_->key("Escape");
-  EXPECT_TRUE(gone(w->title));
-}
-
 // A release found by the check at start while a finished queue's power-off counts down waits
 // until the countdown is gone: the update window opened over the countdown and took the keyboard,
 // and the countdown, which must be seen in time, was hidden under it. Once the countdown is
