@@ -245,7 +245,9 @@ struct PartFile::Trail {
   ~Trail() {
     if (fd >= 0) ::close(fd);
   }
-  int fd = -1;  // the part file's own, so a flush still running when the part file closes is harmless
+  // A duplicate of the part file's: a flush still running when the part file closes is harmless,
+  // and the part file's lock ends with the part file all the same (~PartFile).
+  int fd = -1;
   std::function<void(std::function<void()>)> post;
   std::atomic<std::uint64_t> unflushed{0};  // written since the last flush began
   std::atomic<std::uint64_t> handed{0};     // bytes the flushes were started for
@@ -255,7 +257,12 @@ struct PartFile::Trail {
 PartFile::PartFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
 
 PartFile::~PartFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // The lock belongs to the open file, which the trail's descriptor shares: a flush still queued or
+  // running would hold it past the download's end, and a resume at once would find the part file
+  // taken. It ends here, with the part file, whatever the trail still does.
+  ::flock(fd_, LOCK_UN);
+  ::close(fd_);
 }
 
 std::expected<std::shared_ptr<PartFile>, std::error_code> PartFile::open_existing(const fs::path& path) {

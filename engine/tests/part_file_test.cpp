@@ -580,6 +580,34 @@ TEST(PartFileTrail, FlushesEachSliceOffTheWritingThreadOneAtATime) {
   EXPECT_EQ(read_file(path).substr(0, at), std::string(at, 'x'));
 }
 
+// A flush still queued when the part file closes keeps its descriptor, but not the download's lock:
+// a resume right after a stop opens the part file at once.
+TEST(PartFileTrail, AFlushStillDueHoldsNoLockOnceThePartFileCloses) {
+  TempDir dir;
+  const fs::path path = dir.write("f.vorq.part", "");
+  auto opened = download::PartFile::open_existing(path);
+  ASSERT_TRUE(opened.has_value());
+  download::PartFileRef part = std::move(*opened);
+  std::vector<std::function<void()>> posted;
+  part->flush_while_written([&](std::function<void()> job) { posted.push_back(std::move(job)); });
+  ASSERT_FALSE(part->set_length(2 * download::kFlushSlice));
+  const std::string slice(download::kFlushSlice, 'x');
+  ASSERT_FALSE(part->write_at(0, slice));
+  part->start_write_back(0, slice.size());
+  ASSERT_EQ(posted.size(), 1u);
+  const auto while_open = download::PartFile::open_existing(path);
+  ASSERT_FALSE(while_open.has_value());
+  EXPECT_EQ(while_open.error(), download::PartFileError::Locked);
+
+  part.reset();
+  auto again = download::PartFile::open_existing(path);
+  ASSERT_TRUE(again.has_value()) << again.error().message();
+  posted[0]();  // the late flush disturbs the new holder in nothing
+  EXPECT_FALSE(download::PartFile::open_existing(path).has_value());
+  again->reset();
+  EXPECT_TRUE(download::PartFile::open_existing(path).has_value());
+}
+
 TEST(RenameWithRetries, WaitsForALockToPass) {
   struct Case {
     const char* name;
