@@ -383,21 +383,21 @@ TEST(ClientNginx, ClientsBuiltAlikeInABurstAskTheNameOnce) {
     return download::build_download_client(runtime, with, u(address), std::make_shared<download::RedirectSet>(),
                                            std::move(server));
   };
+  // Built one after the other, as a burst's downloads start.
   auto first_server = std::make_shared<server::ServerState>();
   auto first = build(options, first_server);
-  ASSERT_TRUE(first);
-  const auto got = fetch(runtime, **first, address);
-  ASSERT_TRUE(got) << download::display_error(got.error());
-  EXPECT_TRUE(fixture::matches_pattern(0, got->body));
-
-  dns.reset();  // the name server is gone: only an answer already had finds the server
   auto second_server = std::make_shared<server::ServerState>();
   auto second = build(options, second_server);
   auto otherwise = options;
   otherwise.user_agent = "another agent";
   auto other = build(otherwise, nullptr);
-  ASSERT_TRUE(second && other);
+  ASSERT_TRUE(first && second && other);
 
+  const auto got = fetch(runtime, **first, address);
+  ASSERT_TRUE(got) << download::display_error(got.error());
+  EXPECT_TRUE(fixture::matches_pattern(0, got->body));
+
+  dns.reset();  // the name server is gone: only an answer already had finds the server
   const auto again = fetch(runtime, **second, address);
   ASSERT_TRUE(again) << download::display_error(again.error());
   EXPECT_TRUE(fixture::matches_pattern(0, again->body));
