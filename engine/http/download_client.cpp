@@ -174,19 +174,12 @@ std::size_t idle_connections_per_host(std::uint32_t connections) {
   return std::clamp<std::uint32_t>(connections, 1, kMaxIdlePerHost);
 }
 
-Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runtime, const DownloadOptions& options,
-                                                              const url::Url& address,
-                                                              std::shared_ptr<RedirectSet> redirects,
-                                                              std::shared_ptr<server::ServerState> server) {
-  const ClientHooks hooks;
-  return build_download_client(runtime, options, address, std::move(redirects), std::move(server), hooks);
-}
+namespace {
 
-Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runtime, const DownloadOptions& options,
-                                                              const url::Url& address,
-                                                              std::shared_ptr<RedirectSet> redirects,
-                                                              std::shared_ptr<server::ServerState> server,
-                                                              const ClientHooks& hooks) {
+// The client's settings for a download of `address`: everything of a client but the download's
+// own redirect set and server record.
+Result<std::shared_ptr<DownloadClient::Core>> build_core(rt::Runtime& runtime, const DownloadOptions& options,
+                                                          const url::Url& address, const ClientHooks& hooks) {
   const std::uint16_t port = resolver_port(address);
   if (auto ok = net::bind_for_host(options.adapter, address); !ok) return std::unexpected(DownloadError::Adapter{ok.error()});
 
@@ -218,10 +211,6 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   config.version = http::HttpVersion::Http1_1;
   config.tls.ca_file = hooks.ca_file;
 
-  if (!server) server = std::make_shared<server::ServerState>();
-  if (!redirects) redirects = std::make_shared<RedirectSet>();
-  server->set_proxied(decision->proxied);
-
   dns::ResolverParts parts{.pinned = pinned_hosts(options.hosts), .port = port, .config = options.dns,
                            .adapter = options.adapter};
   auto core = std::make_shared<DownloadClient::Core>();
@@ -230,15 +219,130 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   core->proxy = std::move(decision->plan);
   core->sources = hooks.proxies;
   core->resolver = dns::new_resolver(runtime, std::move(parts));
-  core->redirects = std::move(redirects);
-  core->server = std::move(server);
   core->adapter = options.adapter;
   core->with_body = options.post_body != nullptr;
   core->local_unbound = stays_local && !decision->proxy_local;
   core->proxied = decision->proxied;
   core->proxy_script_failure = decision->script_failure;
   core->user_agent = options.user_agent;
-  return std::make_shared<DownloadClient>(std::move(core));
+  return core;
+}
+
+// What makes two downloads' client settings the same: the options build_core reads, and the server.
+struct CoreKey {
+  const rt::Runtime* runtime = nullptr;
+  std::string server;  // scheme://host:port
+  ProxySetting proxy;
+  net::AdapterChoice adapter;
+  dns::DnsConfig dns;
+  std::vector<dns::PinnedHost> hosts;
+  std::string user_agent;
+  std::chrono::milliseconds connect_timeout{};
+  std::chrono::milliseconds read_timeout{};
+  std::uint32_t connections = 0;
+  bool with_body = false;
+
+  [[nodiscard]] bool same_as(const rt::Runtime& rt, const std::string& origin, const DownloadOptions& o) const {
+    if (runtime != &rt || server != origin || user_agent != o.user_agent || connect_timeout != o.connect_timeout ||
+        read_timeout != o.read_timeout || connections != o.connections || with_body != (o.post_body != nullptr) ||
+        !(proxy == o.proxy) || !(adapter == o.adapter) || !(dns == o.dns) || hosts.size() != o.hosts.size())
+      return false;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+      if (hosts[i].host != o.hosts[i].host || hosts[i].addresses != o.hosts[i].addresses) return false;
+    }
+    return true;
+  }
+};
+
+// Client settings lately built, lent to the next clients of the same key while some download still
+// uses them and they are younger than kSharedCoreLife.
+class RecentCores {
+ public:
+  std::shared_ptr<DownloadClient::Core> find(const rt::Runtime& runtime, const std::string& origin,
+                                             const DownloadOptions& options, std::chrono::steady_clock::time_point now) {
+    const std::lock_guard guard(lock_);
+    for (auto& kept : kept_) {
+      if (now - kept.built >= kSharedCoreLife || !kept.key.same_as(runtime, origin, options)) continue;
+      if (auto core = kept.core.lock()) return core;
+    }
+    return nullptr;
+  }
+
+  void keep(CoreKey key, const std::shared_ptr<DownloadClient::Core>& core, std::chrono::steady_clock::time_point now) {
+    const std::lock_guard guard(lock_);
+    std::erase_if(kept_, [&](const Kept& k) { return now - k.built >= kSharedCoreLife || k.core.expired(); });
+    if (kept_.size() >= kMostKept) kept_.erase(kept_.begin());
+    kept_.push_back(Kept{std::move(key), core, now});
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 32;
+  struct Kept {
+    CoreKey key;
+    std::weak_ptr<DownloadClient::Core> core;
+    std::chrono::steady_clock::time_point built;
+  };
+  std::mutex lock_;
+  std::vector<Kept> kept_;
+};
+
+RecentCores& recent_cores() {
+  static RecentCores* made = new RecentCores();  // never freed: clients may end during exit
+  return *made;
+}
+
+// Whether a client's settings may be lent: a proxy script answers for each address, its path
+// included, and may fail for one and not another.
+bool may_share(const DownloadOptions& options) { return !std::holds_alternative<ProxyPac>(options.proxy); }
+
+}  // namespace
+
+Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runtime, const DownloadOptions& options,
+                                                              const url::Url& address,
+                                                              std::shared_ptr<RedirectSet> redirects,
+                                                              std::shared_ptr<server::ServerState> server) {
+  if (!server) server = std::make_shared<server::ServerState>();
+  if (!redirects) redirects = std::make_shared<RedirectSet>();
+  if (!may_share(options)) {
+    const ClientHooks hooks;
+    return build_download_client(runtime, options, address, std::move(redirects), std::move(server), hooks);
+  }
+  const std::string origin = transport_key(address);
+  const auto now = std::chrono::steady_clock::now();
+  auto core = recent_cores().find(runtime, origin, options, now);
+  if (!core) {
+    const ClientHooks hooks;
+    auto built = build_core(runtime, options, address, hooks);
+    if (!built) return std::unexpected(std::move(built.error()));
+    core = std::move(*built);
+    recent_cores().keep(CoreKey{.runtime = &runtime,
+                                .server = origin,
+                                .proxy = options.proxy,
+                                .adapter = options.adapter,
+                                .dns = options.dns,
+                                .hosts = options.hosts,
+                                .user_agent = options.user_agent,
+                                .connect_timeout = options.connect_timeout,
+                                .read_timeout = options.read_timeout,
+                                .connections = options.connections,
+                                .with_body = options.post_body != nullptr},
+                        core, now);
+  }
+  server->set_proxied(core->proxied);
+  return std::make_shared<DownloadClient>(std::move(core), std::move(redirects), std::move(server));
+}
+
+Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runtime, const DownloadOptions& options,
+                                                              const url::Url& address,
+                                                              std::shared_ptr<RedirectSet> redirects,
+                                                              std::shared_ptr<server::ServerState> server,
+                                                              const ClientHooks& hooks) {
+  auto core = build_core(runtime, options, address, hooks);
+  if (!core) return std::unexpected(std::move(core.error()));
+  if (!server) server = std::make_shared<server::ServerState>();
+  if (!redirects) redirects = std::make_shared<RedirectSet>();
+  server->set_proxied((*core)->proxied);
+  return std::make_shared<DownloadClient>(std::move(*core), std::move(redirects), std::move(server));
 }
 
 Result<std::shared_ptr<DownloadClient>> build_standalone_client(rt::Runtime& runtime, const DownloadOptions& options,
@@ -258,7 +362,9 @@ ClientRequest build_request(const DownloadClient& client, const url::Url& addres
   return request;
 }
 
-DownloadClient::DownloadClient(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+DownloadClient::DownloadClient(std::shared_ptr<Core> core, std::shared_ptr<RedirectSet> redirects,
+                               std::shared_ptr<server::ServerState> server)
+    : core_(std::move(core)), redirects_(std::move(redirects)), server_(std::move(server)) {}
 DownloadClient::~DownloadClient() = default;
 
 const std::string& DownloadClient::user_agent() const { return core_->user_agent; }
@@ -267,6 +373,8 @@ const std::optional<pac::ScriptError>& DownloadClient::proxy_script_failure() co
 
 asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::CancelToken token) const {
   auto core = core_;
+  auto redirects = redirects_;
+  auto server = server_;
   std::vector<url::Url> visited{request.address};
   for (;;) {
     if (token.is_cancelled()) co_return std::unexpected(DownloadError::Cancelled{});
@@ -280,7 +388,7 @@ asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::
     outgoing.body = request.body;
     auto sent = co_await (*transport)->send(std::move(outgoing), token);
     if (!sent) co_return std::unexpected(transport_error(*core, sent.error(), ClientError::Stage::Request));
-    note_timing(*core->server, sent->connection());
+    note_timing(*server, sent->connection());
 
     auto answer = std::make_unique<http::Response>(std::move(*sent));
     const int status = answer->status();
@@ -305,7 +413,7 @@ asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::
                                                  net::display_adapter_error(ok.error())));
       }
     }
-    const RedirectStep step = core->with_body ? redirect_with_body(*core->redirects, visited, status, *next)
+    const RedirectStep step = core->with_body ? redirect_with_body(*redirects, visited, status, *next)
                                               : redirect_without_body(visited, *next);
     if (step == RedirectStep::Return) co_return Answer(std::move(answer), std::move(request.address));
     if (step == RedirectStep::TooMany) co_return std::unexpected(redirect_error(ClientError::Stage::Redirect, "too many redirects", std::nullopt));

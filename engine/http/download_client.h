@@ -22,6 +22,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -48,6 +49,9 @@ struct DownloadShared;  // engine/transfer/internal/download_shared.h
 
 
 
+// How long a client's settings are lent to the clients built after it (see build_download_client).
+inline constexpr std::chrono::seconds kSharedCoreLife{2};
+
 // Idle connections a client keeps per server: `connections` held between 1 and 128.
 [[nodiscard]] std::size_t idle_connections_per_host(std::uint32_t connections);
 
@@ -62,7 +66,8 @@ struct ClientRequest {
 class DownloadClient {
  public:
   struct Core;
-  explicit DownloadClient(std::shared_ptr<Core> core);
+  DownloadClient(std::shared_ptr<Core> core, std::shared_ptr<RedirectSet> redirects,
+                 std::shared_ptr<server::ServerState> server);
   ~DownloadClient();
 
   // Sends the request and follows redirects by the client's rules. Ends with the answer (a redirect
@@ -77,7 +82,9 @@ class DownloadClient {
   [[nodiscard]] const std::optional<pac::ScriptError>& proxy_script_failure() const;
 
  private:
-  std::shared_ptr<Core> core_;
+  std::shared_ptr<Core> core_;  // may be shared with other downloads' clients
+  std::shared_ptr<RedirectSet> redirects_;
+  std::shared_ptr<server::ServerState> server_;
 };
 
 // What only tests and special callers change about a client.
@@ -89,7 +96,12 @@ struct ClientHooks {
 // Builds the download's client. Fails with the adapter kind (an adapter known only by name, an IP
 // address or proxy the adapter can't reach) or a client error (a proxy address that does not read,
 // a user agent that is no valid header value). Stores the proxied flag in `server`. Runs on the
-// caller's thread; the client is shared by its users.
+// caller's thread; the client is shared by its users. Without hooks, a client of the same server
+// built with the same client options (proxy other than a script, adapter, DNS, pinned hosts, agent,
+// time-outs, connections, a body or none) less than kSharedCoreLife ago and still in use lends the
+// new one its settings, resolver and transports: a burst of downloads from one server sets them up
+// once. The proxy choice then stands for that while, as the system's answers do
+// (net/internal/recent_proxy_answers.h).
 [[nodiscard]] Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runtime,
                                                                             const DownloadOptions& options,
                                                                             const url::Url& address,

@@ -9,6 +9,7 @@
 #include "engine/http/tls.h"
 #include "engine/tests/fake_env.h"
 #include "engine/tests/answer_body.h"
+#include "engine/tests/dns_test_support.h"
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -17,6 +18,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -363,6 +365,49 @@ TEST(ClientNginx, ClientsSetUpAlikeShareTheirConnections) {
   hooked.piece_placed = [] {};
   EXPECT_FALSE(http::sharing_key(hooked).has_value());
   EXPECT_NE(http::sharing_key(http::ClientConfig{}), std::nullopt);
+}
+
+// A burst of downloads from one server sets their client up once: the ones built alike while the
+// first is in use take its resolver's answer and transport (the name is not asked again), each
+// keeping its own server record; another setting builds its own and asks again.
+TEST(ClientNginx, ClientsBuiltAlikeInABurstAskTheNameOnce) {
+  std::optional<dnstest::Dnsmasq> dns;
+  dns.emplace(std::initializer_list<dnstest::Record>{{"files.example.test", "127.0.0.1"}});
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "f", 3000);
+  rt::Runtime runtime;
+  auto options = download::default_options();
+  options.dns = dns::DnsConfig{.kind = dns::DnsConfig::Kind::Plain, .servers = {dns->endpoint()}, .label = "L"};
+  const std::string address = "http://files.example.test:" + std::to_string(nginx.port()) + "/f";
+  const auto build = [&](const download::DownloadOptions& with, std::shared_ptr<server::ServerState> server) {
+    return download::build_download_client(runtime, with, u(address), std::make_shared<download::RedirectSet>(),
+                                           std::move(server));
+  };
+  // Built one after the other, as a burst's downloads start.
+  auto first_server = std::make_shared<server::ServerState>();
+  auto first = build(options, first_server);
+  auto second_server = std::make_shared<server::ServerState>();
+  auto second = build(options, second_server);
+  auto otherwise = options;
+  otherwise.user_agent = "another agent";
+  auto other = build(otherwise, nullptr);
+  ASSERT_TRUE(first && second && other);
+
+  const auto got = fetch(runtime, **first, address);
+  ASSERT_TRUE(got) << download::display_error(got.error());
+  EXPECT_TRUE(fixture::matches_pattern(0, got->body));
+
+  dns.reset();  // the name server is gone: only an answer already had finds the server
+  const auto again = fetch(runtime, **second, address);
+  ASSERT_TRUE(again) << download::display_error(again.error());
+  EXPECT_TRUE(fixture::matches_pattern(0, again->body));
+  EXPECT_FALSE(again->new_connection);
+  EXPECT_FALSE(fetch(runtime, **other, address));
+  // Each download's server record counts its own connections.
+  const auto first_seen = first_server->snapshot();
+  ASSERT_TRUE(first_seen);
+  EXPECT_TRUE(first_seen->round_trip.has_value());
+  EXPECT_EQ(second_server->snapshot(), std::nullopt);
 }
 
 TEST(ClientFixture, PostRedirectsAndTheRedirectSet) {

@@ -1,8 +1,10 @@
 #pragma once
 // The inside of a DownloadClient: the settings every transport of the client shares, and one
 // transport (connection pool) per scheme, host and port, taken when that server is first asked and
-// given the addresses the download's resolver found for it (and for its proxy); other downloads'
-// clients set up alike take the same one (shared_clients.h).
+// given the addresses the resolver found for it (and for its proxy); other downloads' clients set
+// up alike take the same one (shared_clients.h). Downloads of one server started with the same
+// client options within a short while share one Core (download_client.cpp); what is a download's
+// own (its redirect set, its server record) sits in its DownloadClient.
 
 #include "engine/http/download_client.h"
 #include "engine/http/internal/http_transport.h"
@@ -19,8 +21,6 @@ struct DownloadClient::Core {
   ProxyPlan proxy{};
   ProxySources sources{};
   std::shared_ptr<dns::EngineResolver> resolver;
-  std::shared_ptr<RedirectSet> redirects;
-  std::shared_ptr<server::ServerState> server;
   net::AdapterChoice adapter{};
   bool with_body = false;      // redirect_with_body, else redirect_without_body
   bool local_unbound = false;  // stays on this computer without a proxy here: redirects may not leave
