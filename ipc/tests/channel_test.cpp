@@ -376,7 +376,8 @@ TEST_F(Channel, VerdictsOnAKeptConnectionEachReachTheirClientAndTheConnectionGoe
     std::promise<void> next_sent;
     auto next_sent_future = next_sent.get_future();
     std::atomic<bool> was_taken{false};
-    std::thread app([&rx, &c, &was_taken, &next_sent_future] {
+    const auto sent_at = std::chrono::steady_clock::now();
+    std::thread app([&rx, &c, &was_taken, &next_sent_future, sent_at] {
       auto h = rx.recv_for(5s);
       if (!h || !h->answer) return;
       if (c.next_sent_before_the_verdict) (void)next_sent_future.wait_for(5s);
@@ -391,7 +392,8 @@ TEST_F(Channel, VerdictsOnAKeptConnectionEachReachTheirClientAndTheConnectionGoe
           break;
         case App::TakeThenAnswerLate:
           was_taken = h->answer->take();
-          std::this_thread::sleep_for(1700ms);  // past the first wait (1.5 s), within the second
+          // Past the first wait (1.5 s from the request's arrival), early in the second (0.4 s).
+          std::this_thread::sleep_until(sent_at + 1550ms);
           std::move(*h->answer).send("ok");
           break;
         case App::TakeLate:
