@@ -31,16 +31,36 @@ bool set_read_timeout(int fd, milliseconds t) {
   return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
 }
 
-void answer(int fd, std::string_view line) {
-  std::string text(line);
-  text += '\n';
-  std::string_view rest = text;
+void send_all(int fd, std::string_view rest) {
   while (!rest.empty()) {
     const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the peer is gone; nothing to report
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void answer(int fd, std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  send_all(fd, text);
+}
+
+// Sends what the socket takes of `text` without waiting and leaves the rest in it (nothing when
+// the peer is gone: there is nobody to send it to).
+void send_what_fits(int fd, std::string& text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      sent = text.size();
+      break;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  text.erase(0, sent);
 }
 
 // "too-large", then let the peer finish sending so that it can read the answer.
@@ -108,40 +128,88 @@ bool looks_like_http(std::string_view line) {
   return last.starts_with("HTTP/");
 }
 
+// Waits until `until` for the socket to become readable; poll's outcome (0: the time ran out),
+// with what it saw in `p`.
+int wait_readable(pollfd& p, Clock::time_point until) {
+  for (;;) {
+    const auto left = std::chrono::ceil<milliseconds>(until - Clock::now());
+    const int rc = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(left.count(), 0)));
+    if (rc >= 0 || errno != EINTR) return rc;
+  }
+}
+
 // Waits up to `limit` for the next request of a kept connection to begin; false when none came
 // or the peer closed.
 bool next_request_begins(int fd, milliseconds limit) {
   pollfd p{fd, POLLIN, 0};
-  const auto until = Clock::now() + limit;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
-    const int rc = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(left.count(), 0)));
-    if (rc > 0) return (p.revents & POLLIN) != 0;
-    if (rc == 0 || errno != EINTR) return false;
+  return wait_readable(p, Clock::now() + limit) > 0 && (p.revents & POLLIN) != 0;
+}
+
+// After a request: the connection ends, or the next request may follow (waited for up to
+// kKeptIdle), or it has begun already.
+enum class Then { Close, Kept, Begun };
+
+// A hand-off on a kept connection whose client waits for the verdict before it sends anything
+// more. The thread that gives the verdict writes it to the socket itself, and this one waits on
+// the socket alone for the next request: it is woken once, by that request, instead of once to
+// pass the verdict on and again for the next request. The verdict's deadlines are the ones of a
+// hand-off waited for (serve_one); a verdict not there when the next request begins, the peer
+// hangs up or the first deadline passes is waited for as there.
+Then hand_off_answered_by_sender(int fd, HandOff hand_off, AnswerReceiver& receiver, const AppInbox& inbox) {
+  struct Written {
+    std::string rest;  // what the socket did not take at once
+    Clock::time_point at{};
+  } written;
+  receiver.deliver_to([fd, &written](std::optional<std::string> reply) {
+    written.rest = reply ? std::move(*reply) : std::string("timeout");
+    written.rest += '\n';
+    written.at = Clock::now();
+    send_what_fits(fd, written.rest);
+  });
+  if (inbox.queue.send(std::move(hand_off)) && inbox.wake) inbox.wake();
+  const auto until = Clock::now() + kVerdictWait;
+  pollfd p{fd, POLLIN, 0};
+  const int rc = wait_readable(p, until);
+  if (receiver.end_delivery()) {
+    send_all(fd, written.rest);
+    if (rc > 0) return (p.revents & POLLIN) != 0 ? Then::Begun : Then::Close;
+    // Answered while the wait ran: the next request has what is left of the idle time since.
+    const auto idle = std::chrono::duration_cast<milliseconds>(kKeptIdle - (Clock::now() - written.at));
+    return next_request_begins(fd, idle) ? Then::Begun : Then::Close;
   }
+  const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+  auto reply = receiver.wait_for(std::max(left, milliseconds(0)));
+  if (!reply && !receiver.give_up()) reply = receiver.wait_for(kTakenVerdictWait);
+  answer(fd, reply ? *reply : "timeout");
+  return Then::Kept;
 }
 
 // One request of a kept or plain connection; `carried` as read_line takes it. The connection's
 // read time-out is set before its first request (serve_request, serve_connection).
-bool serve_one(int fd, std::string_view token, const AppInbox& inbox, std::string& carried) {
+Then serve_one(int fd, std::string_view token, const AppInbox& inbox, std::string& carried) {
   std::string line;
   switch (read_line(fd, line, carried)) {
     case ReadOutcome::Drop:
-    case ReadOutcome::Ended: return false;
-    case ReadOutcome::TooLarge: refuse_too_large(fd); return false;
+    case ReadOutcome::Ended: return Then::Close;
+    case ReadOutcome::TooLarge: refuse_too_large(fd); return Then::Close;
     case ReadOutcome::Line: break;
   }
-  if (!utf8::valid(line) || looks_like_http(line)) return false;
+  if (!utf8::valid(line) || looks_like_http(line)) return Then::Close;
 
   auto decoded = decode_request(line);
   if (!decoded || !token_matches(decoded->token, token)) {
     answer(fd, "denied");
-    return false;
+    return Then::Close;
   }
   const bool keep = decoded->keep_open;
+  const Then after = keep ? Then::Kept : Then::Close;
   const bool automation = is_automation(decoded->request);
   if (automation || inbox.hand_offs_answered) {
     auto [sender, receiver] = answer_slot();
+    // A client that sent nothing past this request waits for its answer before the next one.
+    if (!automation && keep && carried.empty()) {
+      return hand_off_answered_by_sender(fd, HandOff{std::move(decoded->request), std::move(sender)}, receiver, inbox);
+    }
     if (inbox.queue.send(HandOff{std::move(decoded->request), std::move(sender)}) && inbox.wake) inbox.wake();
     std::optional<std::string> reply;
     if (automation) {
@@ -163,15 +231,15 @@ bool serve_one(int fd, std::string_view token, const AppInbox& inbox, std::strin
       if (!reply && !receiver.give_up()) reply = receiver.wait_for(kTakenVerdictWait);
     }
     answer(fd, reply ? *reply : "timeout");
-    return keep;
+    return after;
   }
   if (!inbox.queue.send(HandOff{std::move(decoded->request), std::nullopt})) {
     answer(fd, "gone");
-    return false;
+    return Then::Close;
   }
   if (inbox.wake) inbox.wake();
   answer(fd, "ok");
-  return keep;
+  return after;
 }
 
 }  // namespace
@@ -179,14 +247,17 @@ bool serve_one(int fd, std::string_view token, const AppInbox& inbox, std::strin
 bool serve_request(int fd, std::string_view token, const AppInbox& inbox) {
   if (!set_read_timeout(fd, kRequestReadTimeout)) return false;
   std::string carried;
-  return serve_one(fd, token, inbox, carried);
+  return serve_one(fd, token, inbox, carried) != Then::Close;
 }
 
 void serve_connection(int fd, std::string_view token, const AppInbox& inbox) {
   // Once for all the connection's requests: nothing else changes the socket's time-out.
   if (!set_read_timeout(fd, kRequestReadTimeout)) return;
   std::string carried;
-  while (serve_one(fd, token, inbox, carried) && (!carried.empty() || next_request_begins(fd, kKeptIdle))) {
+  for (;;) {
+    const Then then = serve_one(fd, token, inbox, carried);
+    if (then == Then::Close) return;
+    if (then == Then::Kept && carried.empty() && !next_request_begins(fd, kKeptIdle)) return;
   }
 }
 

@@ -16,6 +16,9 @@ struct AnswerState {
   bool closed = false;  // sent, or the sender is gone
   bool abandoned = false;  // the receiver stopped waiting
   bool taken = false;      // the sender claimed the request before the receiver stopped waiting
+  // Where the answer goes on the sending thread while the receiver asks so (deliver_to).
+  std::function<void(std::optional<std::string>)> deliver;
+  bool delivered = false;  // `deliver` ran
   // The sender's last sign of work: the request made, taken, or working().
   std::chrono::steady_clock::time_point worked_at = std::chrono::steady_clock::now();
 };
@@ -35,8 +38,14 @@ void close_answer(const std::shared_ptr<detail::AnswerState>& state, std::option
   {
     std::lock_guard lock(state->mu);
     if (state->closed) return;
-    state->value = std::move(value);
     state->closed = true;
+    if (state->deliver) {
+      state->deliver(std::move(value));
+      state->deliver = nullptr;
+      state->delivered = true;
+      return;  // nothing kept: no waiter has anything to take
+    }
+    state->value = std::move(value);
   }
   state->cv.notify_all();
 }
@@ -120,6 +129,23 @@ std::optional<std::string> AnswerReceiver::wait_while_working(std::chrono::milli
     beat();
     lock.lock();
   }
+}
+
+void AnswerReceiver::deliver_to(std::function<void(std::optional<std::string>)> deliver) {
+  std::lock_guard lock(state_->mu);
+  if (state_->delivered) return;
+  if (state_->closed) {
+    deliver(std::exchange(state_->value, std::nullopt));
+    state_->delivered = true;
+    return;
+  }
+  state_->deliver = std::move(deliver);
+}
+
+bool AnswerReceiver::end_delivery() {
+  std::lock_guard lock(state_->mu);
+  state_->deliver = nullptr;
+  return state_->delivered;
 }
 
 std::optional<std::string> AnswerReceiver::wait_for(std::chrono::milliseconds limit) {

@@ -59,6 +59,13 @@ class AnswerReceiver {
   // working() within `idle`): calls `beat` every `idle / 2` meanwhile; none, and the receiver
   // stops waiting for good (as give_up), once `idle` passes without a sign.
   std::optional<std::string> wait_while_working(std::chrono::milliseconds idle, const std::function<void()>& beat);
+  // From here on the answer is handed to `deliver` on the thread that sends it (none: the sender
+  // was dropped unsent), under the slot's lock, instead of being kept for the waits above: the
+  // waiting thread is not woken only to pass it on. At once when the answer is already there.
+  void deliver_to(std::function<void(std::optional<std::string>)> deliver);
+  // Ends deliver_to: true when `deliver` ran; false, and then it never will: the answer is kept
+  // for the waits as before.
+  [[nodiscard]] bool end_delivery();
 
  private:
   std::shared_ptr<detail::AnswerState> state_;

@@ -335,6 +335,102 @@ TEST_F(Channel, ARequestThatKeepsItsConnectionLetsTheNextFollowOnIt) {
   }
 }
 
+// Hand-offs on a kept connection of an inbox that answers them with the application's verdict:
+// each client hears the verdict given in time, given late for a request taken in time, or
+// "timeout" for one not taken in time or dropped unanswered, also when it sent its next request
+// before the verdict came, and the connection carries its next request after every one of them.
+TEST_F(Channel, VerdictsOnAKeptConnectionEachReachTheirClientAndTheConnectionGoesOn) {
+  listener_.reset();
+  auto [tx, rx] = ipc::handoff_queue();
+  auto started = ipc::ChannelListener::start(ipc::AppInbox{.queue = tx, .wake = [] {}, .hand_offs_answered = true});
+  ASSERT_TRUE(started) << started.error().message;
+  listener_ = std::move(*started);
+
+  enum class App { AnswerAtOnce, Refuse, TakeThenAnswerLate, TakeLate, DropUnanswered };
+  const struct {
+    App app;
+    bool next_sent_before_the_verdict;
+    std::string_view heard;
+    bool taken;
+  } cases[] = {
+      {App::AnswerAtOnce, false, "ok", true},
+      {App::Refuse, false, "refused: no window", true},
+      // Taken within the first wait, answered after it: the verdict is the truth.
+      {App::TakeThenAnswerLate, false, "ok", true},
+      {App::TakeLate, false, "timeout", false},
+      {App::DropUnanswered, false, "timeout", true},
+      {App::AnswerAtOnce, true, "ok", true},
+      {App::TakeThenAnswerLate, true, "ok", true},
+      {App::TakeLate, true, "timeout", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.app) << (c.next_sent_before_the_verdict ? " next sent early" : ""));
+    const int fd = connect_to(port());
+    ASSERT_GE(fd, 0);
+    const auto answer_line = [fd] {
+      std::string line;
+      char ch = 0;
+      while (::recv(fd, &ch, 1, 0) == 1 && ch != '\n') line += ch;
+      return line;
+    };
+    std::promise<void> next_sent;
+    auto next_sent_future = next_sent.get_future();
+    std::atomic<bool> was_taken{false};
+    const auto sent_at = std::chrono::steady_clock::now();
+    std::thread app([&rx, &c, &was_taken, &next_sent_future, sent_at] {
+      auto h = rx.recv_for(5s);
+      if (!h || !h->answer) return;
+      if (c.next_sent_before_the_verdict) (void)next_sent_future.wait_for(5s);
+      switch (c.app) {
+        case App::AnswerAtOnce:
+          was_taken = h->answer->take();
+          std::move(*h->answer).send("ok");
+          break;
+        case App::Refuse:
+          was_taken = h->answer->take();
+          std::move(*h->answer).send("refused: no window");
+          break;
+        case App::TakeThenAnswerLate:
+          was_taken = h->answer->take();
+          // Past the first wait (1.5 s from the request's arrival), early in the second (0.4 s).
+          std::this_thread::sleep_until(sent_at + 1550ms);
+          std::move(*h->answer).send("ok");
+          break;
+        case App::TakeLate:
+          // Past the first wait: the sender has given up by now.
+          for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+               !h->answer->abandoned() && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(10ms);
+          was_taken = h->answer->take();
+          break;
+        case App::DropUnanswered:
+          was_taken = h->answer->take();
+          h->answer.reset();
+          break;
+      }
+    });
+    send_all(fd, ipc::encode_envelope(token(), download("first"), true));
+    if (c.next_sent_before_the_verdict) {
+      send_all(fd, ipc::encode_envelope(token(), download("next"), true));
+      next_sent.set_value();
+    }
+    EXPECT_EQ(answer_line(), c.heard);
+    app.join();
+    EXPECT_EQ(was_taken.load(), c.taken);
+    // The connection carries the next request (sent already, or now).
+    std::thread next_app([&rx] {
+      auto h = rx.recv_for(5s);
+      if (!h || !h->answer || !h->answer->take()) return;
+      EXPECT_EQ(h->request.url, "next");
+      std::move(*h->answer).send("ok");
+    });
+    if (!c.next_sent_before_the_verdict) send_all(fd, ipc::encode_envelope(token(), download("next"), true));
+    EXPECT_EQ(answer_line(), "ok");
+    next_app.join();
+    ::close(fd);
+  }
+}
+
 TEST_F(Channel, AskApp) {
   const ipc::AppInbox inbox{ipc::handoff_queue().first, nullptr};  // receiver already gone
   EXPECT_EQ(ipc::ask_app(inbox, automation("list"), 5s), std::nullopt);
