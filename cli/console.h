@@ -17,8 +17,8 @@ namespace cli {
 
 class Console {
  public:
-  Console(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-  // std::cout and std::cerr.
+  Console(std::ostream& out, std::ostream& err) : out_{&out}, err_{&err} {}
+  // The process's standard output and error, written with their file descriptors.
   static Console& standard();
 
   // Writes and flushes standard output.
@@ -31,8 +31,17 @@ class Console {
   [[nodiscard]] std::optional<std::error_code> out_failure();
 
  private:
-  std::ostream& out_;
-  std::ostream& err_;
+  // Where one of the two goes: a stream, or where there is none a file descriptor written directly.
+  struct Sink {
+    std::ostream* stream = nullptr;
+    int fd = -1;
+  };
+  Console(int out_fd, int err_fd) : out_{nullptr, out_fd}, err_{nullptr, err_fd} {}
+  // Writes all of `text` and flushes it; the error, when that failed.
+  static std::optional<std::error_code> write(Sink& sink, std::string_view text);
+
+  Sink out_;
+  Sink err_;
   std::mutex out_lock_;
   std::mutex err_lock_;
   std::optional<std::error_code> out_failure_;  // under out_lock_

@@ -51,7 +51,10 @@ std::optional<CliSwitch> take_cli_switch(const std::vector<std::string>& args) {
 }
 
 bool runs_in_front(const std::vector<std::string>& remaining, const std::function<bool()>& debrid_accounts_saved) {
-  const auto parsed = parse_command_line(remaining);
+  return runs_in_front(parse_command_line(remaining), debrid_accounts_saved);
+}
+
+bool runs_in_front(const std::variant<Cli, ParseExit>& parsed, const std::function<bool()>& debrid_accounts_saved) {
   const auto* cli = std::get_if<Cli>(&parsed);
   if (cli == nullptr) return true;  // help, version or a refused command line
   if (cli->data) ipc::set_data_dir(*cli->data);
@@ -64,8 +67,9 @@ bool runs_in_front(const std::vector<std::string>& remaining, const std::functio
          std::holds_alternative<Pair>(cli->command);
 }
 
-bool is_torrent_command(const std::vector<std::string>& remaining) {
-  const auto parsed = parse_command_line(remaining);
+bool is_torrent_command(const std::vector<std::string>& remaining) { return is_torrent_command(parse_command_line(remaining)); }
+
+bool is_torrent_command(const std::variant<Cli, ParseExit>& parsed) {
   const auto* cli = std::get_if<Cli>(&parsed);
   if (cli == nullptr) return false;
   return std::holds_alternative<TorrentCreate>(cli->command) || std::holds_alternative<TorrentInfo>(cli->command) ||
@@ -137,8 +141,11 @@ asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& conte
 }
 
 int run(const std::vector<std::string>& remaining, const Services& services) {
+  return run(parse_command_line(remaining), services);
+}
+
+int run(std::variant<Cli, ParseExit> parsed, const Services& services) {
   Console& console = services.console ? *services.console : Console::standard();
-  auto parsed = parse_command_line(remaining);
   if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
     if (exit->to_stdout) {
       console.out(exit->text);

@@ -5,6 +5,7 @@
 #include "cli/command.h"
 #include "cli/command_result.h"
 #include "cli/download_commands.h"
+#include "cli/parser.h"
 
 #include <asio/awaitable.hpp>
 
@@ -59,17 +60,24 @@ struct Services {
 // through a debrid account (no `--direct` and `debrid_accounts_saved()`), since only the full
 // program opens the keychain. Everything else is the full program's. A `--data` folder is fixed
 // for the process (ipc::set_data_dir) before `debrid_accounts_saved` is asked.
+// The `parsed` forms take the command line parse_command_line made of `remaining`, so that a
+// program that asks first where the command runs parses it once (the grammar is built anew for every
+// parse, a tenth of a millisecond).
 [[nodiscard]] bool runs_in_front(const std::vector<std::string>& remaining,
+                                 const std::function<bool()>& debrid_accounts_saved);
+[[nodiscard]] bool runs_in_front(const std::variant<Cli, ParseExit>& parsed,
                                  const std::function<bool()>& debrid_accounts_saved);
 // Whether the command line is one of the torrent commands (`torrent-create`, `torrent-info`,
 // `torrent-get`), which the torrent program runs on the torrent engine and the downloads' libraries
 // alone, without the window's, the service's and the media tools'.
 [[nodiscard]] bool is_torrent_command(const std::vector<std::string>& remaining);
+[[nodiscard]] bool is_torrent_command(const std::variant<Cli, ParseExit>& parsed);
 
-// Parses `remaining`, runs the command on a runtime of its own and gives the exit status. Parser
-// outcomes (help, version, usage errors) are printed and give the parser's status; no runtime is
-// built for them. Call from the main thread.
+// Parses `remaining` (or takes it `parsed`), runs the command on a runtime of its own and gives the
+// exit status. Parser outcomes (help, version, usage errors) are printed and give the parser's
+// status; no runtime is built for them. Call from the main thread.
 [[nodiscard]] int run(const std::vector<std::string>& remaining, const Services& services);
+[[nodiscard]] int run(std::variant<Cli, ParseExit> parsed, const Services& services);
 
 // Dispatch: the command's handler, its result unchanged.
 asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& context);

@@ -20,7 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -58,10 +61,11 @@ int main(int argc, char** argv) {
     }
     return startup::become_program_beside(kServiceProgram, argv);
   }
-  if (!cli_switch || !cli::runs_in_front(cli_switch->remaining, [] {
-        return cli::debrid_accounts_saved(ipc::data_dir());
-      })) {
-    if (cli_switch && cli::is_torrent_command(cli_switch->remaining)) {
+  // Parsed once for both the choice of program and the command's run.
+  std::optional<std::variant<cli::Cli, cli::ParseExit>> parsed;
+  if (cli_switch) parsed = cli::parse_command_line(cli_switch->remaining);
+  if (!cli_switch || !cli::runs_in_front(*parsed, [] { return cli::debrid_accounts_saved(ipc::data_dir()); })) {
+    if (cli_switch && cli::is_torrent_command(*parsed)) {
       // GnuTLS comes along with libcurl (its RTMP and LDAP libraries) and starts itself when
       // loaded: about a mebibyte of a torrent download's memory for a library the torrent commands
       // never call. A user's own choice of the variable stays.
@@ -82,7 +86,7 @@ int main(int argc, char** argv) {
     // (Under the address sanitizer the ordinary exit runs, and with it the leak check.)
     services.exit_when_done = true;
 #endif
-    return cli::run(cli_switch->remaining, services);
+    return cli::run(std::move(*parsed), services);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Error: %s\n", e.what());
     return 1;

@@ -59,10 +59,11 @@ bool progress_counts_bytes(const std::string& out) {
 class Launcher : public ::testing::Test {
  protected:
 
-  // Runs `program` with `args`; `env` entries are added to this process's environment.
+  // Runs `program` with `args`; `env` entries are added to this process's environment. Its standard
+  // output goes to `out_to` when one is named, which is not read back (`out` stays empty).
   Ran run(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-          const std::function<void(pid_t, const fs::path&)>& while_running = {}) {
-    const auto out = dir_ / "stdout", err = dir_ / "stderr";
+          const std::function<void(pid_t, const fs::path&)>& while_running = {}, const fs::path& out_to = {}) {
+    const auto out = out_to.empty() ? dir_ / "stdout" : out_to, err = dir_ / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -90,7 +91,7 @@ class Launcher : public ::testing::Test {
     int status = 0;
     EXPECT_EQ(::waitpid(ran.pid, &status, 0), ran.pid);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = read_file(out);
+    if (out_to.empty()) ran.out = read_file(out);
     ran.err = read_file(err);
     return ran;
   }
@@ -318,6 +319,23 @@ TEST_F(Launcher, RealProgram) {
   const auto windowed = run(ZD_APP_PATH, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "VORQ_DATA_DIR=" + (dir_ / "data").string()});
   EXPECT_EQ(windowed.status, 1);
   EXPECT_NE(windowed.err.find("The window could not open: "), std::string::npos) << windowed.err;
+}
+
+// The built program writes straight to its standard output and error: a write that fails there (a
+// full disk) fails the command and says so, and a reader that takes the output gets all of it.
+TEST_F(Launcher, RealProgramOutputReachesItsStandardOutputOrFailsTheCommand) {
+  const auto help = run(ZD_LAUNCHER_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_NE(help.out.find("\nUsage: zarodownload-cli [OPTIONS] <COMMAND>\n"), std::string::npos) << help.out;
+  EXPECT_TRUE(help.out.ends_with("\n")) << help.out;
+  EXPECT_GT(help.out.size(), 1000u);
+  EXPECT_EQ(help.err, "");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-V"}, {"--json", "-V"}}) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+    const auto full = run(ZD_LAUNCHER_PATH, args, {}, {}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "Error: cannot write to standard output: No space left on device\n");
+  }
 }
 
 TEST_F(Launcher, RealGetAndCtrlC) {
