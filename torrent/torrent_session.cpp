@@ -333,10 +333,10 @@ void TorrentSession::Impl::keep_known_peers(const lt::torrent_handle& handle, co
 
 void TorrentSession::Impl::keep_partial_pieces(const std::string& key,
                                                const std::map<lt::piece_index_t, lt::bitfield>& unfinished) {
-  {
-    const std::lock_guard lock(entries_mutex);
-    if (!entries.contains(key)) return;
-  }
+  // Held while the file is written, so that a forget (which drops the entry first, the file
+  // after) never leaves one behind.
+  const std::lock_guard entries_lock(entries_mutex);
+  if (!entries.contains(key)) return;
   PartialPieces pieces;
   for (const auto& [piece, blocks] : unfinished) {
     std::vector<bool> bits(static_cast<std::size_t>(blocks.size()));
