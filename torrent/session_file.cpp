@@ -77,6 +77,7 @@ void repair_session_file(const std::filesystem::path& session_dir, bool proxy_in
       std::error_code ignored;
       std::filesystem::remove(kept_torrent_path(session_dir, *key), ignored);
       std::filesystem::remove(piece_map_path(session_dir, *key), ignored);
+      std::filesystem::remove(partial_pieces_path(session_dir, *key), ignored);
       it = torrents->erase(it);
       changed = true;
       continue;
@@ -152,6 +153,60 @@ bool write_session_entries(const std::filesystem::path& session_dir, const std::
     torrents[entry.info_hash] = std::move(value);
   }
   return save_session_json(session_dir, json{{"torrents", std::move(torrents)}});
+}
+
+std::filesystem::path partial_pieces_path(const std::filesystem::path& session_dir, const std::string& key) {
+  return session_dir / fmt::format("{}.{}", key, "blocks");
+}
+
+namespace {
+
+void put_u32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (24 - 8 * i)) & 0xFF));
+}
+
+// The 32-bit big-endian number at `at`, moved past it; none past the end.
+std::optional<std::uint32_t> take_u32(const std::string& bytes, std::size_t& at) {
+  if (at > bytes.size() || bytes.size() - at < 4) return std::nullopt;
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at++]);
+  return value;
+}
+
+}  // namespace
+
+std::optional<PartialPieces> read_partial_pieces(const std::filesystem::path& path) {
+  const auto bytes = internal::read_file_bytes(path);
+  if (!bytes) return std::nullopt;
+  std::size_t at = 0;
+  const auto count = take_u32(*bytes, at);
+  if (!count) return std::nullopt;
+  PartialPieces out;
+  for (std::uint32_t n = 0; n < *count; ++n) {
+    const auto piece = take_u32(*bytes, at);
+    const auto blocks = take_u32(*bytes, at);
+    if (!piece || !blocks || (bytes->size() - at) < (static_cast<std::size_t>(*blocks) + 7) / 8) return std::nullopt;
+    std::vector<bool> bits(*blocks);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (static_cast<unsigned char>((*bytes)[at + i / 8]) >> (7 - i % 8)) & 1;
+    at += (bits.size() + 7) / 8;
+    out.insert_or_assign(*piece, std::move(bits));
+  }
+  return out;
+}
+
+bool write_partial_pieces(const std::filesystem::path& path, const PartialPieces& pieces) {
+  std::string bytes;
+  put_u32(bytes, static_cast<std::uint32_t>(pieces.size()));
+  for (const auto& [piece, blocks] : pieces) {
+    put_u32(bytes, piece);
+    put_u32(bytes, static_cast<std::uint32_t>(blocks.size()));
+    std::string bits((blocks.size() + 7) / 8, '\0');
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (blocks[i]) bits[i / 8] = static_cast<char>(bits[i / 8] | (0x80 >> (i % 8)));
+    }
+    bytes += bits;
+  }
+  return ipc::save_file(path, bytes).has_value();
 }
 
 std::optional<std::vector<bool>> read_piece_map(const std::filesystem::path& path) {

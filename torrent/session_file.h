@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ struct SessionEntry {
 };
 
 // Drops entries whose info hash is not a key (touching no file) and entries whose .torrent file is
-// gone or not a safe torrent (deleting it and the piece map); other read errors keep the entry.
+// gone or not a safe torrent (deleting it, the piece map and the partial pieces); other read errors keep the entry.
 // Filters the trackers of every kept .torrent file and saved tracker list. Never fails: whatever
 // can't be read or written is left as it was. Blocks; runs before the session exists.
 void repair_session_file(const std::filesystem::path& session_dir, bool proxy_in_use);
@@ -39,6 +40,15 @@ bool write_session_entries(const std::filesystem::path& session_dir, const std::
 
 [[nodiscard]] std::filesystem::path kept_torrent_path(const std::filesystem::path& session_dir, const std::string& key);
 [[nodiscard]] std::filesystem::path piece_map_path(const std::filesystem::path& session_dir, const std::string& key);
+
+// Pieces begun but not finished: for each by number, which of its blocks are on disk.
+using PartialPieces = std::map<std::uint32_t, std::vector<bool>>;
+
+[[nodiscard]] std::filesystem::path partial_pieces_path(const std::filesystem::path& session_dir, const std::string& key);
+// A partial pieces file ("<hash>.blocks"): a 32-bit big-endian count, then per piece its 32-bit
+// number and block count and the blocks' bits as in a piece map. None when missing or damaged.
+[[nodiscard]] std::optional<PartialPieces> read_partial_pieces(const std::filesystem::path& path);
+bool write_partial_pieces(const std::filesystem::path& path, const PartialPieces& pieces);
 
 // A piece map file: one bit per piece, the most significant bit of each byte first.
 [[nodiscard]] std::optional<std::vector<bool>> read_piece_map(const std::filesystem::path& path);

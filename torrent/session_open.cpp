@@ -29,7 +29,6 @@ using internal::hex_of;
 using internal::is_loopback_text;
 using internal::key_text;
 using internal::listen_text;
-using internal::set_have_pieces;
 
 std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::open(const SessionConfig& config) {
   return internal::open_session(config, nullptr);
@@ -147,11 +146,7 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
       continue;
     }
     auto add = add_params(*info, entry.save_path, entry.files, entry.paused);
-    auto pieces = read_piece_map(piece_map_path(session_dir, entry.info_hash));
-    const auto before = pieces;
-    internal::drop_unfinished_left_out(add, pieces);
-    if (pieces != before) (void)write_piece_map(piece_map_path(session_dir, entry.info_hash), *pieces);
-    set_have_pieces(add, pieces);
+    internal::give_kept_pieces(add, session_dir, entry.info_hash);
     impl.add_tuned_peers(add);
     for (const auto& peer : entry.peers) {
       if (const auto endpoint = internal::parse_peer(peer)) add.peers.push_back(*endpoint);

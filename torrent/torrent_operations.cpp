@@ -235,6 +235,7 @@ std::expected<void, TorrentError> TorrentSession::Impl::remove(const std::string
     std::error_code ignored;
     std::filesystem::remove(kept_torrent_path(session_dir, *key), ignored);
     std::filesystem::remove(piece_map_path(session_dir, *key), ignored);
+    drop_partial_pieces(*key);
     save_entries();
     if (!handle) return std::unexpected(TorrentError::not_in_list());
     return {};

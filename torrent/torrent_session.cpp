@@ -52,7 +52,6 @@ using internal::listing_of;
 using internal::metainfo_bytes;
 using internal::parse_key;
 using internal::parse_peer;
-using internal::set_have_pieces;
 using internal::with_port;
 
 // The engine's error with each underlying cause after ": ".
@@ -286,6 +285,7 @@ std::size_t TorrentSession::Impl::take_alerts() {
       try {
         keep_known_peers(saved->handle, saved->params.peers);
         const auto key = internal::key_of(saved->handle);
+        keep_partial_pieces(key, saved->params.unfinished_pieces);
         const std::lock_guard lock(paused_peers_mutex);
         // A banned peer is known only to the engine's peer list, which must then stay as it is.
         if (!saved->params.banned_peers.empty()) {
@@ -329,6 +329,38 @@ void TorrentSession::Impl::keep_known_peers(const lt::torrent_handle& handle, co
   }
   const std::lock_guard lock(entries_mutex);
   if (const auto it = entries.find(key); it != entries.end()) it->second.peers = std::move(texts);
+}
+
+void TorrentSession::Impl::keep_partial_pieces(const std::string& key,
+                                               const std::map<lt::piece_index_t, lt::bitfield>& unfinished) {
+  // Held while the file is written, so that a forget (which drops the entry first, the file
+  // after) never leaves one behind.
+  const std::lock_guard entries_lock(entries_mutex);
+  if (!entries.contains(key)) return;
+  PartialPieces pieces;
+  for (const auto& [piece, blocks] : unfinished) {
+    std::vector<bool> bits(static_cast<std::size_t>(blocks.size()));
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = blocks.get_bit(static_cast<int>(i));
+    pieces.emplace(static_cast<std::uint32_t>(static_cast<int>(piece)), std::move(bits));
+  }
+  const std::lock_guard lock(partial_mutex);
+  const auto written = partial_written.find(key);
+  if (written != partial_written.end() ? written->second == pieces : pieces.empty()) return;
+  const auto path = partial_pieces_path(session_dir, key);
+  if (pieces.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  } else if (!write_partial_pieces(path, pieces)) {
+    return;
+  }
+  partial_written.insert_or_assign(key, std::move(pieces));
+}
+
+void TorrentSession::Impl::drop_partial_pieces(const std::string& key) {
+  const std::lock_guard lock(partial_mutex);
+  partial_written.erase(key);
+  std::error_code ignored;
+  std::filesystem::remove(partial_pieces_path(session_dir, key), ignored);
 }
 
 void TorrentSession::Impl::ask_known_peers() {
@@ -687,16 +719,7 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   impl_->add_tuned_peers(params);
   const std::lock_guard add_lock(impl_->add_mutex);
   const bool held = impl_->find(expected).has_value();
-  if (!held) {
-    const auto map_path = piece_map_path(impl_->session_dir, expected);
-    auto pieces = read_piece_map(map_path);
-    const auto before = pieces;
-    internal::drop_unfinished_left_out(params, pieces);
-    // The kept record no longer counts the pieces of a deleted file: a start after a crash must
-    // not take them for present.
-    if (pieces != before) (void)write_piece_map(map_path, *pieces);
-    set_have_pieces(params, pieces);
-  }
+  if (!held) internal::give_kept_pieces(params, impl_->session_dir, expected);
   lt::error_code ec;
   const auto handle = impl_->session.add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(other_error(ec.message()));
@@ -759,6 +782,7 @@ std::expected<void, TorrentError> TorrentSession::readd(const std::string& info_
   // The engine removes a torrent in the background; the add below must not meet the old one.
   for (int i = 0; i < 200 && impl_->find(*key); ++i) std::this_thread::sleep_for(10ms);
   if (recheck) {
+    impl_->drop_partial_pieces(*key);
     std::error_code ignored;
     for (int attempt = 0; attempt < 50; ++attempt) {
       if (std::filesystem::remove(path, ignored) || !std::filesystem::exists(path, ignored)) break;

@@ -7,6 +7,8 @@
 #include <libtorrent/bdecode.hpp>
 #include <libtorrent/download_priority.hpp>
 
+#include <algorithm>
+
 namespace torrent::internal {
 
 lt::add_torrent_params add_params(std::shared_ptr<lt::torrent_info> info, const std::filesystem::path& folder,
@@ -47,19 +49,80 @@ void set_have_pieces(lt::add_torrent_params& params, const std::optional<std::ve
   }
 }
 
-void drop_unfinished_left_out(const lt::add_torrent_params& params, std::optional<std::vector<bool>>& pieces) {
-  if (!params.ti || params.file_priorities.empty()) return;
+namespace {
+
+// Where the engine puts a file of `params` on disk.
+std::filesystem::path path_in(const lt::add_torrent_params& params, lt::file_index_t file) {
+  const auto renamed = params.renamed_files.find(file);
+  if (renamed != params.renamed_files.end()) return std::filesystem::path(params.save_path) / renamed->second;
+  return params.ti->files().file_path(file, params.save_path);
+}
+
+bool is_chosen(const lt::add_torrent_params& params, lt::file_index_t file) {
+  const auto number = static_cast<std::size_t>(static_cast<int>(file));
+  return number >= params.file_priorities.size() || params.file_priorities[number] != lt::dont_download;
+}
+
+}  // namespace
+
+void give_kept_pieces(lt::add_torrent_params& params, const std::filesystem::path& session_dir, const std::string& key) {
+  const auto map_path = piece_map_path(session_dir, key);
+  const auto partial_path = partial_pieces_path(session_dir, key);
+  auto pieces = read_piece_map(map_path);
+  auto partial = read_partial_pieces(partial_path);
+  const auto pieces_before = pieces;
+  const auto partial_before = partial;
+  drop_unfinished_left_out(params, pieces, partial);
+  // The kept records no longer count the pieces of a deleted file: a start after a crash must not
+  // take them for present.
+  if (pieces != pieces_before) (void)write_piece_map(map_path, *pieces);
+  if (partial != partial_before) (void)write_partial_pieces(partial_path, *partial);
+  set_have_pieces(params, pieces);
+  set_partial_pieces(params, partial);
+}
+
+void set_partial_pieces(lt::add_torrent_params& params, const std::optional<PartialPieces>& partial) {
+  if (!params.ti || !partial) return;
   const auto& files = params.ti->files();
-  const auto path_of = [&](lt::file_index_t file) {
-    const auto renamed = params.renamed_files.find(file);
-    if (renamed != params.renamed_files.end()) return std::filesystem::path(params.save_path) / renamed->second;
-    return std::filesystem::path(files.file_path(file, params.save_path));
-  };
-  const auto chosen = [&](lt::file_index_t file) {
-    const auto number = static_cast<std::size_t>(static_cast<int>(file));
-    return number >= params.file_priorities.size() || params.file_priorities[number] != lt::dont_download;
-  };
-  drop_unfinished_left_out(files, path_of, chosen, pieces);
+  for (const auto& [number, blocks] : *partial) {
+    if (number >= static_cast<std::uint32_t>(files.num_pieces())) continue;
+    const lt::piece_index_t piece(static_cast<int>(number));
+    if (params.have_pieces.size() > static_cast<int>(number) && params.have_pieces.get_bit(piece)) continue;
+    const int size = files.piece_size(piece);
+    if (blocks.size() != static_cast<std::size_t>((size + lt::default_block_size - 1) / lt::default_block_size)) continue;
+    // A block counts only where its chosen files reach on disk (one deleted or cut meanwhile would
+    // be read back short); a left-out file's bytes are in the part file.
+    const auto on_disk = [&](int block) {
+      const int from = block * lt::default_block_size;
+      for (const auto& slice : files.map_block(piece, from, std::min(lt::default_block_size, size - from))) {
+        if (files.pad_file_at(slice.file_index) || !is_chosen(params, slice.file_index)) continue;
+        std::error_code ec;
+        const auto length = std::filesystem::file_size(path_in(params, slice.file_index), ec);
+        if (ec || length < static_cast<std::uintmax_t>(slice.offset + slice.size)) return false;
+      }
+      return true;
+    };
+    lt::bitfield bits(static_cast<int>(blocks.size()));
+    bool any = false;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (blocks[i] && on_disk(static_cast<int>(i))) {
+        bits.set_bit(static_cast<int>(i));
+        any = true;
+      }
+    }
+    if (any) params.unfinished_pieces.emplace(piece, std::move(bits));
+  }
+}
+
+void drop_unfinished_left_out(const lt::add_torrent_params& params, std::optional<std::vector<bool>>& pieces,
+                              std::optional<PartialPieces>& partial) {
+  if (!params.ti || params.file_priorities.empty()) return;
+  const auto path_of = [&](lt::file_index_t file) { return path_in(params, file); };
+  const auto chosen = [&](lt::file_index_t file) { return is_chosen(params, file); };
+  for (const auto& [first, last] : drop_unfinished_left_out(params.ti->files(), path_of, chosen, pieces)) {
+    if (!partial) continue;
+    std::erase_if(*partial, [&](const auto& entry) { return entry.first >= first && entry.first <= last; });
+  }
 }
 
 }  // namespace torrent::internal

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <utility>
@@ -13,6 +14,7 @@
 #include <libtorrent/disk_interface.hpp>
 #include <libtorrent/file_storage.hpp>
 #include <libtorrent/hasher.hpp>
+#include <libtorrent/hex.hpp>
 #include <libtorrent/performance_counters.hpp>
 #include <libtorrent/posix_disk_io.hpp>
 #include <libtorrent/settings_pack.hpp>
@@ -31,6 +33,12 @@ using Priorities = lt::aux::vector<lt::download_priority_t, lt::file_index_t>;
 // in the unwanted one instead of the hidden part file. Here the priorities are handed to it just
 // before that check, as a change from "all wanted": for each file left out that is not on disk
 // yet, it keeps such bytes in the part file.
+//
+// It reads the part file only for files left out, and gives a file its bytes from there only as
+// the file is chosen again while it holds the torrent. A torrent added anew with a file chosen that
+// an earlier add had left out (the part file still beside it, the file not on disk) would check
+// those bytes as missing and fetch them again: such files are handed to it as left out first, then
+// as chosen, so that it takes their bytes out of the part file before the check.
 //
 // It opens, seeks and closes a file for every 16 KiB block it writes, and again for every block it
 // reads back to check a piece. Blocks and checks that touch only wanted, ordinary files are done
@@ -62,6 +70,7 @@ class PlainFileDisk final : public lt::disk_interface {
     s.inner = std::move(holder);
     s.layout = params.mapped_files ? *params.mapped_files : params.files;
     s.save_path = params.path;
+    s.part_file = params.path + "/." + lt::aux::to_hex(params.info_hash) + ".parts";
     s.priorities = params.priorities;
     s.added = params.priorities;
     s.fds.assign(static_cast<std::size_t>(s.layout.num_files()), -1);
@@ -79,10 +88,14 @@ class PlainFileDisk final : public lt::disk_interface {
                          std::function<void(lt::status_t, const lt::storage_error&)> handler) override {
     if (auto* s = find(storage)) {
       close_files(*s);
+      // These run at once, before the check below: this back-end works on the calling thread. A
+      // failure here shows again in the check, which reports it.
+      const auto ignore = [](const lt::storage_error&, Priorities) {};
+      if (auto parked = parked_in_part_file(*s)) inner_->async_set_file_priority(storage, std::move(*parked), ignore);
       if (!s->added.empty()) {
-        // Runs at once, before the check below: this back-end works on the calling thread. A
-        // failure here shows again in the check, which reports it.
-        inner_->async_set_file_priority(storage, std::exchange(s->added, {}), [](const lt::storage_error&, Priorities) {});
+        inner_->async_set_file_priority(storage, std::exchange(s->added, {}), ignore);
+      } else if (s->parked) {
+        inner_->async_set_file_priority(storage, Priorities(s->fds.size(), lt::default_priority), ignore);
       }
     }
     inner_->async_check_files(storage, resume_data, std::move(links), std::move(handler));
@@ -176,6 +189,8 @@ class PlainFileDisk final : public lt::disk_interface {
   struct Storage {
     lt::file_storage layout;  // the files as named on disk
     std::string save_path;
+    std::string part_file;  // the engine's hidden part file of the torrent
+    bool parked = false;    // files chosen were handed to the engine as left out before the first check
     Priorities priorities;
     Priorities added;  // the priorities it was made with, until its first check of the files
     std::vector<int> fds;
@@ -233,6 +248,26 @@ class PlainFileDisk final : public lt::disk_interface {
       close_files(*s);
       if (for_good) s->handed_over = true;
     }
+  }
+
+  // Before the first check, with the part file on disk: the priorities the torrent is added with
+  // (all wanted when none), the chosen files that are not on disk left out. None when there is no
+  // such file.
+  std::optional<Priorities> parked_in_part_file(Storage& s) {
+    std::error_code ec;
+    if (!std::filesystem::exists(s.part_file, ec)) return std::nullopt;
+    Priorities out = s.added.empty() ? Priorities(s.fds.size(), lt::default_priority) : s.added;
+    for (const auto file : s.layout.file_range()) {
+      if (file >= out.end_index() || out[file] == lt::dont_download || s.layout.pad_file_at(file) ||
+          s.layout.file_size(file) == 0) {
+        continue;
+      }
+      if (std::filesystem::exists(s.layout.file_path(file, s.save_path), ec)) continue;
+      out[file] = lt::dont_download;
+      s.parked = true;
+    }
+    if (!s.parked) return std::nullopt;
+    return out;
   }
 
   // The slices of a block, or nothing where one of its files is left out, a pad file or a link.

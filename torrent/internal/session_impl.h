@@ -85,6 +85,10 @@ struct TorrentSession::Impl {
   internal::ProgressWatch progress;
   internal::DiskFlushes flushes;
 
+  // The partial pieces last written, by key.
+  std::mutex partial_mutex;
+  std::map<std::string, PartialPieces> partial_written;
+
   std::mutex worker_mutex;
   std::condition_variable worker_wake;
   bool stopping = false;
@@ -149,6 +153,11 @@ struct TorrentSession::Impl {
   // Keeps the peers of the torrent's peer list where they listen, in its entry: those it is
   // connected to first, at most kKeptPeers.
   void keep_known_peers(const lt::torrent_handle& handle, const std::vector<lt::tcp::endpoint>& peers);
+  // Keeps the blocks on disk of the torrent's pieces begun in its partial pieces file, when they
+  // changed (they come with the same alerts as its peers).
+  void keep_partial_pieces(const std::string& key, const std::map<lt::piece_index_t, lt::bitfield>& unfinished);
+  // Deletes the torrent's partial pieces file.
+  void drop_partial_pieces(const std::string& key);
   void run_worker();
   void run_deferred_pauses();
   void stop_worker();

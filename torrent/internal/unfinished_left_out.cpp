@@ -34,16 +34,19 @@ std::vector<lt::file_index_t> unfinished_left_out(const lt::file_storage& files,
   return out;
 }
 
-void drop_unfinished_left_out(const lt::file_storage& files,
-                              const std::function<std::filesystem::path(lt::file_index_t)>& path_of,
-                              const std::function<bool(lt::file_index_t)>& chosen, std::optional<std::vector<bool>>& pieces) {
+std::vector<std::pair<std::size_t, std::size_t>> drop_unfinished_left_out(
+    const lt::file_storage& files, const std::function<std::filesystem::path(lt::file_index_t)>& path_of,
+    const std::function<bool(lt::file_index_t)>& chosen, std::optional<std::vector<bool>>& pieces) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
   for (const auto file : unfinished_left_out(files, path_of, chosen, pieces)) {
     std::error_code ec;
     // A file that can't be deleted keeps its pieces: the engine goes on writing into it as before.
     if (!std::filesystem::remove(path_of(file), ec) || ec) continue;
     const auto [first, last] = piece_span(files, file);
     for (auto piece = first; piece <= last; ++piece) (*pieces)[piece] = false;
+    out.emplace_back(first, last);
   }
+  return out;
 }
 
 }  // namespace torrent::internal

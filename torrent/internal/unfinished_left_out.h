@@ -24,9 +24,10 @@ namespace torrent::internal {
     const lt::file_storage& files, const std::function<std::filesystem::path(lt::file_index_t)>& path_of,
     const std::function<bool(lt::file_index_t)>& chosen, const std::optional<std::vector<bool>>& pieces);
 
-// Deletes those files and takes every piece each deleted one holds bytes of out of `pieces`.
-void drop_unfinished_left_out(const lt::file_storage& files,
-                              const std::function<std::filesystem::path(lt::file_index_t)>& path_of,
-                              const std::function<bool(lt::file_index_t)>& chosen, std::optional<std::vector<bool>>& pieces);
+// Deletes those files and takes every piece each deleted one holds bytes of out of `pieces`; the
+// pieces so taken out, first and last of each file deleted.
+std::vector<std::pair<std::size_t, std::size_t>> drop_unfinished_left_out(
+    const lt::file_storage& files, const std::function<std::filesystem::path(lt::file_index_t)>& path_of,
+    const std::function<bool(lt::file_index_t)>& chosen, std::optional<std::vector<bool>>& pieces);
 
 }  // namespace torrent::internal

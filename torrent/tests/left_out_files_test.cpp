@@ -155,9 +155,9 @@ TEST(LeftOutFiles, NoFileOfTheirsIsOnDiskAndTheyComeWholeWhenChosenAgain) {
 }
 
 // The part file stays while a file is left out, for the pieces it shares with chosen files: a later
-// add of the torrent (its piece record gone with it) checks them with it, and a file chosen again
-// takes its bytes from it. Once the torrent is whole with every file chosen, it goes with the
-// torrent.
+// add of the torrent (its piece record gone with it) checks them with it, and a file chosen again,
+// in the torrent held or in a new add of it, takes its bytes from it. Once the torrent is whole
+// with every file chosen, it goes with the torrent.
 TEST(LeftOutFiles, ThePartFileStaysWhileAFileIsLeftOutAndGoesOnceNothingNeedsIt) {
   const Trio trio;
   const auto& hash = trio.created.info_hash;
@@ -184,9 +184,11 @@ TEST(LeftOutFiles, ThePartFileStaysWhileAFileIsLeftOutAndGoesOnceNothingNeedsIt)
   ASSERT_TRUE(alone);
   ASSERT_TRUE((*alone)->add(trio.created.bytes, {.folder = folder, .files = trio.without_b}));
   ASSERT_TRUE(reaches(**alone, hash, TorrentPhase::Finished)) << "the shared pieces did not check";
-  ASSERT_TRUE((*alone)->choose_files(hash, std::nullopt));
-  ASSERT_TRUE(within(60s, [&] { return fixture::file_matches_pattern(folder / "b.bin", Trio::kB); }));
-  ASSERT_TRUE(reaches(**alone, hash, TorrentPhase::Finished));
+  ASSERT_TRUE((*alone)->forget(hash, false));
+  ASSERT_TRUE(std::filesystem::exists(part_file));
+  ASSERT_TRUE((*alone)->add(trio.created.bytes, {.folder = folder}));
+  EXPECT_TRUE(reaches(**alone, hash, TorrentPhase::Finished)) << "b.bin did not come from the part file";
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "b.bin", Trio::kB));
   ASSERT_TRUE((*alone)->forget(hash, false));
   EXPECT_TRUE(within(10s, [&] { return !std::filesystem::exists(part_file); })) << "the part file was kept";
   EXPECT_TRUE(fixture::file_matches_pattern(folder / "a.bin", Trio::kA));

@@ -51,6 +51,7 @@ TEST(SessionFile, RepairDropsBadEntriesAndFiltersTrackers) {
         "d8:announce18:http://a.example/a13:announce-listll17:http://10.0.0.1/aee4:info" + kInfo + "e");
   write(d / (good_hash + ".bitv"), "keep");
   write(d / (gone_hash + ".bitv"), "stale");
+  write(d / (gone_hash + ".blocks"), "stale");
   write(d / ("c" + std::string(39, 'c') + ".torrent"), "d4:info" + kUnsafeInfo + "e");
   write(d / (unsafe_hash + ".bitv"), "x");
   write(d / (std::string(40, 'd') + ".torrent"), "d4:info" + kInfo + "e");
@@ -72,6 +73,7 @@ TEST(SessionFile, RepairDropsBadEntriesAndFiltersTrackers) {
   EXPECT_EQ(read(d / (good_hash + ".torrent")), "d8:announce18:http://a.example/a4:info" + kInfo + "e");
   EXPECT_EQ(read(d / (good_hash + ".bitv")), "keep");
   EXPECT_FALSE(std::filesystem::exists(d / (gone_hash + ".bitv")));
+  EXPECT_FALSE(std::filesystem::exists(d / (gone_hash + ".blocks")));
   EXPECT_FALSE(std::filesystem::exists(d / (unsafe_hash + ".torrent")));
   EXPECT_FALSE(std::filesystem::exists(d / (unsafe_hash + ".bitv")));
   EXPECT_EQ(read(d / (locked_hash + ".bitv")), "kept");
@@ -119,6 +121,18 @@ TEST(SessionFile, EntriesAndPieceMapsReadBack) {
   EXPECT_EQ(read_piece_map(dir.path() / "m.bitv"), pieces);
   write(dir.path() / "short.bitv", std::string("\0\0\0\x20\xff", 5));
   EXPECT_FALSE(read_piece_map(dir.path() / "short.bitv"));
+
+  const PartialPieces partial{{3, {true, false, true}}, {70000, std::vector<bool>(128, true)}};
+  const auto blocks = partial_pieces_path(dir.path(), std::string(40, 'a'));
+  EXPECT_EQ(blocks.filename(), std::string(40, 'a') + ".blocks");
+  ASSERT_TRUE(write_partial_pieces(blocks, partial));
+  EXPECT_EQ(read_partial_pieces(blocks), partial);
+  // Cut short anywhere, it reads as nothing.
+  const auto whole = read(blocks);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{9}, std::size_t{16}, whole.size() - 1}) {
+    write(dir.path() / "cut.blocks", whole.substr(0, size));
+    EXPECT_FALSE(read_partial_pieces(dir.path() / "cut.blocks")) << size;
+  }
 }
 
 }  // namespace

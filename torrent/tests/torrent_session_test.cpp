@@ -1012,3 +1012,61 @@ TEST(TorrentSession, ARestartedTorrentCallsThePeersItKnewAlsoThoseThatOnlyCalled
 
 }  // namespace
 }  // namespace torrent
+
+namespace torrent {
+namespace {
+
+// The blocks a torrent has of pieces it has begun stay across a restart: started again, it counts
+// them before any more data comes, and the file still comes whole. Only whole pieces were kept,
+// and what a begun piece had was fetched again.
+TEST(TorrentSession, ARestartKeepsTheBlocksOfPiecesBegun) {
+  const torrent_test::Folder seed_home, seed_data, get_home, target;
+  constexpr std::uint64_t kSize = 8 * 1024 * 1024;  // 4 pieces of 2 MiB
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "big.bin", kSize);
+  ASSERT_TRUE(created);
+  const auto& hash = created->info_hash;
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
+  ASSERT_EQ(wait_for_finish(**seeder, hash).phase, TorrentPhase::Finished);
+  ASSERT_TRUE((*seeder)->set_limits(hash, false, 0, true, 256 * 1024));
+  const LabSwitches lab{.peers = {"127.0.0.1:" + std::to_string((*seeder)->port())}};
+  // The bytes present beyond whole pieces.
+  const auto begun = [&](TorrentSession& session) -> std::uint64_t {
+    const auto status = session.status(hash);
+    if (!status) return 0;
+    const auto pieces = session.piece_map(hash);
+    const auto whole = static_cast<std::uint64_t>(std::count(pieces.begin(), pieces.end(), true)) * kCreatePieceLength;
+    return status->downloaded > whole ? status->downloaded - whole : 0;
+  };
+  std::uint64_t before = 0;
+  {
+    auto getter = open_lab_session(loopback(get_home.path()), lab);
+    ASSERT_TRUE(getter);
+    ASSERT_TRUE((*getter)->add(created->bytes, {.folder = target.path()}));
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (begun(**getter) < 512 * 1024 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    // Nothing more comes: what the restart finds is what was there.
+    ASSERT_TRUE((*seeder)->pause(hash));
+    ASSERT_TRUE((*getter)->pause(hash));
+    before = (*getter)->status(hash)->downloaded;
+    ASSERT_GE(begun(**getter), 512u * 1024) << "no piece was begun";
+    (*getter)->stop();
+  }
+  auto again = open_lab_session(loopback(get_home.path()), lab);
+  ASSERT_TRUE(again);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while ((*again)->status(hash)->phase == TorrentPhase::Checking && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ((*again)->status(hash)->downloaded, before);
+  ASSERT_TRUE((*seeder)->resume(hash));
+  ASSERT_TRUE((*seeder)->set_limits(hash, false, 0, false, 0));
+  ASSERT_TRUE((*again)->resume(hash));
+  ASSERT_EQ(wait_for_finish(**again, hash).phase, TorrentPhase::Finished);
+  EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "big.bin", kSize));
+  (*again)->stop();
+}
+
+}  // namespace
+}  // namespace torrent
