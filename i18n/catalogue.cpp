@@ -2,8 +2,11 @@
 #include "core/ascii.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/log.h"
 #include "i18n/catalogue_reader.h"
@@ -13,6 +16,40 @@
 #include "i18n/system_locale.h"
 
 namespace intl {
+namespace {
+
+// A unit's template with the spaces on either side of its number made no-break spaces.
+std::string no_break_beside_number(std::string_view templ) {
+  constexpr std::string_view kNoBreakSpace = "\u00A0";
+  std::string out(templ);
+  for (const auto& [from, to] : {std::pair<std::string_view, std::string>{"{n} ", std::string("{n}") + std::string(kNoBreakSpace)},
+                                 std::pair<std::string_view, std::string>{" {n}", std::string(kNoBreakSpace) + "{n}"}}) {
+    for (auto at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size())) out.replace(at, from.size(), to);
+  }
+  return out;
+}
+
+// Whether the first letter of a strong direction outside the `{n}` placeholder is a left-to-right one.
+bool first_strong_left_to_right(std::string_view templ) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(templ.data());
+  const auto length = static_cast<std::int32_t>(templ.size());
+  std::int32_t i = 0;
+  while (i < length) {
+    if (templ.substr(static_cast<std::size_t>(i)).starts_with("{n}")) {
+      i += 3;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) continue;
+    const UCharDirection d = u_charDirection(c);
+    if (d == U_LEFT_TO_RIGHT) return true;
+    if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 struct Catalogue::Language {
   std::string tag;
@@ -259,8 +296,16 @@ std::string Catalogue::translate_unit(LanguageIndex language, double value, std:
     const TranslationKey keys[] = {{"unit", template_text}};
     translated = std::string(lookup(language, keys).value_or(template_text));
   }
-  const std::string isolated = isolate_ltr(number);
-  return fill_placeholders(translated, {{"n", isolated}});
+  if (!is_rtl(language)) return fill_placeholders(translated, {{"n", isolate_ltr(number)}});
+  // In a right-to-left line the number and its unit read as one measure: never broken apart, and a
+  // unit in Latin letters ("MB") kept after its number in one left-to-right run, not before it.
+  const std::string joined = no_break_beside_number(translated);
+  if (first_strong_left_to_right(joined)) {
+    std::string run = joined;
+    if (const auto at = run.find("{n}"); at != std::string::npos) run.replace(at, 3, number);
+    return isolate_ltr(run);
+  }
+  return fill_placeholders(joined, {{"n", isolate_ltr(number)}});
 }
 
 LanguageIndex Catalogue::default_language() const {

@@ -137,12 +137,29 @@ TEST_F(Fixture, UnitsUseTheCurrentNumberFormat) {
   catalogue->set_number_format(intl::number_format_for_tag("de-DE"));
   EXPECT_EQ(catalogue->translate_unit(index("de"), 1.5, 2, "{n} KB"), "1,50 KByte");
   EXPECT_EQ(catalogue->translate_unit(index("de"), 1.5, 2, "{n} MB"), "1,50 MB");
-  EXPECT_EQ(catalogue->translate_unit(index("ar"), 1.5, 2, "{n} MB"), "1,50 MB");
-  // In a right-to-left sentence the number keeps its own isolate.
-  auto built = Catalogue::build({{"he", "", "unit\t{n} MB\t\xD7\x9E\xD7\x91 {n}\n"}}, {"he"});
+  // Arabic here without a translated unit: the Latin one after its number, one left-to-right run.
+  EXPECT_EQ(catalogue->translate_unit(index("ar"), 1.5, 2, "{n} MB"), LRI "1,50\u00A0MB" PDI);
+  // In a right-to-left language a number and its unit are one measure, joined by a no-break space:
+  // a unit in its own letters keeps its order in the sentence, the number in its own isolate; a
+  // unit in Latin letters stands after its number in one left-to-right run (painted from the right
+  // as written, "MB 2.25" read backwards).
+  auto built = Catalogue::build({{"he", "",
+                                  "unit\t{n} MB\t\xD7\x9E\xD7\x91 {n}\n"
+                                  "unit\t{n} KB\t{n} KB\n"
+                                  "unit\t{n} KB/sec\t{n} KB/\xD7\xA9\xD7\xA0\xD7\xB3\n"}},
+                                {"he"});
   built.catalogue->set_number_format(intl::number_format_for_tag("he"));
-  EXPECT_EQ(built.catalogue->translate_unit(2, 2.25, 2, "{n} MB"), "\xD7\x9E\xD7\x91 " LRI "2.25" PDI);
   EXPECT_TRUE(built.catalogue->is_rtl(2));
+  const std::pair<const char*, std::string> cases[] = {
+      {"{n} MB", "\xD7\x9E\xD7\x91\u00A0" LRI "2.25" PDI},
+      {"{n} KB", LRI "2.25\u00A0KB" PDI},
+      {"{n} KB/sec", LRI "2.25\u00A0KB/\xD7\xA9\xD7\xA0\xD7\xB3" PDI},
+      {"{n} GB", LRI "2.25\u00A0GB" PDI},  // no row: the English unit
+  };
+  for (const auto& [unit, want] : cases) {
+    SCOPED_TRACE(unit);
+    EXPECT_EQ(built.catalogue->translate_unit(2, 2.25, 2, unit), want);
+  }
 }
 
 TEST_F(Fixture, LanguagesAndTheirNames) {

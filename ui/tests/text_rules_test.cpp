@@ -211,7 +211,8 @@ TEST(FitAuditFile, ATextOverAPictureIsNamed) {
 // goes to the other end); a Latin path laid out from the left and an all-Arabic caption pass either way.
 // A text of Latin letters alone laid out from the right is named when its punctuation moves (its
 // glyphs out of the written order), not when isolated, when nothing moves, when only the mark
-// ending it moves to the line's end or when it begins with a number.
+// ending it moves to the line's end or when it begins with a number. A size whose unit stands
+// before its number ("MB 2.86", bare in a right-to-left line) is named, isolated it is not.
 TEST(FitAuditFile, ARightToLeftTextWhoseRunsStandOutOfOrderIsNamed) {
   const fonts::TextShaper shaper(fonts::Family::tahoma, 13);
   if (!shaper.usable()) GTEST_SKIP() << "no UI font installed";
@@ -243,7 +244,13 @@ TEST(FitAuditFile, ARightToLeftTextWhoseRunsStandOutOfOrderIsNamed) {
       {"(200)", true, false},
       {"DNS:", true, false},
       {"Download?", true, false},
-      {"4.88 KB", true, false},
+      {"4.88 KB", true, true},
+      {"\u20664.88\u00A0KB\u2069", true, false},
+      {"4.88 KB", false, false},
+      {"\u20660.52\u00A0KB\u2069 ( 45% )", true, false},
+      {"\u05e0\u05d3\u05e8\u05e9\u05d9\u05dd 2.86 MB", true, true},
+      {"\u05e0\u05d3\u05e8\u05e9\u05d9\u05dd \u20662.86\u00A0MB\u2069", true, false},
+      {"\u05e0\u05d3\u05e8\u05e9\u05d9\u05dd \u20681,023 Bytes\u2069", true, false},
   };
   std::string expected;
   {

@@ -115,8 +115,8 @@ std::vector<std::pair<std::size_t, std::size_t>> bare_addresses(std::string_view
 // at its ends to the other side ("Ctrl+-" read as "-+Ctrl"), which no isolate round the text
 // prevented. The marks that end or begin a sentence may stand at either end (a right-to-left
 // line ends at the left: "DNS:" rightly shows its colon there), and a text that begins with a
-// number ("4.88 KB") reads its number first from the right. A text with no Latin letter, or laid
-// out from the left, passes.
+// number ("0.52 KB ( 45% )") reads its number first from the right, a size in it kept whole
+// (measures_in_order). A text with no Latin letter, or laid out from the left, passes.
 bool left_to_right_text_in_order(std::string_view text, bool right_to_left, std::span<const GlyphAt> glyphs) {
   if (!right_to_left) return true;
   constexpr std::string_view kEnds = " .:?!,;\"'";
@@ -125,7 +125,12 @@ bool left_to_right_text_in_order(std::string_view text, bool right_to_left, std:
     first += text[first] == '\xE2' ? 3 : 1;
   while (last > first && kEnds.find(text[last - 1]) != std::string_view::npos) --last;
   while (last >= first + 3 && text.substr(last - 3, 3) == "\xE2\x80\xA6") last -= 3;
-  if (first == last || std::isdigit(static_cast<unsigned char>(text[first]))) return true;
+  // A text that begins with its number in an isolate of its own ("0.52 KB" isolated, then "( 45% )")
+  // begins with a number too.
+  std::size_t lead = first;
+  while (lead + 3 <= last && text.substr(lead, 2) == "\xE2\x81" && text[lead + 2] >= '\xA6' && text[lead + 2] <= '\xA8')
+    lead += 3;
+  if (first == last || (lead < last && std::isdigit(static_cast<unsigned char>(text[lead])))) return true;
   bool latin = false;
   for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
     UChar32 c = 0;
@@ -147,8 +152,53 @@ bool left_to_right_text_in_order(std::string_view text, bool right_to_left, std:
   return true;
 }
 
+// The measures of a text: a number in Latin digits and the size unit after it ("2.86 MB",
+// "1,023 Bytes", a space or a no-break space between), as [from, to) of the number and of the unit.
+struct Measure {
+  std::size_t number_from = 0, number_to = 0, unit_from = 0, unit_to = 0;
+};
+std::vector<Measure> measures(std::string_view text) {
+  constexpr std::string_view kUnits[] = {"Bytes", "KB", "MB", "GB", "TB"};
+  const auto digit = [&](std::size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+  std::vector<Measure> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!digit(i) || (i > 0 && (digit(i - 1) || text[i - 1] == '.' || text[i - 1] == ','))) continue;
+    std::size_t end = i;
+    while (end < text.size() && (digit(end) || ((text[end] == '.' || text[end] == ',') && digit(end + 1)))) ++end;
+    std::size_t unit = end;
+    if (text.substr(unit).starts_with(" ")) {
+      unit += 1;
+    } else if (text.substr(unit).starts_with("\u00A0")) {
+      unit += 2;
+    } else {
+      continue;
+    }
+    for (const std::string_view u : kUnits) {
+      const std::size_t after = unit + u.size();
+      if (text.substr(unit).starts_with(u) && (after == text.size() || !std::isalpha(static_cast<unsigned char>(text[after]))))
+        out.push_back({i, end, unit, after});
+    }
+  }
+  return out;
+}
+
+// Whether each number of a measure is painted left of its unit, as "2.86 MB" reads in any line: a
+// right-to-left line that puts the unit first ("MB 2.86") splits the measure.
+bool measures_in_order(std::string_view text, std::span<const GlyphAt> glyphs) {
+  for (const Measure& m : measures(text)) {
+    float number_right = -1e9f, unit_left = 1e9f;
+    for (const GlyphAt& g : glyphs) {
+      if (g.cluster >= m.number_from && g.cluster < m.number_to) number_right = std::max(number_right, g.x);
+      if (g.cluster >= m.unit_from && g.cluster < m.unit_to) unit_left = std::min(unit_left, g.x);
+    }
+    if (number_right > -1e9f && unit_left < 1e9f && number_right > unit_left) return false;
+  }
+  return true;
+}
+
 // Whether the glyphs of `text` stand as a right-to-left line lays it out (see check_order).
 bool in_right_to_left_order(std::string_view text, bool right_to_left, std::span<const GlyphAt> glyphs) {
+  if (!measures_in_order(text, glyphs)) return false;
   // The text in UTF-16 with its bare addresses isolated left to right, and the UTF-16 index of
   // each byte of it.
   const auto spans = bare_addresses(text);

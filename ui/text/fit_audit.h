@@ -39,7 +39,8 @@ class FitAudit {
   // with right-to-left letters, laid out from the right (`right_to_left`) or beginning with such a
   // letter, must stand in the order of a right-to-left paragraph, its Latin runs left to right
   // inside it and every address or path ("http://...", "/home/...") read left to right as a whole;
-  // a text of Latin letters and punctuation alone laid out from the right must stand as written.
+  // a text of Latin letters and punctuation alone laid out from the right must stand as written;
+  // in any text a size stands as one measure, its number left of its unit ("2.86 MB").
   // A text whose glyphs stand otherwise is written once as "<language>\trun order\t<text>".
   void check_order(std::string_view language, std::string_view text, bool right_to_left,
                    std::span<const GlyphAt> glyphs);

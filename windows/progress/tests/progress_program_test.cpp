@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 
 #include "testing/child_process.h"
 #include "testing/hand.h"
+#include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/program_test.h"
@@ -483,10 +485,49 @@ TEST_P(ProgressProgramFullDisk, TheNotEnoughSpaceStatusReadsWhole) {
   for (const UiNode& n : driver().nodes(*w))
     if (n.role == NodeRole::text && n.id != status->id && !n.name.empty())
       EXPECT_FALSE(overlaps(n.rect, status->rect)) << "'" << n.name << "' stands over the status";
-  EXPECT_TRUE(fixture::Screenshots(ZD_PROGRESS_ARTEFACTS).take(driver(), *w, GetParam().file_name("progress-full-disk")));
+  EXPECT_TRUE(screenshot(*w, fs::path(ZD_PROGRESS_ARTEFACTS) / GetParam().file_name("progress-full-disk")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ProgressProgramFullDisk, testing::ValuesIn(fixture::looks({"en", "he", "zh-hans"}, false)),
+                         fixture::look_name);
+
+// A paused download's progress window in Hebrew and Arabic: each size reads as one measure, its
+// number left of a unit in Latin letters, as the window paints it (the program's text-fit audit
+// reads the painted glyphs; "MB 2.86" would be named).
+class ProgressProgramSizes : public ProgressProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(ProgressProgramSizes, ReadAsOneMeasureInARightToLeftLine) {
+  const fs::path file = home_ / "Downloads" / "paused.bin";
+  Json item = fixture::stored_download({.id = 1, .url = "http://127.0.0.1:9/paused.bin", .dest = file,
+                                        .size = 3'000'000, .downloaded = 1'500'000, .status = "Stopped"});
+  write_list(fixture::look_settings(GetParam(), {{"show_start_dialog", false}}), Json::array({item}));
+  const fs::path audit = dir_ / "fit-audit.txt";
+  ASSERT_TRUE(start({"VORQ_FIT_AUDIT=" + audit.string()})) << log();
+  ASSERT_EQ(run_second({"-show", "progress"}), 0) << second_log();
+  std::optional<UiWindow> w;
+  ASSERT_TRUE(wait_for_program([&] {
+    for (const UiWindow& x : driver().windows())
+      if (x.title.find("paused.bin") != std::string::npos && x.frames > 2) w = x;
+    return w.has_value();
+  })) << log();
+  // The sizes painted: the file's, and what of it is downloaded.
+  ASSERT_TRUE(wait_for_program([&] {
+    std::size_t sizes = 0;
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::text && (n.name.find("MB") != std::string::npos || n.name.find("KB") != std::string::npos ||
+                                       n.name.find("\xD9\x85.\xD8\xA8\xD8\xA7\xD9\x8A\xD8\xAA") != std::string::npos))
+        ++sizes;
+    return sizes >= 2;
+  })) << names(*w);
+  EXPECT_TRUE(screenshot(*w, fs::path(ZD_PROGRESS_ARTEFACTS) / GetParam().file_name("progress-sizes")));
+  std::vector<std::string> split;
+  std::istringstream lines(fixture::read_text_file(audit));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("run order") != std::string::npos && line.find('B') != std::string::npos) split.push_back(line);
+  EXPECT_EQ(split, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ProgressProgramSizes, testing::ValuesIn(fixture::looks({"he", "ar"}, false)),
                          fixture::look_name);
 
 }  // namespace
