@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, kActionKinds> kNames{
     "Scheduler", "Options", "Batch", "VideoPage", "Social", "AddMagnet", "OpenTorrentFile", "TorrentSettings",
     "TorrentRecheck", "TorrentReannounce", "TorrentInOrder", "TorrentEndsFirst", "TorrentAddTrackers",
     "TorrentFiles", "TorrentCopyMagnet", "RssFeeds", "RefreshAddress", "VerifyChecksum", "Extract", "LinkGrabber",
-    "Find", "FindNext", "Arrange", "ClearFilters", "SelectAll", "ShowAll", "ResetColumns", "None",
+    "Find", "FindNext", "Arrange", "ClearFilters", "SelectAll", "ShowAll", "ResetColumns", "MoveToCategory",
+    "None",
 };
 static_assert(static_cast<std::size_t>(ActionKind::None) + 1 == kActionKinds);
 
@@ -64,7 +65,8 @@ std::string action_text(const Action& action) {
     case K::InterfaceSize: return fmt::format("{}({})", name, action.position);
     case K::CategoryProps:
     case K::DeleteCategory:
-    case K::Browse: return fmt::format("{}({})", name, category_text(action.category));
+    case K::Browse:
+    case K::MoveToCategory: return fmt::format("{}({})", name, category_text(action.category));
     case K::DoubleClickOpen:
     case K::Batch:
     case K::RssFeeds: return fmt::format("{}({})", name, action.flag);

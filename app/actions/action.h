@@ -22,9 +22,9 @@ enum class ActionKind : std::uint8_t {
   Batch, VideoPage, Social, AddMagnet, OpenTorrentFile, TorrentSettings, TorrentRecheck, TorrentReannounce,
   TorrentInOrder, TorrentEndsFirst, TorrentAddTrackers, TorrentFiles, TorrentCopyMagnet, RssFeeds, RefreshAddress,
   VerifyChecksum, Extract, LinkGrabber, Find, FindNext, Arrange, ClearFilters, SelectAll, ShowAll, ResetColumns,
-  None,
+  MoveToCategory, None,
 };
-inline constexpr std::size_t kActionKinds = 80;
+inline constexpr std::size_t kActionKinds = 81;
 
 // What a kind reads of the payload:
 //   position   StartQueue, StopQueue, EditQueue, ScheduleQueue, DeleteQueue, AddToQueue (a queue's
@@ -34,7 +34,7 @@ inline constexpr std::size_t kActionKinds = 80;
 //              clipboard; a list of links there opens the link grabber with them), RssFeeds,
 //              NewQueue (true: the list's Add to queue, whose downloads join the queue made)
 //   renderer   DrawWith
-//   category   CategoryProps, DeleteCategory, Browse
+//   category   CategoryProps, DeleteCategory, Browse, MoveToCategory (the category the downloads join)
 //   text       HelpPage (a page name, empty for the home page), Theme (a theme name), Options (a
 //              page key, empty for the first page)
 //   language   Language (none: the system's language)

@@ -15,6 +15,7 @@
 #include "app/adding/add_road.h"
 #include "app/app.h"
 #include "app/slots/window_slots.h"
+#include "app/categories/category_moves.h"
 #include "app/categories/category_windows.h"
 #include "app/files/open_file.h"
 #include "app/files/removal.h"
@@ -164,6 +165,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::AddToQueue: add_to_queue(app, targets, action.position); break;
     case K::RemoveFromQueue: remove_from_queues(app, targets); break;
+    case K::MoveToCategory: move_to_category(app, targets, action.category); break;
     case K::ToggleCategories: app.show_categories = !app.show_categories; break;
     // The window checks the dark-mode rule against these settings and applies the theme anew.
     case K::ToggleDarkMode:

@@ -22,10 +22,12 @@ struct BatchInputs {
 };
 
 // The addresses of the series in order, or the English message of what is wrong with the pattern
-// (exactly one of the two is non-empty).
+// (exactly one of the two is non-empty). `listed`: the addresses are those of a list pasted into
+// the box rather than a series, and OK hands them to the link grabber as a copied list is.
 struct BatchExpansion {
   std::vector<url::Url> addresses;
   std::string error;
+  bool listed = false;
   bool operator==(const BatchExpansion&) const = default;
 };
 

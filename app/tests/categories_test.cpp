@@ -1,9 +1,10 @@
 // The changes of categories on a settings record: the stored form of file types, the editor's
 // form applied (new ids, names and types back to their defaults, folders), deleting, restoring,
-// and the App's side of the editor and the deletion question.
+// the App's side of the editor and the deletion question, and downloads moved to a category.
 #include <gtest/gtest.h>
 
 #include "app/categories/category_edits.h"
+#include "app/categories/category_moves.h"
 #include "app/slots/window_slots.h"
 #include "app/categories/category_windows.h"
 #include "texts/tests/texts_env.h"
@@ -203,6 +204,43 @@ TEST_F(Categories, TheAppOpensTheWindowsAndAppliesTheirAnswers) {
   EXPECT_EQ(a.slots->confirm->step, app::ConfirmRequest::Step::restore_categories);
   a.settings = {};
   publish();
+}
+
+TEST_F(Categories, DownloadsMoveOnlyToACategoryTheTreeLists) {
+  s_.custom_categories = {{.id = 4, .name = "Mine"}};
+  s_.builtin_categories = {{.category = BuiltinCategory::video, .deleted = true}};
+  publish();
+  app::App a;
+  a.items.push_back(entry(1, BuiltinCategory::music));
+  a.items.push_back(entry(2, BuiltinCategory::general));
+  a.items.push_back(entry(3, BuiltinCategory::music));
+  const auto categories = [&] {
+    std::vector<Category> out;
+    for (const app::ListEntry& e : a.items) out.push_back(e.item.category);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> ids;
+    Category to;
+    std::vector<Category> want;
+    bool saved;
+  };
+  const Category music = BuiltinCategory::music, general = BuiltinCategory::general, mine = CustomCategoryId{4};
+  const Case cases[] = {
+      {"a category of the user's", {1, 2, 9}, mine, {mine, mine, music}, true},
+      {"General", {3}, general, {mine, mine, general}, true},
+      {"where they are already", {1, 2}, mine, {mine, mine, general}, false},
+      {"a deleted built-in one", {1}, BuiltinCategory::video, {mine, mine, general}, false},
+      {"one never made", {1}, CustomCategoryId{7}, {mine, mine, general}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.dirty = false;
+    app::move_to_category(a, c.ids, c.to);
+    EXPECT_EQ(categories(), c.want);
+    EXPECT_EQ(a.dirty, c.saved);
+  }
 }
 
 }  // namespace categories_test

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "app/batch/add_batch.h"
+#include "app/feeds/grabber_intake.h"
 #include "texts/ui_language.h"
 #include "engine/files/naming_disposition.h"
 #include "i18n/placeholders.h"
@@ -233,6 +234,10 @@ BatchOutcome open_batch_dialog(app::App& app) {
     return out;
   }
   out.kind = BatchOutcome::Kind::accepted;
+  if (expansion.listed) {
+    out.pasted = form.last_check->inputs.address;  // the text the list was read from
+    return out;
+  }
   out.addresses = expansion.addresses;
   if (form.use_authorization) out.credentials = std::pair{form.login, form.password};
   return out;
@@ -243,7 +248,9 @@ void run_batch_dialog(app::App& app) {
   BatchOutcome outcome = open_batch_dialog(app);
   if (outcome.kind == BatchOutcome::Kind::open) return;
   app.slots->batch_dialog.reset();
-  if (outcome.kind == BatchOutcome::Kind::accepted) {
+  if (outcome.kind == BatchOutcome::Kind::accepted && !outcome.pasted.empty()) {
+    app::open_grabber_with(app, i18n::tr("Pasted"), app::link_records(outcome.pasted));
+  } else if (outcome.kind == BatchOutcome::Kind::accepted) {
     (void)app::add_batch_downloads(app, outcome.addresses, outcome.credentials);
   }
 }

@@ -28,6 +28,7 @@ struct BatchOutcome {
   enum class Kind : std::uint8_t { open, cancelled, accepted };
   Kind kind = Kind::open;
   std::vector<url::Url> addresses{};
+  std::string pasted{};  // accepted with a pasted list of links: the box's text, for the link grabber
   std::optional<std::pair<std::string, std::string>> credentials{};  // user, password; when asked for
 };
 
@@ -44,7 +45,8 @@ void batch_field(dialog::BodyContext& b, float left, float right, std::string_vi
 [[nodiscard]] BatchOutcome open_batch_dialog(app::App& app);
 
 // The main window's pass: while the batch slot holds a form, the dialog; Cancelled empties the
-// slot, Accepted empties it and adds the downloads.
+// slot, Accepted empties it and adds the downloads (a pasted list's links go to the link grabber,
+// as a list copied for the batch command does).
 void run_batch_dialog(app::App& app);
 
 }  // namespace batch

@@ -1,5 +1,6 @@
 #include "windows/batch/batch_expansion.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@ char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' 
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 BatchExpansion failure(std::string_view message) { return BatchExpansion{.error = std::string(message)}; }
+
+// The addresses of a list pasted into the box (the box joins its lines with spaces): each word
+// that names its scheme and is an address the engine downloads, each once, in their order.
+std::vector<url::Url> listed_addresses(std::string_view text) {
+  std::vector<url::Url> out;
+  std::vector<std::string> seen;
+  for (const std::string_view word : white_space::split(text)) {
+    if (word.find("://") == std::string_view::npos) continue;
+    auto address = url::Url::parse(word);
+    if (!address || !download::is_supported_address(*address)) continue;
+    std::string href = address->href();
+    if (std::ranges::find(seen, href) != seen.end()) continue;
+    seen.push_back(std::move(href));
+    out.push_back(std::move(*address));
+  }
+  return out;
+}
 
 struct Names {
   std::vector<std::string> names;
@@ -67,7 +85,12 @@ std::uint32_t wildcard_width(std::string_view size) {
 BatchExpansion expand_pattern(const BatchInputs& inputs) {
   const std::string_view pattern = white_space::trim(inputs.address);
   const std::size_t star = pattern.find('*');
-  if (star == std::string_view::npos) return failure("Put a * in the address where the numbers or letters go");
+  if (star == std::string_view::npos) {
+    // Two addresses or more without a pattern are the batch themselves.
+    if (std::vector<url::Url> listed = listed_addresses(pattern); listed.size() >= 2)
+      return BatchExpansion{.addresses = std::move(listed), .listed = true};
+    return failure("Put a * in the address where the numbers or letters go");
+  }
   if (pattern.find('*', star + 1) != std::string_view::npos) return failure("Use one * only");
   const std::string_view prefix = pattern.substr(0, star);
   const std::string_view suffix = pattern.substr(star + 1);

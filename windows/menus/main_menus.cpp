@@ -14,6 +14,7 @@
 #include "app/queues/queue_marks.h"
 #include "texts/ui_language.h"
 #include "extract/archive_kind.h"
+#include "store/category_model.h"
 #include "ui/renderer/markers.h"
 #include "ui/renderer/start_loop.h"
 #include "windows/menus/key_hints.h"
@@ -407,6 +408,18 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
     queue_choices.push_back(b.shown(intern_text(escape_ampersands(i18n::tr(queue.name))), act_at(ActionKind::AddToQueue, q)));
   }
 
+  // General and the categories the tree lists; the one every download of the choice is in already
+  // is checked.
+  std::vector<MenuRow> category_choices;
+  std::vector<settings::Category> categories{settings::BuiltinCategory::general};
+  for (const settings::Category& c : model::category_list()) categories.push_back(c);
+  for (const settings::Category& c : categories) {
+    const bool all_in = !targets.empty() && std::ranges::all_of(targets, [&](const app::ListEntry* e) { return e->item.category == c; });
+    category_choices.push_back(b.shown(intern_text(escape_ampersands(model::category_title(c))),
+                                       Action{.kind = ActionKind::MoveToCategory, .category = c}, true, all_in,
+                                       RowKind::radio));
+  }
+
   std::vector<MenuRow>& rows = out.rows;
   rows = {b.command("Open", act(ActionKind::Open), single_complete),
           b.command("Open with...", act(ActionKind::OpenWith), single_complete),
@@ -433,7 +446,8 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
            b.command("Remove", act(ActionKind::Remove), idle),
            b.command("Remove with files", act(ActionKind::RemoveWithFiles), idle), MenuRow::separator(),
            Builder::submenu(queued ? "Move to queue" : "Add to queue", std::move(queue_choices), !targets.empty()),
-           b.command("Delete from queue", act(ActionKind::RemoveFromQueue), queued), MenuRow::separator(),
+           b.command("Delete from queue", act(ActionKind::RemoveFromQueue), queued),
+           Builder::submenu("Move to category", std::move(category_choices), !targets.empty()), MenuRow::separator(),
            Builder::submenu("On Double click",
                             {b.choice("Open", act_flag(ActionKind::DoubleClickOpen, true), app.settings.double_click_open),
                              b.choice("Properties", act_flag(ActionKind::DoubleClickOpen, false),

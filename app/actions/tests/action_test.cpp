@@ -15,7 +15,7 @@ TEST(ActionKinds, KeepTheirPlaces) {
       {ActionKind::Browse, 30, "Browse"},          {ActionKind::DrawWith, 40, "DrawWith"},
       {ActionKind::OpenFolder, 46, "OpenFolder"},  {ActionKind::Social, 56, "Social"},
       {ActionKind::RssFeeds, 67, "RssFeeds"},      {ActionKind::Arrange, 74, "Arrange"},
-      {ActionKind::None, 79, "None"},
+      {ActionKind::MoveToCategory, 79, "MoveToCategory"}, {ActionKind::None, 80, "None"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -37,6 +37,7 @@ TEST(ActionText, PayloadsAsTheLogWritesThem) {
       {{.kind = ActionKind::DrawWith, .renderer = settings::Api::direct3d}, "DrawWith(Direct3D)"},
       {{.kind = ActionKind::Language}, "Language(None)"},
       {{.kind = ActionKind::Browse, .category = settings::CustomCategoryId{7}}, "Browse(Custom(7))"},
+      {{.kind = ActionKind::MoveToCategory, .category = settings::BuiltinCategory::music}, "MoveToCategory(Builtin(Music))"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.want);

@@ -1,5 +1,5 @@
-// The series a batch pattern makes, its errors in their order, and the expansion kept while the
-// inputs stay the same.
+// The series a batch pattern makes, its errors in their order, a pasted list of addresses, and the
+// expansion kept while the inputs stay the same.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,7 @@ struct Case {
   std::vector<std::string> hrefs;  // first, second and last; or all when fewer
   std::size_t count;
   const char* error;
+  bool listed = false;  // the addresses are a pasted list's
 };
 
 std::vector<std::string> ends(const batch::BatchExpansion& e) {
@@ -60,6 +61,15 @@ TEST(BatchExpansion, SeriesAndErrors) {
        {"https://files.example/f1.zip", "https://files.example/f2.zip"}, 2, ""},
       {"unsupported scheme", {"ws://files.example/f*.zip", false, "1", "2", "1"}, {}, 0,
        "The address must start with http://, https:// or ftp://"},
+      // A pasted list, its lines joined by the box: its addresses, each once; words that name no
+      // downloadable address are passed over; one address alone is no batch.
+      {"a pasted list", {"http://a.example/1.bin http://a.example/2.bin\tftp://b.example/c.zip", false, "0", "10", "1"},
+       {"http://a.example/1.bin", "http://a.example/2.bin", "ftp://b.example/c.zip"}, 3, "", true},
+      {"a list with words among it", {"see http://a.example/1.bin and ws://x.example/y http://a.example/1.bin "
+                                      "a.example/3.bin http://a.example/2.bin", false, "0", "10", "1"},
+       {"http://a.example/1.bin", "http://a.example/2.bin"}, 2, "", true},
+      {"one address and words", {"get http://a.example/1.bin now", false, "0", "10", "1"}, {}, 0,
+       "Put a * in the address where the numbers or letters go"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +77,7 @@ TEST(BatchExpansion, SeriesAndErrors) {
     EXPECT_EQ(got.error, c.error);
     EXPECT_EQ(got.addresses.size(), c.count);
     EXPECT_EQ(ends(got), c.hrefs);
+    EXPECT_EQ(got.listed, c.listed);
   }
 }
 

@@ -2,7 +2,7 @@
 // dialog, the pattern typed through the test driver makes a series of files served by nginx, and
 // the queue started from the toolbar downloads them under names free in the folder: a file already
 // there and a download of the list file keep theirs. Checked on disk, in nginx's access log and
-// in the list file the program saves.
+// in the list file the program saves. A list of links pasted into the box goes to the link grabber.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -110,6 +110,37 @@ TEST_F(BatchProgram, TheSeriesIsDownloadedUnderFreeNames) {
     EXPECT_EQ(item["log"][0][1], "Added by batch download") << item["log"].dump();
   }
   EXPECT_EQ(names, (std::vector<std::string>{"img08.jpg", "img09 (1).jpg", "img10 (1).jpg", "img11.jpg", "img12.jpg"}));
+}
+
+// A list of links pasted into the address box (the box makes its lines one line) is no pattern but
+// the batch itself: the preview names its files, and OK hands them to the link grabber, as the
+// batch command does with a list copied to the clipboard; nothing is added before the grabber's
+// own choice.
+TEST_F(BatchProgram, AListPastedIntoTheBoxGoesToTheLinkGrabber) {
+  fixture::NginxServer nginx;
+  for (const char* name : {"one.bin", "two.bin", "three.bin"}) fixture::write_pattern_file(nginx.root() / name, 1000);
+  write_list({}, Json::array());
+  const auto main = start();
+  ASSERT_TRUE(main);
+  UiDriver& driver = this->driver();
+  ASSERT_TRUE(fixture::choose_menu(driver, *main, {"Tasks", "Add batch download"})) << log();
+  const auto w = driver.wait_for_window("Batch download");
+  ASSERT_TRUE(w) << log();
+  const auto box = driver.wait_for_node(*w, NodeRole::edit, "Address", [](const UiNode& n) { return n.focused; });
+  ASSERT_TRUE(box);
+  const std::string list = nginx.url("/one.bin") + " " + nginx.url("/two.bin") + " " + nginx.url("/three.bin");
+  ASSERT_TRUE(driver.set_value(*w, *box, list));
+  ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "three.bin")) << "the last file of the list";
+  ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "3 files"));
+  const auto ok = driver.wait_for_node(*w, NodeRole::button, "OK", [](const UiNode& n) { return n.enabled; });
+  ASSERT_TRUE(ok) << "OK takes the list";
+  ASSERT_TRUE(driver.press(*w, *ok));
+  ASSERT_TRUE(gone("Batch download"));
+  const auto grabber = driver.wait_for_window("Link grabber");
+  ASSERT_TRUE(grabber) << log();
+  for (const char* name : {"one.bin", "two.bin", "three.bin"})
+    EXPECT_TRUE(driver.wait_for_node(*grabber, NodeRole::check_box, name)) << name;
+  EXPECT_FALSE(driver.find_node(*main, NodeRole::list_option, "one.bin")) << "the grabber adds them when asked";
 }
 
 }  // namespace

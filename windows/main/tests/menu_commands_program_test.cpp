@@ -403,6 +403,51 @@ class SelectedRows : public MenuCommands {
   }
 };
 
+// Move to category from a row's menu: the selected rows take the category chosen, the list file
+// keeps it and the category's row of the tree shows them; a row clicked alone then takes another
+// and leaves that view.
+TEST_F(SelectedRows, MoveToCategoryTakesTheChosenRowsAndTheTreeShowsThemThere) {
+  const UiWindow main = open();
+  ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "d1.bin")) << log();
+  fixture::Hand& hand = *hand_;
+  const auto listed = [&] {
+    std::vector<std::string> out;
+    for (const UiNode& n : driver().nodes(main))
+      if (n.role == NodeRole::list_option) out.push_back(n.name);
+    std::ranges::sort(out);
+    return out;
+  };
+  std::vector<std::string> all;
+  for (std::uint64_t id = 1; id <= kRows; ++id) all.push_back(fmt::format("d{}.bin", id));
+
+  ASSERT_TRUE(select_all(hand, main));
+  ASSERT_TRUE(choose(hand, main, {Opener::row, "d4.bin", {"Move to category", "Music"}, ""}));
+  const std::vector<Json> music(kRows, "Music");
+  Json saved = saved_list_when([&](const Json& list) { return column(list, "category") == music; });
+  EXPECT_EQ(column(saved, "category"), music) << saved.dump();
+  const auto row = driver().wait_for_node(main, NodeRole::tree_row, "Music");
+  ASSERT_TRUE(row) << log();
+  hand.click_node(main, *row);
+  EXPECT_TRUE(wait_until([&] { return listed() == all; })) << ::testing::PrintToString(listed());
+
+  const auto d2 = driver().wait_for_node(main, NodeRole::list_option, "d2.bin");
+  ASSERT_TRUE(d2);
+  hand.click_node(main, *d2);
+  ASSERT_TRUE(wait_until([&] {
+    std::vector<std::string> chosen;
+    for (const UiNode& n : driver().nodes(main))
+      if (n.role == NodeRole::list_option && n.selected.value_or(false)) chosen.push_back(n.name);
+    return chosen == std::vector<std::string>{"d2.bin"};
+  }));
+  ASSERT_TRUE(choose(hand, main, {Opener::row, "d2.bin", {"Move to category", "General"}, ""}));
+  std::vector<Json> after = music;
+  after[1] = "General";
+  saved = saved_list_when([&](const Json& list) { return column(list, "category") == after; });
+  EXPECT_EQ(column(saved, "category"), after) << saved.dump();
+  std::erase(all, "d2.bin");
+  EXPECT_TRUE(wait_until([&] { return listed() == all; })) << "d2.bin left the Music view: " << ::testing::PrintToString(listed());
+}
+
 TEST_F(SelectedRows, CtrlAThenEachCommandActsOnEveryRowAndTheSavedListSaysSo) {
   const UiWindow main = open();
   ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "d1.bin")) << log();

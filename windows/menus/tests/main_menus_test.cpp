@@ -247,7 +247,7 @@ TEST(MainMenus, RowMenuOfADownload) {
   app.selection = {2};
   // The right-clicked row outside the selection is the one target.
   const menus::BuiltMenu menu = menus::row_menu(app, 1);
-  EXPECT_EQ(menu.rows.size(), 24u);
+  EXPECT_EQ(menu.rows.size(), 25u);
   EXPECT_TRUE(row_named(menu.rows, "Open")->enabled);
   EXPECT_EQ(row_named(menu.rows, "Open")->hint, "Enter");
   EXPECT_EQ(row_named(menu.rows, "Properties")->hint, "Alt+Enter");
@@ -255,6 +255,16 @@ TEST(MainMenus, RowMenuOfADownload) {
   EXPECT_TRUE(row_named(menu.rows, "Extract")->enabled) << "a complete archive";
   EXPECT_FALSE(row_named(menu.rows, "Resume Download")->enabled);
   EXPECT_FALSE(row_named(menu.rows, "Torrent")) << "only a torrent has that submenu";
+  // Move to category: General and the built-in ones the tree lists, the download's own checked.
+  const MenuRow* categories = row_named(menu.rows, "Move to category");
+  ASSERT_TRUE(categories);
+  ASSERT_EQ(categories->children.size(), 7u);
+  EXPECT_EQ(categories->children[0].label, "General");
+  EXPECT_TRUE(categories->children[0].checked) << "the download is in General";
+  EXPECT_EQ(categories->children[3].label, "Music");
+  EXPECT_FALSE(categories->children[3].checked);
+  EXPECT_EQ(menu.action(categories->children[3].value),
+            (Action{.kind = ActionKind::MoveToCategory, .category = settings::BuiltinCategory::music}));
   // Inside the selection the selection is the target.
   EXPECT_TRUE(row_named(menus::row_menu(app, 2).rows, "Resume Download")->enabled);
   // One the download limit holds back (no job: it waits for the limit) can be stopped.
