@@ -43,8 +43,6 @@ struct Slot {
   int caller_frame = 0;
   window::SizeF size;  // points, caption strip included
   float zoom = 1;
-  // The opener asked for another size since the window's last frame: its body was laid out anew.
-  bool relaid = false;
   // The window was on the screen once; since when (the toolkit's clock) it has been neither shown
   // nor minimised.
   bool shown = false;
@@ -155,8 +153,7 @@ class DialogWindow : public window::AppFrame {
     std::optional<window::CaptionButton> pressed;
     std::any got =
         dialog_frame(s.request, io.DisplaySize.x, io.DisplaySize.y, window::zoom_factor(), s.body, &pressed);
-    widgets::keep_some_focus(ImGui::GetCurrentContext(), s.relaid);
-    s.relaid = false;
+    widgets::keep_some_focus(ImGui::GetCurrentContext());
     window::end_whole_surface(window::SurfaceStyle::begin_only);
     // The caption's Close is the window manager's close; Minimize minimises.
     if (pressed == window::CaptionButton::close) s.close_asked = true;
@@ -251,7 +248,6 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
     const bool resized = std::hypot(placed.size.width - slot->size.width, placed.size.height - slot->size.height) > 0.5f;
     const bool rezoomed = zoom != slot->zoom;
     if (resized || rezoomed) {
-      slot->relaid = slot->relaid || resized;
       slot->size = placed.size;
       slot->zoom = zoom;
       if (SDL_Window* w = window::window_by_id(slot->window)) {

@@ -42,7 +42,7 @@ void tab_on_from_focus(ImGuiContext* ui) {
   if (tabbing && ui->NavTabbingDir == 0) ui->NavTabbingDir = +1;
 }
 
-void keep_some_focus(ImGuiContext* ui, bool relaid) {
+void keep_some_focus(ImGuiContext* ui) {
   if (!ui) return;
   ImGuiWindow* window = ui->CurrentWindow;
   if (!window || ui->NavWindow != window || ui->ActiveId != 0 || ui->NavMoveScoringItems) return;
@@ -54,7 +54,7 @@ void keep_some_focus(ImGuiContext* ui, bool relaid) {
   UiState& state = ui_state();
   const WidgetId seen = state_id("focus-seen");
   if (ui->NavIdIsAlive) state.set<std::uint32_t>(seen, ui->NavId);
-  if (ui->NavId == 0 || ui->NavIdIsAlive || (!relaid && state.get_or<std::uint32_t>(seen, 0) != ui->NavId)) return;
+  if (ui->NavId == 0 || ui->NavIdIsAlive || state.get_or<std::uint32_t>(seen, 0) != ui->NavId) return;
   const FrameTabStops& stops = t_frame_tab_stops;
   if (stops.ui != ui || stops.window != window || stops.frame != ui->FrameCount) return;
   const ImGuiID to = stops.first_opening != 0 ? stops.first_opening : stops.first;

@@ -27,11 +27,8 @@ void tab_on_from_focus(ImGuiContext* ui);
 // Before a dialog's window ends its frame: a focus that went nowhere comes back to a tab stop. When
 // the control that had the focus was not drawn in this frame (a page that changed, a control that
 // went away), the focus goes to the window's first field or default button, else its first tab
-// stop, from which Tab walks on. `relaid`: the window's body was laid out anew since its last
-// frame (it changed its size: another state of the window, with other controls); a focus on a
-// control it no longer draws moves then even when that control never drew with the focus (the
-// opening choice of a window whose first state lasted a frame), from which Tab went nowhere.
-void keep_some_focus(ImGuiContext* ui, bool relaid = false);
+// stop, from which Tab walks on.
+void keep_some_focus(ImGuiContext* ui);
 // At the end of a frame: a window that opened chooses its first focus in its next frame (its first
 // field or default button); a control given the focus in this frame by the program (a dialog's
 // box that takes the caret) keeps it instead.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/app.h"
 #include "app/slots/window_slots.h"
@@ -24,6 +25,7 @@
 #include "i18n/placeholders.h"
 #include "platform/run_program.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/control_sense.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/scroll_area.h"
@@ -136,6 +138,19 @@ std::size_t wrapped_message(dialog::BodyContext& b, float y, std::string_view te
   return lines.size();
 }
 
+// A focus left on a control the window no longer draws goes to its default button: the window
+// that shows the check's answer draws other buttons, in other places, than the one that checks,
+// and when the answer came before the first frame was over, the focus chosen on that frame's OK
+// stayed on nothing, from which Tab went nowhere and Space pressed nothing. After the buttons,
+// which are the window's last controls.
+void keep_focus_on_a_control(std::uint32_t default_id) {
+  const ImGuiContext& g = *GImGui;
+  if (default_id == 0 || g.NavWindow == nullptr || g.NavWindow != g.CurrentWindow || g.NavId == 0 || g.NavIdIsAlive ||
+      g.ActiveId != 0 || g.NavInitRequest || g.NavInitResultId != 0)
+    return;
+  winui::focus_control(default_id);
+}
+
 }  // namespace
 
 std::string have_line(bool package_managed) {
@@ -225,6 +240,7 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
   const widgets::FrameInput& in = widgets::current_input();
   const bool installing = dialog.job && dialog.job->installing();
   bool first_pressed = false, last_pressed = false;
+  std::uint32_t default_id = 0;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const bool is_first = captions.first && i == 0;
     const bool enabled = is_first ? captions.first_enabled : captions.last_enabled;
@@ -233,9 +249,11 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
                                : (is_default ? winui::ButtonKind::default_button : winui::ButtonKind::normal);
     const float width = button_width(b, i18n::tr(buttons[i].label));
     const auto pressed = dialogs::dialog_button(b, lefts[i], row, width, buttons[i].label, kind);
+    if (is_default && enabled) default_id = winui::control_id("button", b.at_x(lefts[i]), b.at_y(row));
     const bool chosen = enabled && (pressed.clicked || (is_default && widgets::enter_pressed(in)));
     (is_first ? first_pressed : last_pressed) |= chosen;
   }
+  keep_focus_on_a_control(default_id);
   if (dialog.job) window::repaint_after(100ms);
 
   if (first_pressed) {
