@@ -13,9 +13,11 @@
 #include "ui/controls/headline_box.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/paint/primitives.h"
+#include "ui/text/ui_direction.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/mirror.h"
 #include "ui/window/whole_surface.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -165,6 +167,9 @@ void FaceBody::follow_move(bool pressed_here) {
 void FaceBody::run_menu() {
   if (!menu_at_) return;
   const std::vector<chrome::MenuRow> rows = drop_target_menu_rows();
+  // The menu reads in the UI language's direction, as the main window's do: the popup takes it
+  // from the span it opens in, and the drop target lays out no other.
+  const widgets::MirrorScope span(0, ImGui::GetIO().DisplaySize.x, text::ui_right_to_left());
   const chrome::PopupOutcome outcome = chrome::context_popup_menu("drop-target-menu", menu_at_->x, menu_at_->y, rows);
   if (outcome.picked()) {
     link_->chosen = outcome.value;

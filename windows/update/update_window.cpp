@@ -4,8 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/app.h"
 #include "app/slots/window_slots.h"
@@ -20,13 +25,16 @@
 #include "i18n/placeholders.h"
 #include "platform/run_program.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/control_sense.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/scroll_area.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/caption.h"
+#include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/dialog_state.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
 #include "ui/window/window_shell.h"
@@ -88,21 +96,7 @@ void status_area(dialog::BodyContext& b, app::App& app, UpdateDialog& dialog, fl
                         known, static_cast<float>(fraction), seconds);
     return;
   }
-  if (dialog.message == UpdateDialog::Message::opened) {
-    cut_line(b, kLeft, row + 14, std::string(i18n::tr("The update is open in your system's package installer.")),
-             Role::text, "update-status", right);
-    return;
-  }
-  if (dialog.message == UpdateDialog::Message::page_refused) {
-    cut_line(b, kLeft, row + 14, std::string(i18n::tr("The release's page isn't on the project's own site, so it wasn't opened.")),
-             Role::error, "update-status", right);
-    return;
-  }
-  if (dialog.message == UpdateDialog::Message::failed) {
-    cut_line(b, kLeft, row + 14, filled("The update couldn't be installed: {error}", {{"error", dialog.error}}),
-             Role::error, "update-status", right);
-    return;
-  }
+  // A message of the window stands above the buttons (message_of), and leaves the check box here.
   bool check = app.settings.update_check;
   (void)winui::check_box(b.text, b.at_x(kLeft), b.at_y(row + 4), check, "Check for updates at every start", true,
                          b.at_x(right));
@@ -110,6 +104,51 @@ void status_area(dialog::BodyContext& b, app::App& app, UpdateDialog& dialog, fl
     app.settings.update_check = check;
     app.dirty = true;
   }
+}
+
+// What the window has to tell after an answer of the user's (a page not opened, an install that
+// failed or was handed to the package installer), in its colour; none while it has nothing.
+std::optional<std::pair<std::string, Role>> message_of(const UpdateDialog& dialog) {
+  switch (dialog.message) {
+    case UpdateDialog::Message::none: return std::nullopt;
+    case UpdateDialog::Message::opened:
+      return std::pair{std::string(i18n::tr("The update is open in your system's package installer.")), Role::text};
+    case UpdateDialog::Message::page_refused:
+      return std::pair{std::string(i18n::tr("The release's page isn't on the project's own site, so it wasn't opened.")),
+                       Role::error};
+    case UpdateDialog::Message::failed:
+      return std::pair{filled("The update couldn't be installed: {error}", {{"error", dialog.error}}), Role::error};
+  }
+  return std::nullopt;
+}
+
+// `text` wrapped at the window's right edge in lines 13 points apart from the baseline `y`, each
+// laid out in the window's direction, and recorded whole as one text node; the number of lines.
+std::size_t wrapped_message(dialog::BodyContext& b, float y, std::string_view text, Role colour) {
+  const std::vector<std::string> lines =
+      text::wrap_text(b.text.measure(), std::string(text), std::max(1.0f, b.pt(kRight - kLeft)));
+  text::Rect all{};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const text::Rect r = b.text.paint(b.painter.list, b.at_x(kLeft), b.at_y(y + 13 * static_cast<float>(i)), lines[i],
+                                      theme::current_palette()[colour], b.right_to_left);
+    all = i == 0 ? r : text::Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                                  std::max(all.bottom, r.bottom)};
+  }
+  if (!lines.empty()) dialogs::record_text(all, text);
+  return lines.size();
+}
+
+// A focus left on a control the window no longer draws goes to its default button: the window
+// that shows the check's answer draws other buttons, in other places, than the one that checks,
+// and when the answer came before the first frame was over, the focus chosen on that frame's OK
+// stayed on nothing, from which Tab went nowhere and Space pressed nothing. After the buttons,
+// which are the window's last controls.
+void keep_focus_on_a_control(std::uint32_t default_id) {
+  const ImGuiContext& g = *GImGui;
+  if (default_id == 0 || g.NavWindow == nullptr || g.NavWindow != g.CurrentWindow || g.NavId == 0 || g.NavIdIsAlive ||
+      g.ActiveId != 0 || g.NavInitRequest || g.NavInitResultId != 0)
+    return;
+  winui::focus_control(default_id);
 }
 
 }  // namespace
@@ -141,8 +180,11 @@ Captions captions_of(const app::App& app) {
 
 bool update_body(dialog::BodyContext& b, app::App& app) {
   UpdateDialog& dialog = *app.slots->updates.dialog;
-  const float height = dialog.check.kind == CheckKind::available ? kReleaseHeight : kCheckingHeight;
-  const float row = height - 32;
+  const float base = dialog.check.kind == CheckKind::available ? kReleaseHeight : kCheckingHeight;
+  // The lines the window needs beyond its own height: a failed check's whole error, a message
+  // above the buttons; a line cut short with the rest in a tooltip was not read from the keyboard.
+  // The buttons stand below them from this frame on, and the window takes the height by the next.
+  float needed = 0;
   widgets::MirrorScope span(b.x, b.at_x(kWindowWidth), b.right_to_left);
   const theme::ThemePalette& palette = theme::current_palette();
 
@@ -153,10 +195,12 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
           b, kLeft, 24, filled("You have the latest version of Zaro Download ({version}).", {{"version", build::kVersion}}),
           kRight);
       break;
-    case CheckKind::failed:
-      cut_line(b, kLeft, 24, filled("Updates could not be checked: {error}", {{"error", dialog.check.error}}), Role::text,
-               "update-error");
+    case CheckKind::failed: {
+      const std::size_t lines = wrapped_message(
+          b, 24, filled("Updates could not be checked: {error}", {{"error", dialog.check.error}}), Role::text);
+      needed = 13 * static_cast<float>(std::max<std::size_t>(lines, 1) - 1);
       break;
+    }
     case CheckKind::available: {
       const updates::ReleaseInfo& release = dialog.check.release;
       cut_line(b, kLeft, 24,
@@ -170,9 +214,16 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
       paint::sunken_frame(b.painter, frame, paint::FieldState::read_only);
       winui::scroll_area(ImGui::GetID("update-notes"), {b.at_x(kLeft + 2), b.at_y(76), b.at_x(kRight - 2), b.at_y(204)},
                          updates::release_notes_text(release.notes), palette[Role::text], 13, false);
+      // A message under the notes, the buttons below it.
+      if (const auto message = message_of(dialog)) {
+        const std::size_t lines = wrapped_message(b, 221, message->first, message->second);
+        needed = 13 * static_cast<float>(lines) + 4;
+      }
       break;
     }
   }
+  dialogs::keep_grown("updates", needed);
+  const float row = base + needed - 32;
 
   // The buttons from the right edge, each as wide as its caption.
   const Captions captions = captions_of(app);
@@ -189,6 +240,7 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
   const widgets::FrameInput& in = widgets::current_input();
   const bool installing = dialog.job && dialog.job->installing();
   bool first_pressed = false, last_pressed = false;
+  std::uint32_t default_id = 0;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const bool is_first = captions.first && i == 0;
     const bool enabled = is_first ? captions.first_enabled : captions.last_enabled;
@@ -197,9 +249,11 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
                                : (is_default ? winui::ButtonKind::default_button : winui::ButtonKind::normal);
     const float width = button_width(b, i18n::tr(buttons[i].label));
     const auto pressed = dialogs::dialog_button(b, lefts[i], row, width, buttons[i].label, kind);
+    if (is_default && enabled) default_id = winui::control_id("button", b.at_x(lefts[i]), b.at_y(row));
     const bool chosen = enabled && (pressed.clicked || (is_default && widgets::enter_pressed(in)));
     (is_first ? first_pressed : last_pressed) |= chosen;
   }
+  keep_focus_on_a_control(default_id);
   if (dialog.job) window::repaint_after(100ms);
 
   if (first_pressed) {
@@ -259,7 +313,8 @@ void run_update_window(app::App& app) {
   // and keep the screen to itself (a window shown later stacks over it), so the window waits until
   // the countdown is gone.
   if (dialog.raise && app.power_deadline) return;
-  const float height = dialog.check.kind == CheckKind::available ? kReleaseHeight : kCheckingHeight;
+  const float grown = dialogs::grown_height("updates").value_or(0);
+  const float height = (dialog.check.kind == CheckKind::available ? kReleaseHeight : kCheckingHeight) + grown;
   const auto closed = dialog::show_dialog<bool>(
       dialogs::dialog_request("updates", "Check for updates", kWindowWidth, height),
       [&app](dialog::BodyContext& b) -> std::optional<bool> {

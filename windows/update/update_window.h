@@ -1,6 +1,6 @@
 #pragma once
 // The check-for-updates window ("updates", "Check for updates", 440 x 96 points, 250 while a
-// release is shown): the check's progress or answer, a newer release's version, date and notes,
+// release is shown, taller by the lines of a long error or message): the check's progress or answer, a newer release's version, date and notes,
 // its download with a progress line, the install's message, and "Check for updates at every
 // start". UI thread, inside the main window's frame (the pass) and the dialog's own (the body).
 
@@ -30,7 +30,8 @@ struct Captions {
 [[nodiscard]] Captions captions_of(const app::App& app);
 
 // Draws the body for one frame; true when the window is to close. Retry, Update now and Cancel are
-// carried out here.
+// carried out here. The lines of a failed check's error or of a message above the buttons make the
+// window taller (kept as its grown height for the pass, which asks for it in its next frame).
 [[nodiscard]] bool update_body(dialog::BodyContext& b, app::App& app);
 
 // The main window's pass: the check's answer and the download's outcome taken, the window shown

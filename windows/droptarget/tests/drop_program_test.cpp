@@ -305,6 +305,33 @@ TEST_F(DropProgram, TheDropTargetShowsItsTooltipMovesAndItsMenuHidesIt) {
   EXPECT_EQ(saved_settings()["drop_target_pos"], Json({kTargetX + 100, kTargetY - 100})) << "the place stays stored";
 }
 
+// In a right-to-left language the drop target's menu reads from the right, as the main window's
+// menus do: it opens leftwards from the pointer, its rows laid out from the right. It opened
+// rightwards with its rows read from the left.
+TEST_F(DropProgram, ItsMenuReadsFromTheRightInARightToLeftLanguage) {
+  write_settings({{"language", "ar"}});
+  const auto target = open();
+  ASSERT_TRUE(target) << log();
+  const std::string d = display();
+  const int px = kTargetX + 28, py = kTargetY + 28;
+  fixture::xdotool(d, {"mousemove", "5", "795"});
+  fixture::xdotool(d, {"mousemove", std::to_string(px), std::to_string(py)});
+  fixture::xdotool(d, {"click", "3"});
+  const auto menu = driver().wait_for_window("zarodownload menu 0");
+  ASSERT_TRUE(menu) << log();
+  // Where it stands once drawn with its rows.
+  std::optional<UiWindow> shown;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& w : driver().windows())
+      if (w.key == menu->key && w.frames > 2 && w.width > 0) shown = w;
+    return shown && std::ranges::any_of(driver().nodes(*shown), [](const UiNode& n) { return n.role == NodeRole::menu_item; });
+  })) << names(*menu);
+  EXPECT_NEAR(shown->x + shown->width, px, 4) << "its right edge at the pointer: it spans " << shown->x << ".."
+                                              << shown->x + shown->width;
+  EXPECT_LT(shown->x, px);
+  fixture::xdotool(d, {"key", "Escape"});
+}
+
 // Under a window manager, as on a desktop: the drop target's menu hides its tooltip, which stays
 // hidden while the menu is open, so a held click on the row the tooltip stood over chooses it.
 class FramedDropTarget : public fixture::FramedProgramTest {

@@ -2,7 +2,8 @@
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
 // question, every Options page, the Scheduler, Find, Keyboard shortcuts, the video helpers' offer,
 // About, the Speed Limiter's settings, the social media downloader, the question before deleting a download, its
-// Properties, its progress window, Download complete) show every text whole and, translated, no
+// Properties, its progress window, Download complete, and in a start of its own the power-off
+// countdown after a queue) show every text whole and, translated, no
 // English text that the language's catalogue translates (a text the program forgot to look up).
 // A text is cut when a control shows less than its whole caption (the shown text ends in "…"
 // where the caption does not), it overflows when its rectangle leaves its window, and the
@@ -189,7 +190,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
 
   // The program in `tag`, its language chosen already, over one stopped download (for the windows
   // about a download).
-  void start(const std::string& tag) {
+  void start(const std::string& tag, const Json& more = Json::object()) {
     Json items = Json::array({fixture::stored_download({.id = 1,
                                                         .url = "http://127.0.0.1:9/one.bin",
                                                         .dest = home_ / "Downloads" / "one.bin",
@@ -211,13 +212,15 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
                                               .url = "http://127.0.0.1:9/report.zip",
                                               .dest = home_ / "Downloads" / "تقرير سنوي.zip",
                                               .size = 5000}));
-    write_list({{"language", tag}}, items);
+    write_list({{"language", tag}}, items, more);
     const auto error = program_.start({ZD_PROGRAM, dir_, home_, environment()});
     ASSERT_FALSE(error) << *error;
   }
   std::vector<std::string> environment() const {
     return {"LANGUAGE=" + GetParam(), "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
-            "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json", "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string()};
+            "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json", "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string(),
+            // No system bus: a power-off counted down turns nothing off.
+            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (dir_ / "no-system-bus").string()};
   }
 
   std::optional<UiWindow> main_window() {
@@ -493,6 +496,32 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   }
   const std::string lines = audit_faults();
   EXPECT_TRUE(lines.empty()) << "texts painted outside their place or over each other:\n" << lines;
+
+  // The power-off countdown, in a start of its own whose main queue holds nothing and so ends at
+  // once, arming its power-off.
+  program_.stop();
+  const Json queues = Json::array(
+      {Json{{"name", "Main download queue"},
+            {"files_at_once", 4},
+            {"sync", false},
+            {"items", Json::array()},
+            {"schedule", {{"start_on_startup", true}, {"turn_off", "ShutDown"}}}},
+       Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
+  start(tag, {{"queues", queues}});
+  if (HasFatalFailure()) return;
+  const auto again = main_window();
+  ASSERT_TRUE(again) << log();
+  const auto countdown = new_window({again->key});
+  ASSERT_TRUE(countdown) << "the power-off countdown did not open\n" << log();
+  check(*countdown, "turn-off");
+  const auto cancel = driver().wait_for_node(*countdown, NodeRole::button, fixture::shipped_translation(tag, "Cancel"));
+  ASSERT_TRUE(cancel) << names(*countdown);
+  ASSERT_TRUE(driver().press(*countdown, *cancel));
+  EXPECT_TRUE(wait_until([&] {
+    return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == countdown->key; });
+  })) << "the countdown did not close";
+  const std::string countdown_lines = audit_faults();
+  EXPECT_TRUE(countdown_lines.empty()) << "texts painted outside their place or over each other:\n" << countdown_lines;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, TranslatedLayouts, ::testing::ValuesIn(languages()),

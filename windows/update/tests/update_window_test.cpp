@@ -213,6 +213,16 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     if (download) {
       ASSERT_TRUE(driver.press(*w, *download));
       EXPECT_TRUE(shows(driver, *w, "The release's page isn't on the project's own site, so it wasn't opened."));
+      // Whole, on a line of its own above the buttons: beside them it was cut to the room they
+      // left, the rest in a tooltip that the keyboard never shows.
+      const auto note =
+          driver.find_node(*w, NodeRole::text, "The release's page isn't on the project's own site, so it wasn't opened.");
+      const auto later = driver.wait_for_node(*w, NodeRole::button, "Later", [&](const UiNode& n) {
+        return note && n.rect.y >= note->rect.y + note->rect.height;
+      });
+      EXPECT_TRUE(note && later) << "the message is not above the buttons";
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Check for updates at every start"))
+          << "the check box stays beside the buttons";
     }
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Check for updates"));
