@@ -81,4 +81,9 @@ std::size_t CallThreads::held() const {
   return threads_.size();
 }
 
+std::size_t CallThreads::held_starts() const {
+  const std::lock_guard guard(lock_);
+  return held_starts_;
+}
+
 }  // namespace mcp

@@ -39,6 +39,8 @@ class CallThreads {
   void join_all();
   // The threads alive.
   [[nodiscard]] std::size_t held() const;
+  // The starts waiting at the bound of calls in flight.
+  [[nodiscard]] std::size_t held_starts() const;
   // How many calls in flight a start held at the bound waits for: below the bound by half the
   // room beyond the threads (one, when there is no such room).
   [[nodiscard]] std::size_t resume_at() const { return resume_at_; }

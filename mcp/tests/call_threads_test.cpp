@@ -116,6 +116,8 @@ TEST(CallThreads, AStartHeldAtTheBoundGoesOnOnceAFewCallsHaveEnded) {
     return done();
   };
   ASSERT_TRUE(until([&] { return running.load() == 2; }, std::chrono::seconds(30)));
+  // The caller's start is held before any call ends (its thread may run late on a busy machine).
+  ASSERT_TRUE(until([&] { return threads.held_starts() == 1; }, std::chrono::seconds(30)));
   releases[0].set_value();
   // The freed thread takes the next waiting call; the start is still held with five in flight.
   ASSERT_TRUE(until([&] { return running.load() == 3; }, std::chrono::seconds(30)));
