@@ -623,6 +623,69 @@ TEST_F(AppTorrents, ADownloadDeletedWithoutItsFilesTakesItsPartFile) {
   }
 }
 
+// A file unticked while the download runs, after its first piece came (the one it shares with the
+// file before it): once the download is finished the folder holds the chosen files and the part
+// file only, and deleting the download from the list takes the part file too. The unticked file
+// stayed, with the shared bytes and holes.
+TEST_F(AppTorrents, AFileUntickedWhileItDownloadsLeavesNoFileOfItsOwn) {
+  const TempFolder seed_home, data, target;
+  const auto root = data.path / "trio";
+  fs::create_directories(root);
+  constexpr std::uint64_t kA = 3 * 1024 * 1024, kB = 3 * 512 * 1024, kC = 3 * 1024 * 1024;  // 2 MiB pieces
+  fixture::write_pattern_file(root / "a.bin", kA);
+  fixture::write_pattern_file(root / "b.bin", kB);
+  fixture::write_pattern_file(root / "c.bin", kC);
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto listed = torrent::metadata_files(created->bytes);
+  ASSERT_TRUE(listed);
+  std::vector<std::uint64_t> without_b;
+  for (std::uint64_t i = 0; i < listed->size(); ++i) {
+    if ((*listed)[i].path != "b.bin") without_b.push_back(i);
+  }
+  const auto seeder = seeding(seed_home.path, *created, root);
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE(seeder->set_limits(created->info_hash, false, 0, true, 256 * 1024));
+  open_torrents({peer_of(*seeder)});
+  auto request = request_for(*created, "trio", target.path, kA + kB + kC);
+  request.start_now = false;
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
+  const auto id = app_->items[0].item.id;
+  // In order: b.bin begins with the second piece and ends with the third.
+  app_->items[0].item.torrent->in_order = true;
+  app_->items[0].item.torrent->ends_first = false;
+  app::start_download(*app_, id, false);
+  const auto folder = target.path / "trio";
+  const auto pieces = [&] {
+    const auto session = app_->torrents->running();
+    return session ? session->piece_map(created->info_hash) : std::vector<bool>{};
+  };
+  ASSERT_TRUE(step_until([&] {
+    const auto have = pieces();
+    return have.size() == 4 && have[1];
+  }, 120s));
+  ASSERT_TRUE(fs::exists(folder / "b.bin"));
+  ASSERT_FALSE(pieces()[2]) << "b.bin came whole before it was unticked";
+
+  app::apply_torrent_file_choice(*app_, id, {.files = without_b, .all = false, .size = kA + kC});
+  ASSERT_TRUE(seeder->set_limits(created->info_hash, false, 0, false, 0));
+  ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+      << app_->items[0].item.error.value_or("");
+  EXPECT_FALSE(fs::exists(folder / "b.bin")) << "the unticked file is on disk";
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "a.bin", kA));
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "c.bin", kC));
+  const auto part_file = folder / *torrent::part_file_name(created->bytes);
+  EXPECT_TRUE(fs::exists(part_file));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{part_file.filename().string(), "a.bin", "c.bin"}));
+
+  app::delete_download(*app_, id, false);
+  EXPECT_TRUE(step_until([&] { return !fs::exists(part_file); }, 10s)) << "the part file stayed";
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "a.bin", kA));
+}
+
 // A finished download whose left-out file is chosen again in its files window is finished no more:
 // the list says how much of it is there, and its next start fetches the file. It stayed finished,
 // the file never came. Whether the session still held the torrent (sharing on) or had stopped.

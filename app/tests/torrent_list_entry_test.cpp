@@ -151,13 +151,19 @@ TEST_F(FilesDialog, FromTheKeptFileShowsWhatLiesOnDisk) {
   EXPECT_EQ(dialog->entries, (std::vector<E>{{"a.bin", 70000, 0, true, 5000}, {"b.bin", 3000, 1, false, 3000},
                                              {"c.bin", 1000, 2, true, 0}}));
 
-  // Finished: every file counts as done, wherever the files went.
+  // Finished: every chosen file counts as done, wherever the files went; a file left out, as what
+  // lies on disk (it read as done, and so ticked, as if it were there).
   item_.status = store::DownloadStatus::complete;
   dialog = torrents::files_dialog_state(item_, state_);
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(dialog->complete);
   EXPECT_EQ(dialog->entries[0].done, 70000u);
   EXPECT_EQ(dialog->entries[2].done, 1000u);
+  EXPECT_EQ(dialog->entries[1].done, 3000u);
+  fs::remove(data_.path / "set" / "b.bin");
+  dialog = torrents::files_dialog_state(item_, state_);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->entries[1].done, 0u);
 
   item_.torrent.reset();
   EXPECT_FALSE(torrents::files_dialog_state(item_, state_));

@@ -65,7 +65,9 @@ std::optional<TorrentFilesDialog> files_dialog_state(const store::Item& item, To
     TorrentFileEntry entry{.path = file.path, .length = file.length, .number = number, .chosen = true, .done = 0};
     entry.chosen = !source->chosen || std::find(source->chosen->begin(), source->chosen->end(), number) !=
                                           source->chosen->end();
-    if (complete) {
+    // A finished download has its chosen files whole wherever they went; a file left out has only
+    // what lies on disk (ticked in the window, it would read as done while it is not there).
+    if (complete && entry.chosen) {
       entry.done = file.length;
     } else if (source->progress) {
       const std::uint64_t done = number < source->progress->size() ? (*source->progress)[number] : 0;

@@ -111,8 +111,8 @@ TableToggle connection_table(dialog::BodyContext& b, float x, float y, std::stri
       if (cell == 0 && check_column) {
         if (checks && i < checks->size()) {
           bool value = (*checks)[i];
-          const float bx = widgets::mirror_interval(b.at_x(cx - 4), b.pt(13)).first;
-          if (winui::row_check(b.painter, bx, b.at_y(top + 2), value, rows[i][0], row_key(id_text, id_number, i)))
+          // The tick mirrors its box itself, as every row tick does.
+          if (winui::row_check(b.painter, b.at_x(cx - 4), b.at_y(top + 2), value, rows[i][0], row_key(id_text, id_number, i)))
             out = {true, i};
           cx += 17;
         }

@@ -20,12 +20,17 @@
 #include "testing/window_test.h"
 #include "app/app.h"
 #include "app/slots/window_slots.h"
+#include "app/torrent/torrent_intake.h"
+#include "app/torrent/torrents_state.h"
 #include "errors/error_texts.h"
 #include "errors/ui_wording.h"
 #include "i18n/placeholders.h"
 #include "texts/ui_language.h"
 #include "engine/download.h"
+#include "testing/pattern.h"
+#include "testing/temp_folder.h"
 #include "testing/ui_driver.h"
+#include "torrent/torrent_create.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -428,6 +433,56 @@ TEST_F(ProgressWindowHost, ThreeLanguagesLightAndDarkWithTheTorrentTabs) {
     host.on_ui([&] { use_language("en"); });
   });
   theme::exchange_dark_mode(dark_before);
+}
+
+// A torrent's Files tab puts each file's tick at the start of its row, before its name: left of it
+// in English, right of it in Arabic. In Arabic the tick stood at the far left, after the name and
+// its figures.
+TEST_F(ProgressWindowHost, TheTorrentFilesTicksStandBeforeTheirNamesInEitherDirection) {
+  const fixture::TempFolder data("progress-torrent");
+  std::filesystem::create_directories(data.path() / "pair");
+  fixture::write_pattern_file(data.path() / "pair" / "first.bin", 40000);
+  fixture::write_pattern_file(data.path() / "pair" / "second.bin", 50000);
+  const auto created = torrent::create_torrent(data.path() / "pair");
+  ASSERT_TRUE(created);
+  run([&](Host& host) {
+    UiDriver d;
+    // Held paused by the running session: the tab lists its files from there.
+    host.on_ui([&] {
+      torrents::ensure_torrents(host.app);
+      host.app.torrents->set_config(torrent::SessionConfig{.home = data.path() / "session", .dht = false,
+                                                          .local_discovery = false, .bind_address = "127.0.0.1"});
+    });
+    auto session = host.app.torrents->start_session({created->info_hash});
+    ASSERT_TRUE(session) << session.error();
+    ASSERT_TRUE((*session)->add(created->bytes, {.folder = data.path() / "pair", .start_paused = true}));
+    host.on_ui([&] {
+      auto entry = torrent_download();
+      entry.item.torrent->hash = created->info_hash;
+      host.app.items.push_back(std::move(entry));
+    });
+    for (const char* language : {"en", "ar"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        fixture::switch_look(language, false);
+        host.app.slots->progress_windows = {app::ProgressWindow{.id = 2}};
+      });
+      const auto w = window_of(d, host, 2);
+      ASSERT_TRUE(w);
+      const auto tick = d.wait_for_node(*w, NodeRole::check_box, "first.bin");
+      const auto name = d.wait_for_node(*w, NodeRole::text, "first.bin");
+      ASSERT_TRUE(tick && name);
+      if (std::string_view(language) == "ar") {
+        EXPECT_GT(tick->rect.x, name->rect.x) << "the tick stands left of the name";
+      } else {
+        EXPECT_LT(tick->rect.x, name->rect.x);
+      }
+      host.on_ui([&] { host.app.slots->progress_windows.clear(); });
+      ASSERT_TRUE(gone(d, *w));
+    }
+    host.on_ui([&] { use_language("en"); });
+    host.app.torrents->stop_session(true);
+  });
 }
 
 }  // namespace
