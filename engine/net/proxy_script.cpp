@@ -18,8 +18,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kMemoryLimit = 32u << 20;
 constexpr std::size_t kStackLimit = 512u << 10;
-constexpr auto kScriptTime = std::chrono::seconds(2);
-constexpr auto kHardLimit = std::chrono::seconds(2 + 30);
+constexpr auto kHardLimit = kScriptTimeLimit + std::chrono::seconds(30);
 constexpr const char* kScriptName = "eval_script";
 
 // Shared by the interrupt handler and __vorqResolve of one run, on the running thread.
@@ -161,7 +160,7 @@ std::expected<std::string, ScriptError> run_fresh(const std::string& script, con
   JS_SetMemoryLimit(rt.get(), kMemoryLimit);
   JS_SetMaxStackSize(rt.get(), kStackLimit);
   const auto start = SteadyClock::now();
-  Deadline deadline{start + kScriptTime, start + kHardLimit};
+  Deadline deadline{start + kScriptTimeLimit, start + kHardLimit};
   JS_SetInterruptHandler(rt.get(), &interrupt_after_deadline, &deadline);
 
   const std::unique_ptr<JSContext, ContextFree> ctx(JS_NewContext(rt.get()));

@@ -80,6 +80,10 @@ class AnswerCache {
 
 using ScriptResult = std::expected<std::vector<ProxyEntry>, ScriptError>;
 
+// How long a run may take on the steady clock before its interrupt handler stops it, not counting
+// name lookups inside the script.
+inline constexpr std::chrono::seconds kScriptTimeLimit{2};
+
 // The proxies that `script` names for `target`, from the process-wide cache or by running it:
 // FindProxyForURL(target's whole address, its lower-case host) in a fresh runtime limited to
 // 32 MiB of memory, 512 KiB of stack and 2 s of script time (name lookups inside the script move

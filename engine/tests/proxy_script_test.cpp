@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -292,14 +295,25 @@ TEST(RunScript, FailuresAreToldApartByKind) {
   }
 }
 
-// Each case waits for the 2 s deadline.
+// The processor time the calling thread has used so far.
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// Each case waits for the deadline on the steady clock. A loaded machine may give the run only a
+// share of that time and take longer to reach the next check after it, so the bound on the late
+// side is on the thread's own processor time: spinning until the deadline costs at most the limit,
+// and the interruption after it only the time to the next check and the teardown.
 TEST(RunScript, EndlessScriptsAreInterrupted) {
+  constexpr auto kPromptness = std::chrono::seconds(1);
   const FailureCase cases[] = {
       {"loop in FindProxyForURL", "function FindProxyForURL(u, h) { for (;;) {} }", "interrupted"},
       {"loop at the top level", "for (;;) {}", "interrupted"},
       {"loop that catches", "function FindProxyForURL(u, h) { for (;;) { try { for (;;) {} } catch (e) {} } }",
        "interrupted"},
-      // The regular-expression engine never asks the interrupt handler; it is stopped all the same.
+      // The regular-expression engine asks the interrupt handler from its own backtracking loop.
       {"regular expression that backtracks without end",
        "function FindProxyForURL(u, h) { return /(a+)+b/.test('a'.repeat(100)) ? 'DIRECT' : 'PROXY p:1'; }",
        "interrupted"},
@@ -308,11 +322,14 @@ TEST(RunScript, EndlessScriptsAreInterrupted) {
     SCOPED_TRACE(c.name);
     pac::AnswerCache cache;
     const auto start = std::chrono::steady_clock::now();
+    const auto cpu_start = thread_cpu_time();
     const auto got = pac::run_script(c.script, u("http://a.test/"), cache);
+    const auto cpu_used = thread_cpu_time() - cpu_start;
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error().kind, pac::ScriptError::Kind::TimedOut);
     EXPECT_NE(pac::script_error_text(got.error()).find(c.want), std::string::npos);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, pac::kScriptTimeLimit);
+    EXPECT_LT(cpu_used, pac::kScriptTimeLimit + kPromptness);
   }
 }
 
