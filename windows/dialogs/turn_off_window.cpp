@@ -22,12 +22,27 @@ constexpr float kTurnOffWidth = 374, kTurnOffHeight = 100;
 
 enum class TurnOffAnswer : std::uint8_t { turn_off, cancel };
 
-std::optional<TurnOffAnswer> turn_off_body(dialog::BodyContext& b, std::string_view message,
-                                    std::chrono::steady_clock::duration remaining) {
+// The line that counts down, in the form the language's plural rules give `n` seconds: the last
+// second read "in 1 seconds".
+std::string countdown_line(store::PowerAction kind, std::uint64_t n) {
+  const auto form = [n](std::string_view one, std::string_view other) {
+    return i18n::catalogue().translate_plural(i18n::current_language(), n, one, other);
+  };
+  switch (kind) {
+    case store::PowerAction::sleep:
+      return form("The computer will go to sleep in {n} second.", "The computer will go to sleep in {n} seconds.");
+    case store::PowerAction::hibernate:
+      return form("The computer will hibernate in {n} second.", "The computer will hibernate in {n} seconds.");
+    case store::PowerAction::shut_down: break;
+  }
+  return form("The computer will shut down in {n} second.", "The computer will shut down in {n} seconds.");
+}
+
+std::optional<TurnOffAnswer> turn_off_body(dialog::BodyContext& b, store::PowerAction kind,
+                                           std::chrono::steady_clock::duration remaining) {
   widgets::MirrorScope span(b.x, b.at_x(kTurnOffWidth), b.right_to_left);
   paint_line(b, 11, 21, i18n::tr("The download queue is done."));
-  paint_line(b, 11, 34,
-             intl::fill_placeholders(message, {{"n", i18n::format_integer(app::countdown_seconds(remaining))}}));
+  paint_line(b, 11, 34, countdown_line(kind, app::countdown_seconds(remaining)));
   // Enter means the default button, Cancel, even while "Turn off now" has the focus: it is taken
   // before the buttons, so the focused one never sees it as its own press.
   widgets::FrameInput& in = widgets::current_input();
@@ -48,13 +63,13 @@ void run_turn_off_window(app::App& app) {
   if (!app.power_deadline) return;
   window::repaint_after(std::chrono::milliseconds(250));
   const dialog::DialogRequest request = dialog_request("turn-off", "Zaro Download", kTurnOffWidth, kTurnOffHeight);
-  const std::string message(i18n::tr(app::countdown_template(app.power_deadline->kind)));
+  const store::PowerAction kind = app.power_deadline->kind;
   const auto deadline = app.power_deadline->deadline;
   const auto steady = app.clocks.steady;
   const auto answer = dialog::show_dialog<TurnOffAnswer>(
       request,
-      [message, deadline, steady](dialog::BodyContext& b) -> std::optional<TurnOffAnswer> {
-        return turn_off_body(b, message, std::max(deadline - steady(), std::chrono::steady_clock::duration::zero()));
+      [kind, deadline, steady](dialog::BodyContext& b) -> std::optional<TurnOffAnswer> {
+        return turn_off_body(b, kind, std::max(deadline - steady(), std::chrono::steady_clock::duration::zero()));
       },
       TurnOffAnswer::cancel);
   // A countdown whose window draws no frames (the program's windows hidden) still runs out.

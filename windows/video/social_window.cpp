@@ -21,6 +21,10 @@
 #include "i18n/placeholders.h"
 #include "tools/video/choices.h"
 #include "ui/controls/button.h"
+#include "ui/widgets/node_windows.h"
+#include "ui/paint/primitives.h"
+#include "ui/widgets/ui_state.h"
+#include "ui/controls/control_sense.h"
 #include "ui/controls/context_menus.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"
@@ -131,6 +135,33 @@ void format_rows(dialog::BodyContext& b, SocialWindow& w) {
   const std::size_t count = std::min(choices.size(), kRowsShown);
   std::optional<std::size_t> clicked;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  // The list is one tab stop, between Analyze and Download: while it has the keyboard, Up and Down,
+  // Home and End choose the row, as in the video window's list; a click on a row gives it the
+  // keyboard. Without it only the first row could be downloaded from the keyboard.
+  const RectF all = widgets::mirror_rect(rect_at(b, 16, 304, 516, 304 + 24 * static_cast<float>(count) - 2));
+  const winui::ControlResponse list =
+      winui::sense_control(all, winui::control_id("social-formats", std::string_view("list")), {.space_clicks = false});
+  (void)winui::widget_info_label(widgets::NodeRole::table, i18n::tr("Quality and format"), true);
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    if (widgets::Node* node = table->recorded(list.id)) node->focused = list.focused;
+  }
+  if (list.focused && count > 0) {
+    std::size_t row = std::min(w.format_row, count - 1);
+    for (widgets::KeyPress& press : widgets::current_input().presses) {
+      if (press.consumed || press.mods.alt || press.mods.ctrl) continue;
+      const std::size_t before = row;
+      switch (press.key) {
+        case widgets::Key::up: row = row > 0 ? row - 1 : 0; break;
+        case widgets::Key::down: row = std::min(row + 1, count - 1); break;
+        case widgets::Key::home: row = 0; break;
+        case widgets::Key::end: row = count - 1; break;
+        default: continue;
+      }
+      press.consumed = true;
+      if (row != before) window::repaint_after(std::chrono::milliseconds(0));
+    }
+    w.format_row = row;
+  }
   for (std::size_t r = 0; r < count; ++r) {
     const float top = 304 + 24 * static_cast<float>(r);
     const RectF row = rect_at(b, 16, top, 516, top + 22);
@@ -154,6 +185,10 @@ void format_rows(dialog::BodyContext& b, SocialWindow& w) {
       const float width = b.text.width(size) / b.scale;
       b.text.paint(b.painter.list, b.at_x(508 - width), b.at_y(top + 15), size, colour(Role::text_disabled),
                    b.right_to_left);
+    }
+    if (list.focused && r == w.format_row) {
+      paint::focus_rect(b.painter, {m.min_x + b.pt(2), m.min_y + b.pt(2), m.max_x - b.pt(2), m.max_y - b.pt(2)}, b.pt(2),
+                        widgets::update_keyboard_in_use(window->RootWindow->ID));
     }
   }
   if (clicked) w.format_row = *clicked;

@@ -80,7 +80,9 @@ constexpr std::string_view kDownloadArabic =
     "\tAlways turn on Speed Limiter on Zaro Download startup\tشغّل محدد السرعة دائمًا عند بدء زارو\n"
     "\tZaro Download\tزارو للتنزيل\n"
     "\tThe download queue is done.\tانتهت قائمة انتظار التنزيل.\n"
-    "\tThe computer will shut down in {n} seconds.\tسيُطفأ الحاسوب خلال {n} ثانية.\n"
+    "@plural\tThe computer will shut down in {n} second.|The computer will shut down in {n} seconds.\t"
+    "سيُطفأ الحاسوب خلال {n} ثانية.|سيُطفأ الحاسوب خلال ثانية واحدة.|سيُطفأ الحاسوب خلال ثانيتين.|"
+    "سيُطفأ الحاسوب خلال {n} ثوانٍ.|سيُطفأ الحاسوب خلال {n} ثانية.|سيُطفأ الحاسوب خلال {n} ثانية.\n"
     "\tTurn off now\tأطفئ الآن\n"
     "\tDownload complete\tاكتمل التنزيل\n"
     "\tDownloaded {size} ({bytes} Bytes)\tتم تنزيل {size} ({bytes} بايت)\n"
@@ -122,7 +124,8 @@ constexpr std::string_view kDownloadJapanese =
     "\tAlways turn on Speed Limiter on Zaro Download startup\tZaro Download の起動時に常に速度制限をオンにする\n"
     "\tZaro Download\tZaro Download\n"
     "\tThe download queue is done.\tダウンロードキューが完了しました。\n"
-    "\tThe computer will shut down in {n} seconds.\t{n} 秒後にコンピューターをシャットダウンします。\n"
+    "@plural\tThe computer will shut down in {n} second.|The computer will shut down in {n} seconds.\t"
+    "{n} 秒後にコンピューターをシャットダウンします。\n"
     "\tTurn off now\t今すぐ電源を切る\n"
     "\tDownload complete\tダウンロード完了\n"
     "\tDownloaded {size} ({bytes} Bytes)\t{size} をダウンロードしました ({bytes} バイト)\n"
@@ -285,6 +288,23 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         EXPECT_TRUE(stop->is_default);
         EXPECT_TRUE(in_reading_order(*now, *stop));
         ASSERT_TRUE(shot(driver, *w, fmt::format("lang-turn-off-{}.png", tag)));
+        // The line in the form the language gives the seconds left, read with the clock held there:
+        // the last second read "in 1 seconds".
+        const auto deadline = host.on_ui([&] { return host.app.power_deadline->deadline; });
+        struct Left {
+          int seconds;
+          const char* language;
+          const char* line;
+        };
+        for (const Left& left : {Left{1, "en", "The computer will shut down in 1 second."},
+                                 Left{2, "en", "The computer will shut down in 2 seconds."},
+                                 Left{2, "ar", "سيُطفأ الحاسوب خلال ثانيتين."},
+                                 Left{1, "ar", "سيُطفأ الحاسوب خلال ثانية واحدة."}}) {
+          if (std::string_view(left.language) != language) continue;
+          host.on_ui([&] { host.app.clocks.steady = [=] { return deadline - std::chrono::seconds(left.seconds); }; });
+          EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, left.line)) << left.seconds << " s left";
+        }
+        host.on_ui([&] { host.app.clocks.steady = [] { return std::chrono::steady_clock::now(); }; });
         ASSERT_TRUE(driver.send_key(*w, "Return"));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_FALSE(host.on_ui([&] { return host.app.power_deadline.has_value(); }));

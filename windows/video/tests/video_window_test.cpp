@@ -520,9 +520,27 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
         if (n.role == NodeRole::list_option) rows.push_back(n);
       return rows.size() == 9;
     })) << rows.size();
+    // From the keyboard alone: Tab reaches the list, one stop after Analyze, and its arrows, Home
+    // and End choose the row; the list was no stop, so only its first row could be downloaded.
+    const auto selected = [](const UiNode& n) { return n.selected.value_or(false); };
+    const auto list_has_focus = [&] {
+      const auto list = driver.find_node(*w, NodeRole::table, "Quality and format");
+      return list && list->focused;
+    };
+    for (int i = 0; i < 6 && !list_has_focus(); ++i) {
+      ASSERT_TRUE(driver.send_key(*w, "Tab"));
+      (void)fixture::wait_until(list_has_focus, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(list_has_focus()) << "Tab never reached the list";
+    for (const char* key : {"Down", "Down"}) ASSERT_TRUE(driver.send_key(*w, key));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[2].name, selected)) << "Down chose no row";
+    ASSERT_TRUE(driver.send_key(*w, "End"));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[8].name, selected)) << "End chose no row";
+    ASSERT_TRUE(driver.send_key(*w, "Tab"));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download", [](const UiNode& n) { return n.focused; }))
+        << "Download follows the list";
     ASSERT_TRUE(driver.press(*w, rows[3]));
-    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[3].name,
-                                     [](const UiNode& n) { return n.selected.value_or(false); }));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[3].name, selected));
     ASSERT_TRUE(shot(driver, *w, "social-window-chosen-row.png"));
 
     // Another site: no card detected, Analyze off; Download still takes the row chosen.
