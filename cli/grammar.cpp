@@ -210,7 +210,9 @@ void add_subcommands(CommandSpec& root) {
                        flag("direct", "direct", "Continue from the address itself, never through a debrid account (see `get`)")}));
 }
 
-CommandSpec root_command() {
+namespace {
+
+CommandSpec make_root_command() {
   CommandSpec root;
   root.name = std::string(kProgramName);
   auto json = flag("json", "json", kJsonHelp);
@@ -235,6 +237,15 @@ CommandSpec root_command() {
   root.long_about =
       "ZARO Download command line: downloads, videos and torrents without the window, and the running app's "
       "automation API. Guide: https://zaro.example/help/command-line.html";
+  return root;
+}
+
+}  // namespace
+
+// Built once: some five hundred strings, most of a parse's work, which each parse built and took
+// down again, and a usage error's wording a second time.
+const CommandSpec& root_command() {
+  static const CommandSpec root = make_root_command();
   return root;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The command tree of command-line mode: the root `zarodownload-cli` with its global `--json`, and
 // twenty commands in a fixed order with their arguments, value kinds, defaults and help texts.
-// Plain data, built anew by each call; any thread.
+// Plain data, built once at the first call and kept for the process; any thread.
 
 #include <optional>
 #include <string>
@@ -53,7 +53,7 @@ inline constexpr std::string_view kVersion = "0.5.2";
 [[nodiscard]] const std::string& default_connections_text();
 
 // The root with `--json`, the twenty commands and `help`.
-[[nodiscard]] CommandSpec root_command();
+[[nodiscard]] const CommandSpec& root_command();
 // Appends the twenty commands (without `help`) to `root`.
 void add_subcommands(CommandSpec& root);
 

@@ -98,7 +98,7 @@ std::string render_help(const CommandSpec& root, const CommandSpec* command, boo
 }
 
 std::string format_usage_error(const std::string& message, const CommandSpec* command, bool with_usage) {
-  const auto root = root_command();
+  const auto& root = root_command();
   std::string out = fmt::format("error: {}\n", message);
   if (with_usage) out += fmt::format("\nUsage: {}\n", usage_line(root, command));
   out += "\nFor more information, try '--help'.\n";

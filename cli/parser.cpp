@@ -353,7 +353,7 @@ class Parser {
   }
 
   const std::vector<std::string>& args_;
-  CommandSpec root_;
+  const CommandSpec& root_;
   const CommandSpec* command_ = nullptr;
   bool json_ = false;
   Matches matches_{};

@@ -61,8 +61,7 @@ struct Services {
 // program opens the keychain. Everything else is the full program's. A `--data` folder is fixed
 // for the process (ipc::set_data_dir) before `debrid_accounts_saved` is asked.
 // The `parsed` forms take the command line parse_command_line made of `remaining`, so that a
-// program that asks first where the command runs parses it once (the grammar is built anew for every
-// parse, a tenth of a millisecond).
+// program that asks first where the command runs does not parse it again.
 [[nodiscard]] bool runs_in_front(const std::vector<std::string>& remaining,
                                  const std::function<bool()>& debrid_accounts_saved);
 [[nodiscard]] bool runs_in_front(const std::variant<Cli, ParseExit>& parsed,

@@ -30,9 +30,10 @@
 
 extern char** environ;
 
-// Paths are plain text here and the messages are put together by hand: the formatting and path
-// libraries of the C++ runtime bring its locale machinery along, a third of the launcher's code,
-// and every command maps and faults in the launcher's pages before it becomes or starts the program.
+// Paths are plain text here and the messages are put together by hand: the formatting library and
+// the C++ runtime's path library bring the runtime's locale machinery along, half of the launcher's
+// code, and every command maps and faults in the launcher's pages before it becomes or starts the
+// program.
 
 namespace {
 
