@@ -14,6 +14,7 @@
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
 #include "ui/controls/button.h"
+#include "ui/widgets/frame_input.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
@@ -78,10 +79,21 @@ void scroll_pane(const widgets::RectF& area, std::string_view salt, float w, flo
   ImGui::PopClipRect();
 
   // A control that took the focus, or one asked to be shown, is scrolled into view with a margin.
+  // The focus the window gives itself as it opens, before any key, press or wheel reached it, is
+  // not: the window opens at the top of its content (its tabs, its first fields), as a page does;
+  // every focus after it is the user's and is scrolled to.
   const widgets::WidgetId focus_key = widgets::state_id("pane-focus", salt);
+  const widgets::WidgetId opened_key = widgets::state_id("pane-opening-focus-seen", salt);
+  const widgets::FrameInput& input = widgets::current_input();
+  bool opening_seen = state.get_or<bool>(opened_key, false) || !input.presses.empty() || !input.text.empty() ||
+                      input.pointer_pressed || !input.wheel.empty();
   if (const auto reveal = winui::take_reveal()) {
     const std::uint32_t before = state.get_or<std::uint32_t>(focus_key, 0);
-    if (reveal->once || reveal->widget != before) {
+    const bool opening_focus = !reveal->once && !opening_seen;
+    opening_seen = true;
+    if (opening_focus) {
+      state.set(focus_key, reveal->widget);
+    } else if (reveal->once || reveal->widget != before) {
       state.set(focus_key, reveal->widget);
       // The rectangle as laid out, in the view's coordinates.
       const widgets::RectF& r = reveal->rect;
@@ -97,6 +109,7 @@ void scroll_pane(const widgets::RectF& area, std::string_view salt, float w, flo
   } else {
     state.remove<std::uint32_t>(focus_key);
   }
+  state.set(opened_key, opening_seen);
 
   // The wheel over the view, unless a list or text inside took it in this frame: the body was
   // drawn first, so the innermost scrolling widget under the pointer has had its turn.

@@ -6,6 +6,7 @@
 #include "texts/ui_language.h"
 #include "core/white_space.h"
 #include "feeds/rss/feeds_file.h"
+#include "i18n/placeholders.h"
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"
 #include "ui/controls/edit_box.h"
@@ -14,6 +15,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/keyboard.h"
+#include "windows/feeds/article_date.h"
 #include "windows/feeds/feeds_window.h"
 #include "windows/feeds/row_list.h"
 
@@ -137,7 +139,8 @@ void feeds_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
     role = Role::error;
   } else if (has_article) {
     const rss::Article& a = articles[*state.selected_article];
-    message = a.date.empty() ? a.title : a.date + "  \u00b7  " + a.title;
+    // The date as the UI language writes it, in its own isolate beside the title.
+    message = a.date.empty() ? a.title : intl::isolate_first_strong(shown_article_date(a.date)) + "  \u00b7  " + a.title;
   } else if (has_feed && store.feeds[*state.selected_feed].error) {
     message = fmt::format(fmt::runtime(std::string(i18n::tr("Could not be read: {error}"))),
                           fmt::arg("error", *store.feeds[*state.selected_feed].error));

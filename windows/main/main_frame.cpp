@@ -226,6 +226,14 @@ void MainFrame::follow_zoom() {
   const float pixels_per_point = window::zoom_factor();
   const auto outer = window::outer_rect(kMainWindowId);
   if (h == l) {
+    if (zoom_settles_until_) {
+      if (SDL_Window* w = window::window_by_id(kMainWindowId)) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        zoomed_to_ = std::pair{width, height};
+      }
+      if (std::chrono::steady_clock::now() >= *zoom_settles_until_) zoom_settles_until_.reset();
+    }
     if (checked_at_zoom_ != h && outer) {
       window::keep_on_monitor(kMainWindowId, window::kMainWindowFitMinimum);
       checked_at_zoom_ = h;
@@ -242,25 +250,37 @@ void MainFrame::follow_zoom() {
   app_->zoom = h;
   logger().info("interface size {}%", window::zoom_percent(h));
   if (SDL_Window* w = window::window_by_id(kMainWindowId)) {
+    // The size the window has at the old zoom, read before the new least size: SDL grows the
+    // window to that at once, which would count as the window's own size.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
     SDL_SetWindowMinimumSize(w, static_cast<int>(std::lround(window::kMinimumInnerSize.width * pixels_per_point)),
                              static_cast<int>(std::lround(window::kMinimumInnerSize.height * pixels_per_point)));
     // A maximised window keeps the screen; its size to come back to is the window manager's.
     const Uint32 flags = SDL_GetWindowFlags(w);
     if (l > 0 && (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
-      int width = 0, height = 0;
-      SDL_GetWindowSize(w, &width, &height);
       // Its size at 100 %, kept unrounded so that steps of the zoom add up no rounding (taken
-      // afresh when the window's size is another than the zoom left it).
-      if (!unzoomed_size_ || std::lround(unzoomed_size_->first * l) != width ||
-          std::lround(unzoomed_size_->second * l) != height) {
+      // afresh when the window's size is another than the zoom left it: the user resized it). A
+      // size the screen or the window's least size made of the zoom's is still the zoom's own,
+      // and so is any size while the last change settles (the keys pressed in a quick run).
+      const bool settling = zoom_settles_until_ && std::chrono::steady_clock::now() < *zoom_settles_until_;
+      const bool as_zoom_left_it = settling || zoomed_to_ == std::pair{width, height};
+      if (!unzoomed_size_ || (!as_zoom_left_it && (std::lround(unzoomed_size_->first * l) != width ||
+                                                   std::lround(unzoomed_size_->second * l) != height))) {
         unzoomed_size_ = {width / l, height / l};
       }
       SDL_SetWindowSize(w, static_cast<int>(std::lround(unzoomed_size_->first * h)),
                         static_cast<int>(std::lround(unzoomed_size_->second * h)));
+      // What the window manager makes of the size comes in the next frames.
+      SDL_GetWindowSize(w, &width, &height);
+      zoomed_to_ = std::pair{width, height};
+      constexpr auto kSettle = std::chrono::milliseconds(1000);
+      zoom_settles_until_ = std::chrono::steady_clock::now() + kSettle;
       // Drawn again at its new size, once the X server and the OpenGL driver have taken it (SDL
-      // reports no change for a size it set itself).
+      // reports no change for a size it set itself), and once it settled.
       window::repaint_after(std::chrono::milliseconds(0));
       window::repaint_after(std::chrono::milliseconds(100));
+      window::repaint_after(kSettle);
     } else if (l > 0 && !zoom_env() && !offscreen_test_mode()) {
       // The size it comes back to, and opens at after a restart, was made for the old zoom: it
       // grows or shrinks with the zoom too, and is given to the window once it is restored.

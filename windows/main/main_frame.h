@@ -92,6 +92,11 @@ class MainFrame final : public window::AppFrame {
   std::string audit_language_;
   std::optional<float> checked_at_zoom_;
   std::optional<std::pair<float, float>> unzoomed_size_;  // the main window's inner size at 100 %
+  // The size the last zoom change left the window at, as the window manager and the screen let
+  // it be (read while it settles, until zoom_settles_until_): a window still that size when the
+  // zoom changes again keeps its size at 100 %.
+  std::optional<std::pair<int, int>> zoomed_to_;
+  std::optional<std::chrono::steady_clock::time_point> zoom_settles_until_;
   // The zoom changed while the window was maximised: the size it is restored to is made for it.
   bool restore_at_zoom_ = false;
   bool shown_hidden_ = false;

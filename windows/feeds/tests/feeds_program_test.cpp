@@ -3,12 +3,15 @@
 // rules page takes the RSS feed's next article, whose .torrent becomes a download in the list; the
 // feeds and the rule are in rss.json. Screenshots of both pages, light and dark, in three languages.
 // The same window under a window manager with the keyboard alone, as real keys: a feed added with
-// Enter, an article downloaded from its list, a rule's feed ticked in its list.
+// Enter, an article downloaded from its list, a rule's feed ticked in its list. An article clicked
+// by hand shows its date as the UI language writes it (English, Hebrew, Arabic, Chinese, Japanese).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "texts/ui_language.h"
 #include "torrent/torrent_create.h"
 #include "testing/program_test.h"
@@ -290,5 +294,67 @@ TEST_F(FeedsKeys, AFeedItsArticleAndARulesFeedAreReachedWithTheKeyboard) {
     return saved.is_object() && saved["rules"].size() == 1 && saved["rules"][0]["feeds"].size() == 1;
   }, 30s)) << saved.dump(1);
 }
+
+// An article's date in the UI language: the feed's RFC 822 date, shown under the articles once
+// the article is clicked by hand, with the month's name and the digits of the language.
+struct DateCase {
+  const char* language;
+  const char* date;  // the day as the language writes it (the program runs in UTC)
+};
+void PrintTo(const DateCase& c, std::ostream* out) { *out << c.language; }
+
+class FeedDates : public FeedsKeys, public testing::WithParamInterface<DateCase> {};
+
+TEST_P(FeedDates, AnArticlesDateReadsInTheUiLanguage) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "night.rss",
+                           rss_document(R"(<item><guid>n1</guid><title>Show S01E01</title>)"
+                                        R"(<pubDate>Tue, 08 Dec 2026 21:30:00 +0000</pubDate>)"
+                                        R"(<enclosure url=")" + nginx.url("/show-1.torrent") +
+                                        R"(" type="application/x-bittorrent" length="4096"/></item>)"));
+  write_list({{"language", GetParam().language}});
+  ASSERT_TRUE(start({"TZ=UTC"})) << log();
+  ASSERT_EQ(run_second({"-show", "rss"}), 0) << second_log();
+  std::optional<UiWindow> f;
+  ASSERT_TRUE(fixture::wait_until([&] {
+    for (const UiWindow& w : driver().windows())
+      if (w.title == fixture::shipped_translation(GetParam().language, "RSS feeds", {}) && w.active && w.frames > 2) f = w;
+    return f.has_value();
+  })) << log();
+  // The address typed into the box that has the focus, and Enter.
+  ASSERT_TRUE(fixture::wait_until([&] { return focused(*f).starts_with("edit "); }, 20s)) << focused(*f);
+  hand_->type(nginx.url("/night.rss"));
+  ASSERT_TRUE(fixture::wait_until([&] {
+    for (const UiNode& n : driver().nodes(*f))
+      if (n.role == NodeRole::edit && n.value == nginx.url("/night.rss")) return true;
+    return false;
+  })) << "the address was not typed";
+  hand_->key("Return");
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "Night shows", {}, 30s)) << log();
+  const auto article = driver().wait_for_node(*f, NodeRole::list_option, "Show S01E01", {}, 30s);
+  ASSERT_TRUE(article) << log();
+  hand_->click_node(*f, *article);
+  std::optional<UiNode> line;
+  ASSERT_TRUE(fixture::wait_until([&] {
+    for (const UiNode& n : driver().nodes(*f))
+      if (n.role == NodeRole::text && n.name.find("Show S01E01") != std::string::npos && n.name != "Show S01E01") line = n;
+    return line.has_value();
+  })) << "no line names the clicked article";
+  EXPECT_NE(line->name.find(GetParam().date), std::string::npos) << line->name;
+  if (std::string_view(GetParam().language) != "en")
+    EXPECT_EQ(line->name.find("Dec"), std::string::npos) << "an English month in " << line->name;
+  EXPECT_TRUE(screenshot(*f, fs::path(ZD_FEEDS_ARTEFACTS) / fmt::format("feeds-date-{}.png", GetParam().language)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FeedDates,
+                         testing::Values(DateCase{"en", "Dec 8, 2026"}, DateCase{"he", "8 \u05d1\u05d3\u05e6\u05de\u05f3 2026"},
+                                         DateCase{"ar", "\u0668 \u062f\u064a\u0633\u0645\u0628\u0631 \u0662\u0660\u0662\u0666"},
+                                         DateCase{"zh-hans", "2026\u5e7412\u67088\u65e5"},
+                                         DateCase{"ja", "2026\u5e7412\u67088\u65e5"}),
+                         [](const testing::TestParamInfo<DateCase>& info) {
+                           std::string name = info.param.language;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace feeds_program_test

@@ -1236,6 +1236,76 @@ TEST_F(MainWindowUnderWm, AZoomWhileMaximisedGrowsTheRestoredWindowToo) {
   EXPECT_NEAR(kept[3].get<int>(), 500, 1) << kept.dump();
 }
 
+// Zoomed to 200 % from the View menu's interface sizes, chosen by hand, a window too large for
+// the screen at that size is made to fit it; back at 100 % it has the size it had there, not half
+// the size the screen allowed at 200 % (nor the least size of 200 %, which SDL gave the window as
+// the zoom set it). The same by the keys, four steps up and Ctrl+0.
+TEST_F(MainWindowUnderWm, AZoomTheScreenCouldNotHoldComesBackToTheSizeItHad) {
+  write_list(Json::array(), Json{{"language_asked", true}, {"window", {175, 165, 930, 470}}});
+  const UiWindow main = open();
+  const auto finished = driver_->wait_for_node(main, NodeRole::tree_row, "Finished");
+  ASSERT_TRUE(finished) << log();
+  const auto x_size = [&] { return MainWindowUnderWm::x_size(main); };
+  const auto back_at_100 = [&] {
+    return wait_until([&] {
+      const auto [w, h] = x_size();
+      return std::abs(w - 930) <= 1 && std::abs(h - 470) <= 1;
+    }, 10s);
+  };
+  // Twice 930x470 is more than the 1280x800 screen holds; the program drew at the size it got.
+  const auto fitted_at_200 = [&] {
+    return wait_until([&] {
+      const auto [w, h] = x_size();
+      const auto shown = now(main);
+      return w <= 1280 && h <= 800 && w > 930 && shown && std::pair{shown->width, shown->height} == std::pair{w, h};
+    }, 10s);
+  };
+  ASSERT_TRUE(back_at_100()) << x_size().first << "x" << x_size().second;
+  fixture::Hand hand;
+
+  // View > Interface size > `size`: the title clicked, the pointer along the row into the submenu.
+  const auto choose_size = [&](const std::string& size) {
+    const auto bar = now(main);
+    const auto view = driver_->wait_for_node(*bar, NodeRole::menubar_item, "View");
+    if (!view) return false;
+    hand.click_node(*bar, *view);
+    const auto row = fixture::node_in_any_window(*driver_, NodeRole::menu_item, "Interface size");
+    if (!row) return false;
+    const auto [mx, my] = hand.placed(row->first);
+    const int y = my + int(row->second.rect.y + row->second.rect.height / 2);
+    hand.move_to(mx + 12, y);
+    hand.move_to_node(row->first, row->second);
+    const auto item = fixture::node_in_any_window(*driver_, NodeRole::menu_item, size);
+    if (!item) return false;
+    const auto [sx, sy] = hand.placed(item->first);
+    hand.move_to(sx > mx ? sx + 12 : sx + item->first.width - 12, y);
+    hand.click_node(item->first, item->second);
+    return true;
+  };
+  ASSERT_TRUE(choose_size("200%")) << log();
+  ASSERT_TRUE(fitted_at_200()) << x_size().first << "x" << x_size().second;
+  ASSERT_TRUE(choose_size("100%")) << log();
+  EXPECT_TRUE(back_at_100()) << "from the menu: " << x_size().first << "x" << x_size().second;
+
+  // The keys: four steps up, each once the last one drew its rows larger, then Ctrl+0.
+  const auto rows_at = [&](float factor) {
+    return driver_->wait_for_node(main, NodeRole::tree_row, "Finished", [&](const UiNode& n) {
+      return std::abs(n.rect.height - factor * finished->rect.height) <= 1.0f;
+    });
+  };
+  ASSERT_TRUE(rows_at(1.0f)) << log();
+  hand.click_node(*now(main), *rows_at(1.0f));
+  ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::tree_row, "Finished", [](const UiNode& n) { return n.selected.value_or(false); }));
+  for (const float factor : {1.25f, 1.5f, 1.75f, 2.0f}) {
+    hand.key("Ctrl+equal");
+    ASSERT_TRUE(rows_at(factor)) << factor << "\n" << log();
+  }
+  ASSERT_TRUE(fitted_at_200()) << x_size().first << "x" << x_size().second;
+  hand.key("Ctrl+0");
+  ASSERT_TRUE(rows_at(1.0f)) << log();
+  EXPECT_TRUE(back_at_100()) << "from the keys: " << x_size().first << "x" << x_size().second;
+}
+
 // Add URL open, then a link handed over opens Download File Info over it; Escape closes that one,
 // and the keyboard goes back to Add URL, which comes to the front (the window manager gave it to
 // the main window and left Add URL inactive behind it).

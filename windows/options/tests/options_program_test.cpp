@@ -1,8 +1,12 @@
 // The real program on a private X server: Downloads, then Options opens the Options window; a
 // change on the connections page reaches the list file's settings after OK, and a later change
 // dropped with Escape never does. The browser yt-dlp reads cookies from, chosen on the Sites Logins
-// page among the browsers of a home folder made for the test, reaches the list file too.
+// page among the browsers of a home folder made for the test, reaches the list file too. At 200 %,
+// under a window manager, the window too tall for the screen opens at the top of its pages, its
+// rows of tabs whole, and a focus moved by the keyboard is scrolled into view.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <optional>
@@ -125,6 +129,54 @@ TEST_F(OptionsProgram, TheCookieBrowserChoiceIsSaved) {
   ASSERT_TRUE(press_ok(*w));
   ASSERT_TRUE(fixture::wait_until([&] { return saved_settings().value("video_cookies", "x").empty(); })) << log();
   EXPECT_EQ(saved_settings().value("video_cookies_profile", ""), "Profile 2");
+}
+
+// At 200 % the Options window is taller than the 1280x800 screen and scrolls: opened from the
+// toolbar by hand, it shows the top of its pages (both rows of tabs whole, the pane at its start),
+// though the focus it opens with is on OK at the bottom; Tab, a focus the user moves, brings the
+// next button into view.
+class OptionsZoomed : public fixture::FramedProgramTest {
+ protected:
+  OptionsZoomed() : FramedProgramTest("options-zoomed", ZD_PROGRAM) {}
+};
+
+TEST_F(OptionsZoomed, OpensAtTheTopOfItsPagesWithItsTabsWhole) {
+  write_list({{"interface_size", 200}, {"helpers_asked", true}, {"extension_never_ask", true}});
+  const auto main = start();
+  ASSERT_TRUE(main) << log();
+  UiDriver& driver = this->driver();
+  // The toolbar as the window drew it once it stood at its size for 200 %.
+  const auto placed = driver.wait_until_still(*main, 3);
+  ASSERT_TRUE(placed) << log();
+  const auto button = driver.wait_for_node(*placed, NodeRole::button, "Options");
+  ASSERT_TRUE(button) << log();
+  hand_->click_node(*placed, *button);
+  auto w = window(kOptions);
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "OK", [](const UiNode& n) { return n.focused; })) << names(*w);
+  for (const UiWindow& now : driver.windows())
+    if (now.key == w->key) w = now;
+  const auto pane_bar = [&](const UiNode& n) {
+    return n.role == NodeRole::scroll_bar && n.name == "vertical" && n.rect.height > 0.6f * static_cast<float>(w->height);
+  };
+  const auto nodes = driver.nodes(*w);
+  const auto bar = std::ranges::find_if(nodes, pane_bar);
+  ASSERT_NE(bar, nodes.end()) << "the window does not scroll at 200 %: " << w->width << "x" << w->height;
+  EXPECT_EQ(bar->value, "0") << "the window opened scrolled";
+  std::size_t tabs = 0;
+  for (const UiNode& n : nodes) {
+    if (n.role != NodeRole::tab) continue;
+    ++tabs;
+    EXPECT_GE(n.rect.y, 0.0f) << "the tab '" << n.name << "' is cut at the window's top";
+  }
+  EXPECT_GE(tabs, 12u) << names(*w);
+
+  // Tab moves the focus from OK to Help, below the view's end at the top: it is scrolled to.
+  hand_->key("Tab");
+  const auto help = driver.wait_for_node(*w, NodeRole::button, "Help", [&](const UiNode& n) {
+    return n.focused && n.rect.y >= 0 && n.rect.y + n.rect.height <= static_cast<float>(w->height);
+  });
+  EXPECT_TRUE(help) << names(*w);
 }
 
 }  // namespace
