@@ -12,6 +12,8 @@
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/limits/speed_limits.h"
+#include "app/queues/queue_marks.h"
+#include "app/sounds/event_sounds.h"
 #include "app/list/action_targets.h"
 #include "app/list/rows_in_order.h"
 #include "app/list/running_text.h"
@@ -95,6 +97,14 @@ void open_properties(App& app, std::uint64_t id) {
 }
 
 void stop_all(App& app) {
+  // The running queues stop first: a queue left running would start its next downloads at once.
+  bool queue_stopped = false;
+  for (std::size_t q = 0; q < app.queues.size(); ++q) {
+    if (!queue_running(app, q)) continue;
+    set_queue_running(app, q, false);
+    queue_stopped = true;
+  }
+  if (queue_stopped) play_event_sound(app.settings, SoundEvent::queue_stopped);
   for (auto& entry : app.items) {
     if (!entry.job) continue;
     stop_job(entry);

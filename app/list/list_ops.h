@@ -43,8 +43,9 @@ void open_download(App& app, std::uint64_t id);
 // Opens the properties window of the download, or raises the one already open for it.
 void open_properties(App& app, std::uint64_t id);
 
-// Stop all: asks every running download to stop and marks it stopped by the user, so its queue
-// does not start it again. The job slots stay until the poll sees the jobs end.
+// Stop all: stops every running queue, so none starts its next downloads, and asks every running
+// download to stop, marking it stopped by the user. The job slots stay until the poll sees the
+// jobs end.
 void stop_all(App& app);
 
 // The downloads a command applies to: the clicked row alone when it is not selected, else the

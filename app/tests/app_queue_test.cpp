@@ -146,6 +146,32 @@ TEST(QueueTick, StartsUpToFilesAtOnce) {
   }
 }
 
+// Stop All stops the running queues too: a queue left running started its next downloads at the
+// next tick, so the downloads Stop All had just stopped were followed by others.
+TEST(QueueTick, StopAllStopsTheRunningQueues) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall, {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Night"}});
+  app->queues[0].files_at_once = 1;
+  app->queues[1].files_at_once = 1;
+  const auto running = add_queued(*app, 0, store::DownloadStatus::downloading);
+  app::find_entry(*app, running)->job = app::JobSlot{};
+  for (int i = 0; i < 3; ++i) add_queued(*app, 0);
+  add_queued(*app, 1);
+  app::set_queue_running(*app, 0, true);
+  app::stop_all(*app);
+  app::find_entry(*app, running)->job.reset();  // the poll saw the job end
+  app::find_entry(*app, running)->item.status = store::DownloadStatus::stopped;
+  for (int second = 1; second <= 3; ++second) {
+    wall.set(2026, 12, 16, 12, 0, second);
+    app::queue_tick(*app);
+  }
+  EXPECT_FALSE(app::queue_running(*app, 0));
+  EXPECT_FALSE(app::queue_running(*app, 1)) << "a queue that was not running stays so";
+  // Without a runtime every start fails at once and is marked: none was tried.
+  EXPECT_TRUE(app->retry_marks.empty());
+}
+
 TEST(QueueTick, AStartedAndAFinishedQueuePlayTheirTickedSounds) {
   fixture::TempFolder folder("queue-sounds");
   const std::string started = fixture::pcm_pattern(2205, 2);

@@ -85,21 +85,23 @@ text::Rect label(const Canvas& c, text::TextPainter& tp, float x, float y, std::
 }
 
 // An area that senses clicks only (no hover tracking, no keyboard focus): whether it was pressed
-// this frame and by which button.
+// this frame and by which button. The tree's rows take a press as it goes down; a button
+// (`on_release`) takes it as it comes up over it, as buttons do, so that what the press does to the
+// window (the panel closed, the list widened under the pointer) is not pressed again by the same click.
 struct Click {
   bool primary = false, secondary = false, double_primary = false;
   bool hovered = false, held = false;
 };
-Click sense(ImGuiID id, const RectF& placed) {
+Click sense(ImGuiID id, const RectF& placed, bool on_release = false) {
   const ImRect bb(ImVec2(placed.min_x, placed.min_y), ImVec2(placed.max_x, placed.max_y));
   Click out;
   if (!widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav)) return out;
+  const int when = on_release ? ImGuiButtonFlags_PressedOnClickRelease : ImGuiButtonFlags_PressedOnClick;
   const bool pressed = ImGui::ButtonBehavior(
       bb, id, &out.hovered, &out.held,
-      static_cast<int>(ImGuiButtonFlags_PressedOnClick) | ImGuiButtonFlags_MouseButtonLeft |
-          ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_NoNavFocus);
+      when | ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_NoNavFocus);
   if (!pressed) return out;
-  out.secondary = ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  out.secondary = on_release ? ImGui::IsMouseReleased(ImGuiMouseButton_Right) : ImGui::IsMouseClicked(ImGuiMouseButton_Right);
   out.primary = !out.secondary;
   out.double_primary = out.primary && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   return out;
@@ -146,7 +148,7 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
   {
     const ImGuiID id = ImGui::GetID("cat-close");
     const RectF area = c.placed(R - 19, T + 92, R - 3, T + 107);
-    const Click click = sense(id, area);
+    const Click click = sense(id, area, true);
     // Named for what it closes: the window's own Close button is "Close".
     winui::widget_info_label(widgets::NodeRole::button, text::translate("Close Categories"), true);
     std::optional<Colour> back;

@@ -159,6 +159,45 @@ TEST_F(CategoriesProgram, RowsSelectAndToggleByRequestPointerAndKeys) {
 }
 
 // The list shows the downloads of the row picked in the tree.
+// The close button clicked by hand hides the panel and does nothing else: the list that widens
+// under the held pointer took the button's release as a click on its header, and sorted itself by
+// the column that came under it.
+TEST_F(CategoriesProgram, TheCloseButtonClickedByHandSortsNothingUnderIt) {
+  write_list(Json::array({stored_item(1, "b.zip", home_, "Complete", "Compressed"),
+                          stored_item(2, "a.mp3", home_, "Stopped", "Music")}),
+             Json{{"window", {20, 20, 760, 540}}});
+  const UiWindow w = open();
+  ASSERT_TRUE(tree_row(w, "All Downloads (2)")) << log();
+  const auto close = driver().wait_for_node(w, NodeRole::button, "Close Categories");
+  ASSERT_TRUE(close);
+  const auto sorted = [&] {
+    for (const UiNode& n : driver().nodes(w))
+      if (n.role == NodeRole::column_header && !n.value.empty()) return n.name + " " + n.value;
+    return std::string();
+  };
+  ASSERT_EQ(sorted(), "") << "the list starts unsorted";
+  fixture::Hand hand;
+  hand.click_node(w, *close, 120ms);
+  ASSERT_TRUE(wait_until([&] { return !driver().find_node(w, NodeRole::tree, "Categories"); })) << log();
+  // A frame drawn after the release: the pointer moved off the header.
+  std::uint64_t drawn = 0;
+  for (const UiWindow& x : driver().windows())
+    if (x.key == w.key) drawn = x.frames;
+  const auto [left, top] = hand.placed(w);
+  hand.move_to(left + int(w.width) / 2, top + int(w.height) - 40);
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& x : driver().windows())
+      if (x.key == w.key && x.frames > drawn) return true;
+    return false;
+  }));
+  EXPECT_EQ(sorted(), "") << "the click sorted the list";
+  stop();
+  const Json saved = saved_list();
+  EXPECT_EQ(saved["settings"]["show_categories"], false);
+  const Json columns = saved.value("columns", Json());
+  EXPECT_TRUE(!columns.is_object() || columns.value("sort", Json()).is_null()) << columns.dump();
+}
+
 TEST_F(CategoriesProgram, TheListShowsThePickedView) {
   write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"),
                           stored_item(2, "b.mp3", home_, "Stopped", "Music"),

@@ -4,7 +4,8 @@
 // start time with a stop time after it starts the queue's downloads from nginx and stops them
 // again, on that day and on the next. A download put off with Download Later while the file
 // information window had started it is fetched at a start once today set in the window. Checked
-// in nginx's access log, the list's rows and the list file the program saves.
+// in nginx's access log, the list's rows and the list file the program saves. Stop All stops a
+// running queue with its downloads.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -297,6 +298,45 @@ TEST_F(SchedulerProgram, QueuesStartAndStopAtTheirTimesOnTheProgramsClock) {
   const auto ended = rows_when({"later.bin"}, [](const Json&) { return true; });
   ASSERT_TRUE(ended);
   EXPECT_GT(ended->at("later.bin")["downloaded"].get<std::uint64_t>(), before);
+}
+
+// Stop All with a queue running stops the queue as well: the toolbar's Start Queue is offered
+// again and the queue's other downloads stay waiting, where the queue used to start the next one
+// at once. Checked in the list file the program saves and in nginx's access log.
+TEST_F(SchedulerProgram, StopAllStopsTheRunningQueue) {
+  const fs::path access_log = dir_ / "access.log";
+  fixture::NginxServer nginx({.server_extra = "limit_rate 16k; access_log " + access_log.string() + ";"});
+  Json items = Json::array();
+  for (int id = 1; id <= 3; ++id) {
+    const std::string name = fmt::format("s{}.bin", id);
+    fixture::write_pattern_file(nginx.root() / name, 2'000'000);
+    Json one = item(id, nginx.url("/" + name), home_ / "Downloads" / name);
+    one["status"] = "Queued";
+    items.push_back(one);
+  }
+  write_list(Json::object(), items,
+             Json{{"queues", Json::array({Json{{"name", "Main download queue"}, {"files_at_once", 1}, {"items", {1, 2, 3}},
+                                               {"sync", false}},
+                                          Json{{"name", "Synchronization queue"}, {"files_at_once", 4},
+                                               {"items", Json::array()}, {"sync", true}}})}});
+  const auto main = start();
+  ASSERT_TRUE(main) << log();
+  UiDriver& driver = this->driver();
+  ASSERT_TRUE(press(*main, NodeRole::button, "Start Queue"));
+  const auto status_of = [](const Json& list, int id) {
+    if (list.is_object() && list.contains("items"))
+      for (const Json& i : list["items"])
+        if (i["id"] == id) return i.value("status", "");
+    return std::string();
+  };
+  (void)saved_list_when([&](const Json& list) { return status_of(list, 1) == "Downloading"; });
+  ASSERT_TRUE(press(*main, NodeRole::button, "Stop All"));
+  EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::button, "Start Queue", [](const UiNode& n) { return n.enabled; }))
+      << "the queue stopped\n" << log();
+  const Json saved = saved_list_when([&](const Json& list) { return status_of(list, 1) == "Stopped"; });
+  EXPECT_EQ(status_of(saved, 1), "Stopped") << saved.dump();
+  for (const int id : {2, 3}) EXPECT_EQ(status_of(saved, id), "Queued") << id << ": " << saved.dump();
+  EXPECT_EQ(fixture::read_text_file(access_log).find("GET /s2.bin"), std::string::npos) << "the next one never started";
 }
 
 }  // namespace
