@@ -186,6 +186,9 @@ void take_stopped_removals(App& app) {
 }
 
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files) {
+  // Only a selection the removal emptied moves on to a neighbour: with nothing selected before (a
+  // download added and then cancelled, a category's downloads removed with it) nothing is after.
+  const bool had_selection = !app.selection.empty();
   const auto shown_before = shown_row_ids(app);
   std::vector<std::uint64_t> gone;
   gone.reserve(ids.size());
@@ -202,7 +205,7 @@ void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
   const bool removed = !gone.empty();
   forget_ids(app, IdMarks(std::move(gone)));
   if (removed) app.dirty = true;
-  if (!app.selection.empty()) return;
+  if (!had_selection || !app.selection.empty()) return;
   const auto shown_list = shown_row_ids(app);
   const std::unordered_set<std::uint64_t> shown_now(shown_list.begin(), shown_list.end());
   const auto still_shown = [&](std::uint64_t id) { return shown_now.contains(id); };

@@ -31,8 +31,8 @@ void take_stopped_removals(App& app);
 // step.
 bool free_removed_rows(App& app);
 
-// Removes several; when nothing is selected afterwards the first shown row after the removed ones
-// (else the nearest before them) becomes the selection.
+// Removes several; when the removal took the whole selection away, the first shown row after the
+// removed ones (else the nearest before them) becomes the selection. Nothing selected before stays so.
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files);
 
 // Every complete download goes to remove_downloads, without asking for its files.

@@ -148,11 +148,15 @@ TEST(Removal, SelectionQueuesAndWindows) {
     const char* name;
     std::vector<std::size_t> remove;  // positions
     std::optional<std::size_t> want;  // position of the selected download
+    std::optional<std::vector<std::size_t>> selected{};  // before; none: the removed ones
   };
   const Case cases[] = {
       {"rows 3 and 4: the former row 5", {2, 3}, 4},
       {"the last two: the former row 4", {4, 5}, 3},
       {"every row: nothing", {0, 1, 2, 3, 4, 5}, std::nullopt},
+      // A download added and cancelled, with nothing selected: no row was the user's choice.
+      {"row 3 with nothing selected: nothing", {2}, std::nullopt, std::vector<std::size_t>{}},
+      {"row 3 with row 1 selected: row 1", {2}, 0, std::vector<std::size_t>{0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +164,11 @@ TEST(Removal, SelectionQueuesAndWindows) {
     for (const auto id : ids) b.items.push_back(*app::find_entry(a, id));
     std::vector<std::uint64_t> gone;
     for (const auto p : c.remove) gone.push_back(ids[p]);
-    for (const std::uint64_t id : gone) b.selection.insert(id);
+    if (c.selected) {
+      for (const std::size_t p : *c.selected) b.selection.insert(ids[p]);
+    } else {
+      for (const std::uint64_t id : gone) b.selection.insert(id);
+    }
     app::delete_downloads(b, gone, false);
     if (c.want) {
       EXPECT_EQ(b.selection, app::Selection{ids[*c.want]});

@@ -272,6 +272,31 @@ TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) 
   EXPECT_TRUE(list["items"].empty()) << list.dump();
 }
 
+// Cancel in the file-information window takes the early start's row away and leaves the list's
+// selection as it was: with nothing selected, the row beside the cancelled one was selected, and
+// Delete would then have asked to remove a download the user never chose.
+TEST_F(AddRoadProgram, CancelLeavesNothingSelectedWhereNothingWas) {
+  const UiWindow main = open(Json::array({stored_item(1, home_ / "Downloads" / "a-old.bin", kSize, "Complete"),
+                                          stored_item(2, home_ / "Downloads" / "z-old.bin", kSize, "Complete")}),
+                             Json{{"show_start_dialog", false}});
+  ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "z-old.bin")) << log();
+  const auto selected = [&] {
+    std::vector<std::string> out;
+    for (const UiNode& n : driver().nodes(main))
+      if (n.role == NodeRole::list_option && n.selected.value_or(false)) out.push_back(n.name);
+    return out;
+  };
+  ASSERT_TRUE(selected().empty());
+  add_address(nginx_->url("/slow/report.bin"));
+  const auto info = probed_info();
+  ASSERT_TRUE(info) << log();
+  ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "report.bin")) << "the early start's row";
+  ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(gone(kInfoTitle));
+  ASSERT_TRUE(wait_until([&] { return !driver().find_node(main, NodeRole::list_option, "report.bin"); })) << log();
+  EXPECT_EQ(selected(), std::vector<std::string>{}) << "a row the user never chose is selected";
+}
+
 // An archive that the early start fetched whole while the window is open is unpacked only once the
 // window keeps it: Cancel leaves no unpacked folder behind (one was left beside the deleted
 // archive), Start Download unpacks it.
