@@ -332,6 +332,11 @@ void note_frame_end() {
   }
 }
 
+void note_step_end() {
+  if (g_phase_ui.load()) return;
+  note_frame_end();
+}
+
 void note_first_frame() { g_first_frame.store(true); }
 
 void note_app_state(std::uint64_t downloads, std::uint64_t running, std::uint64_t queues,

@@ -26,6 +26,9 @@ void start_reports(const std::filesystem::path& data_folder, Session session);
 
 void note_phase(PhaseKind phase);
 void note_frame_end();
+// A logic step ended and no frame may follow (the window sleeps until its next tick): the window
+// is busy with nothing. A step inside a frame leaves the frame's own mark.
+void note_step_end();
 void note_first_frame();
 // Offered by the logic step at most every 2 s; sent only when it changed.
 void note_app_state(std::uint64_t downloads, std::uint64_t running, std::uint64_t queues,

@@ -40,6 +40,18 @@ void panic_on_a_worker_while_closing() {
     crash::note_closing();
     return;
   }
+  // The idle window: a logic step in a tick that draws no frame, then nothing for longer than a
+  // freeze takes to be told.
+  if (kind == "idle-after-step") {
+    crash::note_first_frame();
+    crash::note_phase(crash::PhaseKind::ui);
+    crash::note_frame_end();
+    crash::note_phase(crash::PhaseKind::logic);
+    crash::note_step_end();
+    ::sleep(11);
+    crash::note_closing();
+    return;
+  }
   const bool frame = kind == "freeze" || kind == "spin";
   if (frame) {
     crash::note_first_frame();

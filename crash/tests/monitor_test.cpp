@@ -220,6 +220,16 @@ TEST_F(CrashMonitor, FreezeThatEndsIsReportedAsRecovered) {
   EXPECT_NE(text->find("It answered again later."), std::string::npos) << *text;
 }
 
+// A window asleep after a logic step that drew no frame is not frozen: the step's mark stayed
+// set, and the watch told of a window that "stopped responding" once it had slept 8 s.
+TEST_F(CrashMonitor, AWindowAsleepAfterAStepIsNotFrozen) {
+  const pid_t program = start("idle-after-step");
+  const auto status = wait_for(program, 60s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_FALSE(wait_for_report(data_, "-freeze.txt", 2s)) << "a freeze report for a sleeping window";
+}
+
 TEST_F(CrashMonitor, NormalExitIsQuickAndLeavesNoReport) {
   const auto started = std::chrono::steady_clock::now();
   const pid_t program = start("exit");

@@ -126,6 +126,8 @@ void MainFrame::logic_step() {
   app::logic_step(*app_);
   tray_.step(*app_, action_window_);
   app::watch_clipboard(*app_, clipboard_, system_clipboard_text);
+  // A tick that draws no frame must not leave the step's busy mark for the freeze watch to find.
+  crash::note_step_end();
 }
 
 bool MainFrame::tick() {
