@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 #include <glib.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -187,7 +188,9 @@ class FileDrag {
   }
 
   // The XDND-aware top-level under the point (a window manager's frame holds it as a child), with
-  // the protocol version it speaks; none over the root or a window that takes no drops.
+  // the protocol version it speaks; none over the root or a window that takes no drops. The
+  // program's own windows take none of its files: a row dragged and let go over the list itself
+  // would come back as a drop there, and import the file as a list of links.
   std::pair<Window, long> aware_at(int x, int y) {
     Window parent = root_;
     for (int depth = 0; depth < 32; ++depth) {
@@ -196,6 +199,8 @@ class FileDrag {
       if (!XTranslateCoordinates(d_, root_, parent, x, y, &cx, &cy, &child) || child == None) return {None, 0};
       const auto version = internal::long_property(d_, child, atoms_.aware);
       if (!version.empty() && static_cast<long>(version[0]) >= 3) {
+        const auto pid = internal::long_property(d_, child, XInternAtom(d_, "_NET_WM_PID", False));
+        if (!pid.empty() && pid[0] == static_cast<unsigned long>(::getpid())) return {None, 0};
         return {child, std::min(static_cast<long>(version[0]), internal::kXdndVersion)};
       }
       parent = child;

@@ -1,8 +1,8 @@
 // The download list of the real program on a private X server, over a list of downloads whose
 // addresses nginx serves: sorting by every column both ways (equal keys keep the list's order, the
-// sorted heading is not cut),
-// the column filters, selection by click, Ctrl, Shift, rubber band and Select All, type-to-find,
-// and column widths, visibility and order kept in the list file across a restart; screenshots of
+// sorted heading is not cut), the column filters, selection by click, Ctrl, Shift, rubber band and
+// Select All, type-to-find, a finished row dragged onto its own list (nothing is dropped), and
+// column widths, visibility and order kept in the list file across a restart; screenshots of
 // a full list in English, Arabic and Japanese, light and dark (kept as artefacts).
 #include <gtest/gtest.h>
 
@@ -516,6 +516,33 @@ TEST_F(DownloadListProgram, TypeToFindAndAFinishedFileDraggedOut) {
   }
   run_tool({"/usr/bin/xdotool", "mouseup", "1"});
   EXPECT_TRUE(wait_until([&] { return drags() == 1; }, 20s)) << log();
+}
+
+// A finished row dragged and let go over the list itself drops nothing there: the program's own
+// window took its file back as a drop, and imported it as a list of links (a text file of
+// addresses added them all as downloads; any other showed "No web addresses were found").
+TEST_F(DownloadListProgram, ARowDraggedOntoItsOwnListDropsNothing) {
+  write_list(Json::object());
+  fixture::write_text_file(home_ / "Downloads" / "Alpha.zip", "http://127.0.0.1:9/one.bin\nhttp://127.0.0.1:9/two.bin\n");
+  const UiWindow w = open();
+  const UiNode alpha = *row(w, "Alpha.zip");
+  click(alpha);
+  ASSERT_TRUE(wait_until([&] { return selected_names(w) == std::vector<std::string>{"Alpha.zip"}; }));
+  // Pressed away from the click, so that the two are not one double click (which opens the row).
+  const int px = static_cast<int>(alpha.rect.x + alpha.rect.width / 2 - 80);
+  const int py = static_cast<int>(alpha.rect.y + alpha.rect.height / 2);
+  run_tool({"/usr/bin/xdotool", "mousemove", "--window", window_id(), "--sync", std::to_string(px), std::to_string(py)});
+  run_tool({"/usr/bin/xdotool", "mousedown", "1"});
+  EXPECT_TRUE(settled(w, frames(w)));
+  for (int step = 1; step <= 6; ++step) {
+    run_tool({"/usr/bin/xdotool", "mousemove", "--window", window_id(), "--sync", std::to_string(px + 10 * step),
+              std::to_string(py + 20 * step)});
+  }
+  run_tool({"/usr/bin/xdotool", "mouseup", "1"});
+  EXPECT_TRUE(wait_until([&] { return log().find("drag of 1 file(s) out: ") != std::string::npos; }, 20s)) << log();
+  EXPECT_NE(log().find("drag of 1 file(s) out: cancelled"), std::string::npos) << log();
+  EXPECT_EQ(log().find("drop of"), std::string::npos) << log();
+  EXPECT_EQ(rows(w).size(), kDownloads.size()) << ::testing::PrintToString(names(w));
 }
 
 // A column made wider by its divider, one hidden from the column menu and one moved to the front
