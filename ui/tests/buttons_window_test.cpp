@@ -24,6 +24,7 @@
 #include "testing/ui_tasks.h"
 #include "testing/window_test.h"
 #include "i18n/catalogue.h"
+#include "testing/hand.h"
 #include "testing/ui_driver.h"
 #include "ui/controls/button.h"
 #include "ui/controls/button_row.h"
@@ -391,6 +392,37 @@ TEST_F(ButtonsWindow, PressesClicksAndKeysInEachLanguage) {
       }
     });
   }
+}
+
+// A Tab pressed as the pointer button comes up on the window's background (a person who clicks
+// into a window and tabs at once; a busy window that takes both in one frame) moves the focus: the
+// toolkit still held the press on the window when it read that frame's keys, and dropped the Tab.
+TEST_F(ButtonsWindow, ATabPressedAsAClickOnTheBackgroundEndsMovesTheFocus) {
+  run([&](ButtonsForm& form) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kTitle);
+    ASSERT_TRUE(w);
+    const auto cancel = driver.wait_for_node(*w, NodeRole::button, "Cancel");
+    ASSERT_TRUE(cancel);
+    fixture::Hand hand;
+    hand.click_node(*w, *cancel);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Cancel", [](const UiNode& n) { return n.focused; }));
+    // The background right of the form's controls, above its buttons.
+    const auto [x, y] = hand.placed(*w);
+    hand.move_to(x + int(form.width) - 30, y + 120);
+    hand.press();
+    ASSERT_TRUE(form.frames_pass(3));
+    // The release and the keys reach the window while it is busy in a frame: the next frame's
+    // events hold all of them.
+    form.on_ui([&] {
+      hand.release();
+      hand.key("Shift+Tab");
+    });
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "OK", [](const UiNode& n) { return n.focused; }, 5s))
+        << "Shift+Tab took the focus back from Cancel to OK";
+    EXPECT_EQ(form.read().ok, 0);
+    EXPECT_EQ(form.read().cancel, 1);
+  });
 }
 
 TEST_F(ButtonsWindow, ScreenshotsInThreeThemesAndThreeLanguages) {

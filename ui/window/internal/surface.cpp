@@ -292,6 +292,7 @@ bool Surface::end_frame(bool show) {
 }
 
 bool Surface::takes_now(const SDL_Event& e) const {
+  if (e.type == SDL_KEYDOWN && !e.key.repeat && button_changed_) return false;
   if ((e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_KEYUP) {
     return std::find(keys_changed_.begin(), keys_changed_.end(), e.key.keysym.scancode) == keys_changed_.end();
   }
@@ -342,6 +343,7 @@ void Surface::process_event(const SDL_Event& e) {
     if (e.type == SDL_MOUSEBUTTONDOWN) press_ = TakenPress{.control = 0, .time = e.button.timestamp, .clicks = e.button.clicks};
   }
   if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    button_changed_ = true;
     buttons_.taken(e.button);
     input_.pointer_down = buttons_.any_held();
   }
@@ -367,6 +369,7 @@ void Surface::frame_done() {
   input_.next_frame();
   buttons_.next_frame();
   keys_changed_.clear();
+  button_changed_ = false;
   widgets::set_current_input(nullptr);
   widgets::set_current_window_state(nullptr, 0);
 }

@@ -58,7 +58,10 @@ class Surface {
   // Whether this frame can take the event; a button press that cannot waits for a later one. So
   // does a key that already went down or up in this frame: the toolkit reads its keys (Tab) as held
   // or not when the frame begins, and lost a press let go before a slow frame began, or pressed
-  // again in the frame its release came in.
+  // again in the frame its release came in. A key pressed in the frame of a button's press or
+  // release waits as well: the toolkit lets go of what a press on the window made active only as
+  // the next frame begins, after it read the keys, so a Tab pressed as the button came up was
+  // dropped.
   [[nodiscard]] bool takes_now(const SDL_Event& e) const;
 
   // A press of a button this window still holds: the release of the last press never came (it
@@ -144,6 +147,7 @@ class Surface {
   std::uint64_t focused_at_ = 0, used_at_ = 0;
   std::optional<TakenPress> press_, frame_press_;  // taken by this frame's events; by the last frame
   bool clicked_ = false, clicked_in_last_frame_ = false;  // a left press or release: this frame's, the last
+  bool button_changed_ = false;  // this frame took a press or release of any pointer button
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
