@@ -288,6 +288,7 @@ void give_back_focus(Children& children) {
   if (s && internal::take_focus_when_shown(s->window())) {
     children.opener_clicks.given();
   } else {
+    children.opener_clicks.not_shown_yet(SDL_GetTicks());
     repaint_after(std::chrono::milliseconds(20));
   }
 }

@@ -20,7 +20,7 @@ void OpenerClicks::pressed(const OpenerPress& press) {
 
 void OpenerClicks::opened(std::uint64_t window, std::uint64_t parent, bool clicked, std::uint32_t now) {
   if (!clicked || !last_ || last_->window != parent || last_->control == 0 || now - last_->time > kOpenedWithin) return;
-  run_ = Run{parent, last_->control, window};
+  run_ = Run{parent, last_->control, window, now};
   // Pressed again already while the window was being made: it takes the keyboard once it shows.
   if (repeats_) {
     due_until_ = now + kOpenedWithin;
@@ -33,6 +33,11 @@ void OpenerClicks::closed(std::uint64_t window) {
   if (!run_ || run_->opened != window) return;
   run_.reset();
   due_until_.reset();
+}
+
+void OpenerClicks::not_shown_yet(std::uint32_t now) {
+  if (!run_ || !due_until_ || now - run_->opened_at > kShownWithin) return;
+  if (static_cast<std::int32_t>(now + kOpenedWithin - *due_until_) > 0) due_until_ = now + kOpenedWithin;
 }
 
 std::optional<std::uint64_t> OpenerClicks::due(std::uint32_t now) {

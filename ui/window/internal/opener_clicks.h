@@ -24,12 +24,17 @@ class OpenerClicks {
  public:
   // The window opened by a click is opened this long after its press at the most.
   static constexpr std::uint32_t kOpenedWithin = 1000;
+  // The opened window takes the keyboard back when it shows this long after it opened at the most.
+  static constexpr std::uint32_t kShownWithin = 10000;
 
   void pressed(const OpenerPress& press);
   // `window` opened over `parent` to take the keyboard at `now`; `clicked`: asked for by the
   // parent's frame that took a press or release of its last click, and so opened by that click.
   void opened(std::uint64_t window, std::uint64_t parent, bool clicked, std::uint32_t now);
   void closed(std::uint64_t window);
+  // The window due to take the keyboard is not on the screen yet at `now` (a busy machine makes a
+  // large window slowly): it still takes it once it shows, up to kShownWithin after it opened.
+  void not_shown_yet(std::uint32_t now);
   // The window that is to take the keyboard back at `now`, until given() says it has.
   [[nodiscard]] std::optional<std::uint64_t> due(std::uint32_t now);
   void given() { due_until_.reset(); }
@@ -39,6 +44,7 @@ class OpenerClicks {
     std::uint64_t opener = 0;
     std::uint32_t control = 0;
     std::uint64_t opened = 0;
+    std::uint32_t opened_at = 0;
   };
   std::optional<OpenerPress> last_;
   bool repeats_ = false;  // the last press continues a run of clicks
