@@ -27,6 +27,7 @@
 #include "settings/secrets.h"
 #include "settings/settings_json.h"
 #include "app/tests/test_env.h"
+#include "testing/exit_watch.h"
 #include "testing/temp_folder.h"
 
 extern char** environ;
@@ -257,5 +258,6 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::remove_all(zdtest::root(), ec);
   }
+  fixture::watch_exit(result);
   return result;
 }
