@@ -117,10 +117,12 @@ endfunction()
 # The test framework and the standard library headers every test uses are parsed once for all the
 # test programs, into one precompiled header: the programs' front-end time is most of the build.
 option(ZD_TEST_PCH "Share one precompiled header among the test programs" ON)
-# The tests' own code (assertions, fixtures, tables) runs little and is compiled unoptimised; the code
-# it tests keeps the build's level. All of it is built with -pthread, whether or not a library it links
-# asks for it, so that every test program can read the precompiled header made for it.
-set(ZD_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own sources")
+# The tests' own code (assertions, fixtures, tables) is compiled at -Og; the code it tests keeps the
+# build's level. -Og compiles as fast as -O0 (the small templates it inlines are not emitted on their
+# own), and the window tests' own work, the node tables they read and the JSON they come in, runs
+# several times faster: the suite takes about a tenth less processor time. All of it is built with -pthread, whether or not a library it
+# links asks for it, so that every test program can read the precompiled header made for it.
+set(ZD_TEST_OPTIMIZE -Og CACHE STRING "Optimisation of the test programs' own sources")
 # A unit pays at its end for every template that the inline code of its precompiled header uses,
 # whether the unit calls that code or not: the JSON library's string literal alone costs each unit
 # a second, so the plain test header leaves the JSON header out (the few of its programs that read
