@@ -10,6 +10,7 @@
 #include "core/sync.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <string>
@@ -17,9 +18,18 @@
 namespace rt {
 namespace {
 
+// The cores this process may run on (a container's or `taskset`'s set), not all the machine has:
+// more workers than cores only take turns on them.
+unsigned usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 unsigned worker_count(unsigned asked) {
   if (asked != 0) return asked;
-  return std::max(2u, std::thread::hardware_concurrency());
+  return std::max(2u, usable_cores());
 }
 
 }  // namespace

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/post.hpp>
+
 #include <atomic>
+#include <sched.h>
+
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <future>
 #include <set>
 #include <stdexcept>
@@ -292,6 +298,53 @@ TEST(Runtime, ShutdownWithSuspendedTasksIsClean) {
   auto handle = rt::spawn(*runtime, []() -> asio::awaitable<void> { co_await rt::sleep_for(1h); });
   runtime.reset();  // must neither hang nor leak (checked by the sanitizer build)
   EXPECT_FALSE(handle.is_finished());
+}
+
+// The names of this process's threads, by their ids.
+std::map<std::string, std::string> thread_names() {
+  std::map<std::string, std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::getline(comm, names[task.path().filename().string()]);
+  }
+  return names;
+}
+
+// A process held to a few cores (a container's set, `taskset`) runs as many workers as it has
+// cores, at least two: more would only take turns on them.
+TEST(Runtime, WorkersAreAsManyAsTheCoresTheProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) cores.push_back(c);
+  for (const std::size_t allowed : {std::size_t{1}, std::size_t{3}}) {
+    if (cores.size() < allowed) continue;
+    SCOPED_TRACE(allowed);
+    int workers = -1;
+    std::thread([&] {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (std::size_t i = 0; i < allowed; ++i) CPU_SET(cores[i], &some);
+      ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+      const auto before = thread_names();
+      rt::Runtime runtime;
+      // A second of small jobs: every worker there is takes some, and has named itself by then.
+      std::atomic<int> left = 200;
+      std::promise<void> done;
+      for (int i = 0; i < 200; ++i) {
+        asio::post(runtime.io_context(), [&] {
+          std::this_thread::sleep_for(5ms);
+          if (--left == 0) done.set_value();
+        });
+      }
+      done.get_future().wait();
+      workers = 0;
+      for (const auto& [id, name] : thread_names())
+        if (!before.contains(id) && name.starts_with(rt::kWorkerNamePrefix)) ++workers;
+    }).join();
+    EXPECT_EQ(workers, static_cast<int>(std::max<std::size_t>(2, allowed)));
+  }
 }
 
 }  // namespace
