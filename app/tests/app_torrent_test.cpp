@@ -151,6 +151,38 @@ class AppTorrents : public ::testing::Test {
     return std::move(*session);
   }
 
+  // A torrent "duo" of a.bin (3 MiB) and b.bin (`b_size`), its seeder, and the App's torrents
+  // calling it; null (with the step that failed) when one of them could not be made.
+  struct Duo {
+    TempFolder seed_home, data;
+    torrent::CreatedTorrent created;
+    std::uint64_t a = 0;  // a.bin's index in the torrent
+    std::unique_ptr<torrent::TorrentSession> seeder;
+  };
+  std::unique_ptr<Duo> seeded_duo(std::uint64_t b_size) {
+    auto duo = std::make_unique<Duo>();
+    const auto root = duo->data.path / "duo";
+    fs::create_directories(root);
+    fixture::write_pattern_file(root / "a.bin", 3 * 1024 * 1024);
+    fixture::write_pattern_file(root / "b.bin", b_size);
+    auto created = torrent::create_torrent(root);
+    if (!created) {
+      ADD_FAILURE() << "the torrent of " << root << " was not made";
+      return nullptr;
+    }
+    const auto listed = torrent::metadata_files(created->bytes);
+    if (!listed) {
+      ADD_FAILURE() << "the torrent of " << root << " lists no files";
+      return nullptr;
+    }
+    duo->created = std::move(*created);
+    duo->a = (*listed)[0].path == "a.bin" ? 0 : 1;
+    duo->seeder = seeding(duo->seed_home.path, duo->created, root);
+    if (!duo->seeder) return nullptr;
+    open_torrents({peer_of(*duo->seeder)});
+    return duo;
+  }
+
   // The App's torrents, their sessions on loopback finding every torrent at `peers`.
   void open_torrents(std::vector<std::string> peers = {}) {
     torrents::ensure_torrents(*app_);
@@ -580,25 +612,16 @@ TEST_F(AppTorrents, ATorrentTheSessionHoldsDeletedWithItsFilesLeavesNoFolder) {
 // part file (the left-out file's share of the pieces it has in common with chosen files) goes
 // with it, whether the session still holds the torrent (sharing on) or let it go when it finished.
 TEST_F(AppTorrents, ADownloadDeletedWithoutItsFilesTakesItsPartFile) {
-  const TempFolder seed_home, data;
-  const auto root = data.path / "duo";
-  fs::create_directories(root);
   // One 2 MiB piece holds the end of a.bin and all of b.bin.
-  fixture::write_pattern_file(root / "a.bin", 3 * 1024 * 1024);
-  fixture::write_pattern_file(root / "b.bin", 512 * 1024);
-  const auto created = torrent::create_torrent(root);
-  ASSERT_TRUE(created);
-  const auto listed = torrent::metadata_files(created->bytes);
-  ASSERT_TRUE(listed);
-  const std::uint64_t a = (*listed)[0].path == "a.bin" ? 0 : 1;
-  const auto seeder = seeding(seed_home.path, *created, root);
-  ASSERT_TRUE(seeder);
-  open_torrents({peer_of(*seeder)});
+  const auto duo = seeded_duo(512 * 1024);
+  ASSERT_TRUE(duo);
+  const auto& created = duo->created;
+  const std::uint64_t a = duo->a;
   for (const bool sharing : {false, true}) {
     SCOPED_TRACE(sharing ? "still shared" : "let go when finished");
     const TempFolder target;
     app_->settings.torrent_keep_sharing = sharing;
-    auto request = request_for(*created, "duo", target.path, 3 * 1024 * 1024);
+    auto request = request_for(created, "duo", target.path, 3 * 1024 * 1024);
     request.files = std::vector<std::uint64_t>{a};
     ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
     const auto id = app_->items[0].item.id;
@@ -606,9 +629,9 @@ TEST_F(AppTorrents, ADownloadDeletedWithoutItsFilesTakesItsPartFile) {
         << app_->items[0].item.error.value_or("");
     ASSERT_TRUE(step_until([&] {
       const auto session = app_->torrents->running();
-      return session && session->has_torrent(created->info_hash) == sharing;
+      return session && session->has_torrent(created.info_hash) == sharing;
     }));
-    const auto part_file = target.path / "duo" / *torrent::part_file_name(created->bytes);
+    const auto part_file = target.path / "duo" / *torrent::part_file_name(created.bytes);
     ASSERT_TRUE(fs::exists(part_file));
     EXPECT_FALSE(fs::exists(target.path / "duo" / "b.bin"));
 
@@ -618,7 +641,7 @@ TEST_F(AppTorrents, ADownloadDeletedWithoutItsFilesTakesItsPartFile) {
     EXPECT_TRUE(fixture::file_matches_pattern(target.path / "duo" / "a.bin", 3 * 1024 * 1024));
     ASSERT_TRUE(step_until([&] {
       const auto session = app_->torrents->running();
-      return !session || !session->has_torrent(created->info_hash);
+      return !session || !session->has_torrent(created.info_hash);
     }));
   }
 }
@@ -690,24 +713,15 @@ TEST_F(AppTorrents, AFileUntickedWhileItDownloadsLeavesNoFileOfItsOwn) {
 // the list says how much of it is there, and its next start fetches the file. It stayed finished,
 // the file never came. Whether the session still held the torrent (sharing on) or had stopped.
 TEST_F(AppTorrents, AFileChosenAgainInAFinishedDownloadIsFetchedAtItsNextStart) {
-  const TempFolder seed_home, data;
-  const auto root = data.path / "duo";
-  fs::create_directories(root);
-  fixture::write_pattern_file(root / "a.bin", 3 * 1024 * 1024);
-  fixture::write_pattern_file(root / "b.bin", 3 * 1024 * 1024);  // a piece of its own
-  const auto created = torrent::create_torrent(root);
-  ASSERT_TRUE(created);
-  const auto listed = torrent::metadata_files(created->bytes);
-  ASSERT_TRUE(listed);
-  const std::uint64_t a = (*listed)[0].path == "a.bin" ? 0 : 1;
-  const auto seeder = seeding(seed_home.path, *created, root);
-  ASSERT_TRUE(seeder);
-  open_torrents({peer_of(*seeder)});
+  const auto duo = seeded_duo(3 * 1024 * 1024);  // b.bin in pieces of its own
+  ASSERT_TRUE(duo);
+  const auto& created = duo->created;
+  const std::uint64_t a = duo->a;
   for (const bool sharing : {false, true}) {
     SCOPED_TRACE(sharing ? "still shared" : "its session stopped");
     const TempFolder target;
     app_->settings.torrent_keep_sharing = sharing;
-    auto request = request_for(*created, "duo", target.path, 3 * 1024 * 1024);
+    auto request = request_for(created, "duo", target.path, 3 * 1024 * 1024);
     request.files = std::vector<std::uint64_t>{a};
     ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
     const auto id = app_->items[0].item.id;
@@ -716,7 +730,7 @@ TEST_F(AppTorrents, AFileChosenAgainInAFinishedDownloadIsFetchedAtItsNextStart) 
     if (!sharing) {
       ASSERT_TRUE(step_until([&] {
         const auto session = app_->torrents->running();
-        return session && !session->has_torrent(created->info_hash);
+        return session && !session->has_torrent(created.info_hash);
       }));
       app_->torrents->stop_session(true);  // as an idle session is
     }
@@ -734,7 +748,7 @@ TEST_F(AppTorrents, AFileChosenAgainInAFinishedDownloadIsFetchedAtItsNextStart) 
     app::delete_download(*app_, id, false);
     ASSERT_TRUE(step_until([&] {
       const auto session = app_->torrents->running();
-      return !session || !session->has_torrent(created->info_hash);
+      return !session || !session->has_torrent(created.info_hash);
     }));
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -38,6 +40,16 @@ std::string file_text(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The list file's path, its folder made and emptied of what earlier tests left there.
+std::optional<fs::path> empty_list_folder() {
+  auto path = store::downloads_path();
+  if (!path) return std::nullopt;
+  const fs::path folder = path->parent_path();
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  return path;
+}
+
 std::vector<std::uint64_t> ids_of(const std::vector<store::Item>& items) {
   std::vector<std::uint64_t> ids;
   for (const auto& item : items) ids.push_back(item.id);
@@ -48,12 +60,10 @@ std::vector<std::uint64_t> ids_of(const std::vector<store::Item>& items) {
 
 
 TEST(AddedBatches, ComeBackAfterACrashAndGoWithTheSaveThatHoldsThem) {
-  const auto where = store::downloads_path();
+  const auto where = added_batches::empty_list_folder();
   ASSERT_TRUE(where.has_value());
   const fs::path path = *where;
   const fs::path folder = path.parent_path();
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
   store::ListFile list = zdtest::sample_list();
   list.queues.push_back(store::Queue{.name = "night"});
   ASSERT_TRUE(store::save_now(list.next_id, added_batches::batch_rows(list.items), list.columns, list.settings, list.queues).has_value());
@@ -120,12 +130,10 @@ TEST(AddedBatches, ComeBackAfterACrashAndGoWithTheSaveThatHoldsThem) {
 // is all damage) gives back the batches that read and is set aside under a name of its own, kept
 // through the saves that remove the batch files they hold; a good file beside it goes as before.
 TEST(AddedBatches, ADamagedBatchFileIsSetAsideAndItsGoodBatchesKept) {
-  const auto where = store::downloads_path();
+  const auto where = added_batches::empty_list_folder();
   ASSERT_TRUE(where.has_value());
   const fs::path path = *where;
   const fs::path folder = path.parent_path();
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
   store::ListFile list = zdtest::sample_list();
   ASSERT_TRUE(store::save_now(list.next_id, added_batches::batch_rows(list.items), list.columns, list.settings, list.queues).has_value());
 
