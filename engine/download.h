@@ -61,9 +61,10 @@ struct DownloadRequest {
   // the run takes it over instead of reserving the path again, so no other download can choose
   // the name between the caller's choice and the part file. Dropped unused for another path.
   std::shared_ptr<naming::NameGuard> claim;
-  // Paths the caller holds for its other downloads that have written nothing yet (a failed or
-  // waiting row of its list): the search for a free name passes over them as over taken ones.
-  std::vector<std::filesystem::path> held{};
+  // Names in the target's folder that the caller holds for its other downloads that have written
+  // nothing yet (a failed or waiting row of its list): the search for a free name passes over them
+  // as over taken ones.
+  std::vector<std::string> held_names{};
 };
 
 // The proxy choice that every engine client takes.

@@ -225,7 +225,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
       engine_request.target = download::TargetFile{item.dest};
     if (claim && claim->path() == item.dest) engine_request.claim = std::move(claim);
     // A name the answer gives is searched for among the names other rows hold, too.
-    if (item.dest.has_parent_path()) engine_request.held = targets_held_in(app, item.dest.parent_path(), item.id);
+    if (item.dest.has_parent_path()) engine_request.held_names = names_held_in(app, item.dest.parent_path(), item.id);
     engine_request.headers = std::move(request.headers);
     engine_request.address = item.url;
     handle = download::start(*app.runtime, std::move(engine_request), std::move(request.options), std::move(kept));

@@ -43,9 +43,8 @@ bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint6
   });
 }
 
-std::vector<std::filesystem::path> targets_held_in(const App& app, const std::filesystem::path& folder,
-                                                   std::uint64_t except) {
-  std::vector<std::filesystem::path> out;
+std::vector<std::string> names_held_in(const App& app, const std::filesystem::path& folder, std::uint64_t except) {
+  std::vector<std::string> out;
   const std::string_view wanted = folder_text_trimmed(folder.native());
   const bool wanted_plain = plain_folder_text(wanted);
   for (const ListEntry& entry : app.items) {
@@ -58,7 +57,7 @@ std::vector<std::filesystem::path> targets_held_in(const App& app, const std::fi
     const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
     if (folder_text_trimmed(parent) == wanted ||
         ((!wanted_plain || !plain_folder_text(parent)) && same_path(item.dest.parent_path(), folder)))
-      out.push_back(item.dest);
+      out.emplace_back(target_file_name(item.dest));
   }
   return out;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -15,10 +16,11 @@ namespace app {
 
 // Whether a row of the list other than `except` (0: none) that has not finished holds `path`.
 [[nodiscard]] bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint64_t except = 0);
-// The paths in `folder` that rows other than `except` hold, for a download's own search of a free
-// name (it runs off the UI thread, so it gets them copied).
-[[nodiscard]] std::vector<std::filesystem::path> targets_held_in(const App& app, const std::filesystem::path& folder,
-                                                                 std::uint64_t except);
+// The names in `folder` that rows other than `except` hold, for a download's own search of a free
+// name (it runs off the UI thread, so it gets them copied: names, not paths, which a burst of a
+// thousand downloads into one folder would copy half a million times).
+[[nodiscard]] std::vector<std::string> names_held_in(const App& app, const std::filesystem::path& folder,
+                                                     std::uint64_t except);
 // held_by_a_row as the test naming's free names take; `app` must outlive it.
 [[nodiscard]] naming::PathTest held_by_rows(const App& app);
 

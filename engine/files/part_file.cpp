@@ -178,12 +178,13 @@ Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& fol
                                std::optional<std::uint64_t> size,
                                const std::shared_ptr<std::function<void(const fs::path&)>>& hook,
                                const OpenFn& open, const std::optional<fs::path>& found_free,
-                               std::shared_ptr<naming::NameGuard>& claim, const std::vector<fs::path>& held_paths) {
+                               std::shared_ptr<naming::NameGuard>& claim, const std::vector<std::string>& held_names) {
+  // Every path tested is in the target's folder, so its name tells.
   naming::PathTest held;
-  if (!held_paths.empty()) {
-    held = [&held_paths](const fs::path& path) {
-      const fs::path normal = path.lexically_normal();
-      return std::ranges::any_of(held_paths, [&](const fs::path& h) { return h.lexically_normal() == normal; });
+  if (!held_names.empty()) {
+    held = [&held_names](const fs::path& path) {
+      const std::string& name = path.filename().native();
+      return std::ranges::find(held_names, name) != held_names.end();
     };
   }
   Result<Opened> opened = std::holds_alternative<TargetFile>(target)
@@ -418,7 +419,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
       }
       return open(path, create_new);
     };
-    auto prepared = open_part(target, folder, first_name, size, hook, open_in_folder, env.found_free, env.claim, env.held);
+    auto prepared = open_part(target, folder, first_name, size, hook, open_in_folder, env.found_free, env.claim, env.held_names);
     if (!prepared && folder_fault) return std::unexpected(std::move(*folder_fault));
     if (prepared && in_memory) prepared->file->note_in_memory();
     if (prepared && !in_memory) prepared->file->flush_while_written([&runtime](std::function<void()> job) {

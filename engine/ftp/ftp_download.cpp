@@ -128,7 +128,7 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
   PartFileEnv part_env;
   part_env.found_free = request.found_free;
   part_env.claim = std::move(request.claim);
-  part_env.held = std::move(request.held);
+  part_env.held_names = std::move(request.held_names);
   auto prepared = co_await create_part_file(runtime, request.target, first_name, facts.size, options, std::move(part_env));
   if (!prepared) co_return std::unexpected(prepared.error());
   const std::filesystem::path path = prepared->target;

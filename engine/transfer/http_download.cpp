@@ -192,7 +192,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   part_env.early_volume = start_room_query(runtime, request.target);
   part_env.found_free = request.found_free;
   part_env.claim = std::move(request.claim);
-  part_env.held = std::move(request.held);
+  part_env.held_names = std::move(request.held_names);
 
   auto redirects = taken ? taken->redirects : std::make_shared<RedirectSet>();
   if (!shared->server()) shared->set_server(std::make_shared<server::ServerState>());
