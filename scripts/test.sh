@@ -2,8 +2,8 @@
 # Installs what is missing, builds every target and runs every test. Exits non-zero on the first
 # failure.
 #
-#   scripts/test.sh              optimised build (-O1, no debug information, assertions on) in build-test/
-#   scripts/test.sh --sanitize   the same under AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/
+#   scripts/test.sh              optimised build (-Og, no debug information, assertions on) in build-test/
+#   scripts/test.sh --sanitize   the same at -O1 under AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/
 #   scripts/test.sh --both       the plain build first, then the sanitizer build
 #
 # Further arguments after `--` go to ctest (e.g. `scripts/test.sh -- -R Nginx`).
@@ -46,12 +46,14 @@ run_build() {
   ctest --test-dir "$dir" --output-on-failure -j"$test_jobs" "${ctest_args[@]}"
 }
 
-# Lightly optimised without debug information: -O1 is the level the sanitizers are made for, the
-# failures still name their functions, and the build takes a fraction of the time.
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
-       -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1)
+# Lightly optimised without debug information: the failures still name their functions, and the
+# build takes a fraction of the time. The plain build is at -Og, which builds a tenth faster than
+# -O1 for tests that take about as long; -O1 is the level the sanitizers are made for.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+plain_level=(-DCMAKE_C_FLAGS_RELWITHDEBINFO=-Og -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og)
+sanitized_level=(-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1)
 if ((plain)); then
-  run_build "$root/build-test" $((jobs * 3)) "${flags[@]}" -DZD_SANITIZE=OFF
+  run_build "$root/build-test" $((jobs * 3)) "${flags[@]}" "${plain_level[@]}" -DZD_SANITIZE=OFF
 fi
 if ((sanitize)); then
   # The leak checker leaves out what system libraries keep for the process's life (the file says
@@ -62,5 +64,5 @@ if ((sanitize)); then
   # blocks are heap allocations the check reaches and scans as it does any other.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$root/scripts/lsan_suppressions.txt:print_suppressions=0 \
-    run_build "$root/build-asan" $((jobs * 2)) "${flags[@]}" -DZD_SANITIZE=ON
+    run_build "$root/build-asan" $((jobs * 2)) "${flags[@]}" "${sanitized_level[@]}" -DZD_SANITIZE=ON
 fi
