@@ -177,7 +177,7 @@ endfunction()
 function(zd_add_tests target)
   cmake_parse_arguments(ARG "WITHOUT_APP_STATE" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} zd_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} zd_warnings GTest::gtest GTest::gmock zd_test_main)
   target_compile_options(${target} PRIVATE ${ZD_TEST_OPTIMIZE} -pthread)
   if(ZD_TEST_PCH)
     # The test programs over the App read its whole state header (every window's slot, the list,

@@ -57,6 +57,10 @@ void report_threads() {
 }  // namespace
 
 void watch_exit(int result, std::chrono::seconds grace) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check runs at the exit, and on a busy machine may take longer than a plain end.
+  grace *= 6;
+#endif
   try {
     std::thread([result, grace] {
       std::this_thread::sleep_for(grace);

@@ -9,6 +9,7 @@
 
 #include "settings/keychain.h"
 #include "store/tests/store_test_env.h"
+#include "testing/exit_watch.h"
 #include "testing/temp_folder.h"
 
 int main(int argc, char** argv) {
@@ -25,5 +26,7 @@ int main(int argc, char** argv) {
   zdtest::set_root(base);
 
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  fixture::watch_exit(result);
+  return result;
 }
