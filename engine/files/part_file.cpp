@@ -183,7 +183,7 @@ Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& fol
   naming::PathTest held;
   if (!held_names.empty()) {
     held = [&held_names](const fs::path& path) {
-      const std::string& name = path.filename().native();
+      const std::string name = path.filename().native();  // a copy: filename() is a temporary
       return std::ranges::find(held_names, name) != held_names.end();
     };
   }
