@@ -11,7 +11,8 @@
 namespace fixture {
 namespace {
 
-// Only system calls from here on: the statics this runs beside are being destroyed.
+// Nothing here touches the program's statics (system calls and C formatting only): they are being
+// destroyed beside it.
 void put(const char* text) {
   for (std::size_t left = std::strlen(text); left > 0;) {
     const ssize_t n = ::write(STDERR_FILENO, text, left);
