@@ -1,5 +1,6 @@
 // A quick run of clicks on a control that opens a window: the window takes the keyboard back
-// from the opener when it shows, also when a busy machine shows it late.
+// from the opener when it shows, also when a busy machine shows it late, and again when the window
+// manager hands the opener the keyboard for a press of the run it handled late.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,8 +31,36 @@ TEST(OpenerClicks, TheOpenedWindowTakesTheKeyboardWhenItShowsLate) {
     SCOPED_TRACE("shown at once");
     OpenerClicks clicks = double_clicked();
     EXPECT_EQ(clicks.due(200), kOpened);
-    clicks.given();
-    EXPECT_EQ(clicks.due(220), std::nullopt) << "given once";
+    EXPECT_FALSE(clicks.was_given());
+    clicks.given(200);
+    EXPECT_TRUE(clicks.was_given());
+    EXPECT_EQ(clicks.opener(), kMain);
+    EXPECT_EQ(clicks.due(900), kOpened) << "watched for the opener getting it back";
+    EXPECT_EQ(clicks.due(200 + OpenerClicks::kOpenedWithin + 1), std::nullopt) << "the run is over";
+  }
+  {
+    SCOPED_TRACE("given late: watched for a while after it took the keyboard");
+    OpenerClicks clicks = double_clicked();
+    clicks.not_shown_yet(2000);
+    clicks.given(2500);
+    EXPECT_EQ(clicks.due(2500 + OpenerClicks::kOpenedWithin - 10), kOpened);
+    EXPECT_EQ(clicks.due(2500 + OpenerClicks::kOpenedWithin + 1), std::nullopt);
+  }
+  {
+    SCOPED_TRACE("a third press of the run after it was given: watched from that press");
+    OpenerClicks clicks = double_clicked();
+    clicks.given(200);
+    clicks.pressed(OpenerPress{.window = kMain, .control = kButton, .time = 700, .clicks = 3});
+    EXPECT_EQ(clicks.due(700 + OpenerClicks::kOpenedWithin - 10), kOpened);
+    EXPECT_TRUE(clicks.was_given());
+  }
+  {
+    SCOPED_TRACE("a press elsewhere after it was given ends the watch");
+    OpenerClicks clicks = double_clicked();
+    clicks.given(200);
+    clicks.pressed(OpenerPress{.window = kMain, .control = 99, .time = 400, .clicks = 1});
+    EXPECT_EQ(clicks.due(420), std::nullopt);
+    EXPECT_FALSE(clicks.was_given());
   }
   {
     SCOPED_TRACE("not on the screen for 3 s: still due once it shows");

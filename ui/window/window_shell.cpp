@@ -280,17 +280,25 @@ void note_press(Children& children, std::uint64_t id, Surface& surface) {
 }
 
 // A window opened by a click, pressed again in its run of clicks: it takes the keyboard back once
-// it is on the screen.
+// it is on the screen, and again whenever the opener gets it until the run is over (a window
+// manager on a busy machine handles a press of the run after the window took the keyboard).
 void give_back_focus(Children& children) {
-  const auto due = children.opener_clicks.due(SDL_GetTicks());
+  const std::uint32_t now = SDL_GetTicks();
+  const auto due = children.opener_clicks.due(now);
   if (!due) return;
   Surface* const s = surface_of(*due);
-  if (s && internal::take_focus_when_shown(s->window())) {
-    children.opener_clicks.given();
-  } else {
-    children.opener_clicks.not_shown_yet(SDL_GetTicks());
+  if (s && children.opener_clicks.was_given()) {
+    const Surface* const opener = surface_of(children.opener_clicks.opener());
+    if (opener && internal::holds_input_focus(opener->window())) (void)internal::take_focus_when_shown(s->window());
     repaint_after(std::chrono::milliseconds(20));
+    return;
   }
+  if (s && internal::take_focus_when_shown(s->window())) {
+    children.opener_clicks.given(now);
+  } else {
+    children.opener_clicks.not_shown_yet(now);
+  }
+  repaint_after(std::chrono::milliseconds(20));
 }
 
 // True when a dialog window put something new on the screen.

@@ -5,8 +5,10 @@
 // opener's) the keyboard focus on each of those presses (click to focus), the control does
 // nothing (its window is open already), and what the person types next would go to the window
 // behind. Each later press of the run, on that same control, hands the keyboard back to the new
-// window, once it is on the screen. A press anywhere else, or one that starts a new run (after the
-// system's double-click time), ends it. UI thread.
+// window, once it is on the screen; and a window manager that handles one of those presses late,
+// after the window took the keyboard, hands it to the opener again: the window takes it back
+// whenever the opener has it until the run is over. A press anywhere else, or one that starts a
+// new run (after the system's double-click time), ends it. UI thread.
 #include <cstdint>
 #include <optional>
 
@@ -35,9 +37,15 @@ class OpenerClicks {
   // The window due to take the keyboard is not on the screen yet at `now` (a busy machine makes a
   // large window slowly): it still takes it once it shows, up to kShownWithin after it opened.
   void not_shown_yet(std::uint32_t now);
-  // The window that is to take the keyboard back at `now`, until given() says it has.
+  // The window that is to take the keyboard back at `now`: until given() says it has it, and then,
+  // whenever the opener has it again, until kOpenedWithin after the run's last press or after it
+  // was given, whichever is later.
   [[nodiscard]] std::optional<std::uint64_t> due(std::uint32_t now);
-  void given() { due_until_.reset(); }
+  // The window the run's presses land on.
+  [[nodiscard]] std::uint64_t opener() const { return run_ ? run_->opener : 0; }
+  // Whether the opened window took the keyboard once in this run.
+  [[nodiscard]] bool was_given() const { return given_; }
+  void given(std::uint32_t now);
 
  private:
   struct Run {
@@ -50,6 +58,7 @@ class OpenerClicks {
   bool repeats_ = false;  // the last press continues a run of clicks
   std::optional<Run> run_;
   std::optional<std::uint32_t> due_until_;  // the keyboard goes back to the opened window until then
+  bool given_ = false;
 };
 
 }  // namespace window::internal

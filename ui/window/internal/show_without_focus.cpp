@@ -96,4 +96,13 @@ bool take_focus_when_shown(SDL_Window* window) {
   return true;
 }
 
+bool holds_input_focus(SDL_Window* window) {
+  const std::optional<X11Window> own = x11_of(window);
+  if (!own) return false;
+  Window now = None;
+  int revert = RevertToParent;
+  XGetInputFocus(own->display, &now, &revert);
+  return now == own->id;
+}
+
 }  // namespace window::internal

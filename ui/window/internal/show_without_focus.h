@@ -37,4 +37,7 @@ SDL_Window* hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> hei
 // it is not (not mapped yet, or minimised). UI thread.
 bool take_focus_when_shown(SDL_Window* window);
 
+// Whether `window` holds the X input focus now (asked of the server, not from the events read).
+bool holds_input_focus(SDL_Window* window);
+
 }  // namespace window::internal
