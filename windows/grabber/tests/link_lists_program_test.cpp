@@ -51,7 +51,7 @@ TEST_F(LinkListsProgram, TheMenusExportWritesTheListAsVu2) {
   ASSERT_TRUE(tasks) << log();
   ASSERT_TRUE(driver().press(*w, *tasks));
   const auto menu = driver().wait_for_window(kLevel0);
-  ASSERT_TRUE(menu);
+  ASSERT_TRUE(menu) << log();
   const auto exports = driver().wait_for_node(*menu, NodeRole::menu_item, "Export");
   ASSERT_TRUE(exports);
   ASSERT_TRUE(driver().act(*menu, *exports, widgets::NodeAction::expand));
