@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "app/jobs/jobs.h"
+#include "app/queues/queue_names.h"
 
 namespace app {
 namespace {
@@ -30,7 +31,7 @@ void download_later(App& app, std::span<const std::uint64_t> ids, bool batch) {
     return;
   }
   QueuePick pick{.ids = {ids.begin(), ids.end()}};
-  for (const auto& queue : app.queues) pick.names.push_back(queue.name);
+  for (const auto& queue : app.queues) pick.names.push_back(shown_queue_name(queue.name));
   app.slots->queue_pick = std::move(pick);
 }
 

@@ -20,6 +20,7 @@
 #include "app/files/delete_answer.h"
 #include "app/limits/speed_settings.h"
 #include "app/queues/queue_pick.h"
+#include "texts/ui_language.h"
 #include "app/actions/project_pages.h"
 #include "app/files/moves.h"
 #include "app/list/list_ops.h"
@@ -704,9 +705,18 @@ TEST_F(ActionsOnAList, DownloadLaterGoesThroughThePickerOrTheFirstQueue) {
   app_->settings.queue_panel_later = true;
   app_->queues[1].items = {b};
   const std::uint64_t both[] = {a, b};
+  // The picker names the starting queues in the interface's language, a user's queue as written.
+  app_->queues.push_back(store::Queue{.name = "Music"});
+  i18n::set_language_by_code("he");
   app::download_later(*app_, both, false);
+  const std::string main_queue(i18n::tr("Main download queue")), music(i18n::tr("Music"));
+  i18n::set_language_by_code("en");
   ASSERT_TRUE(app_->slots->queue_pick);
-  EXPECT_EQ(app_->slots->queue_pick->names.size(), app_->queues.size());
+  ASSERT_EQ(app_->slots->queue_pick->names.size(), app_->queues.size());
+  ASSERT_NE(main_queue, "Main download queue") << "no Hebrew catalogue";
+  ASSERT_NE(music, "Music");
+  EXPECT_EQ(app_->slots->queue_pick->names[0], main_queue);
+  EXPECT_EQ(app_->slots->queue_pick->names[2], "Music");
   // A second batch while the picker is open goes into the first queue at once.
   const std::uint64_t c = add("/slow/large.bin");
   const std::uint64_t third[] = {c};
