@@ -12,6 +12,7 @@
 #include "app/limits/speed_limits.h"
 #include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
+#include "app/queues/queue_names.h"
 #include "texts/ui_language.h"
 #include "extract/archive_kind.h"
 #include "store/category_model.h"
@@ -405,7 +406,7 @@ BuiltMenu row_menu(const app::App& app, std::uint64_t id) {
     const store::Queue& queue = app.queues[q];
     const bool takes_some = targets.empty() || any(targets, [&](const app::ListEntry& e) { return !members[q].contains(e.item.id); });
     if (!takes_some || (all_complete && !queue.sync)) continue;
-    queue_choices.push_back(b.shown(intern_text(escape_ampersands(i18n::tr(queue.name))), act_at(ActionKind::AddToQueue, q)));
+    queue_choices.push_back(b.shown(intern_text(escape_ampersands(app::shown_queue_name(queue.name))), act_at(ActionKind::AddToQueue, q)));
   }
 
   // General and the categories the tree lists; the one every download of the choice is in already

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/list/column_defaults.h"
+#include "app/queues/queue_names.h"
 #include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
@@ -45,7 +46,7 @@ std::vector<MenuItem> queue_command_items(std::span<const store::Queue> queues, 
   items.reserve(queues.size());
   for (std::size_t i = 0; i < queues.size(); ++i) {
     const bool is_running = i < running.size() && running[i];
-    const auto text = intl::fill_placeholders(pattern, {{"queue", i18n::tr(queues[i].name)}});
+    const auto text = intl::fill_placeholders(pattern, {{"queue", app::shown_queue_name(queues[i].name)}});
     items.push_back(MenuItem{.kind = ItemKind::command,
                              .enabled = menu == QueueMenu::start ? !is_running : is_running,
                              .label = label(text),

@@ -10,6 +10,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/scheduler/open_scheduler.h"
 #include "app/scheduler/scheduler_state.h"
+#include "app/queues/queue_names.h"
 #include "core/white_space.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -83,7 +84,7 @@ WakeView wake_view(const app::App& app) {
 void queue_tree(dialog::BodyContext& b, app::SchedulerState& s) {
   const auto& colours = theme::current_palette();
   std::vector<RowNode> rows;
-  for (const store::Queue& q : s.queues) rows.push_back({std::string(i18n::tr(q.name)), {}});
+  for (const store::Queue& q : s.queues) rows.push_back({app::shown_queue_name(q.name), {}});
   rows.push_back({std::string(i18n::tr("Download limits")), {}});
   const auto out = row_list(b, "sched-tree", 11, 44, 184, 463, 16, rows, s.selected_row, memory().tree_first,
                             [&](const RowPaint& at) {
@@ -98,7 +99,7 @@ void queue_tree(dialog::BodyContext& b, app::SchedulerState& s) {
 }
 
 void heading(dialog::BodyContext& b, const store::Queue& q) {
-  const std::string name(i18n::tr(q.name));
+  const std::string name = app::shown_queue_name(q.name);
   const float w = b.text.width(name) / b.scale;
   const float x = std::max(203.0f, 412 - w / 2);
   // Cut, it shows the whole name while the pointer rests on it.
@@ -223,7 +224,7 @@ bool window_body(dialog::BodyContext& b, app::SchedulerState& s, const app::App&
 void run_prompt(app::App& app, const std::shared_ptr<app::SchedulerState>& state) {
   app::SchedulerState& s = *state;
   std::vector<std::string> existing;
-  for (const store::Queue& q : s.queues) existing.emplace_back(i18n::tr(q.name));
+  for (const store::Queue& q : s.queues) existing.emplace_back(app::shown_queue_name(q.name));
   const auto answer = name_prompt_window(state, std::move(existing), &memory().prompt_focused);
   if (!answer || !s.name_prompt) return;
   const std::string text = *s.name_prompt;

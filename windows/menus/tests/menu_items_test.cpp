@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "texts/ui_language.h"
 #include "windows/menus/menu_items.h"
 
 namespace {
@@ -34,6 +35,25 @@ TEST(MenuItems, QueueStartAndStopMenus) {
     EXPECT_EQ(start[i].value, i);
     EXPECT_EQ(start[i].kind, ItemKind::command);
   }
+}
+
+// In another language the starting queue is named in it; a user's queue named like a category
+// keeps its name as written, as the categories panel shows it.
+TEST(MenuItems, QueueMenusTranslateOnlyTheStartingQueues) {
+  std::vector<store::Queue> queues(2);
+  queues[0].name = "Main download queue";
+  queues[1].name = "Music";
+  const std::array<bool, 2> running{false, false};
+  i18n::set_language_by_code("de");
+  const std::string start = std::string(i18n::tr("Start {queue}")), main_queue(i18n::tr("Main download queue"));
+  const bool translated = std::string(i18n::tr("Music")) != "Music";
+  const auto items = labels(menus::queue_command_items(queues, running, menus::QueueMenu::start));
+  i18n::set_language_by_code("en");
+  ASSERT_TRUE(translated) << "no German catalogue";
+  ASSERT_EQ(items.size(), 2U);
+  EXPECT_NE(items[0].find(main_queue), std::string::npos) << items[0];
+  EXPECT_NE(items[1].find("Music"), std::string::npos) << items[1];
+  EXPECT_NE(start, "Start {queue}");
 }
 
 TEST(MenuItems, ColumnChooserNamesQueueAndKeepsFileName) {
