@@ -1,6 +1,7 @@
 #pragma once
 // The "Once at" date field of the Scheduler's Schedule tab: weekday, month, day and year in the
-// regional date order, each segment stepped by the arrow keys and the wheel or typed into, and a
+// regional date order, or as a language that writes dates year first writes them
+// (year_first_date.h), each segment stepped by the arrow keys and the wheel or typed into, and a
 // drop button that opens a month calendar under the field. UI thread, inside the dialog.
 #include <string>
 
@@ -20,7 +21,7 @@ struct DateFieldState {
   bool had_focus = false;        // the field held the keyboard focus in the previous frame
 };
 
-// The segments' texts in display order and which segment each is, for the regional date order.
+// The segments' texts in display order and which segment each is.
 struct DateSegments {
   std::string texts[4];
   unsigned segment[4]{};

@@ -319,7 +319,8 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
   };
   const Region regions[] = {{"en", settings::DateOrder::mdy, 0, "cal-day-2026-11-29"},
                             {"ar", settings::DateOrder::dmy, 6, "cal-day-2026-11-28"},
-                            {"ja", settings::DateOrder::ymd, 0, "cal-day-2026-11-29"}};
+                            // Year first, as Japanese writes a date, whatever the regional order.
+                            {"ja", settings::DateOrder::dmy, 0, "cal-day-2026-11-29"}};
   run([&](Host& host) {
     UiDriver driver;
     for (const Region& region : regions) {
@@ -354,8 +355,10 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
           return out;
         };
         const std::string day = digits("24"), year = digits("2026");
+        const bool japanese = std::string_view(region.language) == "ja";
         const std::string want =
-            region.order == settings::DateOrder::mdy   ? fmt::format("{}, {} {}, {}", weekday, month, day, year)
+            japanese                                   ? std::string("2026年 12月 24日 木曜日")
+            : region.order == settings::DateOrder::mdy ? fmt::format("{}, {} {}, {}", weekday, month, day, year)
             : region.order == settings::DateOrder::dmy ? fmt::format("{}, {} {} {}", weekday, day, month, year)
                                                        : fmt::format("{} {} {}, {}", year, month, day, weekday);
         const auto field = driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"),
