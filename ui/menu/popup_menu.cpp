@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/log.h"
 #include "ui/menu/access_key.h"
 #include "ui/menu/menu_layout.h"
 #include "ui/menu/popup_keys.h"
@@ -29,6 +30,12 @@ using widgets::UiState;
 using widgets::WidgetId;
 
 WidgetId kb_id(WidgetId popup) { return widgets::state_id("kb", popup); }
+
+// Why a popup closed without a choice, for a log read when a menu did not stay open.
+void log_dismissal(std::string_view key, std::string_view why) {
+  static logging::Logger log = logging::get("zarodownload::menus");
+  log.debug("popup {} closed: {}", key, why);
+}
 WidgetId link_id(WidgetId popup, unsigned depth) { return widgets::state_id(depth == 0 ? "level-window" : "level-window-1", popup); }
 WidgetId open_id(WidgetId popup) { return widgets::state_id("open-submenu", popup); }
 WidgetId shown_id(WidgetId popup) { return widgets::state_id("shown", popup); }
@@ -169,12 +176,14 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
       owner && (SDL_GetWindowFlags(owner) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
     PopupOutcome hidden{PopupOutcome::Kind::dismissed};
     hidden.for_good = true;
+    log_dismissal(key, "its window is hidden or minimised");
     return end(ui, popup, hidden);
   }
 
   if (closed_from_outside(ui, popup)) {
     PopupOutcome closed{PopupOutcome::Kind::dismissed};
     closed.for_good = true;
+    log_dismissal(key, "its level's window was closed from outside");
     return end(ui, popup, closed);
   }
   std::shared_ptr<LevelLink> level = level_link(ui, popup, 0);
@@ -207,6 +216,7 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     if (r.end == KeyEnd::dismissed) {
       PopupOutcome escaped{PopupOutcome::Kind::dismissed};
       escaped.for_good = true;
+      log_dismissal(key, "Escape");
       return end(ui, popup, escaped);
     }
     if (r.end == KeyEnd::step && mode == PopupMode::main) {
@@ -245,7 +255,10 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
   const Point at{static_cast<float>(wx) + x, static_cast<float>(wy) + y};
   const Point placed = place_level(at, pixels, std::nullopt, work_area_at(at), rtl);
   level = show_level(ui, popup, 0, std::move(level), mode, key, rows, placed, pixels, rtl);
-  if (!level) return end(ui, popup, {PopupOutcome::Kind::dismissed});
+  if (!level) {
+    log_dismissal(key, "its level's window could not be made");
+    return end(ui, popup, {PopupOutcome::Kind::dismissed});
+  }
   // A level shows a new highlight or open row in its next frame: ask for one.
   const auto show_state = [](LevelLink& l, std::optional<std::uint32_t> hot, std::optional<std::uint32_t> open) {
     if (l.hot != hot || l.open_row != open) window::repaint_after(std::chrono::milliseconds(0));
@@ -287,6 +300,7 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     window::repaint_after(std::chrono::milliseconds(static_cast<long>(std::ceil(*done.repaint_after * 1000))));
   }
   if (done.close) {
+    log_dismissal(key, done.timed_out ? "neither it nor its owner had the keyboard for a while" : "a press or Escape outside it");
     ui.remove<std::uint32_t>(open_id(popup));
     close_level(ui, popup, 1);
     close_level(ui, popup, 0);

@@ -59,6 +59,7 @@ PopupFrameEnd end_popup_frame(UiState& ui, const PopupFrame& frame, const FrameI
   const bool dismissed = frame.owner_escape || escape_pressed(owner_input) || owner_input.pointer_pressed;
   if (update.state != PopupState::timed_out && !dismissed) return end;
   end.close = true;
+  end.timed_out = update.state == PopupState::timed_out && !dismissed;
   end.repaint_after.reset();
   const std::optional<std::pair<float, float>> point =
       owner_input.pointer_pressed ? owner_input.press_origin : std::nullopt;

@@ -31,6 +31,7 @@ void hold_keys_for_popup(UiState& ui, FrameInput& owner_input, std::uint64_t pas
 
 struct PopupFrameEnd {
   bool close = false;
+  bool timed_out = false;               // closed: neither the popup nor its owner had the keyboard
   std::optional<double> repaint_after;  // seconds, while the focus timer runs
   std::optional<WidgetId> opener;       // gets the keyboard focus back on closing
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "texts/ui_language.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/widgets/frame_input.h"
@@ -141,8 +142,11 @@ void main_menubar(const app::App& app, app::ChosenAction& chosen) {
   std::optional<std::size_t> shown;
   if (bar.kind == chrome::MenubarOutcome::Kind::press && s.open) shown = show_open_menu(app, s, chosen, x, y, width);
   if (bar.kind == chrome::MenubarOutcome::Kind::press) {
+    const bool was_open = s.open;
     s.open = s.open ? !(bar.released && bar.index == s.index) : true;
     s.index = bar.index;
+    static logging::Logger log = logging::get("zarodownload::menus");
+    log.debug("menu bar title {} pressed: its menu {}", bar.index, s.open ? (was_open ? "stays open" : "opens") : "closes");
   } else if (bar.kind == chrome::MenubarOutcome::Kind::hover) {
     s.index = bar.index;
   }

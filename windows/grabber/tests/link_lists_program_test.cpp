@@ -43,7 +43,8 @@ TEST_F(LinkListsProgram, TheMenusExportWritesTheListAsVu2) {
   const Json items = Json::array({stored_item(1, "https://a.example/one.zip", home_),
                                   stored_item(2, "ftp://files.example/pub/two.iso", home_)});
   write_list({{"show_start_dialog", false}}, items);
-  const auto w = start();
+  // The menus say why one closed, should Tasks not stay open.
+  const auto w = start({"VORQ_LOG=info,zarodownload::menus=debug"});
   ASSERT_TRUE(w);
 
   // Tasks, Export, To ... export file.
