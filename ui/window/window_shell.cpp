@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/debug_quoted.h"
 #include "core/log.h"
 #include "i18n/placeholders.h"
 #include "ui/access/access_bridge.h"
@@ -322,7 +323,12 @@ bool draw_children(Children& children, const Surface& main) {
     c.surface = std::make_unique<Surface>(false);
     c.parent = c.options.parent;
     c.modal = c.options.kind == WindowKind::modal_dialog && sdl_window_of(c.parent);
-    if (!c.surface->open(c.options, children.code, children.switches, sdl_window_of(c.parent))) continue;
+    if (const auto opened = c.surface->open(c.options, children.code, children.switches, sdl_window_of(c.parent));
+        !opened) {
+      logging::get("zarodownload::window").warn("window {} could not be made: {}", debug_text::quoted(c.options.title),
+                                                opened.error().text);
+      continue;
+    }
     if (c.options.takes_focus && (c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::tool)) {
       const Surface* const parent = surface_of(c.parent);
       children.opener_clicks.opened(c.id, c.parent, parent && parent->clicked_in_last_frame(), SDL_GetTicks());
