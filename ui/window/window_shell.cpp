@@ -109,6 +109,15 @@ namespace {
 using internal::Child;
 using internal::Children;
 
+logging::Logger focus_log() { return logging::get("zarodownload::focus"); }
+
+// A window's keyboard focus gained or lost, as the program reads it, at debug level.
+void log_focus_change(const SDL_Event& e, std::string_view title) {
+  if (e.type != SDL_WINDOWEVENT) return;
+  if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_log().debug("{} has the keyboard", debug_text::quoted(title));
+  if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focus_log().debug("{} lost the keyboard", debug_text::quoted(title));
+}
+
 Surface* surface_of(std::uint64_t id) {
   if (id == kMainWindowId) return loop_state().main;
   if (!loop_state().children) return nullptr;
@@ -276,8 +285,11 @@ SDL_Window* focus_heir(const Children& children, const Child& closing, const Sur
 
 // The left press a window's last frame took, for the runs of clicks that opened a window.
 void note_press(Children& children, std::uint64_t id, Surface& surface) {
-  if (const auto p = surface.take_press())
+  if (const auto p = surface.take_press()) {
     children.opener_clicks.pressed({.window = id, .control = p->control, .time = p->time, .clicks = p->clicks});
+    focus_log().debug("press {} of a run on window {}, control {:x} at {} ms; follows window {}", p->clicks, id,
+                      p->control, p->time, children.opener_clicks.opener() == id ? "the run opened" : "none");
+  }
 }
 
 // A window opened by a click, pressed again in its run of clicks: it takes the keyboard back once
@@ -290,11 +302,15 @@ void give_back_focus(Children& children) {
   Surface* const s = surface_of(*due);
   if (s && children.opener_clicks.was_given()) {
     const Surface* const opener = surface_of(children.opener_clicks.opener());
-    if (opener && internal::holds_input_focus(opener->window())) (void)internal::take_focus_when_shown(s->window());
+    if (opener && internal::holds_input_focus(opener->window())) {
+      focus_log().debug("window {} takes the keyboard back from its opener", *due);
+      (void)internal::take_focus_when_shown(s->window());
+    }
     repaint_after(std::chrono::milliseconds(20));
     return;
   }
   if (s && internal::take_focus_when_shown(s->window())) {
+    focus_log().debug("window {} takes the keyboard in its run of clicks", *due);
     children.opener_clicks.given(now);
   } else {
     children.opener_clicks.not_shown_yet(now);
@@ -331,7 +347,10 @@ bool draw_children(Children& children, const Surface& main) {
     }
     if (c.options.takes_focus && (c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::tool)) {
       const Surface* const parent = surface_of(c.parent);
-      children.opener_clicks.opened(c.id, c.parent, parent && parent->clicked_in_last_frame(), SDL_GetTicks());
+      const bool clicked = parent && parent->clicked_in_last_frame();
+      children.opener_clicks.opened(c.id, c.parent, clicked, SDL_GetTicks());
+      focus_log().debug("window {} opened; by a click: {}; the keyboard follows the run of clicks: {}",
+                        debug_text::quoted(c.options.title), clicked, children.opener_clicks.follows(c.id));
     }
     children.open.push_back(std::move(c));
   }
@@ -457,6 +476,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       for (Child& c : children.open) {
         if (target != 0 && c.surface->id() == target) child = &c;
       }
+      log_focus_change(e, child ? child->options.title : options.title);
       const std::uint64_t target_id = child ? child->id : kMainWindowId;
       Child* modal = target != 0 ? modal_over(children, target_id) : nullptr;
       if (const unsigned long gone = internal::destroyed_x_window(e); gone != 0) {

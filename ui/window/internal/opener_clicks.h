@@ -43,6 +43,8 @@ class OpenerClicks {
   [[nodiscard]] std::optional<std::uint64_t> due(std::uint32_t now);
   // The window the run's presses land on.
   [[nodiscard]] std::uint64_t opener() const { return run_ ? run_->opener : 0; }
+  // Whether `window` is the one opened by the run of clicks followed.
+  [[nodiscard]] bool follows(std::uint64_t window) const { return run_ && run_->opened == window; }
   // Whether the opened window took the keyboard once in this run.
   [[nodiscard]] bool was_given() const { return given_; }
   void given(std::uint32_t now);

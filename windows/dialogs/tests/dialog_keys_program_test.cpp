@@ -58,11 +58,11 @@ class DialogKeys : public fixture::FramedProgramTest {
  protected:
   DialogKeys() : FramedProgramTest("dialog-keys", ZD_PROGRAM) {}
 
-
-  // The program with these downloads and the start dialog on, as a first start leaves it.
+  // The program with these downloads and the start dialog on, as a first start leaves it; its log
+  // says where the keyboard went.
   void open(const Json& items = Json::array()) {
     write_list({{"show_start_dialog", true}}, items);
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start({"VORQ_LOG=info,zarodownload::focus=debug"}));
   }
   // The program with one download of `file` stopped 4 bytes in; its main window once it has the
   // keyboard.
