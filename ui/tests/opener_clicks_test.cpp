@@ -84,6 +84,19 @@ TEST(OpenerClicks, TheOpenedWindowTakesTheKeyboardWhenItShowsLate) {
     EXPECT_EQ(clicks.due(140 + OpenerClicks::kOpenedWithin + 1), std::nullopt);
   }
   {
+    SCOPED_TRACE("the next press lands on the opened window, which opened under the pointer");
+    OpenerClicks clicks;
+    clicks.pressed(OpenerPress{.window = kMain, .control = kButton, .time = 0, .clicks = 1});
+    clicks.opened(kOpened, kMain, true, 50);
+    EXPECT_EQ(clicks.due(60), std::nullopt) << "one click: the window manager's choice stands";
+    clicks.pressed(OpenerPress{.window = kOpened, .control = 5, .time = 250, .clicks = 1});
+    EXPECT_EQ(clicks.due(260), kOpened);
+    clicks.given(260);
+    EXPECT_EQ(clicks.due(260 + OpenerClicks::kOpenedWithin - 10), kOpened);
+    clicks.pressed(OpenerPress{.window = kOpened, .control = 5, .time = 5000, .clicks = 1});
+    EXPECT_EQ(clicks.due(5010), std::nullopt) << "a press in it long after is no part of the run";
+  }
+  {
     SCOPED_TRACE("a press elsewhere ends the run");
     OpenerClicks clicks = double_clicked();
     clicks.not_shown_yet(300);

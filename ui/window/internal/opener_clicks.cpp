@@ -18,7 +18,12 @@ void OpenerClicks::pressed(const OpenerPress& press) {
   // the window) reads them late, so a press soon after the one before continues the run as well.
   repeats_ = press.clicks >= 2 || (before && before->window == press.window && before->control == press.control &&
                                    press.time - before->time <= kOpenedWithin);
-  if (run_ && press.window == run_->opener && press.control == run_->control && repeats_) {
+  // A window manager that handles a press of the run late, on a busy machine, gives the opener the
+  // keyboard and then hands the press on to what is under the pointer by then: the window opened.
+  const bool into_opened = run_ && before && press.window == run_->opened &&
+                           (before->window == run_->opener || before->window == run_->opened) &&
+                           press.time - before->time <= kOpenedWithin;
+  if ((run_ && press.window == run_->opener && press.control == run_->control && repeats_) || into_opened) {
     due_until_ = later(due_until_, press.time + kOpenedWithin);
     return;
   }

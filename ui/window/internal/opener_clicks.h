@@ -7,8 +7,10 @@
 // behind. Each later press of the run, on that same control, hands the keyboard back to the new
 // window, once it is on the screen; and a window manager that handles one of those presses late,
 // after the window took the keyboard, hands it to the opener again: the window takes it back
-// whenever the opener has it until the run is over. A press anywhere else, or one that starts a
-// new run (after the system's double-click time), ends it. UI thread.
+// whenever the opener has it until the run is over. A press of the run that the window manager
+// hands on late lands on the new window, if that opened under the pointer meanwhile, while the
+// opener keeps the keyboard: it continues the run as well. A press anywhere else, or one that
+// starts a new run (after the system's double-click time), ends it. UI thread.
 #include <cstdint>
 #include <optional>
 
