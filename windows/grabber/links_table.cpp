@@ -35,6 +35,8 @@ namespace {
 using theme::Role;
 
 constexpr float kHeader = 20, kRow = 18;
+// The size column ends this far from the list's right edge, and is at least and at most this wide.
+constexpr float kSizeRight = 132, kSizeRoom = 68, kMostSizeRoom = 120;
 
 palette::Colour list_colour(Role role) { return theme::current_palette()[role]; }
 
@@ -44,6 +46,21 @@ winui::RowKey row_key(std::string_view kind, std::size_t index) {
   const std::uint64_t n = index;
   std::memcpy(key.data() + 12, &n, sizeof n);
   return key;
+}
+
+// A link row's size, a cell of its row as the download list's cells are: named by the size, with
+// the text as painted.
+void size_cell(widgets::NodeTable& nodes, widgets::NodeId row, const std::string& size, const paint::Label& shown) {
+  widgets::Node cell;
+  const std::uint32_t column = 1;
+  cell.id = ImHashData(&column, sizeof column, row);
+  cell.parent = row;
+  cell.role = widgets::NodeRole::cell;
+  cell.name = size;
+  cell.text = shown.text;
+  cell.author_id = "grabber-size";
+  cell.rect = {shown.rect.left, shown.rect.top, shown.rect.right - shown.rect.left, shown.rect.bottom - shown.rect.top};
+  nodes.record(std::move(cell));
 }
 
 widgets::WidgetId selected_key() { return widgets::state_id("grabber-list", "selected"); }
@@ -141,25 +158,39 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
   paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(il), b.at_y(it), b.at_x(ir), b.at_y(it + kHeader)}),
                            list_colour(Role::header));
   paint::draw_line(b.painter, b.at_x(il), b.at_y(it + kHeader), b.at_x(ir), b.at_y(it + kHeader), list_colour(Role::header_line));
-  const float header_base = it + 14;
-  // The captions, each recorded with what it shows.
-  for (const auto& [caption, shown] :
-       {std::pair{i18n::tr("Name"), paint::label_with_tip(b.painter, b.text, b.at_x(il + 25), b.at_y(header_base),
-                                                          i18n::tr("Name"), list_colour(Role::text), b.at_x(ir - 140),
-                                                          paint::full_text_id({"grabber-head-name"}))},
-        std::pair{i18n::tr("Size"), paint::label_elided_at(b.painter, b.text, b.at_x(ir - 132), b.at_y(header_base),
-                                                           i18n::tr("Size"), list_colour(Role::text), b.at_x(ir - 200))},
-        std::pair{i18n::tr("Status"), paint::label_with_tip(b.painter, b.text, b.at_x(ir - 124), b.at_y(header_base),
-                                                            i18n::tr("Status"), list_colour(Role::text), b.at_x(ir - 6),
-                                                            paint::full_text_id({"grabber-head-status"}))}})
-    dialogs::record_text(shown.rect, caption, false, shown.text);
-
   const float rows_top = it + kHeader;
   const auto per_page = static_cast<std::size_t>(std::max(1.0f, std::floor((ib - rows_top - 2) / kRow)));
   const bool scrolls = rows.size() > per_page;
   const float rows_right = scrolls ? ir - winui::kScrollBarThickness : ir;
   float first = std::clamp(ui.get_or<float>(first_key(), 0.0f), 0.0f,
                            static_cast<float>(scrolls ? rows.size() - per_page : 0));
+  const auto top_row = static_cast<std::size_t>(first);
+
+  // The sizes of the rows shown, and the room their column takes: as wide as the widest of them,
+  // the names giving way (a language's units can be long: "488.28 KB" is "٤٨٨٫٢٨  ك.بايت").
+  std::vector<std::string> sizes(std::min(per_page, rows.size() - std::min(top_row, rows.size())));
+  float size_room = kSizeRoom;
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    const Row& row = rows[top_row + k];
+    if (row.kind != Row::Kind::Link || !state.links[row.index].size) continue;
+    sizes[k] = app::grouped_size_text(*state.links[row.index].size);
+    size_room = std::max(size_room, b.text.width(sizes[k]) / b.scale + 2);
+  }
+  size_room = std::min(size_room, kMostSizeRoom);
+  const float size_left = ir - kSizeRight - size_room;
+
+  const float header_base = it + 14;
+  // The captions, each recorded with what it shows.
+  for (const auto& [caption, shown] :
+       {std::pair{i18n::tr("Name"), paint::label_with_tip(b.painter, b.text, b.at_x(il + 25), b.at_y(header_base),
+                                                          i18n::tr("Name"), list_colour(Role::text), b.at_x(ir - 140),
+                                                          paint::full_text_id({"grabber-head-name"}))},
+        std::pair{i18n::tr("Size"), paint::label_elided_at(b.painter, b.text, b.at_x(ir - kSizeRight), b.at_y(header_base),
+                                                           i18n::tr("Size"), list_colour(Role::text), b.at_x(size_left))},
+        std::pair{i18n::tr("Status"), paint::label_with_tip(b.painter, b.text, b.at_x(ir - 124), b.at_y(header_base),
+                                                            i18n::tr("Status"), list_colour(Role::text), b.at_x(ir - 6),
+                                                            paint::full_text_id({"grabber-head-status"}))}})
+    dialogs::record_text(shown.rect, caption, false, shown.text);
 
   // The list's node: a tree named "Links", found by the id "grabber-list".
   widgets::NodeTable* nodes = widgets::current_nodes();
@@ -185,7 +216,6 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
 
   const widgets::FrameInput& in = widgets::current_input();
   std::optional<std::size_t> toggle_expand, flip_pkg, flip_link, clicked;
-  const auto top_row = static_cast<std::size_t>(first);
   ImGui::PushID("grabber-list");
   for (std::size_t r = top_row; r < rows.size() && r < top_row + per_page; ++r) {
     const Row& row = rows[r];
@@ -197,7 +227,8 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
       paint::fill_rect_snapped(b.painter, widgets::mirror_rect(band),
                                list_colour(focused ? Role::selection : Role::selection_inactive));
     const palette::Colour text_colour = list_colour(is_sel && focused ? Role::selection_text : Role::text);
-    std::string row_text;
+    std::string row_text, size;
+    std::optional<paint::Label> size_shown;
     if (row.kind == Row::Kind::Package) {
       const GrabberPackage& package = state.packages[row.index];
       const auto [visible, checked] = package_counts(state, row.index);
@@ -228,11 +259,12 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
       }
       fileicons::paint_file_icon_at(b.painter, fileicons::FileName{link.name}, b.at_x(il + 59), b.at_y(y + 1), 16);
       (void)paint::label_with_tip(b.painter, b.text, b.at_x(il + 79), b.at_y(base), isolated(link.name), text_colour,
-                                  b.at_x(rows_right - 203), paint::full_text_id({"grabber-name", std::to_string(row.index)}));
-      const std::string size = link.size ? app::grouped_size_text(*link.size) : std::string();
+                                  b.at_x(std::min(rows_right - 203, size_left - 3)),
+                                  paint::full_text_id({"grabber-name", std::to_string(row.index)}));
+      size = std::move(sizes[r - top_row]);
       if (!size.empty())
-        (void)paint::label_elided_at(b.painter, b.text, b.at_x(ir - 132), b.at_y(base), size, text_colour,
-                                     b.at_x(ir - 200));
+        size_shown = paint::label_elided_at(b.painter, b.text, b.at_x(ir - kSizeRight), b.at_y(base), size, text_colour,
+                                            b.at_x(size_left));
       const std::string status = status_text(link.status);
       using K = LinkStatus::Kind;
       const Role role = link.status.kind == K::Online                                    ? Role::success
@@ -243,7 +275,7 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
                                     is_sel && focused ? text_colour : list_colour(role), b.at_x(rows_right - 6),
                                     paint::full_text_id({"grabber-state", std::to_string(row.index)}));
       row_text = link.name;
-      for (const std::string* part : {&size, &status})
+      for (const std::string* part : {static_cast<const std::string*>(&size), &status})
         if (!part->empty()) row_text += ", " + *part;
     }
     // The row's area (after its boxes, which take their own clicks), its node and its requests.
@@ -253,6 +285,7 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
     const std::optional<bool> open =
         row.kind == Row::Kind::Package ? std::optional(state.packages[row.index].expanded) : std::nullopt;
     winui::set_tree_row_node(id, is_sel, row.kind == Row::Kind::Package ? 0 : 1, open);
+    if (nodes && size_shown) size_cell(*nodes, id, size, *size_shown);
     if (nodes)
       if (widgets::Node* node = nodes->recorded(id)) node->actions |= widgets::action_bit(widgets::NodeAction::press);
     const winui::ExpandCollapseRequests asked = winui::expand_collapse_requests(id);

@@ -57,7 +57,10 @@ constexpr std::string_view kArabic =
     "\tStart\tبدء\n"
     "\tCancel\tإلغاء\n"
     "\tOnline\tمتصل\n"
-    "\tOffline ({status})\tغير متصل ({status})\n";
+    "\tOffline ({status})\tغير متصل ({status})\n"
+    "unit\t{n} KB\t{n} ك.بايت\n"
+    "unit\t{n} MB\t{n} م.بايت\n"
+    "unit\t{n} GB\t{n} غ.بايت\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tLink grabber\tリンクグラバー\n"
@@ -160,6 +163,8 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
               handed.clear();
               host.app.slots->grabber.emplace();
               grabber::add_sample_links(*host.app.slots->grabber);
+              // A size whose Arabic units are longer than most.
+              host.app.slots->grabber->links[3].size = 500'000;
             });
             const std::string title = host.tr("Link grabber");
             const auto w = driver.wait_for_window(title);
@@ -173,6 +178,15 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
                                                           host.tr("Offline ({status})").find("{status}"), 8,
                                                           host.on_ui([] { return i18n::in_language_digits("404"); }))));
             ASSERT_TRUE(row("manual.pdf"));
+            // Every size shows whole: its column is as wide as the longest in the language.
+            std::vector<UiNode> sizes;
+            ASSERT_TRUE(fixture::wait_until([&] {
+              sizes.clear();
+              for (const UiNode& n : driver.nodes(*w))
+                if (n.author_id == "grabber-size") sizes.push_back(n);
+              return sizes.size() == 5;
+            }, 20s)) << sizes.size();
+            for (const UiNode& n : sizes) EXPECT_EQ(n.text, n.name) << "a size cut";
             const auto box = [&](const std::string& name, bool checked) {
               return driver.wait_for_node(*w, NodeRole::check_box, name,
                                           [&](const UiNode& n) { return n.checked.value_or(false) == checked; });
