@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/white_space.h"
+
 namespace scheduler {
 namespace {
 
@@ -50,13 +52,6 @@ const icu::SimpleDateFormat* year_first_format(std::string_view tag) {
 std::string utf8(const icu::UnicodeString& text) {
   std::string out;
   return text.toUTF8String(out);
-}
-
-std::string trimmed(std::string text) {
-  const auto space = [](char c) { return c == ' '; };
-  while (!text.empty() && space(text.back())) text.pop_back();
-  while (!text.empty() && space(text.front())) text.erase(text.begin());
-  return text;
 }
 
 }  // namespace
@@ -99,7 +94,7 @@ std::optional<DateSegments> year_first_segments(const store::Day& d, std::string
     const int32_t end = i + 1 < found.size() ? found[i + 1].begin : text.length();
     icu::UnicodeString piece;
     text.extractBetween(found[i].begin, end, piece);
-    out.texts[i] = trimmed(utf8(piece));
+    out.texts[i] = std::string(white_space::trim(utf8(piece)));
     out.segment[i] = found[i].segment;
   }
   return out;
