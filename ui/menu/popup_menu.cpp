@@ -30,16 +30,16 @@ using widgets::UiState;
 using widgets::WidgetId;
 
 WidgetId kb_id(WidgetId popup) { return widgets::state_id("kb", popup); }
+WidgetId link_id(WidgetId popup, unsigned depth) { return widgets::state_id(depth == 0 ? "level-window" : "level-window-1", popup); }
+WidgetId open_id(WidgetId popup) { return widgets::state_id("open-submenu", popup); }
+WidgetId shown_id(WidgetId popup) { return widgets::state_id("shown", popup); }
+WidgetId open_pass_id() { return widgets::state_id("popup-open-pass"); }
 
 // Why a popup closed without a choice, for a log read when a menu did not stay open.
 void log_dismissal(std::string_view key, std::string_view why) {
   static logging::Logger log = logging::get("zarodownload::menus");
   log.debug("popup {} closed: {}", key, why);
 }
-WidgetId link_id(WidgetId popup, unsigned depth) { return widgets::state_id(depth == 0 ? "level-window" : "level-window-1", popup); }
-WidgetId open_id(WidgetId popup) { return widgets::state_id("open-submenu", popup); }
-WidgetId shown_id(WidgetId popup) { return widgets::state_id("shown", popup); }
-WidgetId open_pass_id() { return widgets::state_id("popup-open-pass"); }
 
 // The owner's toolkit window stands for its viewport: each OS window keeps its own UI state.
 std::uint64_t viewport_id() {

@@ -287,8 +287,8 @@ SDL_Window* focus_heir(const Children& children, const Child& closing, const Sur
 void note_press(Children& children, std::uint64_t id, Surface& surface) {
   if (const auto p = surface.take_press()) {
     children.opener_clicks.pressed({.window = id, .control = p->control, .time = p->time, .clicks = p->clicks});
-    focus_log().debug("press {} of a run on window {}, control {:x} at {} ms; follows window {}", p->clicks, id,
-                      p->control, p->time, children.opener_clicks.opener() == id ? "the run opened" : "none");
+    focus_log().debug("press {} of a run of clicks on window {} (control {:x}, at {} ms){}", p->clicks, id, p->control,
+                      p->time, children.opener_clicks.opener() == id ? ", in the run that opened a window" : "");
   }
 }
 
