@@ -133,13 +133,15 @@ bool check_own_file(App& app, ListEntry& entry, EngineRequest& request, bool ope
   return true;
 }
 
-// What an engine download calls as it ends: a wake of the logic step while rows wait their turn.
+// What an engine download calls as it ends: a wake of the logic step while rows wait their turn or a
+// queue runs.
 std::shared_ptr<std::function<void()>> turn_end_wake(App& app) {
   auto& line = app.turn_line;
   if (!line.end_wake && app.wake) {
-    line.end_wake = std::make_shared<std::function<void()>>([rows_wait = line.rows_wait, wake = app.wake] {
-      if (rows_wait->load(std::memory_order_relaxed)) wake();
-    });
+    line.end_wake = std::make_shared<std::function<void()>>(
+        [rows_wait = line.rows_wait, queue_runs = line.queue_runs, wake = app.wake] {
+          if (rows_wait->load(std::memory_order_relaxed) || queue_runs->load(std::memory_order_relaxed)) wake();
+        });
   }
   return line.end_wake;
 }

@@ -38,6 +38,10 @@ struct TurnLine {
   // (`end_wake`, given to each engine download), which hands its turn on at once rather than at
   // its next tick, a tenth of a second later in the service.
   std::shared_ptr<std::atomic<bool>> rows_wait = std::make_shared<std::atomic<bool>>(false);
+  // Set while a queue runs: an engine download that ends then wakes the logic step too, which
+  // starts the queue's next file at once rather than at its next tick (a queue of small files ran
+  // no more files a second than it runs at once).
+  std::shared_ptr<std::atomic<bool>> queue_runs = std::make_shared<std::atomic<bool>>(false);
   // Set when a row waiting in the line is asked to stop: the logic step polls the waiting rows
   // then (a wait has nothing to copy, so they are left out of the polled running work otherwise).
   std::shared_ptr<std::atomic<bool>> stops_asked = std::make_shared<std::atomic<bool>>(false);

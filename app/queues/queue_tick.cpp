@@ -129,6 +129,9 @@ void queue_tick(App& app) {
       run_after_done(app, after_done_flags(app.queues[q].schedule));
     }
   }
+  bool running = false;
+  for (std::size_t q = 0; q < app.queues.size() && !running; ++q) running = queue_running(app, q);
+  app.turn_line.queue_runs->store(running, std::memory_order_relaxed);
   if (app.wake_state) {
     wake::set_wake_timer(*app.wake_state, app.queues);
     std::string_view waking;

@@ -9,7 +9,11 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <iterator>
+#include <mutex>
+#include <condition_variable>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "app/app.h"
 #include "app/slots/window_slots.h"
@@ -298,6 +302,46 @@ TEST_F(HeadlessApp, QueueStartsTheNextRetriesAFailureAfter30sAndFinishes) {
   ASSERT_TRUE(step_until([&] { return !app::queue_running(*app_, 0); }));
   EXPECT_EQ(app_->retry_marks.at(missing).count, 2U);
   EXPECT_EQ(app::find_entry(*app_, missing)->item.status, store::DownloadStatus::error);
+}
+
+// A running queue starts its next file as soon as one ends: the download's end wakes the logic
+// step, which a window or the service otherwise runs only at its next tick (a queue of small files
+// went no faster than its files at once a tick).
+TEST_F(HeadlessApp, AQueueStartsItsNextFileWhenOneEnds) {
+  fixture::NginxServer nginx;
+  std::vector<std::string> addresses;
+  for (int i = 0; i < 4; ++i) {
+    place_file(nginx.root() / fmt::format("q{}.bin", i), fixture::pattern(0, 30'000 + i));
+    addresses.push_back(nginx.url(fmt::format("/q{}.bin", i)));
+    hand_over(link(addresses.back(), true));
+  }
+  app::logic_step(*app_);
+  ASSERT_EQ(app_->queues[0].items.size(), 4U);
+  app_->queues[0].files_at_once = 1;
+  struct Wakes {
+    std::mutex mutex;
+    std::condition_variable woken;
+    int count = 0;
+  };
+  // Shared with the downloads, which may call it after a failed assertion has left the test.
+  const auto wakes = std::make_shared<Wakes>();
+  app_->wake = [wakes] {
+    const std::lock_guard lock(wakes->mutex);
+    ++wakes->count;
+    wakes->woken.notify_all();
+  };
+
+  // Each step runs only when something woke it, as the window's and the service's do between ticks.
+  app::start_queue(*app_, 0);
+  while (app::queue_running(*app_, 0)) {
+    std::unique_lock lock(wakes->mutex);
+    ASSERT_TRUE(wakes->woken.wait_for(lock, 20s, [&] { return wakes->count > 0; })) << "a download ended without a wake";
+    wakes->count = 0;
+    lock.unlock();
+    app::logic_step(*app_);
+  }
+  for (const std::string& address : addresses)
+    EXPECT_EQ(entry_with(address)->item.status, store::DownloadStatus::complete) << address;
 }
 
 TEST_F(HeadlessApp, AQueuedStartThatFailsAtOnceWaitsLikeAFailedJob) {
