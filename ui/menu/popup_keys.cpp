@@ -87,8 +87,16 @@ const MenuRow* key_submenu(std::span<const MenuRow> rows, const MenuKeyState& s)
   return row.kind == RowKind::submenu ? &row : nullptr;
 }
 
-KeyResult handle_menu_keys(std::span<const MenuRow> rows, std::span<const widgets::Key> keys, MenuKeyState& s) {
-  for (const Key key : keys) {
+KeyResult handle_menu_keys(std::span<const MenuRow> rows, std::span<const widgets::Key> keys, MenuKeyState& s,
+                           bool right_to_left) {
+  // The rules below read Right as "towards the submenu side". A mirrored menu opens its submenus
+  // on its left, so there the arrows swap, and a step is reported by the arrow pressed on screen.
+  const int screen = right_to_left ? -1 : 1;
+  for (const Key pressed : keys) {
+    const Key key = !right_to_left ? pressed
+                    : pressed == Key::left ? Key::right
+                    : pressed == Key::right ? Key::left
+                                            : pressed;
     if (const MenuRow* sub = key_submenu(rows, s)) {
       const std::span<const MenuRow> level = sub->children;
       if (move(level, key, s.sub_hot)) continue;
@@ -97,7 +105,7 @@ KeyResult handle_menu_keys(std::span<const MenuRow> rows, std::span<const widget
         return std::nullopt;
       };
       switch (key) {
-        case Key::right: return {KeyEnd::step, 0, 1};
+        case Key::right: return {KeyEnd::step, 0, screen};
         case Key::left:
         case Key::escape:
           s.open.reset();
@@ -124,9 +132,9 @@ KeyResult handle_menu_keys(std::span<const MenuRow> rows, std::span<const widget
     };
     switch (key) {
       case Key::right:
-        if (!open_submenu(rows, s)) return {KeyEnd::step, 0, 1};
+        if (!open_submenu(rows, s)) return {KeyEnd::step, 0, screen};
         break;
-      case Key::left: return {KeyEnd::step, 0, -1};
+      case Key::left: return {KeyEnd::step, 0, -screen};
       case Key::escape: return {KeyEnd::dismissed, 0, 0};
       case Key::enter:
       case Key::space:

@@ -4,8 +4,9 @@
 // highlighted enabled row or open its submenu; an access key highlights the first enabled row it
 // marks and acts as Enter on it; Escape dismisses; Left and Right ask for the neighbouring menu.
 // Right opens the highlighted submenu of the first level, and inside an open submenu the keys act
-// on its rows, Left and Escape closing it again. Keys are handled in order and a key that ends the
-// popup drops those after it. Pure; any thread.
+// on its rows, Left and Escape closing it again; in a right-to-left menu, whose submenus open on
+// its left, Left and Right change places. Keys are handled in order and a key that ends the popup
+// drops those after it. Pure; any thread.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,7 +20,7 @@ enum class KeyEnd : std::uint8_t { none, picked, dismissed, step };
 struct KeyResult {
   KeyEnd end = KeyEnd::none;
   std::size_t row = 0;  // the chosen row of the first level
-  int step = 0;         // -1 Left, +1 Right
+  int step = 0;         // the arrow pressed: -1 Left, +1 Right
   std::optional<std::size_t> sub_row{};  // the chosen row of the open submenu
   bool operator==(const KeyResult&) const = default;
 };
@@ -42,7 +43,7 @@ struct MenuKeyState {
 
 // `state`: updated in place.
 [[nodiscard]] KeyResult handle_menu_keys(std::span<const MenuRow> rows, std::span<const widgets::Key> keys,
-                                         MenuKeyState& state);
+                                         MenuKeyState& state, bool right_to_left = false);
 // A popup of one level (drop-down lists, the Edit and Copy menus): `hot`, updated in place.
 [[nodiscard]] KeyResult handle_popup_keys(std::span<const MenuRow> rows, std::span<const widgets::Key> keys,
                                           std::optional<std::uint32_t>& hot);

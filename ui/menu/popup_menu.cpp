@@ -210,8 +210,9 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     keys.open.reset();
     keys.sub_hot.reset();
   }
+  const bool rtl = widgets::in_mirror_span();
   if (!frame.keys.empty()) {
-    const KeyResult r = handle_menu_keys(rows, frame.keys, keys);
+    const KeyResult r = handle_menu_keys(rows, frame.keys, keys, rtl);
     if (r.end == KeyEnd::picked) return end(ui, popup, picked(rows, r.row, r.sub_row));
     if (r.end == KeyEnd::dismissed) {
       PopupOutcome escaped{PopupOutcome::Kind::dismissed};
@@ -251,7 +252,6 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     return LevelSize{std::round(points.width * zoom), std::round(points.height * zoom)};
   };
   const LevelSize pixels = in_pixels(measure_level(rows));
-  const bool rtl = widgets::in_mirror_span();
   const Point at{static_cast<float>(wx) + x, static_cast<float>(wy) + y};
   const Point placed = place_level(at, pixels, std::nullopt, work_area_at(at), rtl);
   level = show_level(ui, popup, 0, std::move(level), mode, key, rows, placed, pixels, rtl);

@@ -246,6 +246,21 @@ TEST(MenuKeys, SubmenuLevels) {
     EXPECT_EQ(chrome::handle_menu_keys(rows, c.keys, s), c.result) << c.what;
     EXPECT_EQ(s, c.after) << c.what;
   }
+  // A right-to-left menu opens its submenus on its left: Left goes in, Right comes back out, and a
+  // step names the arrow pressed on screen.
+  const Case mirrored[] = {
+      {"left on a submenu opens it", {1, {}, {}}, {Key::left}, {}, {1, 1, 1}},
+      {"right closes only the submenu", {1, 1, 1}, {Key::right}, {}, {1, {}, {}}},
+      {"left in the submenu steps to the menu on the left", {1, 1, 1}, {Key::left}, {KeyEnd::step, 0, -1}, {1, 1, 1}},
+      {"left on a plain row steps left", {0, {}, {}}, {Key::left}, {KeyEnd::step, 0, -1}, {0, {}, {}}},
+      {"right at the first level steps right", {1, {}, {}}, {Key::right}, {KeyEnd::step, 0, 1}, {1, {}, {}}},
+      {"up and down are not mirrored", {1, 1, 1}, {Key::down}, {}, {1, 1, 2}},
+  };
+  for (const Case& c : mirrored) {
+    MenuKeyState s = c.before;
+    EXPECT_EQ(chrome::handle_menu_keys(rows, c.keys, s, true), c.result) << "mirrored: " << c.what;
+    EXPECT_EQ(s, c.after) << "mirrored: " << c.what;
+  }
 }
 
 }  // namespace

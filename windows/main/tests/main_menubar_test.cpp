@@ -248,10 +248,11 @@ class MainMenubarLooks : public MainMenubar, public testing::WithParamInterface<
 TEST_P(MainMenubarLooks, ScreenshotOfAMenuWithItsSubmenu) {
   const fixture::WindowLook& look = GetParam();
   open(fixture::look_settings(look));
-  // Alt, then up from the first row to the last, up past "Exit" to "Import" and Right into it.
+  // Alt, then up from the first row to the last, up past "Exit" to "Import" and into it with the
+  // arrow towards the side it opens on (Left in the mirrored Arabic menu).
   ASSERT_TRUE(driver().send_key(main_, "Left Alt"));
   ASSERT_TRUE(driver().wait_for_window(kLevel0)) << log();
-  for (const char* key : {"End", "Up", "Right"}) ASSERT_TRUE(driver().send_key(main_, key));
+  for (const char* key : {"End", "Up", look.language == "ar" ? "Left" : "Right"}) ASSERT_TRUE(driver().send_key(main_, key));
   const auto sub = driver().wait_for_window(kLevel1);
   ASSERT_TRUE(sub) << log();
   ASSERT_TRUE(wait_until([&] {

@@ -102,7 +102,8 @@ TEST_F(MenubarWindow, MirroredAndTranslatedWithItsMenuAndSubmenu) {
             } else {
               EXPECT_NEAR(float(menu.x), title_left, 2.0f) << "its left edge under the title's";
             }
-            for (const char* key : {"End", "Up", "Right"}) ASSERT_TRUE(d.send_key(w, key));
+            // The arrow towards the side the submenu opens on opens it: Left when mirrored.
+            for (const char* key : {"End", "Up", l.rtl ? "Left" : "Right"}) ASSERT_TRUE(d.send_key(w, key));
             const auto sub = d.wait_for_window("zarodownload menu 1");
             ASSERT_TRUE(sub);
             ASSERT_TRUE(zdtest::wait_for_match(d, *sub, [](const UiNode& n) { return n.focused; }));
