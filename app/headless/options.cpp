@@ -41,6 +41,34 @@ std::optional<std::string> option_value(const std::vector<std::string>& args, st
   return std::string(from_env);
 }
 
+std::optional<std::string> unknown_option(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg.size() < 2 || arg.front() != '-' || arg == "--headless") continue;
+    bool known = false;
+    for (const std::string_view name : kOptionNames) {
+      const std::string flag = "--" + std::string(name);
+      if (arg == flag) {
+        known = true;
+        ++i;  // its value
+        break;
+      }
+      if (arg.starts_with(flag + "=")) {
+        known = true;
+        break;
+      }
+    }
+    if (!known) return std::string(arg);
+  }
+  return std::nullopt;
+}
+
+bool asks_for_help(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (args[i] == "--help" || args[i] == "-h") return true;
+  return false;
+}
+
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   const auto value = decimal::read_unsigned(trim(text), 65535);
   if (!value || *value == 0) return std::nullopt;

@@ -152,6 +152,21 @@ std::chrono::milliseconds next_delay(const app::App& app) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) {
+  // Before anything is made: a service started by mistake would take the data folder and open the
+  // remote control on the network.
+  if (asks_for_help(args)) {
+    say("The windowless service of Zaro Download: zarodownload --headless --data <folder> [--downloads <folder>]\n"
+        "[--port <port>] [--listen <address>] [--hosts <names>]. See zarodownload --help.\n",
+        stdout);
+    return 0;
+  }
+  if (const auto unknown = unknown_option(args)) {
+    say(fmt::format("Unknown option: {}. The service takes --data, --downloads, --port, --listen and --hosts "
+                    "(see zarodownload --help).\n",
+                    *unknown),
+        stderr);
+    return 1;
+  }
   if (auto data = option_value(args, "data", "VORQ_DATA_DIR")) ipc::set_data_dir(fs::path(*data));
   const auto data_dir = ipc::data_dir();
   // An empty VORQ_DATA_DIR names no folder either.

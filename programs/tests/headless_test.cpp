@@ -298,6 +298,16 @@ TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
   const auto second = run(ZD_APP_PATH, {"--headless", "--data", data_.string()});
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.err, fmt::format("Another Zaro Download uses the data folder {}.\n", data_.string()));
+  // A misspelt option stops the start before the data folder is looked at (the downloads would
+  // go elsewhere), and the service's own program asked for help says what it is and starts
+  // nothing (it would take the folder and open the remote control).
+  const auto misspelt = run(ZD_APP_PATH, {"--headless", "--data", data_.string(), "--dwonloads", downloads_.string()});
+  EXPECT_EQ(misspelt.status, 1);
+  EXPECT_TRUE(misspelt.err.starts_with("Unknown option: --dwonloads. The service takes --data, --downloads, ")) << misspelt.err;
+  const auto help = run(ZD_SERVICE_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_NE(help.out.find("zarodownload --headless --data <folder>"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
 
   const auto handed = run(ZD_APP_PATH, {"-d", nginx.url("/small.bin")});
   EXPECT_EQ(handed.status, 0) << handed.err;

@@ -34,6 +34,29 @@ TEST(HeadlessOptions, CommandLineThenEnvironment) {
   EXPECT_EQ(headless::option_value({"zd"}, "data", "VORQ_TEST_OPTION"), std::nullopt);
 }
 
+// A misspelt option stops the start instead of being passed over; what an option takes as its
+// value, and plain words, are never taken for one.
+TEST(HeadlessOptions, UnknownOptions) {
+  const std::tuple<const char*, std::vector<std::string>, std::optional<std::string>> cases[] = {
+      {"the known ones", {"zd", "--headless", "--data", "/d", "--downloads=/e", "--port", "1", "--listen", "a", "--hosts", "h"}, {}},
+      {"a misspelt one", {"zd", "--headless", "--data", "/d", "--dwonloads", "/e"}, "--dwonloads"},
+      {"a misspelt one with equals", {"zd", "--headless", "--prot=80"}, "--prot=80"},
+      {"a short one", {"zd", "--headless", "-n"}, "-n"},
+      {"a value that looks like an option", {"zd", "--headless", "--data", "--weird"}, {}},
+      {"an option's name as a prefix", {"zd", "--headless", "--database", "x"}, "--database"},
+      {"the windowed start's words", {"zd", "/updated", "--headless", "/renderer", "opengl"}, {}},
+      {"a lone dash", {"zd", "--headless", "-"}, {}},
+      {"the program's own path", {"-zd", "--headless"}, {}},
+  };
+  for (const auto& [name, args, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(headless::unknown_option(args), want);
+  }
+  EXPECT_TRUE(headless::asks_for_help({"zd", "--headless", "--help"}));
+  EXPECT_TRUE(headless::asks_for_help({"zd", "-h"}));
+  EXPECT_FALSE(headless::asks_for_help({"--help"}));
+}
+
 TEST(HeadlessOptions, Ports) {
   const std::pair<const char*, std::optional<std::uint16_t>> cases[] = {{"8463", 8463}, {"+8463", 8463}, {" 80 ", 80},  {"1", 1},   {"65535", 65535},
                         {"0", {}},      {"65536", {}},   {"-1", {}},    {"+", {}},  {"80a", {}},
