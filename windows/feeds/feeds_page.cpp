@@ -10,6 +10,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"
 #include "ui/controls/edit_box.h"
+#include "ui/controls/number_box.h"
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
@@ -162,8 +163,8 @@ void feeds_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
   (void)paint::label_with_tip(b.painter, b.text, b.at_x(22), b.at_y(482), every, feeds_colour(Role::text), b.at_x(400),
                               paint::full_text_id({"rss-every"}));
   const float box_left = b.at_x(22) + b.text.width(every) + b.pt(6);
-  if (winui::edit_box_leading({box_left, b.at_y(467), box_left + b.pt(44), b.at_y(489)}, state.interval, true, false)
-          .changed) {
+  // Digits typed in any system (an Arabic keyboard's among them), shown in the UI language's.
+  if (winui::digits_box({box_left, b.at_y(467), box_left + b.pt(44), b.at_y(489)}, state.interval, true).changed) {
     state.interval = interval_digits(state.interval);
     if (!state.interval.empty()) {
       const auto minutes = static_cast<std::uint32_t>(std::stoul(state.interval));

@@ -295,6 +295,33 @@ TEST_F(FeedsKeys, AFeedItsArticleAndARulesFeedAreReachedWithTheKeyboard) {
   }, 30s)) << saved.dump(1);
 }
 
+// The check interval in an Arabic window: the digits an Arabic keyboard types go into the box,
+// which shows them as typed, and the feeds are checked that often from then on.
+TEST_F(FeedsKeys, TheCheckIntervalTakesTheDigitsOfAnArabicKeyboard) {
+  write_list({{"language", "ar"}});
+  ASSERT_TRUE(start()) << log();
+  ASSERT_EQ(run_second({"-show", "rss"}), 0) << second_log();
+  const std::string title = fixture::shipped_translation("ar", "RSS feeds", {});
+  ASSERT_TRUE(active(title)) << log();
+  const auto f = window(title);
+  ASSERT_TRUE(f);
+  const std::string name = fixture::shipped_translation("ar", "Check feeds every", {});
+  const auto box = driver().wait_for_node(*f, NodeRole::edit, name);
+  ASSERT_TRUE(box) << "no box named " << name;
+  EXPECT_EQ(box->value, "\u0663\u0660") << "the 30 minutes shown in Arabic digits";
+  hand_->click_node(*f, *box);
+  ASSERT_TRUE(fixture::wait_until([&] { return focused(*f) == "edit '" + name + "'"; }, 10s)) << focused(*f);
+  hand_->key("Ctrl+A");
+  hand_->type("\u0661\u0665");  // 15
+  EXPECT_TRUE(driver().wait_for_node(*f, NodeRole::edit, name, [](const UiNode& n) { return n.value == "\u0661\u0665"; }))
+      << "the typed digits are not in the box";
+  Json saved;
+  EXPECT_TRUE(fixture::wait_until([&] {
+    saved = Json::parse(fixture::read_text_file(dir_ / "rss.json"), nullptr, false);
+    return saved.is_object() && saved.value("minutes", 0) == 15;
+  }, 30s)) << saved.dump(1);
+}
+
 // An article's date in the UI language: the feed's RFC 822 date, shown under the articles once
 // the article is clicked by hand, with the month's name and the digits of the language.
 struct DateCase {
