@@ -14,6 +14,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"
 #include "ui/controls/edit_box.h"
+#include "ui/controls/number_box.h"
 #include "ui/controls/edit_focus.h"
 #include "ui/dialog/body_helpers.h"
 #include "ui/paint/full_text.h"
@@ -119,10 +120,9 @@ GalleryVerdict gallery_body(dialog::BodyContext& b, GalleryDialogState& s) {
     s.folder = app::profile_relative_text(**picked);
   }
   form_label(b, 147, "Files at most", column, 2);
-  std::erase_if(s.limit_text, [](char c) { return c < '0' || c > '9'; });
-  (void)winui::edit_box_leading(rect_at(b, column, 134, column + 70, 155), s.limit_text, true, false);
+  // Digits typed in any system (an Arabic keyboard's among them), shown in the UI language's.
+  (void)winui::digits_box(rect_at(b, column, 134, column + 70, 155), s.limit_text, true);
   dialogs::name_last_control(i18n::tr("Files at most"));
-  std::erase_if(s.limit_text, [](char c) { return c < '0' || c > '9'; });
   text_line(b, column + 78, 147, i18n::tr("Empty: all of them. On most sites the newest come first."), Role::text_muted,
             kRight, "gallery-limit-hint");
 

@@ -403,6 +403,9 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
     ASSERT_TRUE(limit);
     ASSERT_TRUE(driver.set_value(*w, *limit, "1a2"));
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Files at most", [](const UiNode& n) { return n.value == "12"; }));
+    // Digits of another system, as an Arabic keyboard types them, are the same number.
+    ASSERT_TRUE(driver.set_value(*w, *limit, "\u0661\u0663"));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Files at most", [](const UiNode& n) { return n.value == "13"; }));
     const auto folder = driver.wait_for_node(*w, NodeRole::edit, "Save to");
     ASSERT_TRUE(folder);
     ASSERT_TRUE(driver.set_value(*w, *folder, missing.string()));
@@ -428,7 +431,7 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
     const store::Item& item = items[0].item;
     EXPECT_EQ(item.url.href(), nginx.url("/pic.png"));
     ASSERT_TRUE(item.gallery);
-    EXPECT_EQ(item.gallery->limit, 12u);
+    EXPECT_EQ(item.gallery->limit, 13u) << "the number typed in Arabic digits";
     EXPECT_EQ(item.dest.parent_path(), missing);
     EXPECT_EQ(item.file_name, item.dest.filename().string());
     EXPECT_EQ(item.status, store::DownloadStatus::queued) << "Later: not started";
