@@ -6,6 +6,7 @@
 
 #include "app/torrent/session_settings.h"
 #include "app/torrent/share_ratio.h"
+#include "texts/language_digits.h"
 
 namespace torrents {
 namespace {
@@ -49,8 +50,16 @@ TorrentSettingsForm torrent_settings_form(const settings::Settings& s) {
 std::string filter_number_text(NumberBox box, std::string_view text) {
   const bool ratio = box == NumberBox::ratio;
   const std::size_t limit = box == NumberBox::port ? 5 : box == NumberBox::upload ? 7 : 6;
+  // Digits typed in any system are the same digits (an Arabic keyboard types "١٥"), and the Arabic
+  // decimal separator a decimal point.
+  std::string typed = i18n::ascii_digits(text);
+  if (ratio) {
+    constexpr std::string_view kArabicDecimal = "\u066B";
+    for (std::size_t at = typed.find(kArabicDecimal); at != std::string::npos; at = typed.find(kArabicDecimal, at))
+      typed.replace(at, kArabicDecimal.size(), ".");
+  }
   std::string out;
-  for (const char c : text) {
+  for (const char c : typed) {
     if ((c >= '0' && c <= '9') || (ratio && (c == ',' || c == '.'))) out.push_back(c);
   }
   if (out.size() > limit) out.resize(limit);

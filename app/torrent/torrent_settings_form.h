@@ -55,7 +55,8 @@ struct TorrentSettingsValues {
 
 // The four number boxes and what each keeps of a typed or pasted text.
 enum class NumberBox : std::uint8_t { ratio, minutes, port, upload };
-// The characters the box takes, in their order, cut to its length (6, 6, 5 and 7).
+// The characters the box takes, in their order, cut to its length (6, 6, 5 and 7): digits (of any
+// system, kept as ASCII ones), and in the ratio box a decimal comma or point.
 [[nodiscard]] std::string filter_number_text(NumberBox box, std::string_view text);
 
 [[nodiscard]] TorrentSettingsValues read_torrent_settings(const TorrentSettingsForm& form);

@@ -69,7 +69,11 @@ TEST(TorrentSettingsForm, BoxesKeepTheirCharactersAndReadAsNumbers) {
                                              {NumberBox::ratio, "1,5x", "1,5"},
                                              {NumberBox::ratio, " 2.25.99", "2.25.9"},
                                              {NumberBox::port, "65 5350", "65535"},
-                                             {NumberBox::upload, "-12345678", "1234567"}}) {
+                                             {NumberBox::upload, "-12345678", "1234567"},
+                                             // as an Arabic keyboard types them
+                                             {NumberBox::minutes, "\u0661\u0662\u0663", "123"},
+                                             {NumberBox::port, "\u0666\u0668\u0668\u0661", "6881"},
+                                             {NumberBox::ratio, "\u0661\u066B\u0665", "1.5"}}) {
     EXPECT_EQ(torrents::filter_number_text(c.box, c.typed), c.kept) << c.typed;
   }
 
