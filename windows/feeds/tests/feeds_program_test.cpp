@@ -279,7 +279,13 @@ TEST_F(FeedsKeys, AFeedItsArticleAndARulesFeedAreReachedWithTheKeyboard) {
   ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::button, "New rule"));
   ASSERT_TRUE(tab_to(*f, NodeRole::button, "New rule"));
   hand_->key("space");
-  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "New rule"));
+  // When no rule comes, where the keyboard was and which windows were open (the feeds window has
+  // been seen closing under a heavy load).
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "New rule")) << "the keyboard at " << focused(*f) << "; windows: " << [&] {
+    std::string out;
+    for (const UiWindow& w : driver().windows()) out += w.title + (w.active ? " (active); " : "; ");
+    return out;
+  }() << "\n" << log();
   ASSERT_TRUE(tab_to(*f, NodeRole::table, "Feeds"));
   hand_->key("Down");
   hand_->key("space");
