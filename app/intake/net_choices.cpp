@@ -36,6 +36,15 @@ ScriptCache& script_cache() {
   return cache;
 }
 
+// Whether a site entry (a login's server, a connection exception) names the address's server: by
+// its host, or by its host and port when the entry carries one ("files.example:8080"; the port
+// the scheme uses when the address gives none).
+bool server_matches(const std::string& host, const url::Url& address, std::string_view entry) {
+  if (capture::host_matches_site(host, entry)) return true;
+  const auto port = address.port_or_default();
+  return port && capture::host_matches_site(host + ":" + std::to_string(*port), entry);
+}
+
 download::ProxySetting keys_without_proxy(const Settings& s) {
   if (s.proxy_from_browser) return download::ProxySystem{};
   return download::ProxyNone{};
@@ -52,7 +61,7 @@ std::optional<Login> site_login_for(const Settings& s, const url::Url& address) 
     const auto slash = site.find('/');
     const std::string_view host_part = site.substr(0, slash);
     const std::string_view path_part = slash == std::string_view::npos ? std::string_view{} : site.substr(slash);
-    if (!capture::host_matches_site(host, host_part)) continue;
+    if (!server_matches(host, address, host_part)) continue;
     if (!is_segment_prefix(strip_slashes(path_part), path)) continue;
     return Login{.user = login.user, .password = login.password};
   }
@@ -64,7 +73,7 @@ std::uint32_t connections_for(const Settings& s, const url::Url& address) {
   std::uint32_t count = s.max_connections;
   if (!host.empty()) {
     const auto hit = std::find_if(s.conn_exceptions.begin(), s.conn_exceptions.end(),
-                                  [&](const ConnectionException& e) { return capture::host_matches_site(host, e.server); });
+                                  [&](const ConnectionException& e) { return server_matches(host, address, e.server); });
     if (hit != s.conn_exceptions.end()) count = hit->count;
   }
   return std::clamp<std::uint32_t>(count, 1, s.many_connections ? 128 : 32);

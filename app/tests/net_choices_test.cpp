@@ -12,7 +12,9 @@ TEST(NetChoices, TheFirstSiteLoginThatCoversTheAddress) {
   settings::Settings s;
   s.site_logins = {{.site = "HTTPS://Files.Example.com/files", .user = "first", .password = "1"},
                    {.site = "files.example.com", .user = "second", .password = "2"},
-                   {.site = "*.shop.example", .user = "shop", .password = "3"}};
+                   {.site = "*.shop.example", .user = "shop", .password = "3"},
+                   {.site = "127.0.0.1:8766/private/", .user = "with port", .password = "4"},
+                   {.site = "*.cdn.example:443", .user = "usual port", .password = "5"}};
   const struct {
     const char* address;
     std::optional<std::string> user;
@@ -28,6 +30,13 @@ TEST(NetChoices, TheFirstSiteLoginThatCoversTheAddress) {
       {"https://www.shop.example/x", "shop"},
       {"https://badshop.example/x", std::nullopt},
       {"https://other.example/files", std::nullopt},
+      // A server written with its port: that port, or the scheme's usual one when the address
+      // gives none; another port is another server.
+      {"http://127.0.0.1:8766/private/secret.bin", "with port"},
+      {"http://127.0.0.1/private/secret.bin", std::nullopt},
+      {"http://127.0.0.1:8767/private/secret.bin", std::nullopt},
+      {"https://eu.cdn.example/x", "usual port"},
+      {"http://eu.cdn.example/x", std::nullopt},
   };
   for (const auto& c : kCases) {
     const auto login = settings::site_login_for(s, address(c.address));
@@ -54,6 +63,11 @@ TEST(NetChoices, ConnectionsAreLimitedByTheCeiling) {
     EXPECT_EQ(settings::connections_for(s, address("https://dl.EXAMPLE.com/a")), c.expected)
         << c.max << " " << c.many << " " << c.exception.value_or(999);
   }
+  // An exception for a server written with its port.
+  settings::Settings s;
+  s.conn_exceptions = {{.server = "dl.example.com:8443", .count = 2}};
+  EXPECT_EQ(settings::connections_for(s, address("https://dl.example.com:8443/a")), 2u);
+  EXPECT_EQ(settings::connections_for(s, address("https://dl.example.com/a")), s.max_connections);
 }
 
 TEST(NetChoices, TheProxyOfTheKeysAndOfAHandOff) {
