@@ -48,17 +48,17 @@ winui::RowKey row_key(std::string_view kind, std::size_t index) {
   return key;
 }
 
-// A link row's size, a cell of its row as the download list's cells are: named by the size, with
-// the text as painted.
-void size_cell(widgets::NodeTable& nodes, widgets::NodeId row, const std::string& size, const paint::Label& shown) {
+// A link row's cell (its name, its size) as the download list's cells are: named by its text,
+// with the text as painted.
+void text_cell(widgets::NodeTable& nodes, widgets::NodeId row, std::uint32_t column, const char* author,
+               const std::string& name, const paint::Label& shown) {
   widgets::Node cell;
-  const std::uint32_t column = 1;
   cell.id = ImHashData(&column, sizeof column, row);
   cell.parent = row;
   cell.role = widgets::NodeRole::cell;
-  cell.name = size;
+  cell.name = name;
   cell.text = shown.text;
-  cell.author_id = "grabber-size";
+  cell.author_id = author;
   cell.rect = {shown.rect.left, shown.rect.top, shown.rect.right - shown.rect.left, shown.rect.bottom - shown.rect.top};
   nodes.record(std::move(cell));
 }
@@ -228,7 +228,8 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
                                list_colour(focused ? Role::selection : Role::selection_inactive));
     const palette::Colour text_colour = list_colour(is_sel && focused ? Role::selection_text : Role::text);
     std::string row_text, size;
-    std::optional<paint::Label> size_shown;
+    std::optional<paint::Label> name_shown, size_shown;
+    std::string row_name;
     if (row.kind == Row::Kind::Package) {
       const GrabberPackage& package = state.packages[row.index];
       const auto [visible, checked] = package_counts(state, row.index);
@@ -252,15 +253,18 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
       row_text = package.name + ", " + summary;
     } else {
       GrabbedLink& link = state.links[row.index];
+      row_name = link.name;
       if (winui::row_check(b.painter, b.at_x(il + 40), b.at_y(y + 2), link.checked, link.name,
                            row_key("grabber-link", row.index))) {
         link.checked = !link.checked;  // flipped back: applied with the other actions below
         flip_link = row.index;
       }
       fileicons::paint_file_icon_at(b.painter, fileicons::FileName{link.name}, b.at_x(il + 59), b.at_y(y + 1), 16);
-      (void)paint::label_with_tip(b.painter, b.text, b.at_x(il + 79), b.at_y(base), isolated(link.name), text_colour,
-                                  b.at_x(std::min(rows_right - 203, size_left - 3)),
-                                  paint::full_text_id({"grabber-name", std::to_string(row.index)}));
+      // A file name reads left to right in a line of either direction, its extension at its end,
+      // as the download list shows it.
+      name_shown = paint::label_with_tip(b.painter, b.text, b.at_x(il + 79), b.at_y(base), intl::isolate_ltr(link.name),
+                                         text_colour, b.at_x(std::min(rows_right - 203, size_left - 3)),
+                                         paint::full_text_id({"grabber-name", std::to_string(row.index)}));
       size = std::move(sizes[r - top_row]);
       if (!size.empty())
         size_shown = paint::label_elided_at(b.painter, b.text, b.at_x(ir - kSizeRight), b.at_y(base), size, text_colour,
@@ -285,7 +289,8 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
     const std::optional<bool> open =
         row.kind == Row::Kind::Package ? std::optional(state.packages[row.index].expanded) : std::nullopt;
     winui::set_tree_row_node(id, is_sel, row.kind == Row::Kind::Package ? 0 : 1, open);
-    if (nodes && size_shown) size_cell(*nodes, id, size, *size_shown);
+    if (nodes && name_shown) text_cell(*nodes, id, 0, "grabber-name", row_name, *name_shown);
+    if (nodes && size_shown) text_cell(*nodes, id, 1, "grabber-size", size, *size_shown);
     if (nodes)
       if (widgets::Node* node = nodes->recorded(id)) node->actions |= widgets::action_bit(widgets::NodeAction::press);
     const winui::ExpandCollapseRequests asked = winui::expand_collapse_requests(id);

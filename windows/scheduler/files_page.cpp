@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/list/row_texts.h"
+#include "i18n/placeholders.h"
 #include "texts/ui_language.h"
 #include "ui/controls/icon_button.h"
 #include "ui/controls/number_box.h"
@@ -89,7 +90,9 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
     std::string value;
     for (const std::string* cell : {&t.file_name, &t.size, &t.status})
       if (!cell->empty()) value += (value.empty() ? "" : ", ") + *cell;
-    nodes.push_back({t.file_name, value});
+    // A file name reads left to right in a line of either direction, its extension at its end,
+    // as the download list shows it.
+    nodes.push_back({t.file_name, value, intl::isolate_ltr(t.file_name)});
   }
   const auto out = row_list(b, "sched-files", 229, 106, 625, 416, 17, nodes, state.file_selection, first_visible,
                             [&](const RowPaint& at) {
@@ -98,8 +101,7 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
                               const app::RowTexts& t = texts[r];
                               const auto colour = colours[at.selected && at.focused ? theme::Role::selection_text : theme::Role::text];
                               icons::paint_row_icon(b.painter, icons::SmallFileType{t.extension}, b.at_x(234), top);
-                              const std::string isolated = "\u2068" + t.file_name + "\u2069";
-                              const std::string* cells[] = {&isolated, &t.size, &t.status, &t.time_left};
+                              const std::string* cells[] = {&nodes[r].shown, &t.size, &t.status, &t.time_left};
                               for (std::size_t c = 0; c < 4; ++c) {
                                 const float x = columns[c].from + (c == 0 ? 24 : 6);
                                 // A cut cell shows its whole text while the pointer rests on it.

@@ -133,7 +133,7 @@ RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, flo
     node.id = winui::control_id("sched-row", fmt::format("{}-{}", id, r));
     node.role = widgets::NodeRole::list_option;
     node.name = rows[r].name;
-    node.text = rows[r].name;
+    node.text = rows[r].shown.empty() ? rows[r].name : rows[r].shown;
     node.value = rows[r].value;
     node.author_id = fmt::format("{}-{}", id, r);
     const widgets::RectF at{inner.min_x, row_top, inner.max_x, row_top + b.pt(visible ? row_height : 0)};

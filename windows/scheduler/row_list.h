@@ -21,9 +21,10 @@ struct RowListOut {
   bool focused = false;
 };
 
-// One row's node: its accessible name and the value read by tools (its cells joined).
+// One row's node: its accessible name, the value read by tools (its cells joined) and its first
+// text as painted when that is not the name as it stands (a name in direction isolates).
 struct RowNode {
-  std::string name, value;
+  std::string name, value, shown;
 };
 
 // One visible row to paint: its top (window units) and the x its texts end by, before the mirror

@@ -232,7 +232,9 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
     fileicons::paint_file_icon_at(b.painter, icon, b.at_x(x + 35), b.at_y(y + 0.5f), b.pt(16));
     const std::string size = app::grouped_size_text(node.size);
     const float size_width = b.text.width(size);
-    const std::string name = intl::isolate_first_strong(node.name);
+    // A file name reads left to right in a line of either direction, its extension at its end, as
+    // the download list shows it; a folder's name reads in its own direction.
+    const std::string name = node.is_file() ? intl::isolate_ltr(node.name) : intl::isolate_first_strong(node.name);
     const Role name_role = selected && had_keys ? Role::selection_text : Role::text;
     (void)paint::label_with_tip(b.painter, b.text, b.at_x(x + 55), b.at_y(y + 12), name, colour(name_role),
                                 b.at_x(right - 8 - 12) - size_width, paint::full_text_id({"torrent-name", std::to_string(n)}));
@@ -247,7 +249,7 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
       item.parent = tree_id;
       item.role = widgets::NodeRole::tree_row;
       item.name = node.name + ", " + size;
-      item.text = item.name;
+      item.text = name + ", " + size;
       item.author_id = "torrent-row-" + std::to_string(n);
       item.rect = {placed.min_x, placed.min_y, placed.max_x - placed.min_x, placed.max_y - placed.min_y};
       item.selected = selected;

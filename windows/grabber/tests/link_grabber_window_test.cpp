@@ -17,6 +17,7 @@
 #include "app/feeds/grabber_intake.h"
 #include "feeds/grabber/grabber_model.h"
 #include "testing/app_host.h"
+#include "testing/painted_order.h"
 #include "texts/language_digits.h"
 #include "testing/ui_driver.h"
 #include "testing/window_test.h"
@@ -310,6 +311,48 @@ TEST_F(LinkGrabberWindow, CtrlVAddsTheCopiedLinksUnlessAnEditorBoxHasTheFocus) {
         EXPECT_EQ(links(), 2u);
         ASSERT_TRUE(driver.send_key(*w, "Escape"));
         ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
+      });
+}
+
+// A link's file name as the table paints it, in a left-to-right and a right-to-left language: its
+// words, then its extension, from left to right, as the download list shows it (read from the
+// painted text's shaped glyphs).
+TEST_F(LinkGrabberWindow, AFileNameReadsLeftToRightInBothDirections) {
+  bool closed = false;
+  fixture::run_app_host(
+      [&](app::App& a) {
+        if (!a.slots->grabber) return;
+        if (grabber::open_link_grabber(a).kind == grabber::GrabberOutcome::Kind::nothing) return;
+        a.slots->grabber.reset();
+        closed = true;
+      },
+      [&](AppHost& host) {
+        UiDriver driver;
+        const std::string name = "تقرير سنوي.pdf";
+        for (const std::string_view language : {"ja", "ar"}) {
+          SCOPED_TRACE(language);
+          host.on_ui([&] {
+            use_language(language);
+            fixture::restyle_windows();
+            closed = false;
+            host.app.slots->grabber.emplace();
+            grabber::add_links(*host.app.slots->grabber,
+                               {{.address = "https://files.example/%D8%AA%D9%82%D8%B1%D9%8A%D8%B1%20"
+                                            "%D8%B3%D9%86%D9%88%D9%8A.pdf"}},
+                               "Pasted", {});
+          });
+          const auto w = driver.wait_for_window(host.tr("Link grabber"));
+          ASSERT_TRUE(w);
+          const auto cell = driver.wait_for_node(*w, NodeRole::cell, name);
+          ASSERT_TRUE(cell);
+          const bool rtl = language == "ar";
+          const auto words = fixture::painted_x(cell->text, rtl, "تق");
+          const auto extension = fixture::painted_x(cell->text, rtl, "pdf");
+          ASSERT_TRUE(words && extension) << cell->text;
+          EXPECT_LT(*words, *extension) << "the name's words, then its extension, left to right";
+          ASSERT_TRUE(driver.send_key(*w, "Escape"));
+          ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
+        }
       });
 }
 

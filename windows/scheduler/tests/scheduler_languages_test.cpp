@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/painted_order.h"
 #include "testing/scripted_window_test.h"
 #include "testing/window_test.h"
 #include "app/app.h"
@@ -412,6 +413,14 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         // The Files tab, then Close applies the picked date.
         ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::tab, host.tr("Files in the queue")));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "本.pdf"));
+        // A file name reads as the download list shows it: its words, then its extension, from
+        // left to right in either direction (read from the painted text's shaped glyphs).
+        const auto arabic_name = driver.wait_for_node(*w, NodeRole::list_option, "تقرير.zip");
+        ASSERT_TRUE(arabic_name);
+        const auto words = fixture::painted_x(arabic_name->text, rtl, "تق");
+        const auto extension = fixture::painted_x(arabic_name->text, rtl, "zip");
+        ASSERT_TRUE(words && extension) << arabic_name->text;
+        EXPECT_LT(*words, *extension) << "the name's words, then its extension, left to right";
         ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-files-{}.png", tag)));
         const auto close = driver.wait_for_node(*w, NodeRole::button, host.on_ui([] { return winui::accessible_label(i18n::catalogue(), i18n::current_language(), "&Close"); }));
         ASSERT_TRUE(close);

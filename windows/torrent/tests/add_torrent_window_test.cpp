@@ -24,6 +24,7 @@
 #include "ui/window/zoom.h"
 #include "i18n/catalogue.h"
 #include "i18n/placeholders.h"
+#include "testing/painted_order.h"
 #include "testing/framed.h"
 #include "testing/app_host.h"
 #include "testing/hand.h"
@@ -187,6 +188,43 @@ TEST_P(AddTorrentHintSide, TheHintStartsAtTheListsReadingSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AddTorrentHintSide, testing::Values("en", "ar"));
+
+// A file of the tree reads as the download list shows it: its words, then its extension, from
+// left to right in either direction (read from the painted text's shaped glyphs).
+class AddTorrentFileNames : public AddTorrentWindowHost, public testing::WithParamInterface<std::string> {};
+
+TEST_P(AddTorrentFileNames, AFileNameReadsLeftToRight) {
+  const std::string language = GetParam();
+  app::App app;
+  const auto ran = fixture::run_scripted_window([&] { torrentdlg::run_add_torrent_window(app); }, [&](fixture::ScriptedFrame& ui) {
+    Host host{ui, app};
+    UiDriver driver;
+    host.on_ui([&] {
+      torrent::ListedTorrent listed{.name = "Reports", .info_hash = std::string(40, 'd'),
+                                    .files = {{"تقرير سنوي.pdf", 300'000}, {"notes.txt", 1'000}}};
+      auto form = std::make_shared<torrents::AddTorrentForm>();
+      form->address = "/home/user/Reports.torrent";
+      form->folder = (dir_ / "Downloads").string();
+      form->folder_chosen = true;
+      form->tree = torrents::TorrentFileTree::build(listed);
+      form->listing = std::move(listed);
+      host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
+    });
+    const auto w = driver.wait_for_window(host.tr("Add torrent"));
+    ASSERT_TRUE(w);
+    const auto row = fixture::wait_for_node_starting(driver, *w, NodeRole::tree_row, "تقرير سنوي.pdf", 20s);
+    ASSERT_TRUE(row);
+    const bool rtl = language == "ar";
+    const auto words = fixture::painted_x(row->text, rtl, "تق");
+    const auto extension = fixture::painted_x(row->text, rtl, "pdf");
+    ASSERT_TRUE(words && extension) << row->text;
+    EXPECT_LT(*words, *extension) << "the name's words, then its extension, left to right";
+    host.on_ui([&] { host.app.slots->torrent_add_dialog.reset(); });
+  }, fixture::WindowLook{.language = language}, {.position = {100, 80}});
+  ASSERT_TRUE(ran) << ran.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AddTorrentFileNames, testing::Values("en", "ar"));
 
 // A tree of more files than it shows scrolls: its bar stands at the rows' end, right of them in
 // English and left of them in Arabic, as the row lists' bars do.

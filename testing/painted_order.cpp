@@ -1,0 +1,16 @@
+#include "testing/painted_order.h"
+
+#include "ui/fonts/text_shaper.h"
+
+namespace fixture {
+
+std::optional<float> painted_x(std::string_view text, bool right_to_left, std::string_view part) {
+  static const fonts::TextShaper shaper(fonts::Family::tahoma, 13);
+  const auto at = text.find(part);
+  if (at == std::string_view::npos || !shaper.usable()) return std::nullopt;
+  for (const fonts::ShapedGlyph& g : shaper.shape(text, right_to_left))
+    if (g.cluster == at) return g.x;
+  return std::nullopt;
+}
+
+}  // namespace fixture
