@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/placeholders.h"
 #include "texts/ui_language.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/context_menus.h"
@@ -18,6 +19,8 @@
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/node_table.h"
+#include "ui/widgets/node_windows.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/progress/body_paint.h"
 
@@ -68,12 +71,16 @@ std::size_t scroll_position(dialog::BodyContext& b, ImGuiID memory, float x, flo
   return static_cast<std::size_t>(first);
 }
 
-// A cell's text cut at `right`, copyable under its key, whole as the tooltip when cut.
+// A cell's text cut at `right`, copyable under its key, whole as the tooltip when cut; painted as
+// `shown` when given (the text in direction isolates), its node then showing that.
 void paint_cell(dialog::BodyContext& b, float x, float baseline, float right, const std::string& text,
-                const std::string& key) {
-  const paint::Label l = paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(baseline), text,
+                const std::string& key, const std::string* shown = nullptr) {
+  const paint::Label l = paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(baseline), shown ? *shown : text,
                                              theme::current_palette()[Role::text], b.at_x(right), b.right_to_left);
-  (void)winui::copyable_text({l.rect.left, l.rect.top, l.rect.right, l.rect.bottom}, key, text, l.cut);
+  const winui::TextResponse cell =
+      winui::copyable_text({l.rect.left, l.rect.top, l.rect.right, l.rect.bottom}, key, text, l.cut);
+  if (widgets::NodeTable* nodes = widgets::current_nodes(); nodes && shown)
+    if (widgets::Node* node = nodes->recorded(cell.id)) node->text = l.text;
 }
 
 winui::RowKey row_key(std::string_view id_text, std::uint64_t id_number, std::size_t row) {
@@ -120,8 +127,11 @@ TableToggle connection_table(dialog::BodyContext& b, float x, float y, std::stri
         cx += 16;
       }
       const float right = x + (cell < separators.size() ? separators[cell] - 4 : 520);
-      paint_cell(b, cx, top + 12, right, rows[i][cell],
-                 fmt::format("{}:{}:{}:{}", id_text, id_number, i, cell));
+      // A file name reads left to right in a line of either direction, its extension at its end,
+      // as the download list shows it.
+      const std::string file_name = cell == 0 && check_column ? intl::isolate_ltr(rows[i][0]) : std::string();
+      paint_cell(b, cx, top + 12, right, rows[i][cell], fmt::format("{}:{}:{}:{}", id_text, id_number, i, cell),
+                 file_name.empty() ? nullptr : &file_name);
     }
   }
   b.painter.list->PopClipRect();

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/painted_order.h"
 #include "testing/scripted_window_test.h"
 #include "testing/window_test.h"
 #include "app/app.h"
@@ -437,12 +438,14 @@ TEST_F(ProgressWindowHost, ThreeLanguagesLightAndDarkWithTheTorrentTabs) {
 
 // A torrent's Files tab puts each file's tick at the start of its row, before its name: left of it
 // in English, right of it in Arabic. In Arabic the tick stood at the far left, after the name and
-// its figures.
+// its figures. A file's name reads left to right there, its extension at its end.
 TEST_F(ProgressWindowHost, TheTorrentFilesTicksStandBeforeTheirNamesInEitherDirection) {
   const fixture::TempFolder data("progress-torrent");
   std::filesystem::create_directories(data.path() / "pair");
   fixture::write_pattern_file(data.path() / "pair" / "first.bin", 40000);
   fixture::write_pattern_file(data.path() / "pair" / "second.bin", 50000);
+  const std::string arabic = "تقرير سنوي.pdf";
+  fixture::write_pattern_file(data.path() / "pair" / arabic, 30000);
   const auto created = torrent::create_torrent(data.path() / "pair");
   ASSERT_TRUE(created);
   run([&](Host& host) {
@@ -472,11 +475,20 @@ TEST_F(ProgressWindowHost, TheTorrentFilesTicksStandBeforeTheirNamesInEitherDire
       const auto tick = d.wait_for_node(*w, NodeRole::check_box, "first.bin");
       const auto name = d.wait_for_node(*w, NodeRole::text, "first.bin");
       ASSERT_TRUE(tick && name);
-      if (std::string_view(language) == "ar") {
+      const bool rtl = std::string_view(language) == "ar";
+      if (rtl) {
         EXPECT_GT(tick->rect.x, name->rect.x) << "the tick stands left of the name";
       } else {
         EXPECT_LT(tick->rect.x, name->rect.x);
       }
+      // A file name reads as the download list shows it: its words, then its extension, from left
+      // to right in either direction (read from the painted text's shaped glyphs).
+      const auto arabic_name = d.wait_for_node(*w, NodeRole::text, arabic);
+      ASSERT_TRUE(arabic_name);
+      const auto words = fixture::painted_x(arabic_name->text, rtl, "تق");
+      const auto extension = fixture::painted_x(arabic_name->text, rtl, "pdf");
+      ASSERT_TRUE(words && extension) << arabic_name->text;
+      EXPECT_LT(*words, *extension) << "the name's words, then its extension, left to right";
       host.on_ui([&] { host.app.slots->progress_windows.clear(); });
       ASSERT_TRUE(gone(d, *w));
     }
