@@ -293,13 +293,45 @@ std::expected<std::string_view, std::string> AnswerStream::next() {
     }
     if (n == 0) break;
     std::string_view got(buffer_, static_cast<std::size_t>(n));
+    // Before the answer: the "working" lines, each restarting the read time-out, are passed over;
+    // a line start that may still be one is held until its next bytes tell.
+    while (!answering_) {
+      const std::size_t lf = got.find('\n');
+      const std::string_view part = got.substr(0, lf);
+      if (lead_.size() + part.size() > kWorkingLine.size() ||
+          kWorkingLine.substr(lead_.size(), part.size()) != part) {
+        answering_ = true;
+      } else if (lf == std::string_view::npos) {
+        lead_ += part;
+        got = {};
+        break;
+      } else if (lead_.size() + part.size() == kWorkingLine.size()) {
+        lead_.clear();
+        got.remove_prefix(lf + 1);
+      } else {
+        answering_ = true;
+      }
+    }
+    if (!answering_) continue;
     if (const std::size_t lf = got.find('\n'); lf != std::string_view::npos) {
       got = got.substr(0, lf);
       ended_ = true;
     }
+    if (!lead_.empty()) {
+      joined_ = std::move(lead_);
+      lead_.clear();
+      joined_.append(got);
+      return std::string_view(joined_);
+    }
     if (!got.empty()) return got;
   }
   ended_ = true;
+  // A stream that ended inside what might have been a "working" line: that was the answer.
+  if (!lead_.empty()) {
+    joined_ = std::move(lead_);
+    lead_.clear();
+    return std::string_view(joined_);
+  }
   return std::string_view{};
 }
 

@@ -56,8 +56,9 @@ class KeptConnection {
 
 // An answer read as it arrives, for one too large to hold at once (the whole list at 100,000
 // downloads): the request is sent, and each next() gives the following piece of the answer line,
-// up to its LF (never included). The read time-outs are send_envelope's; the pieces are not checked
-// for UTF-8 (the reader of the text does that).
+// up to its LF (never included). The "working" lines the instance sends before it while it makes
+// the answer are passed over, as send_envelope does. The read time-outs are send_envelope's; the
+// pieces are not checked for UTF-8 (the reader of the text does that).
 class AnswerStream {
  public:
   explicit AnswerStream(posix::UniqueFd fd) : fd_(std::move(fd)) {}
@@ -68,6 +69,9 @@ class AnswerStream {
   posix::UniqueFd fd_;
   char buffer_[65536];
   bool ended_ = false;
+  bool answering_ = false;  // a byte of the answer itself came
+  std::string lead_;        // the start of a line that may yet be a "working" line
+  std::string joined_;      // `lead_` given back with what followed it
 };
 // Connects and sends the request as send_envelope does; the failure is worded as send_envelope_text's.
 std::expected<AnswerStream, std::string> open_answer_stream(const LaunchRequest& request);

@@ -206,8 +206,9 @@ TEST_F(Channel, AutomationAnswers) {
 
 // A request the application took waits for its answer as long as the application shows the work
 // goes on (a save of a long list), however long that is, and the client passes over the "working"
-// lines meanwhile; once no sign comes for the inbox's wait the caller hears "timeout", even while
-// the application still holds the request (hung).
+// lines meanwhile, whether it reads the answer whole or as it arrives (the list of a long list);
+// once no sign comes for the inbox's wait the caller hears "timeout", even while the application
+// still holds the request (hung).
 TEST_F(Channel, ATakenRequestWaitsWhileItsWorkGoesOnAndNoLongerWhenItHangs) {
   listener_.reset();
   auto [tx, rx] = ipc::handoff_queue();
@@ -217,7 +218,7 @@ TEST_F(Channel, ATakenRequestWaitsWhileItsWorkGoesOnAndNoLongerWhenItHangs) {
   listener_ = std::move(*started);
   std::promise<void> answered;
   std::thread app([&rx, answered = answered.get_future()]() mutable {
-    for (int handled = 0; handled < 3;) {
+    for (int handled = 0; handled < 4;) {
       auto h = rx.recv_for(5s);
       if (!h) return;
       ++handled;
@@ -238,9 +239,53 @@ TEST_F(Channel, ATakenRequestWaitsWhileItsWorkGoesOnAndNoLongerWhenItHangs) {
   EXPECT_EQ(ipc::send_envelope(automation("save")), "saved");
   const auto raw = exchange(port(), ipc::encode_envelope(token(), automation("save"), false, true));
   EXPECT_TRUE(raw.starts_with(std::string(ipc::kWorkingLine) + "\n") && raw.ends_with("\nsaved\n")) << raw;
+  auto stream = ipc::open_answer_stream(automation("save"));
+  ASSERT_TRUE(stream) << stream.error();
+  std::string streamed;
+  for (;;) {
+    auto piece = stream->next();
+    ASSERT_TRUE(piece) << piece.error();
+    if (piece->empty()) break;
+    streamed += *piece;
+  }
+  EXPECT_EQ(streamed, "saved");
   EXPECT_EQ(ipc::send_envelope(automation("hang")), "timeout");
   answered.set_value();
   app.join();
+}
+
+// The "working" lines before a streamed answer, however the reads split them (each packet of a
+// sequenced-packet pair is one read): passed over whole, and a line that only begins like one is
+// the answer.
+TEST(AnswerStream, PassesOverWorkingLinesHoweverTheReadsSplitThem) {
+  const struct {
+    std::vector<std::string> packets;
+    std::string answer;
+  } kCases[] = {
+      {{"working\n", R"({"a":1})", "\n"}, R"({"a":1})"},
+      {{"wor", "king\nwork", "ing\n{}\n"}, "{}"},
+      {{"working\nworking\n", "w", "o", "r", "k", "ing\n", "[1]\n"}, "[1]"},
+      {{"workingman\n"}, "workingman"},
+      {{"work", "s\n"}, "works"},
+      {{"working\n", "work"}, "work"},  // the stream ends inside what might have been one
+      {{"\n"}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    for (const std::string& packet : c.packets) ASSERT_EQ(::send(pair[1], packet.data(), packet.size(), 0), ssize_t(packet.size()));
+    ::close(pair[1]);
+    ipc::AnswerStream stream{posix::UniqueFd(pair[0])};
+    std::string got;
+    for (;;) {
+      auto piece = stream.next();
+      ASSERT_TRUE(piece) << piece.error();
+      if (piece->empty()) break;
+      got += *piece;
+    }
+    EXPECT_EQ(got, c.answer);
+  }
 }
 
 TEST_F(Channel, ConnectionsBeyondTheCapWaitForTheirTurn) {
