@@ -7,21 +7,33 @@
 #include "cli/gnutls_start.h"
 #include "engine/net/adapters.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
+#ifdef ZD_JEMALLOC
+// The service's allocator, jemalloc, as it starts (MALLOC_CONF in the environment still tunes it):
+// one arena, and each thread's cache of freed small blocks (up to 1 KiB) that it takes its next
+// ones from without a lock. A burst of a thousand hand-offs passes every block through several
+// threads (the channel's, the engine's, the list's), where the C library's arenas spent about a
+// fifth of the service's processor time in their locks and free lists; one arena keeps the peak
+// within a tenth of theirs.
+extern "C" {
+const char* malloc_conf = "narenas:1,tcache_max:1024";
+}
+#else
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
-  // Two allocator arenas, unless the environment names a count. Left to itself the allocator
-  // gives each thread that meets a busy arena one of its own (up to eight a core), and the pages an
-  // arena touched stay with the process: the channel's connection threads and the engine's threads
-  // of a burst of hand-offs over 16 connections left 2-3 MiB more at the peak, for no less
-  // processor time.
+#ifndef ZD_JEMALLOC
+  // On the C library's allocator (the builds under the sanitizers): two arenas, unless the
+  // environment names a count. Left to itself it gives each thread that meets a busy arena one of
+  // its own (up to eight a core), and the pages an arena touched stay with the process.
   if (std::getenv("MALLOC_ARENA_MAX") == nullptr) ::mallopt(M_ARENA_MAX, 2);
+#endif
   // GnuTLS's start was kept off for this process by the front (cli/gnutls_start.h); the programs
   // the service starts (the media tools among them) get the user's environment back.
   if (std::getenv(cli::kGnutlsNoStartByLauncher) != nullptr) {

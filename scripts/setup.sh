@@ -25,6 +25,8 @@ run_packages=(
   libdw-dev libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libunistring-dev libldns-dev libxml2-dev
   libtorrent-rasterbar-dev libarchive-dev libproxy-dev libhttp-parser-dev libqrencode-dev libsystemd-dev
+  # the service's allocator
+  libjemalloc-dev
   # country names (built into the program); the server's country (MaxMind's GeoLite country data read
   # with libGeoIP) and the flags beside it
   iso-codes geoip-database libgeoip-dev famfamfam-flag-png

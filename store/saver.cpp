@@ -1,6 +1,5 @@
 #include "store/saver.h"
 
-#include <malloc.h>
 #include <pthread.h>
 
 #include <fcntl.h>
@@ -18,6 +17,7 @@
 #include "core/log.h"
 #include "settings/secrets.h"
 #include "store/added_journal.h"
+#include "platform/free_memory.h"
 
 namespace store {
 
@@ -243,7 +243,7 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
       const std::uint64_t number = std::holds_alternative<StreamEnd>(piece) ? std::get<StreamEnd>(piece).number : 0;
       auto result = take_piece(spool, piece, spool_failed, slot->writer);
       piece = StreamAbort{};
-      if (result) malloc_trim(0);
+      if (result) platform::give_back_free_memory();
       lock.lock();
       slot->busy = false;
       const bool waited = slot->stream_rows >= kRowsAhead;
@@ -291,7 +291,7 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
     // A whole copy of a long list is let go here; what it freed goes back to the system now, or
     // the process would keep a save's peak for as long as it runs.
     content.emplace<std::string>();
-    malloc_trim(0);
+    platform::give_back_free_memory();
 
     lock.lock();
     slot->busy = false;

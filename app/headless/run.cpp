@@ -1,6 +1,5 @@
 #include "app/headless/run.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +39,7 @@
 #include "ipc/inbox.h"
 #include "ipc/instance_lock.h"
 #include "store/store_file.h"
+#include "platform/free_memory.h"
 
 // Recorded at configure time (app/headless/CMakeLists.txt).
 #ifndef ZD_BUILD_LABEL
@@ -261,7 +261,7 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
   auto app = app::create_app(std::move(start));
   // The parse tree of a long list file is gone by now; its pages go back to the system instead of
   // staying in the allocator's free lists for the life of the service.
-  ::malloc_trim(0);
+  platform::give_back_free_memory();
   app->headless = true;
   if (downloads) app->default_folder = *downloads;
   if (remote.start) {
