@@ -276,16 +276,13 @@ TEST_F(FeedsKeys, AFeedItsArticleAndARulesFeedAreReachedWithTheKeyboard) {
   // The rules page through its tab; a new rule; its feeds list takes Space on the selected feed.
   ASSERT_TRUE(tab_to(*f, NodeRole::tab, "Feeds"));
   hand_->key("Right");
+  // The Right shown before the first Tab: a walk that began from the Feeds tab would take the
+  // page's change for its first step, and its last Tab would land past the button.
+  ASSERT_TRUE(fixture::wait_until([&] { return focused(*f) == "tab 'Download rules'"; }, 20s)) << focused(*f);
   ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::button, "New rule"));
   ASSERT_TRUE(tab_to(*f, NodeRole::button, "New rule"));
   hand_->key("space");
-  // When no rule comes, where the keyboard was and which windows were open (the feeds window has
-  // been seen closing under a heavy load).
-  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "New rule")) << "the keyboard at " << focused(*f) << "; windows: " << [&] {
-    std::string out;
-    for (const UiWindow& w : driver().windows()) out += w.title + (w.active ? " (active); " : "; ");
-    return out;
-  }() << "\n" << log();
+  ASSERT_TRUE(driver().wait_for_node(*f, NodeRole::list_option, "New rule")) << "the keyboard at " << focused(*f) << "\n" << log();
   ASSERT_TRUE(tab_to(*f, NodeRole::table, "Feeds"));
   hand_->key("Down");
   hand_->key("space");
