@@ -13,4 +13,13 @@ std::optional<float> painted_x(std::string_view text, bool right_to_left, std::s
   return std::nullopt;
 }
 
+testing::AssertionResult painted_left_of(std::string_view text, bool right_to_left, std::string_view first,
+                                         std::string_view second) {
+  const auto a = painted_x(text, right_to_left, first), b = painted_x(text, right_to_left, second);
+  if (!a || !b) return testing::AssertionFailure() << "no glyph starts \"" << (a ? second : first) << "\" in \"" << text << "\"";
+  if (*a < *b) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << first << "\" painted at " << *a << ", \"" << second << "\" at " << *b
+                                     << " in \"" << text << "\"" << (right_to_left ? " (right to left)" : "");
+}
+
 }  // namespace fixture

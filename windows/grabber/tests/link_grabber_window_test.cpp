@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,15 +280,20 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
 
 // Ctrl+V over the list adds the clipboard's links with the source "Pasted"; with the Name box
 // focused the same keys paste into the box and add no link.
+// The host's step while the grabber is open: the window drawn, and `closed` set once it closed.
+std::function<void(app::App&)> grabber_step(bool& closed) {
+  return [&closed](app::App& a) {
+    if (!a.slots->grabber) return;
+    if (grabber::open_link_grabber(a).kind == grabber::GrabberOutcome::Kind::nothing) return;
+    a.slots->grabber.reset();
+    closed = true;
+  };
+}
+
 TEST_F(LinkGrabberWindow, CtrlVAddsTheCopiedLinksUnlessAnEditorBoxHasTheFocus) {
   bool closed = false;
   fixture::run_app_host(
-      [&](app::App& a) {
-        if (!a.slots->grabber) return;
-        if (grabber::open_link_grabber(a).kind == grabber::GrabberOutcome::Kind::nothing) return;
-        a.slots->grabber.reset();
-        closed = true;
-      },
+      grabber_step(closed),
       [&](AppHost& host) {
         UiDriver driver;
         host.on_ui([&] { host.app.slots->grabber.emplace(); });
@@ -320,12 +326,7 @@ TEST_F(LinkGrabberWindow, CtrlVAddsTheCopiedLinksUnlessAnEditorBoxHasTheFocus) {
 TEST_F(LinkGrabberWindow, AFileNameReadsLeftToRightInBothDirections) {
   bool closed = false;
   fixture::run_app_host(
-      [&](app::App& a) {
-        if (!a.slots->grabber) return;
-        if (grabber::open_link_grabber(a).kind == grabber::GrabberOutcome::Kind::nothing) return;
-        a.slots->grabber.reset();
-        closed = true;
-      },
+      grabber_step(closed),
       [&](AppHost& host) {
         UiDriver driver;
         const std::string name = "تقرير سنوي.pdf";
@@ -346,10 +347,8 @@ TEST_F(LinkGrabberWindow, AFileNameReadsLeftToRightInBothDirections) {
           const auto cell = driver.wait_for_node(*w, NodeRole::cell, name);
           ASSERT_TRUE(cell);
           const bool rtl = language == "ar";
-          const auto words = fixture::painted_x(cell->text, rtl, "تق");
-          const auto extension = fixture::painted_x(cell->text, rtl, "pdf");
-          ASSERT_TRUE(words && extension) << cell->text;
-          EXPECT_LT(*words, *extension) << "the name's words, then its extension, left to right";
+          EXPECT_TRUE(fixture::painted_left_of(cell->text, rtl, "تق", "pdf"))
+              << "the name's words, then its extension, left to right";
           ASSERT_TRUE(driver.send_key(*w, "Escape"));
           ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
         }

@@ -485,10 +485,8 @@ TEST_F(ProgressWindowHost, TheTorrentFilesTicksStandBeforeTheirNamesInEitherDire
       // to right in either direction (read from the painted text's shaped glyphs).
       const auto arabic_name = d.wait_for_node(*w, NodeRole::text, arabic);
       ASSERT_TRUE(arabic_name);
-      const auto words = fixture::painted_x(arabic_name->text, rtl, "تق");
-      const auto extension = fixture::painted_x(arabic_name->text, rtl, "pdf");
-      ASSERT_TRUE(words && extension) << arabic_name->text;
-      EXPECT_LT(*words, *extension) << "the name's words, then its extension, left to right";
+      EXPECT_TRUE(fixture::painted_left_of(arabic_name->text, rtl, "تق", "pdf"))
+          << "the name's words, then its extension, left to right";
       host.on_ui([&] { host.app.slots->progress_windows.clear(); });
       ASSERT_TRUE(gone(d, *w));
     }

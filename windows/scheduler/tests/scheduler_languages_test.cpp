@@ -417,10 +417,8 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         // left to right in either direction (read from the painted text's shaped glyphs).
         const auto arabic_name = driver.wait_for_node(*w, NodeRole::list_option, "تقرير.zip");
         ASSERT_TRUE(arabic_name);
-        const auto words = fixture::painted_x(arabic_name->text, rtl, "تق");
-        const auto extension = fixture::painted_x(arabic_name->text, rtl, "zip");
-        ASSERT_TRUE(words && extension) << arabic_name->text;
-        EXPECT_LT(*words, *extension) << "the name's words, then its extension, left to right";
+        EXPECT_TRUE(fixture::painted_left_of(arabic_name->text, rtl, "تق", "zip"))
+            << "the name's words, then its extension, left to right";
         ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-files-{}.png", tag)));
         const auto close = driver.wait_for_node(*w, NodeRole::button, host.on_ui([] { return winui::accessible_label(i18n::catalogue(), i18n::current_language(), "&Close"); }));
         ASSERT_TRUE(close);

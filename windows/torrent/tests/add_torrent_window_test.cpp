@@ -58,20 +58,23 @@ class AddTorrentWindowHost : public zdtest::XWindowTest<> {
   }
 };
 
-// The window as a finished look-up leaves it: a folder of photos with a sub-folder and a note.
-std::shared_ptr<torrents::AddTorrentForm> listed_form(const fs::path& folder) {
-  torrent::ListedTorrent listed{.name = "Holiday photos",
-                                .info_hash = std::string(40, 'c'),
-                                .files = {{"day one/IMG_0001.jpg", 300'000},
-                                          {"day one/IMG_0002.jpg", 280'000},
-                                          {"notes.txt", 1'000}}};
+// The window as a finished look-up of `listed` leaves it, with `folder` chosen.
+std::shared_ptr<torrents::AddTorrentForm> form_of(torrent::ListedTorrent listed, const fs::path& folder) {
   auto form = std::make_shared<torrents::AddTorrentForm>();
-  form->address = "/home/user/Holiday photos.torrent";
+  form->address = "/home/user/" + listed.name + ".torrent";
   form->folder = folder.string();
   form->folder_chosen = true;
   form->tree = torrents::TorrentFileTree::build(listed);
   form->listing = std::move(listed);
   return form;
+}
+
+// A folder of photos with a sub-folder and a note.
+std::shared_ptr<torrents::AddTorrentForm> listed_form(const fs::path& folder) {
+  return form_of({.name = "Holiday photos",
+                  .info_hash = std::string(40, 'c'),
+                  .files = {{"day one/IMG_0001.jpg", 300'000}, {"day one/IMG_0002.jpg", 280'000}, {"notes.txt", 1'000}}},
+                 folder);
 }
 
 class AddTorrentWindowHostLooks : public AddTorrentWindowHost, public testing::WithParamInterface<fixture::WindowLook> {};
@@ -200,25 +203,18 @@ TEST_P(AddTorrentFileNames, AFileNameReadsLeftToRight) {
     Host host{ui, app};
     UiDriver driver;
     host.on_ui([&] {
-      torrent::ListedTorrent listed{.name = "Reports", .info_hash = std::string(40, 'd'),
-                                    .files = {{"تقرير سنوي.pdf", 300'000}, {"notes.txt", 1'000}}};
-      auto form = std::make_shared<torrents::AddTorrentForm>();
-      form->address = "/home/user/Reports.torrent";
-      form->folder = (dir_ / "Downloads").string();
-      form->folder_chosen = true;
-      form->tree = torrents::TorrentFileTree::build(listed);
-      form->listing = std::move(listed);
-      host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
+      host.app.slots->torrent_add_dialog = app::TorrentAddWindow{
+          .form = form_of({.name = "Reports", .info_hash = std::string(40, 'd'),
+                           .files = {{"تقرير سنوي.pdf", 300'000}, {"notes.txt", 1'000}}},
+                          dir_ / "Downloads")};
     });
     const auto w = driver.wait_for_window(host.tr("Add torrent"));
     ASSERT_TRUE(w);
     const auto row = fixture::wait_for_node_starting(driver, *w, NodeRole::tree_row, "تقرير سنوي.pdf", 20s);
     ASSERT_TRUE(row);
     const bool rtl = language == "ar";
-    const auto words = fixture::painted_x(row->text, rtl, "تق");
-    const auto extension = fixture::painted_x(row->text, rtl, "pdf");
-    ASSERT_TRUE(words && extension) << row->text;
-    EXPECT_LT(*words, *extension) << "the name's words, then its extension, left to right";
+    EXPECT_TRUE(fixture::painted_left_of(row->text, rtl, "تق", "pdf"))
+        << "the name's words, then its extension, left to right";
     host.on_ui([&] { host.app.slots->torrent_add_dialog.reset(); });
   }, fixture::WindowLook{.language = language}, {.position = {100, 80}});
   ASSERT_TRUE(ran) << ran.error();
@@ -239,13 +235,7 @@ TEST_P(AddTorrentTreeBar, TheBarStandsAtTheRowsEnd) {
     host.on_ui([&] {
       torrent::ListedTorrent listed{.name = "Scans", .info_hash = std::string(40, 'd')};
       for (int i = 1; i <= 40; ++i) listed.files.push_back({fmt::format("page {:02}.png", i), 10'000});
-      auto form = std::make_shared<torrents::AddTorrentForm>();
-      form->address = "/home/user/Scans.torrent";
-      form->folder = (dir_ / "Downloads").string();
-      form->folder_chosen = true;
-      form->tree = torrents::TorrentFileTree::build(listed);
-      form->listing = std::move(listed);
-      host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = std::move(form)};
+      host.app.slots->torrent_add_dialog = app::TorrentAddWindow{.form = form_of(std::move(listed), dir_ / "Downloads")};
     });
     const auto w = driver.wait_for_window(host.tr("Add torrent"));
     ASSERT_TRUE(w);
