@@ -57,13 +57,14 @@ void note_line(const dialog::BodyContext& b, const text::Rect& painted) {
 // The body's height: the English layout's, or more where the lines painted need it.
 float props_height() { return std::max(kPropsHeight, std::ceil(lowest_line + kBottomMargin)); }
 
-// A value cut at x = 466 with its whole text as tooltip, recorded whole.
-void value_line(dialog::BodyContext& b, float x, float y, std::string_view text, std::string_view key) {
+// A value cut at x = 466 with its whole text as tooltip, recorded whole; painted as `shown` when
+// given (the text in direction isolates).
+void value_line(dialog::BodyContext& b, float x, float y, std::string_view text, std::string_view key,
+                std::optional<std::string_view> shown = std::nullopt) {
   if (text.empty()) return;
-  record_text(paint::label_with_tip(b.painter, b.text, b.at_x(x), b.at_y(y), text, text_colour(), b.at_x(466),
-                                    paint::full_text_id({"props", key}))
-                  .rect,
-              text);
+  const paint::Label label = paint::label_with_tip(b.painter, b.text, b.at_x(x), b.at_y(y), shown.value_or(text),
+                                                   text_colour(), b.at_x(466), paint::full_text_id({"props", key}));
+  record_text(label.rect, text, false, label.text);
 }
 
 // Where the bytes came from: the server line of a web download that has run, a note otherwise.
@@ -121,7 +122,9 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
   const bool complete = item.status == store::DownloadStatus::complete;
   const bool editable = app::properties_editable(entry);
   fileicons::paint_file_icon_at(b.painter, fileicons::FileName{item.file_name}, b.at_x(11), b.at_y(11), b.pt(32));
-  value_line(b, 87, 31, item.file_name, "name");
+  // A file name reads left to right in a line of either direction, its extension at its end, as
+  // the download list shows it.
+  value_line(b, 87, 31, item.file_name, "name", intl::isolate_ltr(item.file_name));
   paint::etched_separator(b.painter, b.at_x(11), b.at_y(50), b.pt(456));
 
   float column = 87;

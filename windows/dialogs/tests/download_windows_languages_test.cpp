@@ -18,6 +18,7 @@
 
 #include "texts/language_digits.h"
 #include "texts/number_texts.h"
+#include "testing/painted_order.h"
 #include "testing/window_test.h"
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
@@ -459,8 +460,8 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         host.on_ui([&] {
           app::ListEntry entry;
           entry.item.id = 9;
-          entry.item.file_name = "四半期報告書.pdf";
-          entry.item.dest = "/srv/files/四半期報告書.pdf";
+          entry.item.file_name = "تقرير سنوي.pdf";
+          entry.item.dest = "/srv/files/تقرير سنوي.pdf";
           entry.item.url = *url::Url::parse("http://127.0.0.1:9/report.pdf");
           entry.item.status = store::DownloadStatus::stopped;
           entry.item.size = 5'242'880;
@@ -487,7 +488,15 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           return t;
         }();
         EXPECT_EQ(address->value, "http://127.0.0.1:9/report.pdf");
-        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, host.on_ui([] { return dialogs::file_type_text("四半期報告書.pdf"); })));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, host.on_ui([] { return dialogs::file_type_text("تقرير سنوي.pdf"); })));
+        // The file's name and the path it is saved to read left to right, the name's extension at
+        // its end, as the download list shows a name (read from the painted texts' shaped glyphs).
+        const auto heading = driver.find_node(*w, NodeRole::text, "تقرير سنوي.pdf");
+        const auto save_to = driver.find_node(*w, NodeRole::text, "/srv/files/تقرير سنوي.pdf");
+        ASSERT_TRUE(heading && save_to);
+        EXPECT_TRUE(fixture::painted_left_of(heading->text, rtl, "تق", "pdf"));
+        EXPECT_TRUE(fixture::painted_left_of(save_to->text, rtl, "srv", "تق"));
+        EXPECT_TRUE(fixture::painted_left_of(save_to->text, rtl, "تق", "pdf"));
         ASSERT_TRUE(driver.act(*w, *address, widgets::NodeAction::set_value, "mailto:someone"));
         const auto props_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
         const auto props_open = driver.find_node(*w, NodeRole::button, host.tr("Open"));
