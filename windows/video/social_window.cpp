@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <utility>
 #include <string>
@@ -70,14 +71,19 @@ void box(dialog::BodyContext& b, const RectF& r, palette::Colour c, float roundi
   }
 }
 
-// A line at its text point in `font`, recorded as a text node of the window.
-void line_in(dialog::BodyContext& b, text::TextPainter& font, float x, float y, std::string_view text, palette::Colour c) {
-  dialogs::record_text(font.paint(b.painter.list, b.at_x(x), b.at_y(y), text, c, b.right_to_left), text);
+// A line at its text point in `font`, recorded as a text node of the window; `shown`, when given,
+// is what is painted for `text`.
+void line_in(dialog::BodyContext& b, text::TextPainter& font, float x, float y, std::string_view text, palette::Colour c,
+             std::optional<std::string_view> shown = std::nullopt) {
+  const std::string_view painted = shown.value_or(text);
+  dialogs::record_text(font.paint(b.painter.list, b.at_x(x), b.at_y(y), painted, c, b.right_to_left), text, false,
+                       painted);
 }
 
 // A line at its text point in the window's font.
-void line(dialog::BodyContext& b, float x, float y, std::string_view text, palette::Colour c) {
-  line_in(b, b.text, x, y, text, c);
+void line(dialog::BodyContext& b, float x, float y, std::string_view text, palette::Colour c,
+          std::optional<std::string_view> shown = std::nullopt) {
+  line_in(b, b.text, x, y, text, c, shown);
 }
 
 // A line ending at `right`.
@@ -211,7 +217,9 @@ void recent_downloads(dialog::BodyContext& b, const app::App& app) {
     const app::ListEntry* entry = app::find_entry(app, ids[k]);
     if (entry == nullptr) continue;
     const float y = 408 + 18 * static_cast<float>(k);
-    line(b, 544, y, cut_text(entry->item.file_name, 38), colour(Role::text));
+    // Left to right with its extension at its end, as the download list shows a file's name.
+    const std::string name = cut_text(entry->item.file_name, 38);
+    line(b, 544, y, name, colour(Role::text), intl::isolate_ltr(name));
     line_right(b, 796, y, launch::status_text(app::status_input(entry->item, std::nullopt)), colour(Role::text_disabled));
   }
 }

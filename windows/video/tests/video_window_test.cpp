@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/painted_order.h"
 #include "testing/framed.h"
 #include "testing/ui_tasks.h"
 #include "app/actions/action_window.h"
@@ -564,7 +565,14 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
     EXPECT_EQ(items[0].item.dest, dir_ / "Sunset_ a timelapse.mp4") << items[0].item.dest;
     EXPECT_EQ(items[0].item.url.href(), "http://127.0.0.1:9/talk.mp4");
 
-    // The recent list names it; "Open in Download video…" hands the link to the video window.
+    // The recent list names it, and a name in Arabic reads left to right with its extension at its
+    // end, as the download list shows it; "Open in Download video…" hands the link to the video window.
+    host.on_ui([&] {
+      app::ListEntry arabic = host.app.items[0];
+      arabic.item.id = items[0].item.id + 1;
+      arabic.item.file_name = "غروب الشمس.mp4";
+      host.app.items.push_back(std::move(arabic));
+    });
     for (const char* language : {"en", "ar", "ja"}) {
       for (const bool dark : {false, true}) {
         host.on_ui([&] {
@@ -581,6 +589,9 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
         ASSERT_TRUE(w);
         ASSERT_TRUE(has_text(driver, *w, host.tr("Recent social downloads")));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, items[0].item.file_name));
+        const auto arabic = driver.wait_for_node(*w, NodeRole::text, "غروب الشمس.mp4");
+        ASSERT_TRUE(arabic);
+        EXPECT_TRUE(fixture::painted_left_of(arabic->text, std::string(language) == "ar", "غر", "mp4")) << language;
         ASSERT_TRUE(shot(driver, *w, fmt::format("social-window-{}-{}.png", language, dark ? "dark" : "light")));
         ASSERT_TRUE(driver.send_key(*w, "Escape"));
         ASSERT_TRUE(gone(driver, host.tr("Social media downloader")));
