@@ -1,7 +1,6 @@
 #include "windows/tray/tray_step.h"
 
 #include <SDL2/SDL.h>
-#include <malloc.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "app/step/logic_step.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
+#include "platform/free_memory.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
@@ -168,7 +168,7 @@ void TrayStep::keep_trimming(app::App& app, TrimSchedule::Clock::time_point now)
     trims_.start(now);
   }
   app::request_repaint(app, 1s);
-  if (trims_.due(now)) ::malloc_trim(0);
+  if (trims_.due(now)) platform::give_back_free_memory();
 }
 
 void TrayStep::step(app::App& app, app::ActionWindow& window) {
