@@ -114,31 +114,68 @@ constexpr winui::DesignedButton kButtons[] = {{"&New queue", 21, 73}, {"&Delete"
                                               {"S&top", 297, 73},     {"&Help", 390, 73},   {"&Apply", 484, 73},
                                               {"&Close", 565, 73}};
 
-void limits_page(dialog::BodyContext& b, app::SchedulerState& s) {
-  (void)dialogs::dialog_check(b, 239, 33, s.limits_on, "Download limits");
-  const auto colour = theme::current_palette()[s.limits_on ? theme::Role::text : theme::Role::text_disabled];
+// The limits sentence laid out as the language writes it: its two lines at their places, a number
+// box where each of "{mb}" and "{hours}" stands, in whichever line and order the translation puts
+// them. A box its translation leaves out ends the last line, so both numbers stay editable.
+void limits_sentence(dialog::BodyContext& b, app::SchedulerState& s, palette::Colour colour) {
   const std::string sentence(i18n::tr("Download no more than {mb} MBytes\nevery {hours} hours"));
   const std::size_t br = sentence.find('\n');
   const std::string lines[2] = {sentence.substr(0, br), br == std::string::npos ? "" : sentence.substr(br + 1)};
-  const char* keys[2] = {"{mb}", "{hours}"};
-  std::string* texts[2] = {&s.limits_mb_text, &s.limits_hours_text};
-  const std::int64_t most[2] = {999999, 999};
+  struct Box {
+    std::string_view key;
+    std::string* text;
+    std::int64_t most;
+    bool placed = false;
+  };
+  Box boxes[2] = {{"{mb}", &s.limits_mb_text, 999999}, {"{hours}", &s.limits_hours_text, 999}};
   const float ys[2] = {77, 108};
+  std::string_view last_name;
   for (int i = 0; i < 2; ++i) {
-    const std::size_t at = lines[i].find(keys[i]);
-    const std::string before = lines[i].substr(0, at == std::string::npos ? lines[i].size() : at);
-    const std::string after = at == std::string::npos ? "" : lines[i].substr(at + std::string_view(keys[i]).size());
-    const float bw = b.text.width(before) / b.scale;
-    (void)b.text.paint(b.painter.list, b.at_x(256), b.at_y(ys[i]), before, colour, b.right_to_left);
-    const float box = 256 + bw + 4;
-    (void)winui::number_box({b.at_x(box), b.at_y(ys[i] - 16), b.at_x(box + 36), b.at_y(ys[i] + 4)}, *texts[i], 1, most[i],
-                            s.limits_on);
-    // Each box is named by the words before it, as the sentence reads (by those after it where a
-    // language puts the number first).
-    const std::string_view caption = white_space::trim(before);
-    dialogs::name_last_control(caption.empty() ? white_space::trim(after) : caption);
-    (void)b.text.paint(b.painter.list, b.at_x(box + 40), b.at_y(ys[i]), after, colour, b.right_to_left);
+    std::string_view rest = lines[i];
+    float x = 256;
+    const auto paint_text = [&](std::string_view text) {
+      if (white_space::trim(text).empty()) return;
+      dialogs::record_text(b.text.paint(b.painter.list, b.at_x(x), b.at_y(ys[i]), text, colour, b.right_to_left), text);
+      x += b.text.width(text) / b.scale;
+    };
+    while (true) {
+      // The nearest box still to place in what is left of the line.
+      Box* next = nullptr;
+      std::size_t at = std::string_view::npos;
+      for (Box& box : boxes) {
+        const std::size_t found = box.placed ? std::string_view::npos : rest.find(box.key);
+        if (found < at) at = found, next = &box;
+      }
+      const bool last_line = i == 1;
+      if (next == nullptr && last_line) {
+        for (Box& box : boxes)
+          if (!box.placed) next = &box;
+        at = rest.size();
+      }
+      if (next == nullptr) break;
+      const std::string_view before = rest.substr(0, at);
+      paint_text(before);
+      rest.remove_prefix(std::min(rest.size(), at + (at < rest.size() ? next->key.size() : 0)));
+      const float box = x + 4;
+      (void)winui::number_box({b.at_x(box), b.at_y(ys[i] - 16), b.at_x(box + 36), b.at_y(ys[i] + 4)}, *next->text, 1,
+                              next->most, s.limits_on);
+      // Each box is named by the words before it, as the sentence reads; by those after it where a
+      // language puts the number first, or where the words before it named the other box.
+      std::string_view name = white_space::trim(before);
+      if (name.empty() || name == last_name) name = white_space::trim(rest.substr(0, std::min(rest.find('{'), rest.size())));
+      dialogs::name_last_control(name);
+      last_name = name;
+      next->placed = true;
+      x = box + 40;
+    }
+    paint_text(rest);
   }
+}
+
+void limits_page(dialog::BodyContext& b, app::SchedulerState& s) {
+  (void)dialogs::dialog_check(b, 239, 33, s.limits_on, "Download limits");
+  const auto colour = theme::current_palette()[s.limits_on ? theme::Role::text : theme::Role::text_disabled];
+  limits_sentence(b, s, colour);
   (void)dialogs::dialog_check(b, 239, 127, s.limits_warn, "Show warning before stopping downloads", s.limits_on);
   // Only digits are kept, at most 6 and 3 of them.
   const auto digits = [](std::string& t, std::size_t n) {

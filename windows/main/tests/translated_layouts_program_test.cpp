@@ -115,6 +115,16 @@ bool latin_digit_outside_latin_runs(std::string_view text) {
   return false;
 }
 
+// Whether `text` shows a placeholder of a translation that was never filled in ("{hours}").
+bool unfilled_placeholder(std::string_view text) {
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+    std::size_t end = open + 1;
+    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+    if (end > open + 1 && end < text.size() && text[end] == '}') return true;
+  }
+  return false;
+}
+
 // Whether a painted text is a count: "(200)" in any digits.
 bool count_text(std::string_view text) {
   return text.size() > 2 && text.starts_with('(') && text.ends_with(')') && text.find(' ') == std::string_view::npos;
@@ -287,6 +297,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
       for (const std::string& shown : {n.name, n.text}) {
         if (!shown.empty() && std::ranges::find(english_, shown) != english_.end())
           faults.push_back(fmt::format("English: \"{}\"", shown));
+        if (unfilled_placeholder(shown)) faults.push_back(fmt::format("A placeholder left in: \"{}\"", shown));
       }
       // One digit system in a window: the language's (number boxes show theirs in it too), but in
       // what the user types in edit boxes, addresses, paths and names written in Latin letters.
@@ -421,6 +432,23 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   }
   check_dialog(*main, "tb7", "options", true);
   check_dialog(*main, "tb8", "scheduler", true);
+  {
+    // The Scheduler's download limits: a sentence around two number boxes, in the language's order.
+    const auto before = keys();
+    ASSERT_TRUE(driver().press(*main, *node_by_author(*main, "tb8")));
+    const auto scheduler = new_window(before);
+    ASSERT_TRUE(scheduler) << "the Scheduler did not open\n" << log();
+    const auto limits =
+        driver().wait_for_node(*scheduler, NodeRole::list_option, fixture::shipped_translation(tag, "Download limits"));
+    ASSERT_TRUE(limits) << names(*scheduler);
+    ASSERT_TRUE(driver().press(*scheduler, *limits));
+    ASSERT_TRUE(driver().wait_for_node(*scheduler, NodeRole::check_box, fixture::shipped_translation(tag, "Download limits")));
+    check(*scheduler, "scheduler-limits");
+    ASSERT_TRUE(driver().send_key(*scheduler, "Escape"));
+    EXPECT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == scheduler->key; });
+    })) << "the Scheduler did not close";
+  }
   check_dialog(*main, "key:Ctrl+F", "find");
   {
     // Keyboard shortcuts, asked for by a second start as the Help menu does.

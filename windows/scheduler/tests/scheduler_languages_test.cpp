@@ -103,7 +103,8 @@ constexpr std::string_view kJapanese =
     "\tThe computer will be woken on {date} at {time}\t{date} {time} にコンピューターを起動します\n"
     "\tOnly an administrator can allow this\t管理者だけが許可できます\n"
     "\tHow to allow it\t許可する方法\n"
-    "\tOpen the following file when done:\t完了時に次のファイルを開く:\n";
+    "\tOpen the following file when done:\t完了時に次のファイルを開く:\n"
+    "\tDownload no more than {mb} MBytes\\nevery {hours} hours\t{hours} 時間ごとに最大 {mb} MB まで\\nダウンロードする\n";
 
 // Installed when the tests start (fixture::SampleLanguages).
 const fixture::SampleLanguages kSamples({{"ar", kArabic}, {"ja", kJapanese}});
@@ -540,6 +541,73 @@ TEST_F(SchedulerLanguages, TypedDigitsOfEitherSystemLandAsTheSameNumbers) {
       EXPECT_EQ(host.app.queues[2].files_at_once, 13u);
       EXPECT_TRUE(host.app.settings.limits_on);
       EXPECT_EQ(host.app.settings.limits_mb, 1342u);
+    });
+  });
+}
+
+// The download limits in Japanese, whose sentence puts the hours first, both numbers on its first
+// line: the hours' box stands first and Tab reaches it first from the check box, each box has a
+// name of its own, no placeholder is painted, and what a hand types reaches the settings it names
+// when Escape closes the window.
+TEST_F(SchedulerLanguages, TheLimitsBoxesStandWhereTheSentencePutsThem) {
+  run([&](Host& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("ja");
+      theme::exchange_dark_mode(false);
+      theme::select_theme("classic");
+      fixture::restyle_windows();
+      host.app.settings.limits_on = false;
+      host.app.settings.limits_mb = 200;
+      host.app.settings.limits_hours = 5;
+      open_on_evening(host, store::Queue{.name = "Evening"});
+    });
+    const auto w = driver.wait_for_window(host.tr("Scheduler"));
+    ASSERT_TRUE(w);
+    fixture::Hand hand;
+    const auto row = driver.wait_for_node(*w, NodeRole::list_option, host.tr("Download limits"));
+    ASSERT_TRUE(row);
+    hand.click_node(*w, *row);
+    const auto check = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Download limits"));
+    ASSERT_TRUE(check);
+    hand.click_node(*w, *check);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Download limits"),
+                                     [](const UiNode& n) { return n.checked.value_or(false); }));
+    std::vector<UiNode> boxes;
+    ASSERT_TRUE(wait_until([&] {
+      boxes.clear();
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::spin_box && n.enabled) boxes.push_back(n);
+      return boxes.size() == 2;
+    })) << boxes.size();
+    std::ranges::sort(boxes, [](const UiNode& a, const UiNode& b) { return a.rect.x < b.rect.x; });
+    EXPECT_EQ(boxes[0].value, "5") << "the hours' box stands first";
+    EXPECT_EQ(boxes[1].value, "200");
+    EXPECT_NEAR(boxes[0].rect.y, boxes[1].rect.y, 1.0f) << "both on the sentence's first line";
+    EXPECT_NE(boxes[0].name, boxes[1].name);
+    for (const UiNode& n : driver.nodes(*w)) {
+      EXPECT_EQ(n.name.find("{"), std::string::npos) << "painted as it stands: " << n.name;
+    }
+    const auto focused = [&](const UiNode& box) {
+      return driver.wait_for_node(*w, NodeRole::spin_box, box.name, [](const UiNode& n) { return n.focused; }).has_value();
+    };
+    hand.key("Tab");
+    ASSERT_TRUE(focused(boxes[0])) << "Tab from the check box reaches the hours first";
+    hand.key("Ctrl+A");
+    hand.type("12");
+    hand.key("Tab");
+    ASSERT_TRUE(focused(boxes[1]));
+    hand.key("Ctrl+A");
+    hand.type("300");
+    hand.key("Shift+Tab");
+    ASSERT_TRUE(focused(boxes[0])) << "Shift+Tab goes back to the hours";
+    ASSERT_TRUE(shot(driver, *w, "scheduler-limits-ja-typed.png"));
+    hand.key("Escape");
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.slots->scheduler == nullptr; }); }));
+    host.on_ui([&] {
+      EXPECT_TRUE(host.app.settings.limits_on);
+      EXPECT_EQ(host.app.settings.limits_hours, 12u);
+      EXPECT_EQ(host.app.settings.limits_mb, 300u);
     });
   });
 }
