@@ -324,6 +324,13 @@ struct App {
   // target: started still aimed there, they do not ask the disk again (a look-up of a missing name
   // waits for the folder's lock while other downloads create files there).
   std::unordered_map<std::uint64_t, std::filesystem::path> held_targets_free;
+  // The names rows hold in a folder, as last given to a download started there
+  // (app/list/held_targets.h).
+  struct KeptHeldNames {
+    std::string folder;
+    std::shared_ptr<const std::vector<std::string>> names;
+  };
+  std::vector<KeptHeldNames> held_names_kept;
   std::uint32_t tick_second = 0;
   store::Day tick_day{};  // the local date of the previous queue tick
   std::optional<PowerCountdown> power_deadline;

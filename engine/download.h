@@ -7,6 +7,7 @@
 #include "core/url.h"
 #include "engine/download_error.h"
 #include "engine/files/hash.h"
+#include "engine/files/held_names.h"
 #include "engine/files/naming.h"
 #include "engine/files/state.h"
 #include "engine/http/http_header.h"
@@ -64,7 +65,7 @@ struct DownloadRequest {
   // Names in the target's folder that the caller holds for its other downloads that have written
   // nothing yet (a failed or waiting row of its list): the search for a free name passes over them
   // as over taken ones.
-  std::vector<std::string> held_names{};
+  HeldNames held_names{};
 };
 
 // The proxy choice that every engine client takes.

@@ -28,6 +28,9 @@ bool plain_folder_text(std::string_view text) {
          text.find("/../") == std::string_view::npos;
 }
 
+// The folders whose held names are kept: a burst goes to one folder, or to a few by file type.
+constexpr std::size_t kKeptFolders = 8;
+
 bool row_holds_target(const store::Item& item, std::uint64_t except) {
   return item.id != except && item.status != store::DownloadStatus::complete && !item.dest.empty();
 }
@@ -43,22 +46,46 @@ bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint6
   });
 }
 
-std::vector<std::string> names_held_in(const App& app, const std::filesystem::path& folder, std::uint64_t except) {
-  std::vector<std::string> out;
+download::HeldNames names_held_in(App& app, const std::filesystem::path& folder, std::uint64_t except) {
   const std::string_view wanted = folder_text_trimmed(folder.native());
   const bool wanted_plain = plain_folder_text(wanted);
+  auto& kept_lists = app.held_names_kept;
+  auto kept = std::ranges::find(kept_lists, wanted, &App::KeptHeldNames::folder);
+  if (kept == kept_lists.end()) {
+    if (kept_lists.size() >= kKeptFolders) kept_lists.erase(kept_lists.begin());
+    kept = kept_lists.insert(kept_lists.end(), App::KeptHeldNames{.folder = std::string(wanted)});
+  }
+  const std::vector<std::string>* before = kept->names.get();
+  // The walk compares the names with the kept list's and copies them only once they differ.
+  bool same = before != nullptr;
+  std::vector<std::string> fresh;
+  download::HeldNames out;
+  std::size_t count = 0;
   for (const ListEntry& entry : app.items) {
     const store::Item& item = entry.item;
-    if (!row_holds_target(item, except)) continue;
+    if (!row_holds_target(item, 0)) continue;
     // The folders' texts are compared: a long list is walked without making paths, unless one of
     // them is written with "." or ".." parts or doubled separators.
     const std::string_view text(item.dest.native());
     const auto slash = text.find_last_of('/');
     const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
-    if (folder_text_trimmed(parent) == wanted ||
-        ((!wanted_plain || !plain_folder_text(parent)) && same_path(item.dest.parent_path(), folder)))
-      out.emplace_back(target_file_name(item.dest));
+    if (folder_text_trimmed(parent) != wanted &&
+        !((!wanted_plain || !plain_folder_text(parent)) && same_path(item.dest.parent_path(), folder)))
+      continue;
+    const std::string_view name = target_file_name(item.dest);
+    if (item.id == except) out.own = count;
+    if (same && (count >= before->size() || (*before)[count] != name)) {
+      same = false;
+      fresh.assign(before->begin(), before->begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    if (!same) fresh.emplace_back(name);
+    ++count;
   }
+  if (!same || count != before->size()) {
+    if (same) fresh.assign(before->begin(), before->begin() + static_cast<std::ptrdiff_t>(count));
+    kept->names = std::make_shared<const std::vector<std::string>>(std::move(fresh));
+  }
+  out.names = kept->names;
   return out;
 }
 

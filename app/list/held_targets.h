@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "engine/files/held_names.h"
 #include "engine/files/naming.h"
 
 namespace app {
@@ -17,10 +18,10 @@ namespace app {
 // Whether a row of the list other than `except` (0: none) that has not finished holds `path`.
 [[nodiscard]] bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint64_t except = 0);
 // The names in `folder` that rows other than `except` hold, for a download's own search of a free
-// name (it runs off the UI thread, so it gets them copied: names, not paths, which a burst of a
-// thousand downloads into one folder would copy half a million times).
-[[nodiscard]] std::vector<std::string> names_held_in(const App& app, const std::filesystem::path& folder,
-                                                     std::uint64_t except);
+// name (it runs off the UI thread, so it gets a copy: names, not paths). The copy is kept and
+// given again while the folder's held names stay the same, with `except`'s own passed over: a
+// burst of a thousand downloads into one folder makes it a few times, not a thousand.
+[[nodiscard]] download::HeldNames names_held_in(App& app, const std::filesystem::path& folder, std::uint64_t except);
 // held_by_a_row as the test naming's free names take; `app` must outlive it.
 [[nodiscard]] naming::PathTest held_by_rows(const App& app);
 

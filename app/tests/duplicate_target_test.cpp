@@ -14,6 +14,7 @@
 #include "app/disk/destination.h"
 #include "app/intake/intake_links.h"
 #include "app/jobs/jobs.h"
+#include "app/list/held_targets.h"
 #include "app/slots/window_slots.h"
 #include "app/tests/step_until.h"
 #include "app/tests/test_env.h"
@@ -179,3 +180,51 @@ TEST(DuplicateTarget, AFreshStartPassesOverTheTargetsOtherRowsHold) {
 }
 
 }  // namespace
+
+// The names the rows hold in a folder, as a burst of downloads started there gets them: one list
+// while the names stay the same, each download passing over its own, and a new list once a row
+// finishes or another comes in, while the lists already given stay as they were.
+TEST(DuplicateTarget, TheNamesRowsHoldInAFolderAreSharedUntilOneChanges) {
+  app::App app;
+  const fs::path folder = "/srv/downloads";
+  const auto add_row = [&](std::uint64_t id, const fs::path& dest, DownloadStatus status) {
+    store::Item item;
+    item.id = id;
+    item.status = status;
+    app::set_destination(item, dest);
+    app.items.push_back(app::ListEntry{.item = std::move(item)});
+  };
+  add_row(1, folder / "a.bin", DownloadStatus::queued);
+  add_row(2, folder / "b.bin", DownloadStatus::error);
+  add_row(3, folder / "c.bin", DownloadStatus::complete);
+  add_row(4, "/srv/other/d.bin", DownloadStatus::queued);
+
+  const download::HeldNames first = app::names_held_in(app, folder, 1);
+  const download::HeldNames second = app::names_held_in(app, folder.native() + "/", 2);
+  struct Case {
+    const char* name;
+    const download::HeldNames& held;
+    bool a, b, c, d;
+  };
+  for (const Case& c : {Case{"row 1's", first, false, true, false, false}, Case{"row 2's", second, true, false, false, false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.held.holds("a.bin"), c.a);
+    EXPECT_EQ(c.held.holds("b.bin"), c.b);
+    EXPECT_EQ(c.held.holds("c.bin"), c.c);  // finished: its file holds the name on disk
+    EXPECT_EQ(c.held.holds("d.bin"), c.d);  // another folder's
+  }
+  EXPECT_EQ(first.names, second.names);
+
+  app.items[1].item.status = DownloadStatus::complete;
+  const download::HeldNames after_finish = app::names_held_in(app, folder, 1);
+  EXPECT_NE(after_finish.names, first.names);
+  EXPECT_FALSE(after_finish.holds("b.bin"));
+  EXPECT_TRUE(first.holds("b.bin"));
+
+  add_row(5, folder / "e.bin", DownloadStatus::queued);
+  const download::HeldNames after_add = app::names_held_in(app, folder, 5);
+  EXPECT_TRUE(after_add.holds("a.bin"));
+  EXPECT_FALSE(after_add.holds("e.bin"));
+  EXPECT_TRUE(app::names_held_in(app, folder, 1).holds("e.bin"));
+  EXPECT_EQ(app::names_held_in(app, folder, 0).names, after_add.names);
+}

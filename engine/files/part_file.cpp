@@ -178,13 +178,13 @@ Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& fol
                                std::optional<std::uint64_t> size,
                                const std::shared_ptr<std::function<void(const fs::path&)>>& hook,
                                const OpenFn& open, const std::optional<fs::path>& found_free,
-                               std::shared_ptr<naming::NameGuard>& claim, const std::vector<std::string>& held_names) {
+                               std::shared_ptr<naming::NameGuard>& claim, const HeldNames& held_names) {
   // Every path tested is in the target's folder, so its name tells.
   naming::PathTest held;
   if (!held_names.empty()) {
     held = [&held_names](const fs::path& path) {
       const std::string name = path.filename().native();  // a copy: filename() is a temporary
-      return std::ranges::find(held_names, name) != held_names.end();
+      return held_names.holds(name);
     };
   }
   Result<Opened> opened = std::holds_alternative<TargetFile>(target)

@@ -138,7 +138,7 @@ struct PartFileEnv {
   // DownloadRequest::claim: the caller's reservation of the path the part file is made for.
   std::shared_ptr<naming::NameGuard> claim{};
   // DownloadRequest::held_names: names in the target's folder a free name must not take.
-  std::vector<std::string> held_names{};
+  HeldNames held_names{};
   // Opens `path` for reading and writing; `create_new` fails with file_exists when the file is
   // there, otherwise the file is created or truncated. Empty: the system's open.
   std::function<std::expected<int, std::error_code>(const std::filesystem::path& path, bool create_new)> open{};
