@@ -331,6 +331,14 @@ struct App {
     std::shared_ptr<const std::vector<std::string>> names;
   };
   std::vector<KeptHeldNames> held_names_kept;
+  // While a run of starts goes on, the rows that hold targets by their folder (HeldTargetsIndexed).
+  struct HeldTargetsIndex {
+    // Ids of rows holding a target, under their folder's text, in the list's order; rows whose
+    // folder is written with "." or ".." parts or doubled separators under "" too.
+    std::unordered_map<std::string, std::vector<std::uint64_t>> by_folder;
+    std::uint64_t next_id = 0;  // rows from this id on came in during the run
+  };
+  std::optional<HeldTargetsIndex> held_index;
   std::uint32_t tick_second = 0;
   store::Day tick_day{};  // the local date of the previous queue tick
   std::optional<PowerCountdown> power_deadline;

@@ -375,6 +375,12 @@ void start_waiting_turns(App& app) {
   drop_ended_live(app);
   // Without a budget any more (or a runtime), nothing keeps them waiting.
   const std::size_t room = app.connection_budget ? live_beside_line(app.connection_budget->connections()) : std::numeric_limits<std::size_t>::max();
+  if (line.live.size() >= room) {
+    note_waiting();
+    return;
+  }
+  // Each start asks which targets the other rows hold: through the folder's rows alone.
+  const HeldTargetsIndexed indexed(app);
   while (!line.waiting.empty() && line.live.size() < room) {
     ListEntry* entry = holding_place(app, line.waiting.front());
     const std::uint64_t id = line.waiting.front().id;

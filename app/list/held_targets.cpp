@@ -35,15 +35,61 @@ bool row_holds_target(const store::Item& item, std::uint64_t except) {
   return item.id != except && item.status != store::DownloadStatus::complete && !item.dest.empty();
 }
 
+std::string_view parent_text(const store::Item& item) {
+  const std::string_view text(item.dest.native());
+  const auto slash = text.find_last_of('/');
+  return slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
+}
+
+// The index's folder for a row: its folder's text, or "" where equal folders may be written apart.
+std::string_view index_folder(const store::Item& item) {
+  const std::string_view parent = folder_text_trimmed(parent_text(item));
+  return plain_folder_text(parent) ? parent : std::string_view();
+}
+
+// Calls `visit` with each row that may hold a target in `folder` (ASCII text, trimmed, plain):
+// every row while no index is kept, otherwise those the index files under the folder or under "",
+// then the rows that came in since it was made. Stops once `visit` answers true.
+template <typename Visit>
+bool visit_rows_in(const App& app, std::string_view folder, Visit&& visit) {
+  if (!app.held_index) return std::ranges::any_of(app.items, [&](const ListEntry& entry) { return visit(entry.item); });
+  const auto& index = *app.held_index;
+  for (const std::string_view key : {folder, std::string_view()}) {
+    const auto found = index.by_folder.find(std::string(key));
+    if (found != index.by_folder.end())
+      for (const std::uint64_t id : found->second)
+        if (const ListEntry* entry = find_entry(app, id); entry != nullptr && visit(entry->item)) return true;
+    if (key.empty()) break;
+  }
+  // New rows are added at the end of the list.
+  auto newer = app.items.end();
+  while (newer != app.items.begin() && std::prev(newer)->item.id >= index.next_id) --newer;
+  return std::any_of(newer, app.items.end(), [&](const ListEntry& entry) { return visit(entry.item); });
+}
+
 }  // namespace
+
+HeldTargetsIndexed::HeldTargetsIndexed(App& app) : app_(app) {
+  auto& index = app.held_index.emplace();
+  index.next_id = app.next_id;
+  for (const ListEntry& entry : app.items)
+    if (row_holds_target(entry.item, 0)) index.by_folder[std::string(index_folder(entry.item))].push_back(entry.item.id);
+}
+
+HeldTargetsIndexed::~HeldTargetsIndexed() { app_.held_index.reset(); }
 
 bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint64_t except) {
   const std::string_view name = target_file_name(path);
-  return std::ranges::any_of(app.items, [&](const ListEntry& entry) {
-    const store::Item& item = entry.item;
+  const auto held = [&](const store::Item& item) {
     // The names are compared first: a long list is walked without making paths.
     return row_holds_target(item, except) && target_file_name(item.dest) == name && same_path(item.dest, path);
-  });
+  };
+  const std::string_view text(path.native());
+  const std::string_view folder =
+      folder_text_trimmed(text.substr(0, std::min(text.size(), text.find_last_of('/'))));
+  if (!plain_folder_text(folder) || text.find('/') == std::string_view::npos)
+    return std::ranges::any_of(app.items, [&](const ListEntry& entry) { return held(entry.item); });
+  return visit_rows_in(app, folder, held);
 }
 
 download::HeldNames names_held_in(App& app, const std::filesystem::path& folder, std::uint64_t except) {
@@ -61,17 +107,14 @@ download::HeldNames names_held_in(App& app, const std::filesystem::path& folder,
   std::vector<std::string> fresh;
   download::HeldNames out;
   std::size_t count = 0;
-  for (const ListEntry& entry : app.items) {
-    const store::Item& item = entry.item;
-    if (!row_holds_target(item, 0)) continue;
+  const auto take = [&](const store::Item& item) {
+    if (!row_holds_target(item, 0)) return false;
     // The folders' texts are compared: a long list is walked without making paths, unless one of
     // them is written with "." or ".." parts or doubled separators.
-    const std::string_view text(item.dest.native());
-    const auto slash = text.find_last_of('/');
-    const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
+    const std::string_view parent = parent_text(item);
     if (folder_text_trimmed(parent) != wanted &&
         !((!wanted_plain || !plain_folder_text(parent)) && same_path(item.dest.parent_path(), folder)))
-      continue;
+      return false;
     const std::string_view name = target_file_name(item.dest);
     if (item.id == except) out.own = count;
     if (same && (count >= before->size() || (*before)[count] != name)) {
@@ -80,7 +123,12 @@ download::HeldNames names_held_in(App& app, const std::filesystem::path& folder,
     }
     if (!same) fresh.emplace_back(name);
     ++count;
-  }
+    return false;
+  };
+  if (wanted_plain)
+    (void)visit_rows_in(app, wanted, take);
+  else
+    for (const ListEntry& entry : app.items) (void)take(entry.item);
   if (!same || count != before->size()) {
     if (same) fresh.assign(before->begin(), before->begin() + static_cast<std::ptrdiff_t>(count));
     kept->names = std::make_shared<const std::vector<std::string>>(std::move(fresh));

@@ -22,6 +22,22 @@ namespace app {
 // given again while the folder's held names stay the same, with `except`'s own passed over: a
 // burst of a thousand downloads into one folder makes it a few times, not a thousand.
 [[nodiscard]] download::HeldNames names_held_in(App& app, const std::filesystem::path& folder, std::uint64_t except);
+// While it lives, the two look-ups above go through the rows that hold targets in the asked
+// folder instead of the whole list: for a run of starts, which changes no row but the one it
+// starts (whose new name is reserved until its part file holds it). A row that finishes meanwhile
+// still holds its name (its file holds it on disk), a removed one is passed over, and rows that
+// come in are taken in.
+class HeldTargetsIndexed {
+ public:
+  explicit HeldTargetsIndexed(App& app);
+  ~HeldTargetsIndexed();
+  HeldTargetsIndexed(const HeldTargetsIndexed&) = delete;
+  HeldTargetsIndexed& operator=(const HeldTargetsIndexed&) = delete;
+
+ private:
+  App& app_;
+};
+
 // held_by_a_row as the test naming's free names take; `app` must outlive it.
 [[nodiscard]] naming::PathTest held_by_rows(const App& app);
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/jobs/jobs.h"
+#include "app/list/held_targets.h"
 #include "app/list/row_texts.h"
 #include "app/queues/queue_marks.h"
 #include "app/files/removal.h"
@@ -339,7 +340,12 @@ bool handle_requests(App& app) {
       for (auto& answer : taken) std::move(answer).send("ok");
     }
   }
-  for (const auto& [id, open_window] : starts) start_download(app, id, open_window);
+  if (!starts.empty()) {
+    // Each start asks which targets the other rows hold: through the folder's rows alone, not
+    // every row of a long list for each.
+    const HeldTargetsIndexed indexed(app);
+    for (const auto& [id, open_window] : starts) start_download(app, id, open_window);
+  }
   app.held_targets_free.clear();
   return handled;
 }

@@ -228,3 +228,58 @@ TEST(DuplicateTarget, TheNamesRowsHoldInAFolderAreSharedUntilOneChanges) {
   EXPECT_TRUE(app::names_held_in(app, folder, 1).holds("e.bin"));
   EXPECT_EQ(app::names_held_in(app, folder, 0).names, after_add.names);
 }
+
+// A run of starts looks the held targets up through the asked folder's rows: it answers as the
+// walk over the whole list does, for folders written apart, rows that come in or finish meanwhile
+// and removed rows.
+TEST(DuplicateTarget, TheFolderIndexAnswersAsTheWholeListDoes) {
+  app::App app;
+  const auto add_row = [&](const fs::path& dest, DownloadStatus status) {
+    store::Item item;
+    item.id = app.next_id++;
+    item.status = status;
+    app::set_destination(item, dest);
+    app.items.push_back(app::ListEntry{.item = std::move(item)});
+  };
+  add_row("/srv/dl/a.bin", DownloadStatus::queued);
+  add_row("/srv/dl/b.bin", DownloadStatus::error);
+  add_row("/srv/dl/c.bin", DownloadStatus::complete);
+  add_row("/srv/./dl/d.bin", DownloadStatus::queued);
+  add_row("/srv//other/e.bin", DownloadStatus::stopped);
+  add_row("/srv/other/f.bin", DownloadStatus::queued);
+  add_row("/g.bin", DownloadStatus::queued);
+
+  const fs::path folders[] = {"/srv/dl", "/srv/dl/", "/srv/other", "/srv/./other", "/", "/srv"};
+  const char* names[] = {"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin", "g.bin", "h.bin"};
+  // What each look-up answers, for every folder, name and asking row.
+  const auto answers = [&] {
+    std::vector<bool> out;
+    for (const fs::path& folder : folders)
+      for (std::uint64_t except = 0; except <= app.next_id; ++except) {
+        const download::HeldNames held = app::names_held_in(app, folder, except);
+        for (const char* name : names) {
+          out.push_back(app::held_by_a_row(app, folder / name, except));
+          out.push_back(held.holds(name));
+        }
+      }
+    return out;
+  };
+  const std::vector<bool> walked = answers();
+  EXPECT_TRUE(app::held_by_a_row(app, "/srv/dl/d.bin"));
+  EXPECT_TRUE(app::held_by_a_row(app, "/srv/other/e.bin"));
+  EXPECT_FALSE(app::held_by_a_row(app, "/srv/dl/c.bin"));
+  {
+    const app::HeldTargetsIndexed indexed(app);
+    EXPECT_EQ(answers(), walked);
+    add_row("/srv/dl/h.bin", DownloadStatus::queued);
+    app.items[1].item.status = DownloadStatus::complete;
+    std::erase_if(app.items, [](const app::ListEntry& e) { return e.item.dest == "/srv/other/f.bin"; });
+    const std::vector<bool> indexed_after = answers();
+    EXPECT_TRUE(app::held_by_a_row(app, "/srv/dl/h.bin"));
+    EXPECT_FALSE(app::held_by_a_row(app, "/srv/dl/b.bin"));
+    EXPECT_FALSE(app::held_by_a_row(app, "/srv/other/f.bin"));
+    app.held_index.reset();
+    EXPECT_EQ(indexed_after, answers());
+  }
+  EXPECT_FALSE(app.held_index.has_value());
+}
