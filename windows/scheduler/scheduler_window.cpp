@@ -14,6 +14,7 @@
 #include "core/white_space.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
+#include "texts/language_digits.h"
 #include "store/launch.h"
 #include "ui/controls/button_positions.h"
 #include "ui/controls/check_box.h"
@@ -157,7 +158,10 @@ void limits_sentence(dialog::BodyContext& b, app::SchedulerState& s, palette::Co
       paint_text(before);
       rest.remove_prefix(std::min(rest.size(), at + (at < rest.size() ? next->key.size() : 0)));
       const float box = x + 4;
-      (void)winui::number_box({b.at_x(box), b.at_y(ys[i] - 16), b.at_x(box + 36), b.at_y(ys[i] + 4)}, *next->text, 1,
+      // Wide enough for its largest number in the language's digits, and never narrower than designed.
+      const std::string widest = i18n::in_language_digits(std::to_string(next->most));
+      const float width = std::max(36.0f, b.text.width(widest) / b.scale + 10);
+      (void)winui::number_box({b.at_x(box), b.at_y(ys[i] - 16), b.at_x(box + width), b.at_y(ys[i] + 4)}, *next->text, 1,
                               next->most, s.limits_on);
       // Each box is named by the words before it, as the sentence reads; by those after it where a
       // language puts the number first, or where the words before it named the other box.
@@ -166,7 +170,7 @@ void limits_sentence(dialog::BodyContext& b, app::SchedulerState& s, palette::Co
       dialogs::name_last_control(name);
       last_name = name;
       next->placed = true;
-      x = box + 40;
+      x = box + width + 4;
     }
     paint_text(rest);
   }

@@ -696,7 +696,18 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
     const auto hours = driver.wait_for_node(*w, NodeRole::spin_box, "every");
     ASSERT_TRUE(hours);
     ASSERT_TRUE(driver.set_value(*w, *hours, ""));
-    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "Download no more than", [](const UiNode& n) { return n.value == "123456"; }));
+    const auto six = driver.wait_for_node(*w, NodeRole::spin_box, "Download no more than", [](const UiNode& n) { return n.value == "123456"; });
+    ASSERT_TRUE(six);
+    // The box of six digits is wider than the one of three, and the words after it stand clear.
+    const auto three = driver.wait_for_node(*w, NodeRole::spin_box, "every");
+    ASSERT_TRUE(three);
+    EXPECT_GT(six->rect.width, three->rect.width) << "six digits shown whole";
+    const auto nodes = driver.nodes(*w);
+    const auto unit = std::ranges::find_if(nodes, [](const UiNode& n) {
+      return n.role == NodeRole::text && n.name.find("MBytes") != std::string::npos;
+    });
+    ASSERT_NE(unit, nodes.end());
+    EXPECT_GE(unit->rect.x, six->rect.x + six->rect.width);
     ASSERT_TRUE(shot(driver, *w, "scheduler-limits-en-light.png"));
     ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::list_option, "Evening"));
     const auto remove = driver.wait_for_node(*w, NodeRole::button, "Delete", [](const UiNode& n) { return n.enabled; });
