@@ -333,9 +333,14 @@ struct App {
   std::vector<KeptHeldNames> held_names_kept;
   // While a run of starts goes on, the rows that hold targets by their folder (HeldTargetsIndexed).
   struct HeldTargetsIndex {
-    // Ids of rows holding a target, under their folder's text, in the list's order; rows whose
-    // folder is written with "." or ".." parts or doubled separators under "" too.
-    std::unordered_map<std::string, std::vector<std::uint64_t>> by_folder;
+    // Rows holding a target, under their folder's text, in the list's order; rows whose folder is
+    // written with "." or ".." parts or doubled separators under "" too. Each with where it stood
+    // in `items` when the index was made: a hint, checked against its id.
+    struct Row {
+      std::uint64_t id = 0;
+      std::size_t at = 0;
+    };
+    std::unordered_map<std::string, std::vector<Row>> by_folder;
     std::uint64_t next_id = 0;  // rows from this id on came in during the run
   };
   std::optional<HeldTargetsIndex> held_index;

@@ -41,12 +41,6 @@ std::string_view parent_text(const store::Item& item) {
   return slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
 }
 
-// The index's folder for a row: its folder's text, or "" where equal folders may be written apart.
-std::string_view index_folder(const store::Item& item) {
-  const std::string_view parent = folder_text_trimmed(parent_text(item));
-  return plain_folder_text(parent) ? parent : std::string_view();
-}
-
 // Calls `visit` with each row that may hold a target in `folder` (ASCII text, trimmed, plain):
 // every row while no index is kept, otherwise those the index files under the folder or under "",
 // then the rows that came in since it was made. Stops once `visit` answers true.
@@ -57,8 +51,11 @@ bool visit_rows_in(const App& app, std::string_view folder, Visit&& visit) {
   for (const std::string_view key : {folder, std::string_view()}) {
     const auto found = index.by_folder.find(std::string(key));
     if (found != index.by_folder.end())
-      for (const std::uint64_t id : found->second)
-        if (const ListEntry* entry = find_entry(app, id); entry != nullptr && visit(entry->item)) return true;
+      for (const auto& [id, at] : found->second) {
+        const ListEntry* entry =
+            at < app.items.size() && app.items[at].item.id == id ? &app.items[at] : find_entry(app, id);
+        if (entry != nullptr && visit(entry->item)) return true;
+      }
     if (key.empty()) break;
   }
   // New rows are added at the end of the list.
@@ -72,8 +69,20 @@ bool visit_rows_in(const App& app, std::string_view folder, Visit&& visit) {
 HeldTargetsIndexed::HeldTargetsIndexed(App& app) : app_(app) {
   auto& index = app.held_index.emplace();
   index.next_id = app.next_id;
-  for (const ListEntry& entry : app.items)
-    if (row_holds_target(entry.item, 0)) index.by_folder[std::string(index_folder(entry.item))].push_back(entry.item.id);
+  // A row goes under its folder's text, or "" where equal folders may be written apart. Rows of
+  // one folder mostly follow each other: its bucket is looked up once for a run of them.
+  std::string_view run_parent;
+  std::vector<App::HeldTargetsIndex::Row>* run_rows = nullptr;
+  for (std::size_t at = 0; at < app.items.size(); ++at) {
+    const store::Item& item = app.items[at].item;
+    if (!row_holds_target(item, 0)) continue;
+    const std::string_view parent = folder_text_trimmed(parent_text(item));
+    if (run_rows == nullptr || parent != run_parent) {
+      run_rows = &index.by_folder[std::string(plain_folder_text(parent) ? parent : std::string_view())];
+      run_parent = parent;
+    }
+    run_rows->push_back({.id = item.id, .at = at});
+  }
 }
 
 HeldTargetsIndexed::~HeldTargetsIndexed() { app_.held_index.reset(); }
@@ -115,10 +124,14 @@ download::HeldNames names_held_in(App& app, const std::filesystem::path& folder,
     if (folder_text_trimmed(parent) != wanted &&
         !((!wanted_plain || !plain_folder_text(parent)) && same_path(item.dest.parent_path(), folder)))
       return false;
-    const std::string_view name = target_file_name(item.dest);
+    const std::string_view dest(item.dest.native());
+    const std::string_view name =
+        parent.size() < dest.size() && dest[parent.size()] == '/' ? dest.substr(parent.size() + 1) : dest;
     if (item.id == except) out.own = count;
     if (same && (count >= before->size() || (*before)[count] != name)) {
       same = false;
+      // Rows mostly finish or come in one at a time: the new list is about the kept one's length.
+      fresh.reserve(before->size() + 1);
       fresh.assign(before->begin(), before->begin() + static_cast<std::ptrdiff_t>(count));
     }
     if (!same) fresh.emplace_back(name);
