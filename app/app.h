@@ -342,6 +342,18 @@ struct App {
     };
     std::unordered_map<std::string, std::vector<Row>> by_folder;
     std::uint64_t next_id = 0;  // rows from this id on came in during the run
+    // The names held in a folder as a start there last found them, with the row of each: the next
+    // start there looks again only at the row started last, whose start went on after it asked
+    // (it may have taken another name), while the list keeps its length and next id.
+    struct FolderNames {
+      std::string folder;
+      std::vector<std::uint64_t> ids;
+      std::shared_ptr<const std::vector<std::string>> names;
+      std::size_t rows = 0;
+      std::uint64_t next_id = 0;
+      std::uint64_t last_asking = 0;
+    };
+    std::vector<FolderNames> names;
   };
   std::optional<HeldTargetsIndex> held_index;
   std::uint32_t tick_second = 0;

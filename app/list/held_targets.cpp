@@ -1,6 +1,7 @@
 #include "app/list/held_targets.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "app/list/action_targets.h"
@@ -101,9 +102,59 @@ bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint6
   return visit_rows_in(app, folder, held);
 }
 
+namespace {
+
+// The name `item` holds in the folder whose trimmed text is `wanted`, if it holds one there.
+std::optional<std::string_view> name_held_in(const store::Item& item, std::string_view wanted, bool wanted_plain,
+                                             const std::filesystem::path& folder) {
+  if (!row_holds_target(item, 0)) return std::nullopt;
+  // The folders' texts are compared: a long list is walked without making paths, unless one of
+  // them is written with "." or ".." parts or doubled separators.
+  const std::string_view parent = parent_text(item);
+  if (folder_text_trimmed(parent) != wanted &&
+      !((!wanted_plain || !plain_folder_text(parent)) && same_path(item.dest.parent_path(), folder)))
+    return std::nullopt;
+  const std::string_view dest(item.dest.native());
+  return parent.size() < dest.size() && dest[parent.size()] == '/' ? dest.substr(parent.size() + 1) : dest;
+}
+
+// The run's names of the folder, while they still stand: the list has kept its length and next
+// id, and the row that asked last holds there what they say of it.
+App::HeldTargetsIndex::FolderNames* standing_names(App& app, std::string_view wanted, bool wanted_plain,
+                                                   const std::filesystem::path& folder) {
+  auto& run = app.held_index->names;
+  const auto found = std::ranges::find(run, wanted, &App::HeldTargetsIndex::FolderNames::folder);
+  if (found == run.end()) return nullptr;
+  const auto stands = [&] {
+    if (found->rows != app.items.size() || found->next_id != app.next_id) return false;
+    if (found->last_asking == 0) return true;
+    const ListEntry* entry = find_entry(app, found->last_asking);
+    const std::optional<std::string_view> now =
+        entry == nullptr ? std::nullopt : name_held_in(entry->item, wanted, wanted_plain, folder);
+    const auto at = std::ranges::find(found->ids, found->last_asking);
+    if (!now) return at == found->ids.end();
+    return at != found->ids.end() && (*found->names)[static_cast<std::size_t>(at - found->ids.begin())] == *now;
+  };
+  if (stands()) return &*found;
+  run.erase(found);
+  return nullptr;
+}
+
+}  // namespace
+
 download::HeldNames names_held_in(App& app, const std::filesystem::path& folder, std::uint64_t except) {
   const std::string_view wanted = folder_text_trimmed(folder.native());
   const bool wanted_plain = plain_folder_text(wanted);
+  download::HeldNames out;
+  if (app.held_index) {
+    if (auto* standing = standing_names(app, wanted, wanted_plain, folder)) {
+      if (const auto own = std::ranges::find(standing->ids, except); own != standing->ids.end())
+        out.own = static_cast<std::size_t>(own - standing->ids.begin());
+      standing->last_asking = except;
+      out.names = standing->names;
+      return out;
+    }
+  }
   auto& kept_lists = app.held_names_kept;
   auto kept = std::ranges::find(kept_lists, wanted, &App::KeptHeldNames::folder);
   if (kept == kept_lists.end()) {
@@ -114,27 +165,20 @@ download::HeldNames names_held_in(App& app, const std::filesystem::path& folder,
   // The walk compares the names with the kept list's and copies them only once they differ.
   bool same = before != nullptr;
   std::vector<std::string> fresh;
-  download::HeldNames out;
+  std::vector<std::uint64_t> ids;
   std::size_t count = 0;
   const auto take = [&](const store::Item& item) {
-    if (!row_holds_target(item, 0)) return false;
-    // The folders' texts are compared: a long list is walked without making paths, unless one of
-    // them is written with "." or ".." parts or doubled separators.
-    const std::string_view parent = parent_text(item);
-    if (folder_text_trimmed(parent) != wanted &&
-        !((!wanted_plain || !plain_folder_text(parent)) && same_path(item.dest.parent_path(), folder)))
-      return false;
-    const std::string_view dest(item.dest.native());
-    const std::string_view name =
-        parent.size() < dest.size() && dest[parent.size()] == '/' ? dest.substr(parent.size() + 1) : dest;
+    const std::optional<std::string_view> name = name_held_in(item, wanted, wanted_plain, folder);
+    if (!name) return false;
     if (item.id == except) out.own = count;
-    if (same && (count >= before->size() || (*before)[count] != name)) {
+    if (same && (count >= before->size() || (*before)[count] != *name)) {
       same = false;
       // Rows mostly finish or come in one at a time: the new list is about the kept one's length.
       fresh.reserve(before->size() + 1);
       fresh.assign(before->begin(), before->begin() + static_cast<std::ptrdiff_t>(count));
     }
-    if (!same) fresh.emplace_back(name);
+    if (!same) fresh.emplace_back(*name);
+    if (app.held_index) ids.push_back(item.id);
     ++count;
     return false;
   };
@@ -147,6 +191,14 @@ download::HeldNames names_held_in(App& app, const std::filesystem::path& folder,
     kept->names = std::make_shared<const std::vector<std::string>>(std::move(fresh));
   }
   out.names = kept->names;
+  if (app.held_index) {
+    app.held_index->names.push_back({.folder = std::string(wanted),
+                                     .ids = std::move(ids),
+                                     .names = out.names,
+                                     .rows = app.items.size(),
+                                     .next_id = app.next_id,
+                                     .last_asking = except});
+  }
   return out;
 }
 

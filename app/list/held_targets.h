@@ -26,7 +26,8 @@ namespace app {
 // folder instead of the whole list: for a run of starts, which changes no row but the one it
 // starts (whose new name is reserved until its part file holds it). A row that finishes meanwhile
 // still holds its name (its file holds it on disk), a removed one is passed over, and rows that
-// come in are taken in.
+// come in are taken in. A folder's names are found once in the run: a later start there looks
+// again only at the row started before it, which may have taken another name.
 class HeldTargetsIndexed {
  public:
   explicit HeldTargetsIndexed(App& app);

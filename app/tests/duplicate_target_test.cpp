@@ -229,6 +229,52 @@ TEST(DuplicateTarget, TheNamesRowsHoldInAFolderAreSharedUntilOneChanges) {
   EXPECT_EQ(app::names_held_in(app, folder, 0).names, after_add.names);
 }
 
+// In a run of starts a folder's names are found once and given to each start there, with its own
+// entry passed over; a start that took another name after it asked is seen by the next one.
+TEST(DuplicateTarget, ARunOfStartsSeesTheNameTheStartBeforeTook) {
+  app::App app;
+  const fs::path folder = "/srv/dl";
+  const auto add_row = [&](const fs::path& dest, DownloadStatus status) {
+    store::Item item;
+    item.id = app.next_id++;
+    item.status = status;
+    app::set_destination(item, dest);
+    app.items.push_back(app::ListEntry{.item = std::move(item)});
+    return app.items.back().item.id;
+  };
+  const std::uint64_t a = add_row(folder / "a.bin", DownloadStatus::queued);
+  const std::uint64_t b = add_row(folder / "b.bin", DownloadStatus::queued);
+  const std::uint64_t c = add_row(folder / "c.bin", DownloadStatus::error);
+  add_row(folder / "d.bin", DownloadStatus::complete);
+  add_row("/srv/other/e.bin", DownloadStatus::queued);
+
+  const app::HeldTargetsIndexed indexed(app);
+  const download::HeldNames for_a = app::names_held_in(app, folder, a);
+  const download::HeldNames for_b = app::names_held_in(app, folder, b);
+  EXPECT_EQ(for_a.names, for_b.names);
+  struct Case {
+    const char* name;
+    const download::HeldNames& held;
+    bool a, b, c;
+  };
+  for (const Case& k : {Case{"a's", for_a, false, true, true}, Case{"b's", for_b, true, false, true}}) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.held.holds("a.bin"), k.a);
+    EXPECT_EQ(k.held.holds("b.bin"), k.b);
+    EXPECT_EQ(k.held.holds("c.bin"), k.c);
+    EXPECT_FALSE(k.held.holds("d.bin"));
+    EXPECT_FALSE(k.held.holds("e.bin"));
+  }
+  // b's start found its name taken on disk and took the next free one.
+  app::set_destination(app::find_entry(app, b)->item, folder / "b (1).bin");
+  const download::HeldNames for_c = app::names_held_in(app, folder, c);
+  EXPECT_TRUE(for_c.holds("b (1).bin"));
+  EXPECT_FALSE(for_c.holds("b.bin"));
+  EXPECT_TRUE(for_c.holds("a.bin"));
+  EXPECT_FALSE(for_c.holds("c.bin"));
+  EXPECT_TRUE(for_a.holds("b.bin"));  // the lists already given stay as they were
+}
+
 // A run of starts looks the held targets up through the asked folder's rows: it answers as the
 // walk over the whole list does, for folders written apart, rows that come in or finish meanwhile
 // and removed rows.
