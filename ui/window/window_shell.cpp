@@ -357,8 +357,10 @@ bool draw_children(Children& children, const Surface& main) {
   children.pending.clear();
   for (Child& c : children.open) {
     if (c.closing) continue;
-    if (!internal::x_window_exists(c.surface->window())) {
-      close_gone(c);
+    // Destroyed since the events were read, or just before its context was bound to it.
+    const bool bound = internal::x_window_exists(c.surface->window()) && c.surface->make_current();
+    if (!bound) {
+      if (!internal::x_window_exists(c.surface->window())) close_gone(c);
       continue;
     }
     drawing_thread().surface = c.surface.get();
@@ -545,25 +547,30 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       }
       have = SDL_PollEvent(&e) != 0;
     }
-    // Destroyed since the events were read: drawing into it would crash the OpenGL driver.
-    if (!main_gone && !internal::x_window_exists(main.window())) {
+    // Destroyed since the events were read, or just before its context was bound to it: drawing
+    // into it would crash the OpenGL driver.
+    const bool main_bound = !main_gone && internal::x_window_exists(main.window()) && main.make_current();
+    if (!main_gone && !main_bound && !internal::x_window_exists(main.window())) {
       main_gone = loop_state().close_requested = close_gone(main, **app, "the main window");
     }
     if (main_gone) break;
     const bool asked = took || repaint_due || ticked || busy_frames > 0 || loop_state().close_requested;
     if (busy_frames > 0) --busy_frames;
-    ImGui::SetCurrentContext(main.ui());
-    drawing_thread().surface = &main;
-    (*app)->before_frame();
-    main.begin_frame();
-    renderer::frame_clock_pause();
-    (*app)->logic_step();
-    (*app)->ui_update();
-    renderer::frame_clock_resume();
-    const bool main_changed = main.end_frame();
-    main.frame_done();
-    note_press(children, kMainWindowId, main);
-    renderer::first_frame_seen(true, no_first_frame);
+    bool main_changed = false;
+    if (main_bound) {
+      ImGui::SetCurrentContext(main.ui());
+      drawing_thread().surface = &main;
+      (*app)->before_frame();
+      main.begin_frame();
+      renderer::frame_clock_pause();
+      (*app)->logic_step();
+      (*app)->ui_update();
+      renderer::frame_clock_resume();
+      main_changed = main.end_frame();
+      main.frame_done();
+      note_press(children, kMainWindowId, main);
+      renderer::first_frame_seen(true, no_first_frame);
+    }
     const bool children_changed = draw_children(children, main);
     give_back_focus(children);
     idle_frames.frame(asked, main_changed || children_changed);

@@ -145,14 +145,22 @@ std::expected<void, StartError> Surface::open(const WindowOptions& o, renderer::
 }
 
 void Surface::close() {
-  // A window that is gone can't hold its GL context any more: the OpenGL driver's state breaks
-  // (a later frame of another window crashed in it). The context is freed on a hidden stand-in.
+  // The window's own GL context is current while its textures are deleted, so that no other
+  // window's are. A window that is gone can't hold it any more: the OpenGL driver's state breaks
+  // (a later frame of another window crashed in it). The context is freed on a hidden stand-in
+  // then, and so it is when the window went as it closed (the bind to it failed).
   SDL_Window* stand_in = nullptr;
-  if (gone_ && gl_context_) stand_in = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  bool on_window = false;
+  if (gl_context_ && !gone_) {
+    on_window = make_current();
+    if (!on_window) gone_ = !internal::x_window_exists(window_);
+  }
+  if (gl_context_ && !on_window) {
+    stand_in = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (stand_in) SDL_GL_MakeCurrent(stand_in, gl_context_);
+  }
   if (ui_) {
     ImGui::SetCurrentContext(ui_);
-    // The window's own GL context, so that its textures and no other window's are deleted.
-    if (gl_) SDL_GL_MakeCurrent(stand_in ? stand_in : window_, gl_context_);
     // The glyph atlas drops its textures through the window being drawn: this one.
     Surface* const drawing = drawing_thread().surface;
     drawing_thread().surface = this;
@@ -196,6 +204,20 @@ void Surface::close() {
   }
 }
 
+bool Surface::make_current() {
+  if (!gl_) return true;
+  // Bound again even when it still is (one window open): after a buffer swap the driver reads the
+  // window's size again as it binds, or else at the frame's first drawing, where no one sees it fail.
+  if (SDL_GL_GetCurrentContext() == gl_context_) SDL_GL_MakeCurrent(window_, nullptr);
+  if (SDL_GL_MakeCurrent(window_, gl_context_) == 0) return true;
+  logging::get("zarodownload::window").warn("{}", sdl_error("a window's OpenGL context could not be made current"));
+  // The driver keeps this context current, bound to the window, while SDL keeps the pair before
+  // it as current: none is, for both (SDL passes on a release with a window given whatever it
+  // took as current).
+  SDL_GL_MakeCurrent(window_, nullptr);
+  return false;
+}
+
 void Surface::begin_frame() {
   drawing_thread().surface = this;
   ++pass_;
@@ -209,7 +231,6 @@ void Surface::begin_frame() {
   const std::uint64_t generation = fonts::atlas_generation();
   if (font_generation_ != generation) drawn_.forget();
   if (gl_) {
-    SDL_GL_MakeCurrent(window_, gl_context_);
     if (font_texture_ && font_generation_ != generation) ImGui_ImplOpenGL3_DestroyFontsTexture();
     // The first call makes the back end's objects, the font texture among them.
     ImGui_ImplOpenGL3_NewFrame();

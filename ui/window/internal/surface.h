@@ -49,6 +49,17 @@ class Surface {
 
   void close();
 
+  // Makes the window's OpenGL context current on it, before anything of its frame reaches OpenGL
+  // (the body's before_frame uploads images); the other renderers have nothing to bind. False when
+  // the driver could not bind it, as for a window another program destroyed just before: the
+  // driver reads the window's size as it binds, and for a window that is gone sizes its buffers
+  // by whatever that size's memory held. Nothing may be drawn then, and no context is left
+  // current: when a bind fails SDL still takes the pair bound before as current, and skips a bind
+  // of the pair it takes as current, so the main window's next frame was drawn into this
+  // context's buffers and its buffer swap crashed in the software rasteriser, writing past them.
+  [[nodiscard]] bool make_current();
+
+  // After make_current.
   void begin_frame();
 
   // True when the frame put something new on the screen; `show` false ends the toolkit's frame
