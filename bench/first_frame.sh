@@ -60,7 +60,7 @@ own_form() {
   rm -rf "$data"
   mkdir -p "$data"
   cp "$1" "$data/downloads.json"
-  VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
+  VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
   pid=$!
   for _ in $(seq 1 1200); do
     grep -q "list written" "$out" && break
@@ -78,7 +78,7 @@ own_form() {
 one_start() {
   local data=$1 out=$2 rows=$3 line=""
   local began=$SECONDS
-  VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
+  VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
   pid=$!
   for _ in $(seq 1 1200); do
     line=$(grep -m1 "first frame drawn" "$out" || true)

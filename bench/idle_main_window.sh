@@ -37,7 +37,7 @@ rss_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 # slices a frame at a time) or 60 s, and 5 s more; prints the processor taken from the first frame
 # to the end of that save.
 start_window() {
-  VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$1 HOME=$work "$programs/zarodownload" >"$1/out" 2>&1 &
+  VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$1 HOME=$work "$programs/zarodownload" >"$1/out" 2>&1 &
   pid=$!
   for _ in $(seq 1 1200); do
     grep -q "first frame drawn" "$1/out" && break
