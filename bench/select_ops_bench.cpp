@@ -78,6 +78,7 @@ std::unique_ptr<app::App> make_app(std::size_t count) {
     if (i % 10 == 0) app->queues[0].items.push_back(entry.item.id);
     app->items.push_back(std::move(entry));
   }
+  app->next_id = count + 1;  // as a loaded list's: past every row's id
   return app;
 }
 
