@@ -333,15 +333,20 @@ struct App {
   std::vector<KeptHeldNames> held_names_kept;
   // While a run of starts goes on, the rows that hold targets by their folder (HeldTargetsIndexed).
   struct HeldTargetsIndex {
-    // Rows holding a target, under their folder's text, in the list's order; rows whose folder is
-    // written with "." or ".." parts or doubled separators under "" too. Each with where it stood
-    // in `items` when the index was made: a hint, checked against its id.
+    // A row, with where it stood in `items` when it was indexed: a hint, checked against its id.
     struct Row {
       std::uint64_t id = 0;
       std::size_t at = 0;
     };
-    std::unordered_map<std::string, std::vector<Row>> by_folder;
     std::uint64_t next_id = 0;  // rows from this id on came in during the run
+    // Made at the run's first look-up of a target: the rows holding a target then, by the hash of
+    // their file's name, in its order. Beside them the rows whose starts asked meanwhile, by the
+    // hash of the name each held once the next start asked (a start may give its row another
+    // name, and changes no other row), and the row that asked last.
+    mutable std::vector<std::pair<std::size_t, Row>> by_name;
+    mutable bool by_name_made = false;
+    mutable std::unordered_multimap<std::size_t, std::uint64_t> asked;
+    mutable std::uint64_t asking = 0;
     // The names held in a folder as a start there last found them, with the row of each: the next
     // start there looks again only at the row started last, whose start went on after it asked
     // (it may have taken another name), while the list keeps its length and next id.

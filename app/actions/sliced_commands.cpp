@@ -1,10 +1,12 @@
 #include "app/actions/sliced_commands.h"
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "app/actions/download_actions.h"
 #include "app/files/moves.h"
+#include "app/list/held_targets.h"
 #include "app/step/logic_step.h"
 
 namespace app {
@@ -41,6 +43,11 @@ void step_sliced_commands(App& app) {
   while (!app.sliced_commands.empty()) {
     // A deque keeps its elements in place as commands join behind this one.
     SlicedCommand& command = app.sliced_commands.front();
+    // Each start of a resume asks which targets the other rows hold: through the index, not a
+    // walk of the whole list for each (a resume of a long list starts a row a few microseconds
+    // apart). A move changes the rows' folders, which the index does not follow.
+    std::optional<HeldTargetsIndexed> indexed;
+    if (command.kind == SlicedCommand::Kind::resume && !app.held_index) indexed.emplace(app);
     while (command.next < command.ids.size()) {
       if (rows >= kRowsPerSliceAtLeast && rows % kRowsBetweenClockReads == 0 && Clock::now() >= until) {
         request_repaint(app, std::chrono::milliseconds(0));
@@ -51,6 +58,7 @@ void step_sliced_commands(App& app) {
       if (command.left.erase(id) == 0) continue;  // taken back
       act_on(app, command, id);
     }
+    indexed.reset();
     SlicedCommand done = std::move(command);
     app.sliced_commands.pop_front();
     finish(app, done);

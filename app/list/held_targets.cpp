@@ -1,6 +1,7 @@
 #include "app/list/held_targets.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -42,49 +43,37 @@ std::string_view parent_text(const store::Item& item) {
   return slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
 }
 
-// Calls `visit` with each row that may hold a target in `folder` (ASCII text, trimmed, plain):
-// every row while no index is kept, otherwise those the index files under the folder or under "",
-// then the rows that came in since it was made. Stops once `visit` answers true.
+// The row an index names, found through where it stood.
+const ListEntry* indexed_row(const App& app, const App::HeldTargetsIndex::Row& row) {
+  return row.at < app.items.size() && app.items[row.at].item.id == row.id ? &app.items[row.at]
+                                                                          : find_entry(app, row.id);
+}
+
+// Calls `visit` with each row that came in since the index was made (rows are added at the end of
+// the list), until it answers true.
 template <typename Visit>
-bool visit_rows_in(const App& app, std::string_view folder, Visit&& visit) {
-  if (!app.held_index) return std::ranges::any_of(app.items, [&](const ListEntry& entry) { return visit(entry.item); });
-  const auto& index = *app.held_index;
-  for (const std::string_view key : {folder, std::string_view()}) {
-    const auto found = index.by_folder.find(std::string(key));
-    if (found != index.by_folder.end())
-      for (const auto& [id, at] : found->second) {
-        const ListEntry* entry =
-            at < app.items.size() && app.items[at].item.id == id ? &app.items[at] : find_entry(app, id);
-        if (entry != nullptr && visit(entry->item)) return true;
-      }
-    if (key.empty()) break;
-  }
-  // New rows are added at the end of the list.
+bool visit_newer_rows(const App& app, const App::HeldTargetsIndex& index, Visit&& visit) {
   auto newer = app.items.end();
   while (newer != app.items.begin() && std::prev(newer)->item.id >= index.next_id) --newer;
   return std::any_of(newer, app.items.end(), [&](const ListEntry& entry) { return visit(entry.item); });
 }
 
+std::size_t name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+// A start asks for its own row: noted, as its start may give the row another name. The row that
+// asked before has ended its start: it is noted under the name it holds now.
+void note_asking(const App& app, std::uint64_t id) {
+  if (!app.held_index || id == 0 || app.held_index->asking == id) return;
+  const auto& index = *app.held_index;
+  if (index.asking != 0)
+    if (const ListEntry* before = find_entry(app, index.asking); before != nullptr && row_holds_target(before->item, 0))
+      index.asked.emplace(name_hash(target_file_name(before->item.dest)), index.asking);
+  index.asking = id;
+}
+
 }  // namespace
 
-HeldTargetsIndexed::HeldTargetsIndexed(App& app) : app_(app) {
-  auto& index = app.held_index.emplace();
-  index.next_id = app.next_id;
-  // A row goes under its folder's text, or "" where equal folders may be written apart. Rows of
-  // one folder mostly follow each other: its bucket is looked up once for a run of them.
-  std::string_view run_parent;
-  std::vector<App::HeldTargetsIndex::Row>* run_rows = nullptr;
-  for (std::size_t at = 0; at < app.items.size(); ++at) {
-    const store::Item& item = app.items[at].item;
-    if (!row_holds_target(item, 0)) continue;
-    const std::string_view parent = folder_text_trimmed(parent_text(item));
-    if (run_rows == nullptr || parent != run_parent) {
-      run_rows = &index.by_folder[std::string(plain_folder_text(parent) ? parent : std::string_view())];
-      run_parent = parent;
-    }
-    run_rows->push_back({.id = item.id, .at = at});
-  }
-}
+HeldTargetsIndexed::HeldTargetsIndexed(App& app) : app_(app) { app.held_index.emplace().next_id = app.next_id; }
 
 HeldTargetsIndexed::~HeldTargetsIndexed() { app_.held_index.reset(); }
 
@@ -94,12 +83,35 @@ bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint6
     // The names are compared first: a long list is walked without making paths.
     return row_holds_target(item, except) && target_file_name(item.dest) == name && same_path(item.dest, path);
   };
-  const std::string_view text(path.native());
-  const std::string_view folder =
-      folder_text_trimmed(text.substr(0, std::min(text.size(), text.find_last_of('/'))));
-  if (!plain_folder_text(folder) || text.find('/') == std::string_view::npos)
-    return std::ranges::any_of(app.items, [&](const ListEntry& entry) { return held(entry.item); });
-  return visit_rows_in(app, folder, held);
+  if (!app.held_index) return std::ranges::any_of(app.items, [&](const ListEntry& entry) { return held(entry.item); });
+  // Through the rows that held a target of this name when the run began, those whose starts
+  // asked since, and those that came in.
+  const auto& index = *app.held_index;
+  note_asking(app, except);
+  if (!index.by_name_made) {
+    // Hashes, not names: a long list's look-ups are made without a string per row, and each row
+    // found is checked against the live one.
+    for (std::size_t at = 0; at < app.items.size(); ++at) {
+      const store::Item& item = app.items[at].item;
+      if (row_holds_target(item, 0) && item.id < index.next_id)
+        index.by_name.emplace_back(name_hash(target_file_name(item.dest)), App::HeldTargetsIndex::Row{.id = item.id, .at = at});
+    }
+    std::ranges::sort(index.by_name, {}, &std::pair<std::size_t, App::HeldTargetsIndex::Row>::first);
+    index.by_name_made = true;
+  }
+  const auto live_held = [&](std::uint64_t id) {
+    const ListEntry* entry = find_entry(app, id);
+    return entry != nullptr && held(entry->item);
+  };
+  const std::size_t hash = name_hash(name);
+  const auto [first, last] =
+      std::ranges::equal_range(index.by_name, hash, {}, &std::pair<std::size_t, App::HeldTargetsIndex::Row>::first);
+  for (auto it = first; it != last; ++it)
+    if (const ListEntry* entry = indexed_row(app, it->second); entry != nullptr && held(entry->item)) return true;
+  const auto [asked_first, asked_last] = index.asked.equal_range(hash);
+  for (auto it = asked_first; it != asked_last; ++it)
+    if (live_held(it->second)) return true;
+  return live_held(index.asking) || visit_newer_rows(app, index, held);
 }
 
 namespace {
@@ -146,6 +158,7 @@ download::HeldNames names_held_in(App& app, const std::filesystem::path& folder,
   const std::string_view wanted = folder_text_trimmed(folder.native());
   const bool wanted_plain = plain_folder_text(wanted);
   download::HeldNames out;
+  note_asking(app, except);
   if (app.held_index) {
     if (auto* standing = standing_names(app, wanted, wanted_plain, folder)) {
       if (const auto own = std::ranges::find(standing->ids, except); own != standing->ids.end())
@@ -182,10 +195,7 @@ download::HeldNames names_held_in(App& app, const std::filesystem::path& folder,
     ++count;
     return false;
   };
-  if (wanted_plain)
-    (void)visit_rows_in(app, wanted, take);
-  else
-    for (const ListEntry& entry : app.items) (void)take(entry.item);
+  for (const ListEntry& entry : app.items) (void)take(entry.item);
   if (!same || count != before->size()) {
     if (same) fresh.assign(before->begin(), before->begin() + static_cast<std::ptrdiff_t>(count));
     kept->names = std::make_shared<const std::vector<std::string>>(std::move(fresh));

@@ -22,12 +22,13 @@ namespace app {
 // given again while the folder's held names stay the same, with `except`'s own passed over: a
 // burst of a thousand downloads into one folder makes it a few times, not a thousand.
 [[nodiscard]] download::HeldNames names_held_in(App& app, const std::filesystem::path& folder, std::uint64_t except);
-// While it lives, the two look-ups above go through the rows that hold targets in the asked
-// folder instead of the whole list: for a run of starts, which changes no row but the one it
-// starts (whose new name is reserved until its part file holds it). A row that finishes meanwhile
-// still holds its name (its file holds it on disk), a removed one is passed over, and rows that
-// come in are taken in. A folder's names are found once in the run: a later start there looks
-// again only at the row started before it, which may have taken another name.
+// While it lives, the two look-ups above walk the whole list at most once each for a run of
+// starts, which changes no row but the one it starts (whose new name is reserved until its part
+// file holds it): a target is looked up among the rows that held one of its name when the run
+// began, a folder's names are found once and a later start there looks again only at the row
+// started before it. The rows whose starts asked meanwhile are looked at as they are (a start may
+// give its row another name), a row that finishes meanwhile still holds its name (its file holds
+// it on disk), a removed one is passed over, and rows that come in are taken in.
 class HeldTargetsIndexed {
  public:
   explicit HeldTargetsIndexed(App& app);

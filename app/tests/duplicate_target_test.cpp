@@ -230,7 +230,8 @@ TEST(DuplicateTarget, TheNamesRowsHoldInAFolderAreSharedUntilOneChanges) {
 }
 
 // In a run of starts a folder's names are found once and given to each start there, with its own
-// entry passed over; a start that took another name after it asked is seen by the next one.
+// entry passed over; a start that took another name after it asked is seen by the next one, in
+// the names it is given and in the look-up of a target.
 TEST(DuplicateTarget, ARunOfStartsSeesTheNameTheStartBeforeTook) {
   app::App app;
   const fs::path folder = "/srv/dl";
@@ -252,6 +253,8 @@ TEST(DuplicateTarget, ARunOfStartsSeesTheNameTheStartBeforeTook) {
   const download::HeldNames for_a = app::names_held_in(app, folder, a);
   const download::HeldNames for_b = app::names_held_in(app, folder, b);
   EXPECT_EQ(for_a.names, for_b.names);
+  EXPECT_TRUE(app::held_by_a_row(app, folder / "b.bin", a));
+  EXPECT_FALSE(app::held_by_a_row(app, folder / "b.bin", b));
   struct Case {
     const char* name;
     const download::HeldNames& held;
@@ -272,6 +275,10 @@ TEST(DuplicateTarget, ARunOfStartsSeesTheNameTheStartBeforeTook) {
   EXPECT_FALSE(for_c.holds("b.bin"));
   EXPECT_TRUE(for_c.holds("a.bin"));
   EXPECT_FALSE(for_c.holds("c.bin"));
+  EXPECT_TRUE(app::held_by_a_row(app, folder / "b (1).bin", c));
+  EXPECT_FALSE(app::held_by_a_row(app, folder / "b.bin", c));
+  EXPECT_TRUE(app::held_by_a_row(app, folder / "a.bin", c));
+  EXPECT_FALSE(app::held_by_a_row(app, folder / "c.bin", c));
   EXPECT_TRUE(for_a.holds("b.bin"));  // the lists already given stay as they were
 }
 
