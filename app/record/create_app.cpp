@@ -2,6 +2,7 @@
 #include "app/slots/window_slots.h"
 #include "errors/ui_wording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <ctime>
@@ -112,6 +113,9 @@ std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
 
 }  // namespace
 
+// The least room list_entries leaves for new rows.
+constexpr std::size_t kRowsComingIn = 1024;
+
 App::App()
     : free_space(std::make_shared<FreeSpaceSlot>()),
       user_idle(std::make_shared<IdleSlot>()),
@@ -119,7 +123,10 @@ App::App()
 
 std::vector<ListEntry> list_entries(std::vector<store::Item> items) {
   std::vector<ListEntry> entries;
-  entries.reserve(items.size());
+  // Room for the rows that come in next: without it the first one moves every loaded row into a
+  // new block while the old one is still held (a list of 100,000 rose by half its size). Room not
+  // yet filled is address space only.
+  entries.reserve(items.size() + std::max<std::size_t>(items.size() / 2, kRowsComingIn));
   for (store::Item& item : items) entries.push_back(ListEntry{.item = std::move(item)});
   return entries;
 }

@@ -65,6 +65,23 @@ TEST(ListOps, AddItem) {
   EXPECT_EQ(app::find_entry(a, second)->item.log.size(), 1U);
 }
 
+// The rows of a loaded list stay where they are as new ones come in: moving every row to make
+// room for one held a long list twice over for a moment.
+TEST(ListOps, RowsAddedToALoadedListLeaveTheLoadedRowsInPlace) {
+  for (const std::size_t loaded : {0, 3, 5000}) {
+    SCOPED_TRACE(loaded);
+    app::App a;
+    std::vector<store::Item> items(loaded);
+    for (std::size_t i = 0; i < loaded; ++i) items[i].id = i + 1;
+    a.items = app::list_entries(std::move(items));
+    a.next_id = loaded + 1;
+    const app::ListEntry* first_row = a.items.data();
+    for (std::size_t i = 0; i < std::max<std::size_t>(loaded / 4, 100); ++i) add(a, "new-" + std::to_string(i) + ".bin");
+    if (loaded > 0) EXPECT_EQ(a.items.data(), first_row);
+    EXPECT_EQ(a.items.size(), loaded + std::max<std::size_t>(loaded / 4, 100));
+  }
+}
+
 TEST(ListOps, Views) {
   app::App a;
   const auto stopped = add(a, "s.bin", DownloadStatus::stopped);
