@@ -179,6 +179,16 @@ TEST(DuplicateTarget, AFreshStartPassesOverTheTargetsOtherRowsHold) {
   }
 }
 
+// A row of the list aimed at `dest`, under the list's next id.
+std::uint64_t add_list_row(app::App& app, const fs::path& dest, DownloadStatus status) {
+  store::Item item;
+  item.id = app.next_id++;
+  item.status = status;
+  app::set_destination(item, dest);
+  app.items.push_back(app::ListEntry{.item = std::move(item)});
+  return app.items.back().item.id;
+}
+
 }  // namespace
 
 // The names the rows hold in a folder, as a burst of downloads started there gets them: one list
@@ -235,14 +245,7 @@ TEST(DuplicateTarget, TheNamesRowsHoldInAFolderAreSharedUntilOneChanges) {
 TEST(DuplicateTarget, ARunOfStartsSeesTheNameTheStartBeforeTook) {
   app::App app;
   const fs::path folder = "/srv/dl";
-  const auto add_row = [&](const fs::path& dest, DownloadStatus status) {
-    store::Item item;
-    item.id = app.next_id++;
-    item.status = status;
-    app::set_destination(item, dest);
-    app.items.push_back(app::ListEntry{.item = std::move(item)});
-    return app.items.back().item.id;
-  };
+  const auto add_row = [&](const fs::path& dest, DownloadStatus status) { return add_list_row(app, dest, status); };
   const std::uint64_t a = add_row(folder / "a.bin", DownloadStatus::queued);
   const std::uint64_t b = add_row(folder / "b.bin", DownloadStatus::queued);
   const std::uint64_t c = add_row(folder / "c.bin", DownloadStatus::error);
@@ -282,18 +285,12 @@ TEST(DuplicateTarget, ARunOfStartsSeesTheNameTheStartBeforeTook) {
   EXPECT_TRUE(for_a.holds("b.bin"));  // the lists already given stay as they were
 }
 
-// A run of starts looks the held targets up through the asked folder's rows: it answers as the
-// walk over the whole list does, for folders written apart, rows that come in or finish meanwhile
-// and removed rows.
+// A run of starts looks the held targets up through its index: it answers as the walk over the
+// whole list does, for folders written apart, rows that come in or finish meanwhile and removed
+// rows.
 TEST(DuplicateTarget, TheFolderIndexAnswersAsTheWholeListDoes) {
   app::App app;
-  const auto add_row = [&](const fs::path& dest, DownloadStatus status) {
-    store::Item item;
-    item.id = app.next_id++;
-    item.status = status;
-    app::set_destination(item, dest);
-    app.items.push_back(app::ListEntry{.item = std::move(item)});
-  };
+  const auto add_row = [&](const fs::path& dest, DownloadStatus status) { add_list_row(app, dest, status); };
   add_row("/srv/dl/a.bin", DownloadStatus::queued);
   add_row("/srv/dl/b.bin", DownloadStatus::error);
   add_row("/srv/dl/c.bin", DownloadStatus::complete);
