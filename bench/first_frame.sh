@@ -7,8 +7,10 @@
 # ZD_BENCH_IDLE seconds (default 5) once its start is over (6 s after it began: the run's first
 # update check comes at 5 s); then the number of list saves it made meanwhile (none: the list is
 # the one the program itself wrote, each list being saved in its own form by one start of the
-# program before the measured ones), and the program is ended with SIGTERM. The medians of each run
-# are printed, and ours beside the goal (at most 1.5 s at 100,000 downloads).
+# program before the measured ones); then one download handed over to the main queue and the
+# highest resident memory until its save is written, against the resident memory before it; and
+# the program is ended with SIGTERM. The medians of each run are printed, and ours beside the goals
+# (at most 1.5 s at 100,000 downloads; the first change's save at most 1.2x the settled size).
 # bench/list_load_bench.cpp times the list's load alone.
 #
 #   bench/first_frame.sh [starts per case and run, default 3]
@@ -95,11 +97,24 @@ one_start() {
   sleep "$idle"
   after=$(ticks "$pid")
   saves=$(grep -c "list written" "$out" || true)
+  # The first change after the start and its save: one download added to the main queue (no
+  # window opens for it). The peak is read from the kernel's high-water mark, reset just before.
+  local settled peak=0
+  settled=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
+  echo 5 >"/proc/$pid/clear_refs"
+  VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" -d "http://127.0.0.1:9/first-change.bin" -a -n \
+    >>"$out.hand-off" 2>&1 || true
+  for _ in $(seq 1 600); do
+    [ "$(grep -c "list written" "$out" || true)" -gt "$saves" ] && break
+    sleep 0.05
+  done
+  peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
   pid=""
-  printf '%s %s %s %s\n' "$(sed -E 's/.*first frame drawn, ([0-9]+) ms after start \(([0-9]+) ms.*/\1 \2/' <<<"$line")" \
-    "$rss" "$(awk -v t=$((after - before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.1f", 100 * t / hz / s }')" "$saves"
+  printf '%s %s %s %s %s\n' "$(sed -E 's/.*first frame drawn, ([0-9]+) ms after start \(([0-9]+) ms.*/\1 \2/' <<<"$line")" \
+    "$rss" "$(awk -v t=$((after - before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.1f", 100 * t / hz / s }')" "$saves" \
+    "$(awk -v p="$peak" -v s="$settled" 'BEGIN { printf "%.2f", p / s }')"
 }
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
@@ -121,12 +136,18 @@ for rows in $counts; do
       one_start "$data" "$work/out-$rows-$run-$i" "$rows" >>"$results"
       rm -rf "$data"
     done
-    printf 'run %d, first frame, %6d downloads: %5s ms after start (median of %d; %s ms of it the renderer'"'"'s), %s MiB resident, idle %s %% of a core, %s list saves at start\n' \
+    printf 'run %d, first frame, %6d downloads: %5s ms after start (median of %d; %s ms of it the renderer'"'"'s), %s MiB resident, idle %s %% of a core, %s list saves at start, the first change'"'"'s save peaks at %sx the settled size\n' \
       "$run" "$rows" "$(cut -d' ' -f1 "$results" | median)" "$starts" "$(cut -d' ' -f2 "$results" | median)" \
-      "$(cut -d' ' -f3 "$results" | median)" "$(cut -d' ' -f4 "$results" | median)" "$(cut -d' ' -f5 "$results" | median)"
+      "$(cut -d' ' -f3 "$results" | median)" "$(cut -d' ' -f4 "$results" | median)" "$(cut -d' ' -f5 "$results" | median)" \
+      "$(cut -d' ' -f6 "$results" | median)"
     [ "$rows" -eq "$goal_rows" ] && cut -d' ' -f1 "$results" | median >>"$work/goal"
+    [ "$rows" -gt 0 ] && cut -d' ' -f6 "$results" | median >>"$work/save-goal"
   done
 done
+if [ -s "$work/save-goal" ]; then
+  printf 'goal: the first save after the start peaks at most %sx the settled size; ours %s (one figure per run and list): %s\n' 1.2 \
+    "$(paste -sd' ' "$work/save-goal")" "$(awk '$1 > 1.2 { over = 1 } END { print over ? "not met" : "met" }' "$work/save-goal")"
+fi
 if [ -s "$work/goal" ]; then
   ours=$(paste -sd' ' "$work/goal")
   printf 'goal: first frame at %d downloads at most %d ms; ours %s ms (one figure per run): %s\n' "$goal_rows" "$goal_ms" \
