@@ -331,7 +331,7 @@ struct App {
     std::shared_ptr<const std::vector<std::string>> names;
   };
   std::vector<KeptHeldNames> held_names_kept;
-  // While a run of starts goes on, the rows that hold targets by their folder (HeldTargetsIndexed).
+  // While a run of starts goes on, what it found of the targets the rows hold (HeldTargetsIndexed).
   struct HeldTargetsIndex {
     // A row, with where it stood in `items` when it was indexed: a hint, checked against its id.
     struct Row {

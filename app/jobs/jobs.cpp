@@ -379,7 +379,8 @@ void start_waiting_turns(App& app) {
     note_waiting();
     return;
   }
-  // Each start asks which targets the other rows hold: through the folder's rows alone.
+  // Each start asks which targets the other rows hold: through the run's index, not a walk of the
+  // whole list for each.
   const HeldTargetsIndexed indexed(app);
   while (!line.waiting.empty() && line.live.size() < room) {
     ListEntry* entry = holding_place(app, line.waiting.front());

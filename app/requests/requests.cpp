@@ -341,8 +341,8 @@ bool handle_requests(App& app) {
     }
   }
   if (!starts.empty()) {
-    // Each start asks which targets the other rows hold: through the folder's rows alone, not
-    // every row of a long list for each.
+    // Each start asks which targets the other rows hold: through the run's index, not a walk of
+    // a long list for each.
     const HeldTargetsIndexed indexed(app);
     for (const auto& [id, open_window] : starts) start_download(app, id, open_window);
   }
