@@ -73,9 +73,13 @@ void note_asking(const App& app, std::uint64_t id) {
 
 }  // namespace
 
-HeldTargetsIndexed::HeldTargetsIndexed(App& app) : app_(app) { app.held_index.emplace().next_id = app.next_id; }
+HeldTargetsIndexed::HeldTargetsIndexed(App& app) : app_(app), owns_(!app.held_index) {
+  if (owns_) app.held_index.emplace().next_id = app.next_id;
+}
 
-HeldTargetsIndexed::~HeldTargetsIndexed() { app_.held_index.reset(); }
+HeldTargetsIndexed::~HeldTargetsIndexed() {
+  if (owns_) app_.held_index.reset();
+}
 
 bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint64_t except) {
   const std::string_view name = target_file_name(path);
@@ -99,8 +103,9 @@ bool held_by_a_row(const App& app, const std::filesystem::path& path, std::uint6
     std::ranges::sort(index.by_name, {}, &std::pair<std::size_t, App::HeldTargetsIndex::Row>::first);
     index.by_name_made = true;
   }
+  // No row asked (a run of intakes) is no look-up: an id not in the list is found by walking it.
   const auto live_held = [&](std::uint64_t id) {
-    const ListEntry* entry = find_entry(app, id);
+    const ListEntry* entry = id == 0 ? nullptr : find_entry(app, id);
     return entry != nullptr && held(entry->item);
   };
   const std::size_t hash = name_hash(name);

@@ -28,7 +28,8 @@ namespace app {
 // began, a folder's names are found once and a later start there looks again only at the row
 // started before it. The rows whose starts asked meanwhile are looked at as they are (a start may
 // give its row another name), a row that finishes meanwhile still holds its name (its file holds
-// it on disk), a removed one is passed over, and rows that come in are taken in.
+// it on disk), a removed one is passed over, and rows that come in are taken in. Made while one
+// lives already (a run of starts inside a run of intakes), it leaves that one in place.
 class HeldTargetsIndexed {
  public:
   explicit HeldTargetsIndexed(App& app);
@@ -38,6 +39,7 @@ class HeldTargetsIndexed {
 
  private:
   App& app_;
+  bool owns_;
 };
 
 // held_by_a_row as the test naming's free names take; `app` must outlive it.

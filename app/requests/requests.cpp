@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include <asio/post.hpp>
 #include <nlohmann/json.hpp>
@@ -278,8 +279,22 @@ bool handle_requests(App& app) {
   std::vector<ipc::AnswerSender> taken;
   std::vector<std::uint64_t> added;
   app.held_starts.emplace();
+  // Each hand-off's new row looks for a name no other row holds. The first of a run walks the
+  // list; the others of a burst into a long list look through one index of the rows' targets
+  // instead of a walk each (making it costs more than one walk). Intake adds rows, removes one or
+  // starts one, which the index follows; an automation or remote request may change rows in
+  // other ways, so the index is dropped before it and the run begins again after.
+  std::optional<HeldTargetsIndexed> intake_index;
+  std::size_t run_of_intakes = 0;
   while (auto hand_off = app.requests->try_recv()) {
     handled = true;
+    const bool intake = !hand_off->from_remote && !(hand_off->answer && ipc::is_automation(hand_off->request));
+    if (!intake) {
+      intake_index.reset();
+      run_of_intakes = 0;
+    } else if (run_of_intakes++ > 0 && !intake_index) {
+      intake_index.emplace(app);
+    }
     if (hand_off->from_remote) {
       // A request whose client already got 503 "no-answer" is dropped, so that failure was real;
       // taking it first makes the service wait for this answer instead.
@@ -317,6 +332,7 @@ bool handle_requests(App& app) {
     else if (wants_answer && answer)
       std::move(*hand_off->answer).send(std::move(*answer));
   }
+  intake_index.reset();
   auto starts = std::move(*app.held_starts);
   app.held_starts.reset();
   if (!taken.empty()) {

@@ -15,6 +15,8 @@
 #include "app/intake/intake_links.h"
 #include "app/jobs/jobs.h"
 #include "app/list/held_targets.h"
+#include "app/requests/requests.h"
+#include "ipc/inbox.h"
 #include "app/slots/window_slots.h"
 #include "app/tests/step_until.h"
 #include "app/tests/test_env.h"
@@ -332,4 +334,55 @@ TEST(DuplicateTarget, TheFolderIndexAnswersAsTheWholeListDoes) {
     EXPECT_EQ(indexed_after, answers());
   }
   EXPECT_FALSE(app.held_index.has_value());
+}
+
+// A burst of hand-offs taken in one step passes over the targets rows hold, as hand-offs taken one
+// at a time do: a row listed before, rows the burst added, and not a row the burst removed (a
+// finished download whose file is gone, added again) or one an automation request between them
+// removed.
+TEST(DuplicateTarget, ABurstOfHandOffsPassesOverTheTargetsRowsHold) {
+  const fs::path folder = zdtest::root() / "duplicate-target-burst";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto link = [](std::string address) {
+    ipc::LaunchRequest r;
+    r.url = std::move(address);
+    return r;
+  };
+  const auto burst = [&](bool one_at_a_time) {
+    app::App app;
+    auto [sender, receiver] = ipc::handoff_queue();
+    app.requests = std::move(receiver);
+    app.headless = true;
+    app.default_folder = folder;
+    app.settings.category_dirs.clear();
+    app.settings.show_start_dialog = false;
+    app.settings.automation_api = true;
+    const std::uint64_t stopped = add_list_row(app, folder / "held.bin", DownloadStatus::stopped);
+    add_list_row(app, folder / "gone.bin", DownloadStatus::complete);
+    app.items.back().item.url = *url::Url::parse("http://a.example/gone.bin");
+    ipc::LaunchRequest removal;
+    removal.action = "remove";
+    removal.ids = {stopped};
+    std::vector<ipc::AnswerReceiver> verdicts;
+    for (ipc::LaunchRequest request : {link("http://b.example/1/held.bin"), link("http://a.example/gone.bin"),
+                                       link("http://b.example/2/gone.bin"), link("http://b.example/3/held.bin"),
+                                       removal, link("http://b.example/4/held.bin")}) {
+      auto [answer, verdict] = ipc::answer_slot();
+      EXPECT_TRUE(sender.send(ipc::HandOff{std::move(request), std::move(answer)}));
+      if (one_at_a_time) app::handle_requests(app);
+      verdicts.push_back(std::move(verdict));
+    }
+    app::handle_requests(app);
+    for (std::size_t i : {0, 1, 2, 3, 5}) EXPECT_EQ(verdicts[i].wait_for(0ms), "ok") << i;
+    std::vector<std::string> names;
+    for (const app::ListEntry& entry : app.items) names.push_back(entry.item.url.href() + " " + entry.item.dest.filename().string());
+    return names;
+  };
+  const std::vector<std::string> expected = {
+      "http://b.example/1/held.bin held (1).bin", "http://a.example/gone.bin gone.bin",
+      "http://b.example/2/gone.bin gone (1).bin", "http://b.example/3/held.bin held (2).bin",
+      "http://b.example/4/held.bin held.bin"};
+  EXPECT_EQ(burst(true), expected);
+  EXPECT_EQ(burst(false), expected);
 }
