@@ -174,6 +174,20 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
   app.dirty = true;
 }
 
+void keep_early_start(App& app, FileInfoWindow& window) {
+  if (!window.started_id) return;
+  ListEntry* entry = find_entry(app, *window.started_id);
+  if (entry == nullptr || !entry->transient) return;
+  forget_early_start();
+  entry->transient = false;
+  entry->item.category = window.category;
+  entry->item.description = window.description;
+  const std::uint64_t id = entry->item.id;
+  if (entry->item.status != store::DownloadStatus::complete && !app.queues.empty() &&
+      std::ranges::find(app.queues[0].items, id) == app.queues[0].items.end())
+    app.queues[0].items.push_back(id);
+}
+
 void run_retargets(App& app) {
   std::vector<Retarget> waiting;
   for (Retarget& r : std::exchange(app.retargets, {})) {

@@ -25,6 +25,10 @@ void drop_outdated_start(App& app, FileInfoWindow& window);
 // The window's end for a download it started: none (Cancel) removes it with its files; Start or
 // Later keep it with the window's category, description and target.
 void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoice> accepted);
+// At the program's end while the window is still open: the download it started is kept in the
+// list with the window's category and description, and waits in the first queue unless it
+// finished, as the window's request would without an early start.
+void keep_early_start(App& app, FileInfoWindow& window);
 // Moves or removes the early-started downloads whose job has stopped.
 void run_retargets(App& app);
 // The part and state files of an early start that a kill cut short (the window never kept or

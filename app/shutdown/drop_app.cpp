@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "app/adding/early_start.h"
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
@@ -70,16 +71,19 @@ void drop_app(std::unique_ptr<App> app) {
   log().info("shutdown: flushing the list and settings");
 
   // Additions that must not be lost: the open file-information window first (unless it was
-  // being closed, or its download already started and is in the list), then the waiting ones,
-  // then hand-offs still in the channel.
+  // being closed; the download it already started is kept as it is), then the waiting ones, then
+  // hand-offs still in the channel.
   struct LateAdd {
     PendingAdd add;
     std::filesystem::path folder{};  // empty: the category's folder
   };
   std::vector<LateAdd> late;
-  if (app->slots->file_info && !app->slots->file_info->closing &&
-      !(app->slots->file_info->started_id && find_entry(*app, *app->slots->file_info->started_id) != nullptr))
-    late.push_back(LateAdd{.add = app->slots->file_info->request});
+  if (auto& window = app->slots->file_info; window && !window->closing) {
+    if (window->started_id && find_entry(*app, *window->started_id) != nullptr)
+      keep_early_start(*app, *window);
+    else
+      late.push_back(LateAdd{.add = window->request});
+  }
   for (auto& add : app->pending_adds) late.push_back(LateAdd{.add = std::move(add)});
   // Hand-offs whose senders wait for the verdict (every plain hand-off over the channel) are kept
   // the same way when they ask for a plain download, and hear "ok" once the final save holds them.

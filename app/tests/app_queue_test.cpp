@@ -348,13 +348,27 @@ TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
     app->slots->file_info->request.address = *url::Url::parse("http://127.0.0.1:9/open.bin");
     app->slots->file_info->closing = closing;
     std::size_t expected = before + added;
+    std::uint64_t started_id = 0;
     if (started) {
-      app->slots->file_info->started_id = add_queued(*app, 0, store::DownloadStatus::downloading);
+      // Not in the list file until the window keeps it, as the early start adds it.
+      store::Item item;
+      item.id = started_id = app->next_id++;
+      item.url = app->slots->file_info->request.address;
+      item.status = store::DownloadStatus::downloading;
+      app->items.push_back(app::ListEntry{.item = item, .transient = true});
+      app->slots->file_info->started_id = started_id;
+      app->slots->file_info->description = "kept";
       ++expected;
     }
     app::drop_app(std::move(app));
     const auto loaded = store::load_downloads();
     EXPECT_EQ(loaded.items.size(), expected) << name;
+    if (started) {
+      const auto kept = std::ranges::find(loaded.items, started_id, &store::Item::id);
+      ASSERT_NE(kept, loaded.items.end()) << "the download the window started is kept";
+      EXPECT_EQ(kept->description, "kept");
+      EXPECT_EQ(std::ranges::count(loaded.queues[0].items, started_id), 1) << "it waits in the first queue";
+    }
     if (!closing && !started) {
       EXPECT_EQ(loaded.items[before].file_name, "open.bin") << "the open window's request comes first";
       EXPECT_EQ(loaded.queues[0].items.size(), 2U) << name;
