@@ -69,6 +69,26 @@ std::pair<char32_t, std::string_view> unwrap(std::string_view text) {
   return {initiator, text.substr(3, text.size() - 6)};
 }
 
+// The isolate a value is wrapped in. A first-strong isolate takes its direction from the first
+// letter outside the isolates nested in it, so a value whose first letter stands in one (a
+// translated problem and its cause, each isolated) would be laid out left to right in any
+// language: such a value takes the direction of that letter.
+char32_t initiator_for(std::string_view text) {
+  if (!has_direction_control(text)) return kFirstStrongIsolate;
+  char32_t found = kFirstStrongIsolate;
+  int depth = 0;
+  for_each_char(text, [&](char32_t c, std::size_t, std::size_t) {
+    if (is_initiator(c)) ++depth;
+    if (c == kPopDirectionalIsolate && depth > 0) --depth;
+    const auto dir = u_charDirection(static_cast<UChar32>(c));
+    const bool left = dir == U_LEFT_TO_RIGHT;
+    const bool right = dir == U_RIGHT_TO_LEFT || dir == U_RIGHT_TO_LEFT_ARABIC;
+    if ((left || right) && depth > 0) found = left ? kLeftToRightIsolate : kRightToLeftIsolate;
+    return !left && !right;
+  });
+  return found;
+}
+
 struct Piece {
   std::string_view text;
   bool value = false;
@@ -205,9 +225,9 @@ std::string fill_placeholders(std::string_view template_text, const PlaceholderV
       if (p.text.empty()) continue;
       if (is_wholly_isolated(p.text)) {
         const auto [initiator, inside] = unwrap(p.text);
-        out += isolate(initiator, inside);
+        out += isolate(initiator == kFirstStrongIsolate ? initiator_for(inside) : initiator, inside);
       } else {
-        out += isolate(kFirstStrongIsolate, p.text);
+        out += isolate(initiator_for(p.text), p.text);
       }
     } else {
       out.append(is_wholly_isolated(p.text) ? unwrap(p.text).second : p.text);

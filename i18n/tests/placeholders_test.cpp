@@ -135,6 +135,18 @@ TEST(FillPlaceholders, ValuesKeepTheirOrderOnScreen) {
               std::string::npos);
   }
 
+  // A value made of isolated pieces (a translated problem and its English cause, as error texts
+  // are) inside a sentence of the same language: it reads right to left from the sentence's
+  // words, with the cause at the far left, whether it comes bare or isolated once more.
+  const std::string error = intl::fill_placeholders(HEBREW_DOWNLOADED " ({cause})", {{"cause", "Failed to connect"}});
+  const std::string problem_first = intl::fill_placeholders("{problem} ({cause})", {{"problem", HEBREW_DOWNLOADED},
+                                                                                     {"cause", "Failed to connect"}});
+  for (const std::string& value : {problem_first, intl::isolate_first_strong(problem_first), error}) {
+    SCOPED_TRACE(value);
+    const std::string shown = visual(intl::fill_placeholders(HEBREW_FILE ": {error}", {{"error", value}}));
+    EXPECT_EQ(shown.find("(Failed to connect"), 0u) << shown;
+  }
+
   // A number the caller isolated as left to right stays next to the right word in Hebrew.
   const std::string filled = intl::fill_placeholders(HEBREW_FILE " {n} -5", {{"n", intl::isolate_ltr("3 MB")}});
   EXPECT_NE(visual(filled).find("3 MB"), std::string::npos);
