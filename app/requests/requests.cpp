@@ -269,6 +269,10 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
   return error_answer("unknown action " + action, std::nullopt);
 }
 
+// A list this long is looked through an index by a burst of hand-offs: a walk of a short list
+// costs less than making the index, a walk of a long one about as much as making it.
+constexpr std::size_t kRowsWorthAnIndex = 4096;
+
 bool handle_requests(App& app) {
   if (!app.requests) return false;
   bool handled = false;
@@ -279,11 +283,11 @@ bool handle_requests(App& app) {
   std::vector<ipc::AnswerSender> taken;
   std::vector<std::uint64_t> added;
   app.held_starts.emplace();
-  // Each hand-off's new row looks for a name no other row holds. The first of a run walks the
-  // list; the others of a burst into a long list look through one index of the rows' targets
-  // instead of a walk each (making it costs more than one walk). Intake adds rows, removes one or
-  // starts one, which the index follows; an automation or remote request may change rows in
-  // other ways, so the index is dropped before it and the run begins again after.
+  // Each hand-off's new row looks for a name no other row holds. In a long list the first of a
+  // run walks it; the rest of a burst look through one index of the rows' targets instead of a
+  // walk each. Intake adds rows, removes one or starts one, which the index follows; an automation
+  // or remote request may change rows in other ways, so the index is dropped before it and the run
+  // begins again after.
   std::optional<HeldTargetsIndexed> intake_index;
   std::size_t run_of_intakes = 0;
   while (auto hand_off = app.requests->try_recv()) {
@@ -292,7 +296,7 @@ bool handle_requests(App& app) {
     if (!intake) {
       intake_index.reset();
       run_of_intakes = 0;
-    } else if (run_of_intakes++ > 0 && !intake_index) {
+    } else if (run_of_intakes++ > 0 && !intake_index && app.items.size() >= kRowsWorthAnIndex) {
       intake_index.emplace(app);
     }
     if (hand_off->from_remote) {

@@ -364,19 +364,27 @@ TEST(DuplicateTarget, ABurstOfHandOffsPassesOverTheTargetsRowsHold) {
     ipc::LaunchRequest removal;
     removal.action = "remove";
     removal.ids = {stopped};
-    std::vector<ipc::AnswerReceiver> verdicts;
+    // A burst into a long list looks through an index after its first hand-off.
+    for (int i = 0; i < 5000; ++i) add_list_row(app, folder / ("listed" + std::to_string(i) + ".bin"), DownloadStatus::stopped);
+    std::vector<ipc::LaunchRequest> requests = {link("http://c.example/first.bin")};
     for (ipc::LaunchRequest request : {link("http://b.example/1/held.bin"), link("http://a.example/gone.bin"),
                                        link("http://b.example/2/gone.bin"), link("http://b.example/3/held.bin"),
-                                       removal, link("http://b.example/4/held.bin")}) {
+                                       removal, link("http://b.example/4/held.bin")})
+      requests.push_back(std::move(request));
+    std::vector<std::pair<bool, ipc::AnswerReceiver>> verdicts;  // whether a hand-off's, and its verdict
+    for (ipc::LaunchRequest& request : requests) {
       auto [answer, verdict] = ipc::answer_slot();
+      verdicts.emplace_back(request.url.has_value(), std::move(verdict));
       EXPECT_TRUE(sender.send(ipc::HandOff{std::move(request), std::move(answer)}));
       if (one_at_a_time) app::handle_requests(app);
-      verdicts.push_back(std::move(verdict));
     }
     app::handle_requests(app);
-    for (std::size_t i : {0, 1, 2, 3, 5}) EXPECT_EQ(verdicts[i].wait_for(0ms), "ok") << i;
+    for (auto& [hand_off, verdict] : verdicts)
+      if (hand_off) EXPECT_EQ(verdict.wait_for(0ms), "ok");
     std::vector<std::string> names;
-    for (const app::ListEntry& entry : app.items) names.push_back(entry.item.url.href() + " " + entry.item.dest.filename().string());
+    for (const app::ListEntry& entry : app.items)
+      if (entry.item.url.host() == "a.example" || entry.item.url.host() == "b.example")
+        names.push_back(entry.item.url.href() + " " + entry.item.dest.filename().string());
     return names;
   };
   const std::vector<std::string> expected = {
