@@ -34,6 +34,7 @@ loaded machine: n processes that spin for the whole row, under ours, the rival a
 alike. Lists are written by a generator in the list file's form (store/); downloads go to a tmpfs
 (/dev/shm)."""
 import datetime
+import io
 import json
 import os
 import re
@@ -302,7 +303,10 @@ class Mcp:
         self.send({"jsonrpc": "2.0", "method": "notifications/initialized"})
 
     def read(self):
-        for line in self.proc.stdout:
+        # Through a buffer: the pipe is unbuffered (so that each call is sent at once), and lines
+        # read straight from it come a byte per system call, which took this reader longer than
+        # the MCP server took to answer a thousand calls.
+        for line in io.BufferedReader(self.proc.stdout, 65536):
             with self.cv:
                 self.lines.append(json.loads(line))
                 self.cv.notify_all()
