@@ -47,7 +47,7 @@ void step_sliced_commands(App& app) {
     // walk of the whole list for each (a resume of a long list starts a row a few microseconds
     // apart). A move changes the rows' folders, which the index does not follow.
     std::optional<HeldTargetsIndexed> indexed;
-    if (command.kind == SlicedCommand::Kind::resume && !app.held_index) indexed.emplace(app);
+    if (command.kind == SlicedCommand::Kind::resume) indexed.emplace(app);
     while (command.next < command.ids.size()) {
       if (rows >= kRowsPerSliceAtLeast && rows % kRowsBetweenClockReads == 0 && Clock::now() >= until) {
         request_repaint(app, std::chrono::milliseconds(0));
