@@ -189,6 +189,7 @@ struct PendingAdd {
   ipc::LaunchRequest hand_off{};
   std::optional<std::pair<std::string, std::string>> login;  // typed in the add-address window
   std::string_view source = "with Add URL";  // where it came from, for the log's "Added {source}"
+  std::uint64_t overwrites = 0;  // the listed download it is to replace once accepted (0: none)
 };
 
 
@@ -407,6 +408,8 @@ struct App {
   // Flags.
   bool dirty = false;
   bool in_intake = false;
+  // With in_intake: the listed download the hand-off is to replace once accepted (0: none).
+  std::uint64_t intake_overwrites = 0;
   bool hidden = false;
   bool quitting = false;
   bool exit_requested = false;

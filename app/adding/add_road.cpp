@@ -5,6 +5,7 @@
 
 #include "app/adding/early_start.h"
 #include "app/adding/file_info_ops.h"
+#include "app/adding/overwrite_duplicate.h"
 #include "app/adding/typed_address.h"
 #include "app/intake/intake_links.h"
 #include "app/intake/intake_torrent.h"
@@ -32,7 +33,7 @@ void file_info_with_login(App& app, PendingAdd add) {
   const bool was_open = app.slots->file_info.has_value();
   // The user is at the window already: it is not brought forward over the new one.
   const bool raise = app.slots->main_window_raise;
-  open_file_info(app, add.address, add.hand_off, add.source);
+  open_file_info(app, add.address, add.hand_off, add.source, add.overwrites);
   app.slots->main_window_raise = raise;
   if (!add.login) return;
   if (was_open) {
@@ -101,7 +102,9 @@ void take_added_address(App& app, AddedAddress added) {
     return;
   }
   PendingAdd add{.address = address, .hand_off = {}, .login = std::move(added.login)};
-  if (!check_duplicate(app, address, add.hand_off, add)) return;
+  const auto pass = check_duplicate(app, address, add.hand_off, add);
+  if (!pass) return;
+  add.overwrites = pass->overwrites;
   file_info_with_login(app, std::move(add));
 }
 
@@ -110,15 +113,20 @@ void answer_duplicate(App& app, const DuplicatePrompt& prompt, std::uint8_t choi
     show_existing_download(app, prompt.existing_id);
     return;
   }
-  if (choice == 2) remove_with_files(app, prompt.existing_id);
+  // "Overwrite": the listed download stays until the new one is accepted (a Cancel keeps it).
+  const std::uint64_t overwrites = choice == 2 ? prompt.existing_id : 0;
   if (prompt.add) {
-    file_info_with_login(app, *prompt.add);
+    PendingAdd add = *prompt.add;
+    add.overwrites = overwrites;
+    file_info_with_login(app, std::move(add));
     return;
   }
   // The whole hand-off once more, its duplicate check settled.
   app.in_intake = true;
+  app.intake_overwrites = overwrites;
   (void)intake_links(app, prompt.hand_off, HandOffOrigin::outside, prompt.source);
   app.in_intake = false;
+  app.intake_overwrites = 0;
 }
 
 void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoChoice> accepted) {
@@ -154,6 +162,7 @@ void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoCho
   entry->item.name_from_url = !window.save_as_changed && !probed;
   entry->item.direct = window.direct;
   select_only(app, id);
+  settle_overwrite(app, id, window.request.overwrites, !window.save_as_changed);
   if (*accepted == FileInfoChoice::start) {
     if (probed && (*form.outcome)->kept) app.pending_states[id] = (*form.outcome)->kept;
     start_download(app, id, true);

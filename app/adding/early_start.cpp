@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/adding/file_info_ops.h"
+#include "app/adding/overwrite_duplicate.h"
 #include "app/extract/extract_finished.h"
 #include "app/files/folder_check.h"
 #include "app/disk/destination.h"
@@ -171,6 +172,7 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
     stop_for_retarget(app, id, target, start);
   }
   if (!start) download_later(app, std::span<const std::uint64_t>(&id, 1), false);
+  settle_overwrite(app, id, window.request.overwrites, !window.save_as_changed);
   app.dirty = true;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <expected>
 
+#include "app/adding/overwrite_duplicate.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
@@ -91,7 +92,7 @@ fs::path category_folder(const App& app, const settings::Category& category) {
 
 // Adds the download at once: started, or queued in the chosen queue.
 void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, const fs::path& folder_override,
-                std::string_view source) {
+                std::string_view source, std::uint64_t overwrites) {
   const bool named = hand_off.name.has_value();
   const std::string name = naming::sanitize_file_name(named ? *hand_off.name : naming::name_from_url(std::nullopt, address));
   std::optional<settings::Category> category;
@@ -116,6 +117,7 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
   ListEntry* added = find_entry(app, id);
   added->item.name_from_url = !named;
   added->name_claim = std::move(claim);
+  settle_overwrite(app, id, overwrites, true);
   const bool queued = later || (!app.settings.show_start_dialog && app.settings.only_add_to_queue);
   if (queued && queue < app.queues.size()) {
     app.queues[queue].items.push_back(id);
@@ -313,39 +315,41 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
       hand_off.dir.reset();
     }
   }
-  if (!check_duplicate(app, *address, hand_off, std::nullopt, source)) return std::nullopt;
+  const auto pass = check_duplicate(app, *address, hand_off, std::nullopt, source);
+  if (!pass) return std::nullopt;
   // Without a window the file information can't be asked for: the download is added with the
   // settings' defaults.
   const bool direct = app.headless || hand_off.later || !app.settings.show_start_dialog || hand_off.silent;
   if (direct && !folder_refused) {
-    direct_add(app, *address, std::move(hand_off), folder, source);
+    direct_add(app, *address, std::move(hand_off), folder, source, pass->overwrites);
   } else {
-    open_file_info(app, *address, std::move(hand_off), source);
+    open_file_info(app, *address, std::move(hand_off), source, pass->overwrites);
   }
   return std::nullopt;
 }
 
-bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off, std::optional<PendingAdd> add,
-                     std::string_view source) {
+std::optional<DuplicatePass> check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off,
+                                             std::optional<PendingAdd> add, std::string_view source) {
   if (app.in_intake) {
     app.in_intake = false;
-    return true;
+    return DuplicatePass{.overwrites = std::exchange(app.intake_overwrites, 0)};
   }
   const ListEntry* existing = listed_address(app, address.href());
-  if (existing == nullptr) return true;
+  if (existing == nullptr) return DuplicatePass{};
   const std::uint64_t id = existing->item.id;
   if (launch::finished_file_gone(existing->item.status, existing->item.dest)) {
     remove_with_files(app, id);
-    return true;
+    return DuplicatePass{};
   }
   switch (app.settings.duplicate_action) {
-    case 1: return true;
-    case 2: remove_with_files(app, id); return true;
-    case 3: show_existing_download(app, id); return false;
+    case 1: return DuplicatePass{};
+    // Not removed yet: a new download cancelled in its window replaces nothing.
+    case 2: return DuplicatePass{.overwrites = id};
+    case 3: show_existing_download(app, id); return std::nullopt;
     default: break;
   }
   // Without a window nobody can be asked: the duplicate is added under a numbered name.
-  if (app.headless) return true;
+  if (app.headless) return DuplicatePass{};
   DuplicatePrompt prompt{.hand_off = hand_off,
                          .add = std::move(add),
                          .source = source,
@@ -356,7 +360,7 @@ bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest
   } else {
     app.slots->duplicate_queue.push_back(std::move(prompt));
   }
-  return false;
+  return std::nullopt;
 }
 
 void show_existing_download(App& app, std::uint64_t id) {
@@ -382,9 +386,11 @@ void show_existing_download(App& app, std::uint64_t id) {
   if (!open) app.slots->progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
-void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off, std::string_view source) {
+void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off, std::string_view source,
+                    std::uint64_t overwrites) {
   if (app.slots->file_info) {
-    app.pending_adds.push_back(PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source});
+    app.pending_adds.push_back(
+        PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source, .overwrites = overwrites});
     return;
   }
   raise_main_window(app);
@@ -396,7 +402,7 @@ void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_o
   window.direct = hand_off.size.has_value() || hand_off.mime.has_value();
   if (!address.username().empty() && !address.password().empty())
     window.login = std::pair{url::percent_decode(address.username()), url::percent_decode(address.password())};
-  window.request = PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source};
+  window.request = PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source, .overwrites = overwrites};
   app.slots->file_info = std::move(window);
 }
 

@@ -31,19 +31,28 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off,
                                         HandOffOrigin origin = HandOffOrigin::outside,
                                         std::string_view source = "from the command line");
 
-// Whether intake goes on adding the address (a duplicate may be asked about, shown or replaced).
+// What the duplicate check lets through: the add, with the listed download it is to overwrite once
+// accepted (0: none; app/adding/overwrite_duplicate.h).
+struct DuplicatePass {
+  std::uint64_t overwrites = 0;
+};
+
+// Whether intake goes on adding the address (a duplicate may be asked about or shown; one to be
+// overwritten stays until the new download is accepted).
 // `add`: the add-address window's request, which the question then holds instead of the hand-off.
 // `source`: the hand-off's, kept for its intake once the question is answered.
-bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off,
-                     std::optional<PendingAdd> add = std::nullopt, std::string_view source = "from the command line");
+std::optional<DuplicatePass> check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off,
+                                             std::optional<PendingAdd> add = std::nullopt,
+                                             std::string_view source = "from the command line");
 
 // Duplicate action 3: the existing download is selected and shown (complete), started
 // (unfinished) or given its progress window (running).
 void show_existing_download(App& app, std::uint64_t id);
 
 // Opens the file-information window for the address, or queues it while the window is open.
+// `overwrites`: the listed download the new one replaces if the window accepts it (0: none).
 void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off,
-                    std::string_view source = "with Add URL");
+                    std::string_view source = "with Add URL", std::uint64_t overwrites = 0);
 
 // A magnet link ("magnet:?", any case) or an existing ".torrent" file (surrounding double quotes
 // removed): the text to hand to torrent intake.

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/adding/overwrite_duplicate.h"
 #include "app/intake/intake_links.h"
 #include "app/intake/torrent_adds.h"
 #include "app/jobs/jobs.h"
@@ -55,9 +56,10 @@ RemoteAddAnswer remote_add(App& app, ipc::LaunchRequest request) {
   const auto address = url::Url::parse(ascii::trim(text));
   if (!address || !download::is_supported_address(*address)) return refused("not an address ZARO downloads", "unsupported");
 
+  std::uint64_t overwrites = 0;
   if (const ListEntry* existing = listed_address(app, address->href()); existing != nullptr) {
     if (app.settings.duplicate_action == 3) return RemoteAddAnswer{.id = existing->item.id};
-    if (app.settings.duplicate_action == 2) remove_with_files(app, existing->item.id);
+    if (app.settings.duplicate_action == 2) overwrites = existing->item.id;
   }
 
   const std::string name = naming::sanitize_file_name(naming::name_from_url(std::nullopt, *address));
@@ -76,6 +78,7 @@ RemoteAddAnswer remote_add(App& app, ipc::LaunchRequest request) {
   ListEntry* added = find_entry(app, id);
   added->item.name_from_url = true;
   added->name_claim = std::move(claim);
+  settle_overwrite(app, id, overwrites, true);
   if (later && queue < app.queues.size()) {
     app.queues[queue].items.push_back(id);
   } else {

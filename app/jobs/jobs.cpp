@@ -322,6 +322,23 @@ void push_shown_message(App& app, store::Item& item, std::string text) {
   model::push_history(item.log, unix_seconds(app.clocks.wall()), std::move(text));
 }
 
+void take_replaced_place(App& app, store::Item& item) {
+  if (!item.replaces) return;
+  if (item.dest != *item.replaces) {
+    std::error_code ec;
+    fs::rename(item.dest, *item.replaces, ec);
+    if (ec) {
+      jobs_logger().warn("download {}: {} could not replace {}: {}", item.id, item.dest.string(), item.replaces->string(),
+                         ec.message());
+      push_message(app, item, "The finished file could not be replaced; the new one is kept beside it");
+    } else {
+      set_destination(item, *item.replaces);
+    }
+  }
+  item.replaces.reset();
+  app.dirty = true;
+}
+
 void start_download(App& app, std::uint64_t id, bool open_window) {
   app.user_stopped.erase(id);
   if (open_window) app.queue_started.erase(id);
@@ -483,23 +500,8 @@ bool poll_job(App& app, ListEntry& entry) {
       if (named_by_address) item.category = model::category_for_file(item.file_name);
     }
   }
-  // A redownload's new file takes the place of the finished one it replaces (written beside it
-  // under a free name, as the engine never writes over a file); until it completes, paused or
-  // failed, the old file stays.
-  if (ended && item.replaces && p.stage == download::DownloadStage::Complete) {
-    if (item.dest != *item.replaces) {
-      std::error_code ec;
-      fs::rename(item.dest, *item.replaces, ec);
-      if (ec) {
-        jobs_logger().warn("download {}: {} could not replace {}: {}", item.id, item.dest.string(), item.replaces->string(),
-                      ec.message());
-        push_message(app, item, "The finished file could not be replaced; the new one is kept beside it");
-      } else {
-        set_destination(item, *item.replaces);
-      }
-    }
-    item.replaces.reset();
-  }
+  // Until it completes, paused or failed, the file it replaces stays.
+  if (ended && p.stage == download::DownloadStage::Complete) take_replaced_place(app, item);
 
   sample_speed(app, slot, item.downloaded);
 

@@ -17,6 +17,11 @@ namespace app {
 // downloads are left alone. `open_window` asks for a progress window entry.
 void start_download(App& app, std::uint64_t id, bool open_window);
 
+// A finished download that replaces another file (a redownload, a duplicate that overwrites a
+// listed download) takes its place: its new file, written beside the old one under a free name as
+// the engine never writes over a file, is renamed over it. Nothing to replace: nothing happens.
+void take_replaced_place(App& app, store::Item& item);
+
 class RunningJob;
 // The common end of a start: the job slot, Downloading, the last try and the progress window; or
 // Error with the text and no slot.

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/adding/add_road.h"
 #include "app/slots/window_slots.h"
@@ -358,6 +359,103 @@ TEST(Intake, WindowQueueAndDuplicates) {
     ASSERT_EQ(s.a.items.size(), 1U);
     EXPECT_EQ(s.last_id(), listed);
   }
+}
+
+// "Add the duplicate and overwrite the existing file" on every road: the listed download and its
+// finished file stay until the new download is accepted; a Cancel in the file-information window
+// leaves the list and the disk as they were; accepted, the listed row leaves the list, its file
+// stays on disk and the new download replaces it when it completes.
+TEST(Intake, AnOverwritingDuplicateReplacesNothingUntilItIsAccepted) {
+  const std::string address = "https://a.example/report.bin";
+  struct Case {
+    const char* name;
+    bool window;  // the file-information window asks first
+    std::function<void(Fixture&)> hand;
+  };
+  const auto handed = [address](Fixture& f) { app::intake_links(f.a, f.link(address)); };
+  const auto answered = [](std::function<void(Fixture&)> hand) {
+    return [hand](Fixture& f) {
+      f.a.settings.duplicate_action = 0;
+      hand(f);
+      ASSERT_TRUE(f.a.slots->duplicate_prompt);
+      const app::DuplicatePrompt prompt = *f.a.slots->duplicate_prompt;
+      f.a.slots->duplicate_prompt.reset();
+      app::answer_duplicate(f.a, prompt, 2);
+    };
+  };
+  const auto typed = [address](Fixture& f) {
+    app::take_added_address(f.a, app::AddedAddress{.address = url::Url::parse(address).value()});
+  };
+  const Case cases[] = {
+      {"setting, file information", true, handed},
+      {"setting, added at once", false, handed},
+      {"question answered, hand-off", true, answered(handed)},
+      {"question answered, Add URL", true, answered(typed)},
+      {"question answered, added at once", false, answered(handed)},
+      {"paired device", false, [address](Fixture& f) { (void)app::remote_add(f.a, f.link(address)); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool accept : {false, true}) {
+      if (!c.window && !accept) continue;
+      SCOPED_TRACE(std::string(c.name) + (accept ? ", accepted" : ", cancelled"));
+      Fixture f;
+      f.a.settings.duplicate_action = 2;
+      f.a.settings.show_start_dialog = c.window;
+      f.a.settings.start_immediately = false;
+      const fs::path file = f.downloads / "report.bin";
+      { std::ofstream(file) << "the finished download"; }
+      const auto old = app::add_item(f.a, app::AddRequest{.address = url::Url::parse(address).value(), .target = file});
+      app::find_entry(f.a, old)->item.status = DownloadStatus::complete;
+
+      c.hand(f);
+      if (c.window) {
+        ASSERT_TRUE(f.a.slots->file_info);
+        // Asked, not yet answered: nothing is replaced.
+        ASSERT_EQ(f.a.items.size(), 1U);
+        EXPECT_EQ(f.a.items[0].item.id, old);
+        app::FileInfoWindow window = std::move(*f.a.slots->file_info);
+        f.a.slots->file_info.reset();
+        window.form = std::make_shared<app::FileInfoForm>();
+        window.form->save_as_text = window.save_as.string();
+        app::finish_file_info(f.a, std::move(window),
+                              accept ? std::optional(app::FileInfoChoice::later) : std::nullopt);
+      }
+      std::ifstream in(file);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the finished download");
+      if (!accept) {
+        ASSERT_EQ(f.a.items.size(), 1U);
+        EXPECT_EQ(f.a.items[0].item.id, old);
+        EXPECT_EQ(f.a.items[0].item.status, DownloadStatus::complete);
+        continue;
+      }
+      ASSERT_EQ(f.a.items.size(), 1U);
+      const store::Item& added = f.a.items[0].item;
+      EXPECT_NE(added.id, old);
+      EXPECT_EQ(added.replaces, std::optional(file));
+      EXPECT_NE(added.dest, file);  // written beside it until it completes
+      EXPECT_EQ(added.dest.parent_path(), file.parent_path());
+    }
+  }
+
+  // A new download the user sent to another folder or gave another name replaces nothing.
+  Fixture g;
+  g.a.settings.duplicate_action = 2;
+  const fs::path kept = g.downloads / "report.bin";
+  { std::ofstream(kept) << "kept"; }
+  const auto listed = app::add_item(g.a, app::AddRequest{.address = url::Url::parse(address).value(), .target = kept});
+  app::find_entry(g.a, listed)->item.status = DownloadStatus::complete;
+  app::intake_links(g.a, g.link(address));
+  ASSERT_TRUE(g.a.slots->file_info);
+  app::FileInfoWindow window = std::move(*g.a.slots->file_info);
+  g.a.slots->file_info.reset();
+  window.form = std::make_shared<app::FileInfoForm>();
+  window.form->save_as_text = (g.downloads / "other name.bin").string();
+  window.save_as_changed = true;
+  app::finish_file_info(g.a, std::move(window), app::FileInfoChoice::later);
+  ASSERT_EQ(g.a.items.size(), 2U);
+  EXPECT_EQ(g.a.items[0].item.id, listed);
+  EXPECT_EQ(g.a.items[1].item.replaces, std::nullopt);
+  EXPECT_TRUE(fs::exists(kept));
 }
 
 // The index of the list's addresses answers as the walk of the list from its top did, through

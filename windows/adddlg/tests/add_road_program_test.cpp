@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <fmt/format.h>
 #include <functional>
 #include <optional>
@@ -431,8 +432,9 @@ TEST_F(AddRoadProgram, ADuplicateAddressAsksAndEachAnswerDoesWhatItSays) {
     const fs::path existing = home_ / "Downloads" / "report.bin";
     // A complete download whose file is there, or (to be resumed) a stopped one without its file.
     const bool resume = std::string_view(c.name) == "resume the existing one";
+    const bool replace = std::string_view(c.name) == "replace";
     fs::remove(existing);
-    if (!resume) fs::copy_file(nginx_->root() / "report.bin", existing);
+    if (!resume) std::ofstream(existing) << "the report downloaded before";
     // The file-information window starts nothing by itself here: what is on disk is the answer's.
     (void)open(Json::array({stored_item(1, existing, resume ? 0 : kSize, resume ? "Stopped" : "Complete")}),
                Json{{"duplicate_action", 0}, {"start_immediately", false}});
@@ -461,14 +463,43 @@ TEST_F(AddRoadProgram, ADuplicateAddressAsksAndEachAnswerDoesWhatItSays) {
         EXPECT_TRUE(save_as.ends_with(".bin")) << save_as;
         EXPECT_TRUE(fs::exists(existing));
       } else {
-        // The existing download left the list with its file; the new one takes its name.
-        EXPECT_TRUE(save_as.ends_with("Downloads/report.bin")) << save_as;
-        EXPECT_FALSE(fs::exists(existing));
-        const Json list = saved_list_when([](const Json& l) { return l["items"].empty(); });
-        EXPECT_TRUE(list["items"].empty()) << list.dump();
+        // Nothing is replaced before the new download is accepted: Cancel leaves the list and the
+        // file as they were.
+        EXPECT_TRUE(fs::exists(existing));
       }
       ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
       EXPECT_TRUE(gone(kInfoTitle));
+      if (replace) {
+        stop();
+        const Json list = saved_list();
+        ASSERT_EQ(list["items"].size(), 1u) << list.dump();
+        EXPECT_EQ(list["items"][0]["id"], 1);
+        EXPECT_EQ(list["items"][0]["status"], "Complete");
+        std::ifstream in(existing);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the report downloaded before");
+
+        // Accepted, the new download takes the finished file's place once it completes.
+        ASSERT_TRUE(start()) << log();
+        add_address(address());
+        const auto again = window(kDuplicateTitle);
+        ASSERT_TRUE(again) << log();
+        ASSERT_TRUE(press(*again, NodeRole::radio_button, *c.choice));
+        ASSERT_TRUE(press(*again, NodeRole::button, "OK"));
+        const auto accepted = probed_info();
+        ASSERT_TRUE(accepted) << log();
+        ASSERT_TRUE(press(*accepted, NodeRole::button, "Start Download"));
+        const Json done = saved_list_when([&](const Json& l) {
+          return l["items"].size() == 1 && l["items"][0].value("id", 0) != 1 &&
+                 l["items"][0].value("status", "") == "Complete" &&
+                 l["items"][0].value("dest", "") == existing.string();
+        });
+        ASSERT_EQ(done["items"].size(), 1u) << done.dump() << log();
+        ASSERT_NE(done["items"][0]["id"], 1) << done.dump() << log();
+        EXPECT_TRUE(fixture::file_matches_pattern(existing, kSize));
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(existing.parent_path())) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"report.bin"});
+      }
     }
     if (resume) {
       // No new download: the existing one runs to its end.

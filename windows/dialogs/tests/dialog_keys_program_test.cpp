@@ -940,6 +940,56 @@ TEST_F(DialogKeys, TheDownloadCompleteWindowAskedForTakesTheKeyboard) {
   EXPECT_TRUE(fs::exists(file));
 }
 
+// "Overwrite the existing file" answered by hand, then Cancel in the file-information window: the
+// finished download and its file stay as they were, though the early start had begun the new one.
+TEST_F(DialogKeys, OverwriteThenCancelLeavesTheFinishedDownloadAndItsFile) {
+  fixture::NginxServer nginx;
+  constexpr std::uint64_t kSize = 200'000;
+  fixture::write_pattern_file(nginx.root() / "report.bin", kSize);
+  const std::string address = nginx.url("/report.bin");
+  const fs::path file = home_ / "Downloads" / "report.bin";
+  fixture::write_pattern_file(file, 3000);
+  write_list({{"show_start_dialog", true}, {"duplicate_action", 0}},
+             Json::array({fixture::stored_download(
+                 {.url = address, .dest = file, .size = 3000, .downloaded = 3000, .status = "Complete"})}));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(show("addurl", "Enter new address to download"));
+  hand_->type(address);
+  hand_->key("Return");
+  const auto ask = active("Duplicate download link");
+  ASSERT_TRUE(ask);
+  const auto overwrite = node(*ask, NodeRole::radio_button, "Add the duplicate and overwrite the existing file");
+  ASSERT_TRUE(overwrite) << names(*ask);
+  hand_->click_node(*ask, *overwrite);
+  ASSERT_TRUE(driver().wait_for_node(*ask, NodeRole::radio_button, overwrite->name,
+                                     [](const UiNode& n) { return n.checked == true; }));
+  hand_->key("Return");
+  const auto info = active("Download File Info");
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver().nodes(*info))
+      if (n.role == NodeRole::text && n.name.ends_with(" KB")) return true;
+    return false;
+  })) << "the probe never answered: " << names(*info);
+  EXPECT_TRUE(fixture::file_matches_pattern(file, 3000)) << "replaced before the new download was accepted";
+  const auto cancel = node(*info, NodeRole::button, "Cancel");
+  ASSERT_TRUE(cancel) << names(*info);
+  hand_->click_node(*info, *cancel);
+  ASSERT_TRUE(gone("Download File Info"));
+  const auto main = window(kMainTitle);
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "report.bin"));
+  stop();
+  EXPECT_TRUE(fixture::file_matches_pattern(file, 3000));
+  const Json list = saved_list();
+  ASSERT_EQ(list["items"].size(), 1u) << list.dump();
+  EXPECT_EQ(list["items"][0]["status"], "Complete");
+  EXPECT_EQ(list["items"][0]["dest"], file.string());
+  std::vector<std::string> names_there;
+  for (const auto& e : fs::directory_iterator(file.parent_path())) names_there.push_back(e.path().filename().string());
+  EXPECT_EQ(names_there, std::vector<std::string>{"report.bin"}) << "the cancelled download left files";
+}
+
 // The main window's list has the keyboard from the start: Shift+F10 opens its menu with no row
 // selected, without a Tab first; Enter on a row opens its progress window, which Escape closes
 // with the download left as it was.
