@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "app/app.h"
 #include "app/saving/list_saving.h"
@@ -108,8 +109,12 @@ void MainFrame::before_frame() {
   font_language_ = language;
 }
 
-// While the notification-area icon keeps the window, a close hides or minimizes it instead.
-bool MainFrame::close_requested() { return !tray_.keeps_window(*app_) && close_main_window(*app_); }
+// With close_to_tray a close hides or minimizes the window instead; an exit asked for (a hand-off's
+// exit, a queue's end, a confirmed question) quits all the same.
+bool MainFrame::close_requested() {
+  const bool exit = std::exchange(exit_asked_, false);
+  return (exit || !tray_.keeps_window(*app_)) && close_main_window(*app_);
+}
 
 void MainFrame::logic_step() {
   if (stop_ && stop_->load() && !stopping_) {
@@ -198,7 +203,10 @@ void MainFrame::ui_update() {
   follow_window_requests();
   open_asked_screens(*app_, {list_, drops_, action_window_});
   draw_chrome();
-  if (dialog_pass(*app_).close_main_window) window::request_close();
+  if (dialog_pass(*app_).close_main_window) {
+    exit_asked_ = true;
+    window::request_close();
+  }
   run_app_pickers(*app_, action_window_);
   // What this frame's windows added is on disk before they close.
   app::record_new_rows(*app_);

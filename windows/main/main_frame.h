@@ -112,6 +112,7 @@ class MainFrame final : public window::AppFrame {
   list::ListState list_;
   MainActionWindow action_window_;
   tray::TrayStep tray_{[] { window::wake_ui(); }};
+  bool exit_asked_ = false;  // the close this frame asked for is an exit
   app::ClipboardWatch clipboard_;
   chrome::MainToolbar toolbar_;
   droptarget::WindowDrops drops_;  // drops onto the window and the floating drop target

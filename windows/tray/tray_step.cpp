@@ -189,9 +189,14 @@ void TrayStep::step(app::App& app, app::ActionWindow& window) {
 }
 
 bool TrayStep::keeps_window(app::App& app) {
-  if (app.quitting || !tray_ || !app.settings.close_to_tray) return false;
-  if (!tray_->icon_visible()) {
-    logger().info("close: no visible tray icon; minimizing to the taskbar");
+  if (app.quitting || !app.settings.close_to_tray) return false;
+  // The setting promises that the downloads go on: without an icon that a notification area shows
+  // (none could be made, or no panel shows it) the window is minimised instead of hidden.
+  if (!tray_ || !tray_->icon_visible()) {
+    if (tray_)
+      logger().info("close: no visible tray icon; minimizing to the taskbar");
+    else
+      logger().info("close: no tray icon; minimizing to the taskbar");
     window::command_window(window::kMainWindowId, window::WindowCommand::minimise);
     return true;
   }
