@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/list/column_filters.h"
 #include "app/list/list_ops.h"
 #include "ui/controls/link.h"
 #include "ui/text/style_shapers.h"
@@ -52,7 +53,14 @@ NoticePlaces notice_places(const widgets::RectF& list) {
 
 std::optional<app::Action> empty_list_notice(const app::App& app, const widgets::RectF& list, std::size_t shown) {
   if (shown != 0) return std::nullopt;
-  const NoticeTexts texts = notice_texts(false, false, app.items.empty());
+  const app::ColumnFlags visible = app::visible_columns(app.columns ? app.columns->visible : std::vector<bool>{});
+  const bool filtered = app::filters_act(app.column_filters, visible);
+  // Whether the column filters hide what the category or queue holds (a walk only while they act).
+  const bool view_has_downloads =
+      filtered && std::ranges::any_of(app.items, [&](const app::ListEntry& entry) {
+        return app::view_matches(app, app.view, entry.item);
+      });
+  const NoticeTexts texts = notice_texts(filtered, view_has_downloads, app.items.empty());
   const float zoom = window::zoom_factor();
   const NoticePlaces at = notice_places(list);
   const theme::ThemePalette& pal = theme::current_palette();

@@ -337,6 +337,23 @@ TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
     hand.click_node(w, *close, 150ms);
     EXPECT_TRUE(wait_until([&] { return !driver().find_node(w, NodeRole::button, "Close"); }));
   }
+  // A filter that hides every row says so, and its link clears the filters.
+  {
+    SCOPED_TRACE("every row hidden");
+    open_popup(9);
+    const auto web = check("Web");
+    ASSERT_TRUE(web) << log();
+    ASSERT_TRUE(driver().press(w, *web));
+    const auto close = driver().wait_for_node(w, NodeRole::button, "Close");
+    ASSERT_TRUE(close);
+    hand.click_node(w, *close, 150ms);
+    EXPECT_TRUE(wait_until([&] { return names(w).empty(); }));
+    EXPECT_FALSE(driver().find_node(w, NodeRole::link, "Show all downloads"));
+    const auto clear = driver().wait_for_node(w, NodeRole::link, "Clear all filters");
+    ASSERT_TRUE(clear) << log();
+    hand.click_node(w, *clear, 120ms);
+    EXPECT_TRUE(wait_until([&] { return names(w) == all; })) << ::testing::PrintToString(names(w));
+  }
   // Escape closes either kind of popup, its filter kept.
   for (const std::size_t column : {std::size_t{0}, std::size_t{3}}) {
     SCOPED_TRACE(fmt::format("Escape, column {}", column));
