@@ -23,9 +23,10 @@ Usage:
                               on this computer. Default: every private address of the network adapters
                               (VORQ_REMOTE_LISTEN). VORQ_REMOTE=off switches the remote control off.
         --hosts <names>       further host names the remote control answers to (VORQ_REMOTE_HOSTS)
-  zarodownload [-d <address>] [-f <name>] [-p <folder>] [-a] [-s] [-n] [<magnet link or .torrent file>]
-      Hands a download to the running program: -d the address, -f the file name, -p the folder, -a only
-      add it to the main queue, -s start the main queue, -n add it without asking.
+  zarodownload [-d <address>] [-f <name>] [-p <folder>] [-a] [-s] [-n] [<address, magnet link or .torrent file>]
+      Hands a download to the running program: -d the address (an http, https, ftp or ftps address
+      needs no -d), -f the file name, -p the folder, -a only add it to the main queue, -s start the main
+      queue, -n add it without asking.
   zarodownload --cli <command> ...
       The command line (downloads without a service, and the automation commands); usually run as
       zarodownload-cli, whose --help lists the commands.

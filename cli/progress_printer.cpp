@@ -142,14 +142,20 @@ std::string paused_text(const std::filesystem::path& state_file) {
   return fmt::format("paused. continue with:\n  {} resume \"{}\"\n", kProgramName, state_file.string());
 }
 
+std::string discarded_text() { return "this server cannot continue a download: what was received is discarded\n"; }
+
 namespace {
+
+bool is_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
 
 // A download that failed with its state file on disk (a full disk, a server gone for good) goes on
 // once the cause is mended: said with the error, as a pause says it. A file whose checksum doesn't
 // match is complete: resuming it gives the same file.
 std::string kept_hint(const std::filesystem::path& state_file) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(state_file, ec)) return {};
+  if (!is_file(state_file)) return {};
   return fmt::format("; what was downloaded is kept: continue with {} resume \"{}\"", kProgramName,
                      state_file.string());
 }
@@ -190,7 +196,8 @@ asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool js
     }
   }
   if (!json) console.out("\n");
-  const auto target = download.snapshot().path;
+  const auto last = download.snapshot();
+  const auto& target = last.path;
   auto result = co_await download.join();
   const double seconds = std::chrono::duration<double>(timer.now() - start).count();
   if (result) {
@@ -198,12 +205,16 @@ asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool js
     co_return CommandResult{};
   }
   if (result.error().is<download::DownloadError::Cancelled>()) {
+    // Only a state file that is there is named: a server that sends the file only from its start
+    // leaves nothing to resume, and the engine has removed what it received.
     std::optional<std::filesystem::path> state_file;
-    if (target) state_file = state::state_file_path(*target);
+    if (target && is_file(state::state_file_path(*target))) state_file = state::state_file_path(*target);
     if (json) {
       console.out(paused_json(state_file));
     } else if (state_file) {
       console.out(paused_text(*state_file));
+    } else if (last.resumable == download::ResumeCapability::No) {
+      console.out(discarded_text());
     }
     co_return CommandResult{};
   }

@@ -75,9 +75,13 @@ struct ProgressFigures {
 [[nodiscard]] std::string done_text(const FinishedDownload& done, double seconds);
 // "paused. continue with:\n  zarodownload-cli resume \"{}\"\n"
 [[nodiscard]] std::string paused_text(const std::filesystem::path& state_file);
+// Said instead when a download from a server that can't send parts of a file was stopped: there
+// is no state file to resume from.
+[[nodiscard]] std::string discarded_text();
 
 // Runs the printer to the download's end; success when complete or paused, else the download's
-// error (its display text) as the command's error. Runs on the command's task.
+// error (its display text) as the command's error. A pause names the state file only when it is
+// there. Runs on the command's task.
 asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool json, Console& console,
                                               PassTimer& timer);
 

@@ -34,6 +34,14 @@ std::string screen_name(std::string_view show) {
   return std::string(kThemeAdd) + (ec ? std::string(show.substr(kThemeAdd.size())) : file.string());
 }
 
+// A web or FTP address, its scheme in lower case.
+bool is_download_address(std::string_view lower) {
+  for (const std::string_view scheme : {"http://", "https://", "ftp://", "ftps://"}) {
+    if (lower.starts_with(scheme) && lower.size() > scheme.size()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_automation(const LaunchRequest& request) {
@@ -84,6 +92,10 @@ std::optional<LaunchRequest> parse_launch_args(const std::vector<std::string>& a
     const std::string lower = ascii::lower(arg);
     if (lower.starts_with("magnet:") || lower.ends_with(".torrent")) {
       request.url = local_path_of(arg).value_or(arg);
+      recognised = true;
+    } else if (is_download_address(lower)) {
+      // An address typed or pasted after the program's name asks for its download, as `-d` does.
+      request.url = arg;
       recognised = true;
     }
   }

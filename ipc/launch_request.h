@@ -68,8 +68,9 @@ bool is_automation(const LaunchRequest& request);
 
 // The windowed program's command line (the arguments after its own path) as a hand-off request:
 // switches `startup`, `exit`, `show <what>`, `a`, `d <url>`, `f <name>`, `h`, `n`, `p <folder>`,
-// `q`, `s`, each after any number of `-` or `/`, in any ASCII case; a bare magnet link or
-// `.torrent` path sets the address. None when no argument was recognised. Pure.
+// `q`, `s`, each after any number of `-` or `/`, in any ASCII case; a bare magnet link,
+// `.torrent` path or http(s)/ftp(s) address sets the address. None when no argument was
+// recognised. Pure.
 std::optional<LaunchRequest> parse_launch_args(const std::vector<std::string>& arguments);
 
 }  // namespace ipc

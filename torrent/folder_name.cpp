@@ -1,5 +1,6 @@
 #include "torrent/folder_name.h"
 
+#include "core/format_chars.h"
 #include "core/utf8.h"
 
 #include <unicode/uchar.h>
@@ -38,9 +39,11 @@ std::string replace_reserved_chars(std::string_view text) {
 }
 
 std::string safe_folder_name(std::string_view name, std::string_view info_hash) {
-  std::u32string chars = decode(name);
-  for (auto& c : chars) {
-    if (reserved(c)) c = U'_';
+  // The invisible format characters go first, as from any downloaded file's name: a direction
+  // override in a magnet link's name would otherwise make "x\u202egpj.exe" read as "xexe.jpg".
+  std::u32string chars;
+  for (const char32_t c : decode(name)) {
+    if (!unicode_format::is_format_char(c)) chars.push_back(reserved(c) ? U'_' : c);
   }
   std::size_t start = 0;
   std::size_t end = chars.size();

@@ -1016,6 +1016,30 @@ TEST_F(AppTorrents, MagnetWithoutFileListStaysInTheListWithItsError) {
   EXPECT_TRUE(app_->items.empty());
 }
 
+// The row a magnet link gets at once is named by the link's name with the rules of a downloaded
+// file's name: a direction control in it, which would show "photo_\u202egpj.exe" as
+// "photo_exe.jpg", is left out of the row's name and of its path.
+TEST_F(AppTorrents, MagnetRowNameLeavesOutDirectionControls) {
+  const TempFolder target;
+  app_->default_folder = target.path;
+  open_torrents();
+  app_->torrents->listing_limit = 300ms;
+  const char* const controls[] = {"%E2%80%AA", "%E2%80%AB", "%E2%80%AC", "%E2%80%AD", "%E2%80%AE",
+                                  "%E2%81%A6", "%E2%81%A7", "%E2%81%A8", "%E2%81%A9"};
+  for (std::size_t i = 0; i < std::size(controls); ++i) {
+    SCOPED_TRACE(controls[i]);
+    const std::string magnet = "magnet:?xt=urn:btih:" + std::string(39, 'c') + std::to_string(i) +
+                               "&dn=photo_" + controls[i] + "gpj.exe";
+    ASSERT_TRUE(app::start_torrent_add(*app_, {.magnet = magnet}, {}));
+    ASSERT_EQ(app_->items.size(), 1u);
+    const auto& item = app_->items[0].item;
+    EXPECT_EQ(item.file_name, "photo_gpj.exe");
+    EXPECT_EQ(item.dest.filename(), "photo_gpj.exe");
+    app::delete_download(*app_, item.id, false);
+    ASSERT_TRUE(step_until([&] { return app::torrent_adds_waiting(*app_) == 0; }, 20s));
+  }
+}
+
 // A torrent this program downloads stays to share while keep-sharing is on, until its sharing
 // time runs out.
 TEST_F(AppTorrents, DownloadedTorrentKeepsSharingUntilItsTimeLimit) {

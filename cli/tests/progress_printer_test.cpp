@@ -92,10 +92,25 @@ TEST(ProgressPrinter, SpeedOfAPassSoonAfterATickAndOfAResume) {
   EXPECT_DOUBLE_EQ(resumed.update(start + std::chrono::milliseconds(501), 6 * kMiB), 2.0 * kMiB);
 }
 
+// A paused download's target, its state file on disk as the engine leaves it.
+class PausedTarget {
+ public:
+  explicit PausedTarget(const char* name) : path_(folder_.path() / name) {
+    std::ofstream(state::state_file_path(path_)) << "{}";
+  }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] std::string state() const { return state::state_file_path(path_).string(); }
+
+ private:
+  fixture::TempFolder folder_{"zd-cli-paused"};
+  std::filesystem::path path_;
+};
+
 TEST(ProgressPrinter, CtrlCPausesWithHint) {
+  const PausedTarget target("a.bin");
   auto with_path = progress(50, 100, DownloadStage::Downloading, 1);
-  with_path.path = "/d/a.bin";
-  FakeDownload named({progress(0, 100, DownloadStage::Downloading), with_path}, FinishedDownload{"/d/a.bin", 100});
+  with_path.path = target.path();
+  FakeDownload named({progress(0, 100, DownloadStage::Downloading), with_path}, FinishedDownload{target.path(), 100});
   FakeTimer timer({1});
   const auto run = watch(named, false, timer);
   EXPECT_EQ(run.cancels, 1);
@@ -104,18 +119,19 @@ TEST(ProgressPrinter, CtrlCPausesWithHint) {
             "\npausing\u2026\n"
             "\r 50.0% 0.00 MB / 0.00 MB  0.05 MB/s  conns 1  segs 0   "
             "\n"
-            "paused. continue with:\n  zarodownload-cli resume \"/d/a.bin.vorq.json\"\n");
+            "paused. continue with:\n  zarodownload-cli resume \"" + target.state() + "\"\n");
 }
 
 TEST(ProgressPrinter, CtrlCJsonAndTwice) {
+  const PausedTarget target("a.bin");
   auto with_path = progress(50, 100, DownloadStage::Downloading);
-  with_path.path = "/d/a.bin";
-  FakeDownload named({with_path}, FinishedDownload{"/d/a.bin", 100});
+  with_path.path = target.path();
+  FakeDownload named({with_path}, FinishedDownload{target.path(), 100});
   FakeTimer twice({1, 2});
   const auto json = watch(named, true, twice);
   EXPECT_EQ(json.cancels, 1);  // the second pass already saw the stop
   EXPECT_EQ(json.out.find("pausing"), std::string::npos);
-  EXPECT_TRUE(json.out.ends_with("{\"event\":\"paused\",\"state\":\"/d/a.bin.vorq.json\"}\n")) << json.out;
+  EXPECT_TRUE(json.out.ends_with("{\"event\":\"paused\",\"state\":\"" + target.state() + "\"}\n")) << json.out;
 
   // Before the engine chose a name: null in JSON, no hint in text.
   FakeDownload unnamed({progress(0, std::nullopt, DownloadStage::Starting)}, FinishedDownload{});
@@ -130,8 +146,9 @@ TEST(ProgressPrinter, CtrlCJsonAndTwice) {
 
 TEST(ProgressPrinter, TwoPressesWhileStillRunning) {
   // The engine takes a while to stop: two presses, two pausing texts, one closing output.
+  const PausedTarget target("b");
   auto still = progress(1, 10, DownloadStage::Downloading);
-  still.path = "/d/b";
+  still.path = target.path();
   class SlowStop final : public RunningDownload {
    public:
     explicit SlowStop(download::DownloadProgress p) : p_(std::move(p)) {}
@@ -159,7 +176,42 @@ TEST(ProgressPrinter, TwoPressesWhileStillRunning) {
   EXPECT_EQ(d.cancels, 2);
   const auto out = c.out.str();
   EXPECT_NE(out.find("\npausing\u2026\n"), out.rfind("\npausing\u2026\n"));
-  EXPECT_TRUE(out.ends_with("paused. continue with:\n  zarodownload-cli resume \"/d/b.vorq.json\"\n")) << out;
+  EXPECT_TRUE(out.ends_with("paused. continue with:\n  zarodownload-cli resume \"" + target.state() + "\"\n")) << out;
+}
+
+// A pause names a state file only when it is there. Without one, a download from a server that
+// sends no parts of a file says that what it received is gone; JSON gives no state either way.
+TEST(ProgressPrinter, APauseWithoutItsStateFileNamesNone) {
+  const PausedTarget kept("kept.bin");
+  const auto gone = kept.path().parent_path() / "gone.bin";
+  struct Case {
+    const char* name;
+    std::filesystem::path target;
+    download::ResumeCapability resumable;
+    std::string text_end, json_state;
+  };
+  const std::string discarded = "this server cannot continue a download: what was received is discarded\n";
+  const Case cases[] = {
+      {"state file kept", kept.path(), download::ResumeCapability::Yes,
+       "paused. continue with:\n  zarodownload-cli resume \"" + kept.state() + "\"\n", "\"" + kept.state() + "\""},
+      {"no ranges, nothing kept", gone, download::ResumeCapability::No, discarded, "null"},
+      {"stopped before its first save", gone, download::ResumeCapability::Unknown, "segs 0   \n", "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto running = progress(7, 100, DownloadStage::Downloading);
+    running.path = c.target;
+    running.resumable = c.resumable;
+    FakeDownload text_download({running}, FinishedDownload{});
+    FakeTimer text_timer({0});
+    const auto text = watch(text_download, false, text_timer);
+    EXPECT_TRUE(text.out.ends_with(c.text_end)) << text.out;
+    EXPECT_EQ(text.out.find("resume \"" + state::state_file_path(gone).string()), std::string::npos) << text.out;
+    FakeDownload json_download({running}, FinishedDownload{});
+    FakeTimer json_timer({0});
+    const auto json = watch(json_download, true, json_timer);
+    EXPECT_TRUE(json.out.ends_with("{\"event\":\"paused\",\"state\":" + c.json_state + "}\n")) << json.out;
+  }
 }
 
 TEST(ProgressPrinter, FailureEndsWithTheError) {

@@ -1,5 +1,6 @@
 #include "engine/files/naming.h"
 
+#include "core/format_chars.h"
 #include "core/lower_case.h"
 #include "engine/files/internal/unicode.h"
 #include "engine/files/state.h"
@@ -13,20 +14,6 @@ namespace naming {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Unicode 16.0 general category Cf: removed from names.
-constexpr std::pair<char32_t, char32_t> kFormatChars[] = {
-    {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C}, {0x06DD, 0x06DD},   {0x070F, 0x070F},
-    {0x0890, 0x0891}, {0x08E2, 0x08E2}, {0x180E, 0x180E}, {0x200B, 0x200F},   {0x202A, 0x202E},
-    {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-    {0xE0020, 0xE007F},
-};
-
-bool is_format_char(char32_t cp) {
-  return std::any_of(std::begin(kFormatChars), std::end(kFormatChars),
-                     [cp](const auto& r) { return cp >= r.first && cp <= r.second; });
-}
 
 bool is_forbidden(char32_t cp) {
   switch (cp) {
@@ -199,7 +186,7 @@ std::string sanitize_file_name(std::string_view text) {
   const std::u32string chars = unicode::decode_lossy(text);
   std::u32string shown;
   for (char32_t cp : chars) {
-    if (!is_format_char(cp)) shown += cp;
+    if (!unicode_format::is_format_char(cp)) shown += cp;
   }
   std::u32string built;
   for (char32_t cp : without_dot_folders(unicode::trim(std::u32string_view(shown)))) built += is_forbidden(cp) ? U'_' : cp;

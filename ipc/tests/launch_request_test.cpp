@@ -16,7 +16,13 @@ constexpr auto with = ipc_test::request_with;
 TEST(LaunchArgs, Cases) {
   const std::tuple<const char*, std::vector<std::string>, std::optional<LaunchRequest>> cases[] = {
       {"no arguments", {}, std::nullopt},
-      {"bare web address", {"https://example.com/a.zip"}, std::nullopt},
+      {"bare web address", {"https://example.com/a.zip"}, with([](LaunchRequest& r) { r.url = "https://example.com/a.zip"; })},
+      {"bare address, its scheme in capitals, beside a switch",
+       {"HTTP://e.com/a", "/n"}, with([](LaunchRequest& r) { r.url = "HTTP://e.com/a"; r.silent = true; })},
+      {"bare ftp address", {"ftp://e.com/a"}, with([](LaunchRequest& r) { r.url = "ftp://e.com/a"; })},
+      {"bare ftps address", {"Ftps://e.com/a"}, with([](LaunchRequest& r) { r.url = "Ftps://e.com/a"; })},
+      {"a scheme alone is no address", {"https://"}, std::nullopt},
+      {"another scheme is no download", {"mailto:a@e.com", "sftp://e.com/a"}, std::nullopt},
       {"update switch is not ours", {"/updated"}, std::nullopt},
       {"empty arguments skipped", {"", ""}, std::nullopt},
       {"prefix only", {"--", "/"}, std::nullopt},

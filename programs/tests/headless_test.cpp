@@ -332,12 +332,14 @@ TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
   EXPECT_EQ(again.stop(SIGHUP), 0) << again.logs();
 }
 
-// A hand-off to a running instance (`-d <url> -n`, with the data folder named either way) is made
-// by the front itself: the full program beside it starts only when no instance runs to take it.
+// A hand-off to a running instance (`-d <url> -n`, with the data folder named either way, or the
+// address alone) is made by the front itself: the full program beside it starts only when no
+// instance runs to take it.
 TEST_F(Headless, TheFrontHandsOverItselfAndStartsTheFullProgramOnlyWhenNoneRuns) {
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "one.bin", 100'000);
   fixture::write_pattern_file(nginx.root() / "two.bin", 120'000);
+  fixture::write_pattern_file(nginx.root() / "bare.bin", 90'000);
   const fs::path bin = dir_ / "bin", started = dir_ / "full-program-started";
   fs::create_directories(bin);
   fs::copy_file(ZD_APP_PATH, bin / "zarodownload");
@@ -358,12 +360,17 @@ TEST_F(Headless, TheFrontHandsOverItselfAndStartsTheFullProgramOnlyWhenNoneRuns)
   EXPECT_EQ(handed.status, 0) << handed.err;
   const auto with_folder = run(front, {"--data", data_.string(), "-d", nginx.url("/two.bin"), "-n"}, {"VORQ_DATA_DIR"});
   EXPECT_EQ(with_folder.status, 0) << with_folder.err;
+  // An address without `-d` is a download all the same, not a start that only shows the program.
+  const auto bare = run(front, {nginx.url("/bare.bin")});
+  EXPECT_EQ(bare.status, 0) << bare.err;
   EXPECT_FALSE(fs::exists(started)) << fixture::read_text_file(started);
   EXPECT_EQ(cli({"api", "on"}).status, 0);
   ASSERT_TRUE(wait_status_of(nginx.url("/one.bin"), "Complete")) << service.logs();
   ASSERT_TRUE(wait_status_of(nginx.url("/two.bin"), "Complete")) << service.logs();
+  ASSERT_TRUE(wait_status_of(nginx.url("/bare.bin"), "Complete")) << service.logs();
   EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "one.bin", 100'000));
   EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "two.bin", 120'000));
+  EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "bare.bin", 90'000));
 
   // The service's own start (its program's) and a start after an update (the full program's) are
   // not handed over even while one runs.

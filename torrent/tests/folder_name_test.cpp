@@ -1,5 +1,6 @@
 #include "torrent/folder_name.h"
 #include "torrent/listed_torrent.h"
+#include "torrent/trackers.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,25 @@ TEST(FolderName, MakesOneSafeComponent) {
   };
   for (const auto& [name, folder] : cases) EXPECT_EQ(safe_folder_name(name, kHash), folder) << name;
   EXPECT_EQ(replace_reserved_chars("a<b>c"), "a_b_c");
+}
+
+// A magnet link's name keeps none of the invisible format characters a downloaded file's name
+// loses: each direction control (percent-encoded, as links carry them) goes, and so do a zero
+// width space and a soft hyphen; a name of nothing else is the info hash.
+TEST(FolderName, MagnetNamesLoseDirectionControls) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"photo_%E2%80%AAgpj.exe", "photo_gpj.exe"}, {"photo_%E2%80%ABgpj.exe", "photo_gpj.exe"},
+      {"photo_%E2%80%ACgpj.exe", "photo_gpj.exe"}, {"photo_%E2%80%ADgpj.exe", "photo_gpj.exe"},
+      {"photo_%E2%80%AEgpj.exe", "photo_gpj.exe"}, {"photo_%E2%81%A6gpj.exe", "photo_gpj.exe"},
+      {"photo_%E2%81%A7gpj.exe", "photo_gpj.exe"}, {"photo_%E2%81%A8gpj.exe", "photo_gpj.exe"},
+      {"photo_%E2%81%A9gpj.exe", "photo_gpj.exe"}, {"a%E2%80%8Bb%C2%ADc", "abc"},
+      {"%E2%80%AE+%E2%80%AE", kHash},
+  };
+  for (const auto& [dn, folder] : cases) {
+    const auto names = trackers::magnet_values("magnet:?xt=urn:btih:" + kHash + "&dn=" + dn, "dn");
+    ASSERT_EQ(names.size(), 1u) << dn;
+    EXPECT_EQ(safe_folder_name(names.front(), kHash), folder) << dn;
+  }
 }
 
 TEST(FolderName, LongNamesAreCutAtACharacterBoundary) {
