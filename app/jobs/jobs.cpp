@@ -554,6 +554,12 @@ void start_queue(App& app, std::size_t queue_index) {
   queue_tick(app);
 }
 
+void start_queue_by_user(App& app, std::size_t queue_index) {
+  if (queue_index >= app.queues.size()) return;
+  for (const auto id : app.queues[queue_index].items) app.retry_marks.erase(id);
+  start_queue(app, queue_index);
+}
+
 void stop_queue(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
   if (queue_running(app, queue_index)) play_event_sound(app.settings, SoundEvent::queue_stopped);

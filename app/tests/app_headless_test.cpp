@@ -16,6 +16,9 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/actions/action_window.h"
+#include "app/actions/run_action.h"
+#include "app/scheduler/scheduler_state.h"
 #include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
@@ -302,6 +305,72 @@ TEST_F(HeadlessApp, QueueStartsTheNextRetriesAFailureAfter30sAndFinishes) {
   ASSERT_TRUE(step_until([&] { return !app::queue_running(*app_, 0); }));
   EXPECT_EQ(app_->retry_marks.at(missing).count, 2U);
   EXPECT_EQ(app::find_entry(*app_, missing)->item.status, store::DownloadStatus::error);
+}
+
+// Start Queue by the user starts the queue's failed downloads at once, through each way it is
+// asked for: the pause after a failure holds only the queue's own retries (it held every row
+// "Error" for 30 s after a full disk), and a queue that gave up at its retry limit tries again.
+TEST_F(HeadlessApp, StartQueueByTheUserStartsItsFailedDownloadsAtOnce) {
+  fixture::NginxServer nginx;
+  enum class Way { toolbar, automation, scheduler };
+  enum class Before { running, stopped, at_retry_limit };
+  struct Case {
+    const char* name;
+    Way way;
+    Before before;
+  };
+  const Case cases[] = {
+      {"the toolbar, the queue still running", Way::toolbar, Before::running},
+      {"the automation, the queue stopped", Way::automation, Before::stopped},
+      {"the Scheduler, the queue given up at its retry limit", Way::scheduler, Before::at_retry_limit},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = fmt::format("late{}.bin", n++);
+    hand_over(link(nginx.url("/" + name), true));
+    app::logic_step(*app_);
+    auto* row = entry_with(nginx.url("/" + name));
+    ASSERT_NE(row, nullptr);
+    const auto id = row->item.id;
+    app_->queues[0].items = {id};
+    app_->queues[0].schedule.retries =
+        c.before == Before::at_retry_limit ? std::optional<std::uint32_t>(1) : std::nullopt;
+
+    // Not on the server yet: the download fails, and its retry waits 30 s.
+    app::start_queue(*app_, 0);
+    ASSERT_TRUE(step_until([&] {
+      const auto* e = app::find_entry(*app_, id);
+      return !e->job && e->item.status == store::DownloadStatus::error;
+    }));
+    ASSERT_EQ(app_->retry_marks.at(id).count, 1U);
+    if (c.before == Before::stopped) app::stop_queue(*app_, 0);
+    EXPECT_EQ(app::queue_running(*app_, 0), c.before == Before::running);
+    place_file(nginx.root() / name, fixture::pattern(0, 30'000));
+    app::logic_step(*app_);
+    ASSERT_FALSE(app::find_entry(*app_, id)->job.has_value()) << "the retry mark holds";
+
+    switch (c.way) {
+      case Way::toolbar: {
+        app::NoWindow window;
+        app::run_action(*app_, app::Action{.kind = app::ActionKind::StartQueue, .position = 0}, std::nullopt, window);
+        break;
+      }
+      case Way::automation: {
+        auto request = action("start_queue");
+        request.queue = app_->queues[0].name;
+        EXPECT_EQ(app::handle_request(*app_, std::move(request), true), R"({"done":[],"skipped":[]})");
+        break;
+      }
+      case Way::scheduler:
+        app::carry_out(*app_, {app::StartQueueNamed{app_->queues[0].name}});
+        break;
+    }
+    EXPECT_TRUE(app::find_entry(*app_, id)->job.has_value()) << "started by the start itself";
+    EXPECT_TRUE(app::queue_running(*app_, 0));
+    ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.status == store::DownloadStatus::complete; }));
+    ASSERT_TRUE(step_until([&] { return !app::queue_running(*app_, 0); }));
+  }
 }
 
 // A running queue starts its next file as soon as one ends: the download's end wakes the logic
