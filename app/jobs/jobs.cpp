@@ -514,6 +514,22 @@ bool poll_job(App& app, ListEntry& entry) {
   if (!ended) return false;
 
   item.status = p.stage == download::DownloadStage::Stopped ? stopped_status(app, item.id) : final_status(p.stage);
+  // Stopped where the server sends no parts of the file: nothing of what arrived can be continued,
+  // so the row shows what is left and says that it starts over. The engine lets the part file go
+  // once a connection was refused a part; one stopped before any asked leaves it with its state
+  // file, which would only be read back as progress and then fetched again from the start.
+  if (p.stage == download::DownloadStage::Stopped && p.resumable == download::ResumeCapability::No &&
+      slot.job->kind() == RunningJob::Kind::http && item.downloaded > 0) {
+    if (!item.dest.empty()) {
+      std::error_code ec;
+      fs::remove(state::state_file_path(item.dest), ec);
+      fs::remove(state::part_file_path(item.dest), ec);
+    }
+    item.downloaded = 0;
+    push_message(app, item,
+                 "Stopped: the server can't send parts of the file, so the download will start again from the "
+                 "beginning");
+  }
   if (p.stage == download::DownloadStage::Complete) play_event_sound(app.settings, SoundEvent::download_complete);
   if (p.stage == download::DownloadStage::Failed) play_event_sound(app.settings, SoundEvent::download_failed);
   const bool failed = p.stage == download::DownloadStage::Failed;

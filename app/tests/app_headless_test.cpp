@@ -1,5 +1,6 @@
-// The App driven headless through its logic step, against a local nginx: hand-offs from the
-// channel become downloads that finish, pause and resume; queues start the next download, retry
+// The App driven headless through its logic step, against a local nginx (and python3's file
+// server, which sends no parts of a file): hand-offs from the channel become downloads that
+// finish, pause and resume, or start again when they can't; queues start the next download, retry
 // a failing one after 30 s and finish; the list is saved at most once a second and survives a
 // restart.
 #include <gtest/gtest.h>
@@ -14,13 +15,17 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "app/actions/download_actions.h"
+#include "app/actions/stop_questions.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/scheduler/scheduler_state.h"
 #include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
 #include "app/remote/remote_service.h"
@@ -81,6 +86,38 @@ ipc::LaunchRequest query(std::optional<std::string> text) {
   request.query = std::move(text);
   return request;
 }
+
+// python3's own file server, as a user meets it: HTTP/1.0, a Range header ignored (the whole file
+// answers every request).
+class PythonFileServer {
+ public:
+  PythonFileServer() {
+    for (int tries = 0; tries < 5; ++tries) {
+      port_ = fixture::free_loopback_port();
+      pid_ = fixture::spawn_child({"/usr/bin/python3", "-u", "-m", "http.server", std::to_string(port_), "--bind",
+                                   "127.0.0.1", "--directory", root_.path().string()},
+                                  log_.path() / "server.log", "");
+      if (fixture::wait_until_listening(pid_, port_, log_.path() / "server.log", "python3 -m http.server") ==
+          fixture::ChildStart::kReady)
+        return;
+    }
+    throw std::runtime_error("python3 -m http.server found no free port");
+  }
+  ~PythonFileServer() { fixture::stop_child(pid_, 5s); }
+  PythonFileServer(const PythonFileServer&) = delete;
+  PythonFileServer& operator=(const PythonFileServer&) = delete;
+
+  [[nodiscard]] const fs::path& root() const { return root_.path(); }
+  [[nodiscard]] std::string url(std::string_view path) const {
+    return fmt::format("http://127.0.0.1:{}{}", port_, path);
+  }
+
+ private:
+  fixture::TempFolder root_{"python-http-root"};
+  fixture::TempFolder log_{"python-http-log"};
+  std::uint16_t port_ = 0;
+  pid_t pid_ = -1;
+};
 
 class HeadlessApp : public ::testing::Test {
  protected:
@@ -196,6 +233,85 @@ TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
   EXPECT_TRUE(app_->items.empty());
   EXPECT_EQ(contents_of(small_dest), small);
   EXPECT_FALSE(fs::exists(dest));
+}
+
+// A download from a server that sends no parts of the file keeps nothing when it stops: after the
+// question's Yes, or stopped by the exit before any step saw it end, its row shows nothing
+// downloaded, says it will start again, and is kept as stopped, never as Downloading.
+TEST_F(HeadlessApp, AStopThatLosesTheProgressShowsWhatIsLeft) {
+  PythonFileServer server;
+  constexpr std::size_t kSize = 24'000'000;
+  place_file(server.root() / "whole.bin", fixture::pattern(0, kSize));  // a row of its own per case: "?n"
+  enum class Stop { asked_and_confirmed, by_the_exit };
+  struct Case {
+    const char* name;
+    Stop stop;
+    std::uint32_t connections;  // with one, no connection asks for a part: the engine keeps its files
+  };
+  const Case cases[] = {
+      {"Pause, then Yes", Stop::asked_and_confirmed, 8},
+      {"Pause, then Yes, on one connection", Stop::asked_and_confirmed, 1},
+      {"the exit", Stop::by_the_exit, 8},
+  };
+  int n = 0;
+  for (const auto& [name, stop, connections] : cases) {
+    SCOPED_TRACE(name);
+    app_->settings.max_connections = connections;
+    const auto address = server.url(fmt::format("/whole.bin?{}", n++));
+    hand_over(link(address, true));
+    app::logic_step(*app_);
+    ASSERT_NE(entry_with(address), nullptr);
+    const auto id = entry_with(address)->item.id;
+    entry_with(address)->item.own_limit = 400'000;  // slow enough to be stopped half-way
+    app::start_download(*app_, id, false);
+    ASSERT_TRUE(step_until([&] {
+      const auto& item = app::find_entry(*app_, id)->item;
+      return item.downloaded > 0 && item.resumable == false;
+    }));
+    const auto dest = app::find_entry(*app_, id)->item.dest;
+
+    if (stop == Stop::asked_and_confirmed) {
+      app::pause_downloads(*app_, std::vector<std::uint64_t>{id});
+      ASSERT_TRUE(app_->slots->confirm.has_value()) << "the question comes first";
+      const auto targets = app_->slots->confirm->targets;
+      app_->slots->confirm.reset();
+      app::stop_downloads(*app_, targets);  // what its Yes does
+      ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
+      ASSERT_TRUE(app::save_list_at_once(*app_));
+    } else {
+      // The stop's end comes before the exit and no step sees it (the exit's own stop waits for
+      // the same end, at most 300 ms): the exit keeps the row.
+      auto& job = *app::find_entry(*app_, id)->job->job;
+      job.stop();
+      const auto until = std::chrono::steady_clock::now() + 20s;
+      while (!download::is_final(job.snapshot().stage) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+      ASSERT_TRUE(download::is_final(job.snapshot().stage));
+      app::drop_app(std::move(app_));
+    }
+
+    if (app_) {
+      const auto& item = app::find_entry(*app_, id)->item;
+      EXPECT_EQ(item.downloaded, 0U);
+      EXPECT_EQ(item.status, store::DownloadStatus::stopped);
+    }
+    EXPECT_FALSE(fs::exists(state::part_file_path(dest)));
+    EXPECT_FALSE(fs::exists(state::state_file_path(dest)));
+    const auto stored = nlohmann::json::parse(contents_of(*store::downloads_path()));
+    const auto row = std::ranges::find_if(stored["items"], [&](const auto& r) { return r["id"] == id; });
+    ASSERT_NE(row, stored["items"].end());
+    EXPECT_EQ((*row)["status"], "Stopped");
+    EXPECT_EQ((*row)["downloaded"], 0);
+
+    restart();
+    const auto* again = app::find_entry(*app_, id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->item.downloaded, 0U);
+    EXPECT_EQ(again->item.status, store::DownloadStatus::stopped);
+    ASSERT_FALSE(again->item.log.empty());
+    EXPECT_EQ(again->item.log.back().text,
+              "Stopped: the server can't send parts of the file, so the download will start again from the beginning");
+  }
 }
 
 // A hand-off's name is chosen against the files on disk when it is taken in, and its download
