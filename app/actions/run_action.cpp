@@ -136,7 +136,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::DeleteCompleted: delete_completed(app); break;
     // A position past the queues (a hand-off's or a stale menu's) changes nothing.
     case K::StartQueue:
-      if (action.position < app.queues.size()) start_queue(app, action.position);
+      if (action.position < app.queues.size()) start_queue_by_user(app, action.position);
       break;
     case K::StopQueue:
       if (action.position < app.queues.size()) stop_queue_asking(app, action.position);

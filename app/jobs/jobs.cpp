@@ -516,6 +516,22 @@ bool poll_job(App& app, ListEntry& entry) {
   if (!ended) return false;
 
   item.status = p.stage == download::DownloadStage::Stopped ? stopped_status(app, item.id) : final_status(p.stage);
+  // Stopped where the server sends no parts of the file: nothing of what arrived can be continued,
+  // so the row shows what is left and says that it starts over. The engine lets the part file go
+  // once a connection was refused a part; one stopped before any asked leaves it with its state
+  // file, which would only be read back as progress and then fetched again from the start.
+  if (p.stage == download::DownloadStage::Stopped && p.resumable == download::ResumeCapability::No &&
+      slot.job->kind() == RunningJob::Kind::http && item.downloaded > 0) {
+    if (!item.dest.empty()) {
+      std::error_code ec;
+      fs::remove(state::state_file_path(item.dest), ec);
+      fs::remove(state::part_file_path(item.dest), ec);
+    }
+    item.downloaded = 0;
+    push_message(app, item,
+                 "Stopped: the server can't send parts of the file, so the download will start again from the "
+                 "beginning");
+  }
   if (p.stage == download::DownloadStage::Complete) play_event_sound(app.settings, SoundEvent::download_complete);
   if (p.stage == download::DownloadStage::Failed) play_event_sound(app.settings, SoundEvent::download_failed);
   const bool failed = p.stage == download::DownloadStage::Failed;
@@ -554,6 +570,12 @@ void start_queue(App& app, std::size_t queue_index) {
   set_queue_running(app, queue_index, true);
   for (const auto id : app.queues[queue_index].items) app.user_stopped.erase(id);
   queue_tick(app);
+}
+
+void start_queue_by_user(App& app, std::size_t queue_index) {
+  if (queue_index >= app.queues.size()) return;
+  for (const auto id : app.queues[queue_index].items) app.retry_marks.erase(id);
+  start_queue(app, queue_index);
 }
 
 void stop_queue(App& app, std::size_t queue_index) {

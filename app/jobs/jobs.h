@@ -54,6 +54,11 @@ void push_message(App& app, store::Item& item, std::string_view text);
 void push_shown_message(App& app, store::Item& item, std::string text);
 
 void start_queue(App& app, std::size_t queue_index);
+// Start Queue asked for by the user (the menus, the toolbar, the Scheduler, the automation's
+// start_queue): the queue's failed downloads start now rather than when the pause after their last
+// failure has run out, each with its retries counted afresh. The queue's own retries after a new
+// failure wait as before.
+void start_queue_by_user(App& app, std::size_t queue_index);
 void stop_queue(App& app, std::size_t queue_index);
 
 }  // namespace app

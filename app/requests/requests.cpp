@@ -252,7 +252,7 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
     for (std::size_t q = 0; q < app.queues.size(); ++q) {
       if (!request.queue || app.queues[q].name != *request.queue) continue;
       if (action == "start_queue")
-        start_queue(app, q);
+        start_queue_by_user(app, q);
       else
         stop_queue(app, q);
       app.dirty = true;

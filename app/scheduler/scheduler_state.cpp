@@ -258,7 +258,7 @@ void carry_out(App& app, std::vector<SchedulerAction> requests) {
     if (auto* apply = std::get_if<ApplyChanges>(&request)) {
       apply_to_app(app, std::move(apply->changes));
     } else if (auto* start = std::get_if<StartQueueNamed>(&request)) {
-      if (const auto i = queue_named(app, start->name)) start_queue(app, *i);
+      if (const auto i = queue_named(app, start->name)) start_queue_by_user(app, *i);
     } else if (auto* stop = std::get_if<StopQueueNamed>(&request)) {
       if (const auto i = queue_named(app, stop->name)) stop_queue_asking(app, *i);
     }

@@ -37,6 +37,15 @@ bool all_jobs_ended(const App& app) {
   return true;
 }
 
+// An engine download whose job has ended in a stop (not a check of a file in place, which may
+// still start one, nor a wait in the turn line).
+bool stopped_download(const ListEntry& entry) {
+  if (!entry.job || !entry.job->job) return false;
+  const RunningJob& job = *entry.job->job;
+  return job.kind() == RunningJob::Kind::http && job.own_file_check() == nullptr && !job.waits_turn() &&
+         job.snapshot().stage == download::DownloadStage::Stopped;
+}
+
 }  // namespace
 
 void shutdown_workers(App& app) {
@@ -58,6 +67,10 @@ void shutdown_workers(App& app) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (!all_jobs_ended(app) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // No logic step polls them now: the downloads that have stopped are kept as stopped, with
+    // what is left of them, not as the Downloading they showed.
+    for (auto& entry : app.items)
+      if (stopped_download(entry)) (void)poll_job(app, entry);
   }
   // The torrent session pauses its torrents and saves their entries and piece maps.
   if (app.torrents) app.torrents->stop_session(true);

@@ -7,7 +7,7 @@
 namespace app {
 
 // Stops every running job and gives the stopped downloads up to 300 ms to write their state
-// files. Runs once per App.
+// files; the downloads whose stop has ended by then are kept as stopped. Runs once per App.
 void shutdown_workers(App& app);
 
 }  // namespace app

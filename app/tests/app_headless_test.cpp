@@ -1,5 +1,6 @@
-// The App driven headless through its logic step, against a local nginx: hand-offs from the
-// channel become downloads that finish, pause and resume; queues start the next download, retry
+// The App driven headless through its logic step, against a local nginx (and python3's file
+// server, which sends no parts of a file): hand-offs from the channel become downloads that
+// finish, pause and resume, or start again when they can't; queues start the next download, retry
 // a failing one after 30 s and finish; the list is saved at most once a second and survives a
 // restart.
 #include <gtest/gtest.h>
@@ -14,10 +15,17 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "app/actions/download_actions.h"
+#include "app/actions/stop_questions.h"
+#include "app/actions/action_window.h"
+#include "app/actions/run_action.h"
+#include "app/scheduler/scheduler_state.h"
 #include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
 #include "app/remote/remote_service.h"
@@ -78,6 +86,38 @@ ipc::LaunchRequest query(std::optional<std::string> text) {
   request.query = std::move(text);
   return request;
 }
+
+// python3's own file server, as a user meets it: HTTP/1.0, a Range header ignored (the whole file
+// answers every request).
+class PythonFileServer {
+ public:
+  PythonFileServer() {
+    for (int tries = 0; tries < 5; ++tries) {
+      port_ = fixture::free_loopback_port();
+      pid_ = fixture::spawn_child({"/usr/bin/python3", "-u", "-m", "http.server", std::to_string(port_), "--bind",
+                                   "127.0.0.1", "--directory", root_.path().string()},
+                                  log_.path() / "server.log", "");
+      if (fixture::wait_until_listening(pid_, port_, log_.path() / "server.log", "python3 -m http.server") ==
+          fixture::ChildStart::kReady)
+        return;
+    }
+    throw std::runtime_error("python3 -m http.server found no free port");
+  }
+  ~PythonFileServer() { fixture::stop_child(pid_, 5s); }
+  PythonFileServer(const PythonFileServer&) = delete;
+  PythonFileServer& operator=(const PythonFileServer&) = delete;
+
+  [[nodiscard]] const fs::path& root() const { return root_.path(); }
+  [[nodiscard]] std::string url(std::string_view path) const {
+    return fmt::format("http://127.0.0.1:{}{}", port_, path);
+  }
+
+ private:
+  fixture::TempFolder root_{"python-http-root"};
+  fixture::TempFolder log_{"python-http-log"};
+  std::uint16_t port_ = 0;
+  pid_t pid_ = -1;
+};
 
 class HeadlessApp : public ::testing::Test {
  protected:
@@ -195,6 +235,85 @@ TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
   EXPECT_FALSE(fs::exists(dest));
 }
 
+// A download from a server that sends no parts of the file keeps nothing when it stops: after the
+// question's Yes, or stopped by the exit before any step saw it end, its row shows nothing
+// downloaded, says it will start again, and is kept as stopped, never as Downloading.
+TEST_F(HeadlessApp, AStopThatLosesTheProgressShowsWhatIsLeft) {
+  PythonFileServer server;
+  constexpr std::size_t kSize = 24'000'000;
+  place_file(server.root() / "whole.bin", fixture::pattern(0, kSize));  // a row of its own per case: "?n"
+  enum class Stop { asked_and_confirmed, by_the_exit };
+  struct Case {
+    const char* name;
+    Stop stop;
+    std::uint32_t connections;  // with one, no connection asks for a part: the engine keeps its files
+  };
+  const Case cases[] = {
+      {"Pause, then Yes", Stop::asked_and_confirmed, 8},
+      {"Pause, then Yes, on one connection", Stop::asked_and_confirmed, 1},
+      {"the exit", Stop::by_the_exit, 8},
+  };
+  int n = 0;
+  for (const auto& [name, stop, connections] : cases) {
+    SCOPED_TRACE(name);
+    app_->settings.max_connections = connections;
+    const auto address = server.url(fmt::format("/whole.bin?{}", n++));
+    hand_over(link(address, true));
+    app::logic_step(*app_);
+    ASSERT_NE(entry_with(address), nullptr);
+    const auto id = entry_with(address)->item.id;
+    entry_with(address)->item.own_limit = 400'000;  // slow enough to be stopped half-way
+    app::start_download(*app_, id, false);
+    ASSERT_TRUE(step_until([&] {
+      const auto& item = app::find_entry(*app_, id)->item;
+      return item.downloaded > 0 && item.resumable == false;
+    }));
+    const auto dest = app::find_entry(*app_, id)->item.dest;
+
+    if (stop == Stop::asked_and_confirmed) {
+      app::pause_downloads(*app_, std::vector<std::uint64_t>{id});
+      ASSERT_TRUE(app_->slots->confirm.has_value()) << "the question comes first";
+      const auto targets = app_->slots->confirm->targets;
+      app_->slots->confirm.reset();
+      app::stop_downloads(*app_, targets);  // what its Yes does
+      ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
+      ASSERT_TRUE(app::save_list_at_once(*app_));
+    } else {
+      // The stop's end comes before the exit and no step sees it (the exit's own stop waits for
+      // the same end, at most 300 ms): the exit keeps the row.
+      auto& job = *app::find_entry(*app_, id)->job->job;
+      job.stop();
+      const auto until = std::chrono::steady_clock::now() + 20s;
+      while (!download::is_final(job.snapshot().stage) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+      ASSERT_TRUE(download::is_final(job.snapshot().stage));
+      app::drop_app(std::move(app_));
+    }
+
+    if (app_) {
+      const auto& item = app::find_entry(*app_, id)->item;
+      EXPECT_EQ(item.downloaded, 0U);
+      EXPECT_EQ(item.status, store::DownloadStatus::stopped);
+    }
+    EXPECT_FALSE(fs::exists(state::part_file_path(dest)));
+    EXPECT_FALSE(fs::exists(state::state_file_path(dest)));
+    const auto stored = nlohmann::json::parse(contents_of(*store::downloads_path()));
+    const auto row = std::ranges::find_if(stored["items"], [&](const auto& r) { return r["id"] == id; });
+    ASSERT_NE(row, stored["items"].end());
+    EXPECT_EQ((*row)["status"], "Stopped");
+    EXPECT_EQ((*row)["downloaded"], 0);
+
+    restart();
+    const auto* again = app::find_entry(*app_, id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->item.downloaded, 0U);
+    EXPECT_EQ(again->item.status, store::DownloadStatus::stopped);
+    ASSERT_FALSE(again->item.log.empty());
+    EXPECT_EQ(again->item.log.back().text,
+              "Stopped: the server can't send parts of the file, so the download will start again from the beginning");
+  }
+}
+
 // A hand-off's name is chosen against the files on disk when it is taken in, and its download
 // starts under that name in the same step; a later hand-off of the same address in another step
 // is named apart from the file the first one left, which stays as it was.
@@ -302,6 +421,72 @@ TEST_F(HeadlessApp, QueueStartsTheNextRetriesAFailureAfter30sAndFinishes) {
   ASSERT_TRUE(step_until([&] { return !app::queue_running(*app_, 0); }));
   EXPECT_EQ(app_->retry_marks.at(missing).count, 2U);
   EXPECT_EQ(app::find_entry(*app_, missing)->item.status, store::DownloadStatus::error);
+}
+
+// Start Queue by the user starts the queue's failed downloads at once, through each way it is
+// asked for: the pause after a failure holds only the queue's own retries (it held every row
+// "Error" for 30 s after a full disk), and a queue that gave up at its retry limit tries again.
+TEST_F(HeadlessApp, StartQueueByTheUserStartsItsFailedDownloadsAtOnce) {
+  fixture::NginxServer nginx;
+  enum class Way { toolbar, automation, scheduler };
+  enum class Before { running, stopped, at_retry_limit };
+  struct Case {
+    const char* name;
+    Way way;
+    Before before;
+  };
+  const Case cases[] = {
+      {"the toolbar, the queue still running", Way::toolbar, Before::running},
+      {"the automation, the queue stopped", Way::automation, Before::stopped},
+      {"the Scheduler, the queue given up at its retry limit", Way::scheduler, Before::at_retry_limit},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = fmt::format("late{}.bin", n++);
+    hand_over(link(nginx.url("/" + name), true));
+    app::logic_step(*app_);
+    auto* row = entry_with(nginx.url("/" + name));
+    ASSERT_NE(row, nullptr);
+    const auto id = row->item.id;
+    app_->queues[0].items = {id};
+    app_->queues[0].schedule.retries =
+        c.before == Before::at_retry_limit ? std::optional<std::uint32_t>(1) : std::nullopt;
+
+    // Not on the server yet: the download fails, and its retry waits 30 s.
+    app::start_queue(*app_, 0);
+    ASSERT_TRUE(step_until([&] {
+      const auto* e = app::find_entry(*app_, id);
+      return !e->job && e->item.status == store::DownloadStatus::error;
+    }));
+    ASSERT_EQ(app_->retry_marks.at(id).count, 1U);
+    if (c.before == Before::stopped) app::stop_queue(*app_, 0);
+    EXPECT_EQ(app::queue_running(*app_, 0), c.before == Before::running);
+    place_file(nginx.root() / name, fixture::pattern(0, 30'000));
+    app::logic_step(*app_);
+    ASSERT_FALSE(app::find_entry(*app_, id)->job.has_value()) << "the retry mark holds";
+
+    switch (c.way) {
+      case Way::toolbar: {
+        app::NoWindow window;
+        app::run_action(*app_, app::Action{.kind = app::ActionKind::StartQueue, .position = 0}, std::nullopt, window);
+        break;
+      }
+      case Way::automation: {
+        auto request = action("start_queue");
+        request.queue = app_->queues[0].name;
+        EXPECT_EQ(app::handle_request(*app_, std::move(request), true), R"({"done":[],"skipped":[]})");
+        break;
+      }
+      case Way::scheduler:
+        app::carry_out(*app_, {app::StartQueueNamed{app_->queues[0].name}});
+        break;
+    }
+    EXPECT_TRUE(app::find_entry(*app_, id)->job.has_value()) << "started by the start itself";
+    EXPECT_TRUE(app::queue_running(*app_, 0));
+    ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.status == store::DownloadStatus::complete; }));
+    ASSERT_TRUE(step_until([&] { return !app::queue_running(*app_, 0); }));
+  }
 }
 
 // A running queue starts its next file as soon as one ends: the download's end wakes the logic
