@@ -111,17 +111,20 @@ void give_layout(app::App& app, ListState& st, const ListView& defaults) {
   app.dirty = true;
 }
 
-// The list's keys, read while it has rows and nothing else holds the keyboard.
+// The list's keys, read while nothing else holds the keyboard; with no row shown only the menu keys,
+// which open the list's own menu.
 void list_keys(ListPass& pass) {
   ListState& st = pass.state;
   const std::size_t n = pass.row_count();
-  if (n == 0 || st.keys_blocked || ImGui::GetIO().WantTextInput) return;
+  if (st.keys_blocked || ImGui::GetIO().WantTextInput) return;
   widgets::FrameInput& in = widgets::current_input();
   // A search paused for longer than its time is over: Space selects again.
   if (ImGui::GetTime() - st.find.time > kFindPause) st.find.text.clear();
   for (widgets::KeyPress& press : in.presses) {
     if (press.consumed) continue;
     const widgets::Mods m = press.mods;
+    const bool menu_key = press.key == Key::menu || (press.key == Key::f10 && m.shift && !m.alt && !m.ctrl);
+    if (n == 0 && !menu_key) continue;
     if (press.key == Key::a && m.ctrl && !m.alt && !m.shift) {
       press.consumed = true;
       pass.out.selection = Op{.kind = Op::Kind::select_all};
@@ -153,11 +156,11 @@ void list_keys(ListPass& pass) {
         press.consumed = true;
         pass.out.properties_row = *pass.cursor;
       }
-    } else if (press.key == Key::menu || (press.key == Key::f10 && m.shift && !m.alt && !m.ctrl)) {
+    } else if (menu_key) {
       press.consumed = true;
       pass.out.context_menu = true;
-      pass.out.menu_row = pass.cursor;
-      const float y = pass.cursor ? pass.body_top + static_cast<float>(*pass.cursor + 1) * pass.row_h - pass.snapped_scroll_y()
+      if (n != 0) pass.out.menu_row = pass.cursor;
+      const float y = pass.out.menu_row ? pass.body_top + static_cast<float>(*pass.cursor + 1) * pass.row_h - pass.snapped_scroll_y()
                                   : pass.body_top + 4;
       const widgets::RectF at =
           pass.placed(pass.left + 20, std::clamp(y, pass.body_top, pass.body_bottom), pass.left + 21, pass.body_bottom);
@@ -170,7 +173,7 @@ void list_keys(ListPass& pass) {
                                      : Op{.kind = Op::Kind::click, .row = *pass.cursor};
     }
   }
-  if (!st.focused) return;
+  if (!st.focused || n == 0) return;
   // Typed text: the space of the selection keys was taken above and arrives as text as well.
   std::string typed;
   for (const std::string& t : in.text) typed += t;

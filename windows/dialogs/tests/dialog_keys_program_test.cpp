@@ -1029,6 +1029,26 @@ TEST_F(DialogKeys, TheEarlyStartWaitsUntilSaveAsNamesAFileAndTypingPaused) {
   EXPECT_TRUE(wait_until([&] { return !fs::exists(early); }, 20s)) << "Cancel removes the early download";
 }
 
+// With no row shown (an empty list here) the menu keys still open the list's own menu.
+TEST_F(DialogKeys, TheMenuKeysOpenTheMenuOfAnEmptyList) {
+  open();
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::link, "Add new download")) << names(*main);
+  const auto menu_open = [&] {
+    for (const UiWindow& w : driver().windows())
+      if (w.kind == window::WindowKind::popup) return true;
+    return false;
+  };
+  for (const char* chord : {"Shift+F10", "Menu"}) {
+    SCOPED_TRACE(chord);
+    hand_->key(chord);
+    EXPECT_TRUE(wait_until(menu_open, 20s)) << chord << " opened no menu";
+    hand_->key("Escape");
+    EXPECT_TRUE(wait_until([&] { return !menu_open(); }, 20s));
+  }
+}
+
 TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow) {
   const fs::path file = home_ / "Downloads" / "kept.bin";
   const auto main = open_with_stopped(file);
