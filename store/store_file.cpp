@@ -111,7 +111,9 @@ LoadedList loaded_from(ListFile list) {
 // Gives `from` a name of its own beside the list: "<stem>.corrupt-<seconds>.bak" for the first
 // copy set aside in a second, "<stem>.corrupt-<seconds>-2.bak", "-3" and on for the next ones, so
 // that no earlier copy is replaced. Where the file system cannot rename without replacing, the
-// file gets a second link and loses the first. The name, or the error that stopped it.
+// file gets a second link and loses the first; where it has no links either, a name nothing holds
+// is taken by a plain rename (the instance lock keeps other starts out of the folder). The name,
+// or the error that stopped it.
 std::expected<fs::path, std::error_code> set_aside_as(const fs::path& path, const fs::path& from,
                                                       std::string_view stem) {
   constexpr int kNames = 100;
@@ -124,6 +126,11 @@ std::expected<fs::path, std::error_code> set_aside_as(const fs::path& path, cons
       if (::link(from.c_str(), aside.c_str()) == 0) {
         (void)::unlink(from.c_str());
         return aside;
+      }
+      if (errno != EEXIST) {
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (errno == ENOENT && ::rename(from.c_str(), aside.c_str()) == 0) return aside;
       }
     }
     if (errno != EEXIST) return std::unexpected(std::error_code(errno, std::system_category()));
