@@ -122,18 +122,30 @@ void ExtractQueue::report(const ExtractJob& job, JobResult result) {
   if (error.kind == ErrorKind::damaged || error.kind == ErrorKind::no_sandbox) {
     logger().info("extract: {}: {}", name, error.detail);
   }
-  hooks_.push_log(job.ids, failure_text(name, error, texts_));
+  const std::string line = failure_text(name, error, texts_);
+  hooks_.push_log(job.ids, line);
+  // The user's own Extract learns why where it was asked, not only in the download's log.
+  const auto tell = [&] {
+    if (job.forced && hooks_.tell_failure) hooks_.tell_failure(line);
+  };
   if (error.kind == ErrorKind::needs_password || error.kind == ErrorKind::wrong_password) {
-    if (password_wait_) return;  // one prompt at a time: this job is dropped
+    if (password_wait_) {
+      tell();  // one prompt at a time: this job is dropped
+      return;
+    }
     const bool wrong = error.kind == ErrorKind::wrong_password;
     password_wait_ = PasswordWait{
         .job = job, .start_text = wrong && job.password ? *job.password : std::string(), .wrong = wrong, .fresh = true};
     return;
   }
-  if (error.kind == ErrorKind::seven_zip_missing && (job.forced || !notice_shown_)) {
-    notice_shown_ = true;
-    seven_zip_notice_ = name;
+  if (error.kind == ErrorKind::seven_zip_missing) {
+    if (job.forced || !notice_shown_) {
+      notice_shown_ = true;
+      seven_zip_notice_ = name;
+    }
+    return;
   }
+  if (error.kind != ErrorKind::cancelled) tell();
 }
 
 void ExtractQueue::start_next() {

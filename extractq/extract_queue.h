@@ -28,6 +28,10 @@ namespace extractq {
 struct QueueHooks {
   // Notes a line in the log of a job's first download (note_on_download). UI thread.
   std::function<void(const std::vector<std::uint64_t>& ids, std::string line)> push_log;
+  // Tells the user who asked for an extraction (a forced job) why it failed, with the log's line,
+  // unless a window of its own follows (the password prompt, the 7-Zip notice) or the job was
+  // stopped because its download left the list. UI thread.
+  std::function<void(std::string line)> tell_failure;
   // The page a download was handed over with, when the program still knows it. UI thread.
   std::function<std::optional<std::string>(std::uint64_t id)> referrer_of;
   // Asks the window for a new frame. Called from the worker thread.

@@ -1,6 +1,7 @@
 #include "ipc/instance_lock.h"
 
 #include "ipc/data_folder.h"
+#include "ipc/internal/os_error.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -60,17 +61,44 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<InstanceLock> lock_instance() {
+std::expected<InstanceLock, LockRefusal> lock_instance() {
   const auto folder = data_dir();
-  if (!folder) return std::nullopt;
+  if (!folder) {
+    return std::unexpected(LockRefusal{.kind = LockRefusal::Kind::unusable,
+                                       .error = IoError{std::make_error_code(std::errc::no_such_file_or_directory),
+                                                        "there is no data folder"}});
+  }
   return lock_instance_in(*folder);
 }
 
-std::optional<InstanceLock> lock_instance_in(const fs::path& folder) {
-  if (!create_private_folder(folder)) return std::nullopt;
-  const int fd = open_locked(folder / kLockFile, LOCK_EX);
-  if (fd < 0) return std::nullopt;
-  return InstanceLock(fd);
+std::expected<InstanceLock, LockRefusal> lock_instance_in(const fs::path& folder) {
+  if (auto made = create_private_folder(folder); !made) {
+    return std::unexpected(LockRefusal{.kind = LockRefusal::Kind::unusable, .error = std::move(made.error())});
+  }
+  const fs::path file = folder / kLockFile;
+  // Told apart by what failed: the open (the folder can't hold the file) or the lock itself.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const std::error_code error = internal::last_os_error();
+    return std::unexpected(LockRefusal{.kind = LockRefusal::Kind::unusable,
+                                       .error = IoError{error, "cannot open " + file.string() + ": " +
+                                                                   internal::os_error_text(error)}});
+  }
+  int rc = 0;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return InstanceLock(fd);
+  const std::error_code error = internal::last_os_error();
+  ::close(fd);
+  if (error.value() == EWOULDBLOCK) {
+    return std::unexpected(LockRefusal{.kind = LockRefusal::Kind::held, .error = IoError{error, "the data folder " +
+                                                                                                    folder.string() +
+                                                                                                    " is in use"}});
+  }
+  return std::unexpected(LockRefusal{.kind = LockRefusal::Kind::unusable,
+                                     .error = IoError{error, "cannot lock " + file.string() + ": " +
+                                                                 internal::os_error_text(error)}});
 }
 
 std::optional<InstanceLock> hold_running_marker() {

@@ -4,8 +4,12 @@
 // belongs to the open file, so a second open in the same process fails too; the descriptor is
 // close-on-exec, so started tools never inherit it.
 
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
+
+#include "core/io_error.h"
 
 namespace ipc {
 
@@ -24,12 +28,22 @@ class InstanceLock {
   int fd_ = -1;
 };
 
-// Creates the data folder (0700) when missing and takes the lock without waiting. None when there
-// is no data folder, it can't be created, the file can't be opened or the lock is held. Callers
-// that wait for an old instance call it again; any thread.
-std::optional<InstanceLock> lock_instance();
+// Why no lock was taken. `held`: another instance (or another handle of this process) has the
+// folder. `unusable`: the folder or its lock file can't be made or opened there (a read-only file
+// system, a folder this user may not write into, a full disk...); `error` gives the system's error
+// and a message naming the file.
+struct LockRefusal {
+  enum class Kind : std::uint8_t { held, unusable };
+  Kind kind = Kind::held;
+  IoError error{};
+};
+
+// Creates the data folder (0700) when missing and takes the lock without waiting. Refused when
+// there is no data folder (unusable), it can't be created, the file can't be opened or the lock is
+// held. Callers that wait for an old instance call it again while it is held; any thread.
+std::expected<InstanceLock, LockRefusal> lock_instance();
 // The same in a given folder.
-std::optional<InstanceLock> lock_instance_in(const std::filesystem::path& folder);
+std::expected<InstanceLock, LockRefusal> lock_instance_in(const std::filesystem::path& folder);
 
 // The "ZaroDownload.Running" marker: a shared flock on that file in $XDG_RUNTIME_DIR (else in the
 // data folder) held by every running windowed instance, so that installers and updaters can tell

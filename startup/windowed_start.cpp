@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -59,12 +60,14 @@ logging::Logger& logger() {
   return log;
 }
 
-// After an update the old instance may still be closing: its lock is polled for up to 20 s.
-std::optional<ipc::InstanceLock> wait_for_old_instance() {
+// After an update the old instance may still be closing: its lock is polled for up to 20 s while
+// it is held.
+std::expected<ipc::InstanceLock, ipc::LockRefusal> wait_for_old_instance() {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    if (auto lock = ipc::lock_instance()) return lock;
-    if (std::chrono::steady_clock::now() - start > 20s) return std::nullopt;
+    auto lock = ipc::lock_instance();
+    if (lock || lock.error().kind != ipc::LockRefusal::Kind::held) return lock;
+    if (std::chrono::steady_clock::now() - start > 20s) return lock;
     std::this_thread::sleep_for(200ms);
   }
 }
@@ -128,17 +131,22 @@ int run_windowed(const std::vector<std::string>& all_args) {
     return 1;
   }
 
-  std::optional<ipc::InstanceLock> lock;
+  std::expected<ipc::InstanceLock, ipc::LockRefusal> taken = std::unexpected(ipc::LockRefusal{});
   if (windowed.updated) {
-    lock = wait_for_old_instance();
+    taken = wait_for_old_instance();
   } else {
     const auto handed = ipc::send_launch_request(to_send);
     if (handed) return 0;
     // There is no instance to tell to exit, and none is started for it.
     if (request && request->exit) return 0;
-    lock = ipc::lock_instance();
+    taken = ipc::lock_instance();
   }
-  if (!lock) {
+  if (!taken && taken.error().kind == ipc::LockRefusal::Kind::unusable) {
+    // A read-only file system, or a folder this user may not write into: no instance runs there.
+    say(fmt::format("The data folder {} can't be used: {}\n", data_dir->string(), taken.error().error.message));
+    return 1;
+  }
+  if (!taken) {
     // Another process holds the data folder: it gets the request, or the user learns why not.
     const auto failure = ipc::hand_off_with_retries(to_send, 10s);
     if (!failure) return 0;
@@ -147,6 +155,7 @@ int run_windowed(const std::vector<std::string>& all_args) {
                     data_dir->string(), terminal::escape_controls(*failure)));
     return 1;
   }
+  std::optional<ipc::InstanceLock> lock(std::move(*taken));
   // Installers and updaters tell from it that a copy of the program runs.
   const auto running = ipc::hold_running_marker();
 

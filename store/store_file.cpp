@@ -1,11 +1,13 @@
 #include "store/store_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <iomanip>
@@ -106,6 +108,36 @@ LoadedList loaded_from(ListFile list) {
                     list.next_id == 0 ? 1 : list.next_id};
 }
 
+// Gives `from` a name of its own beside the list: "<stem>.corrupt-<seconds>.bak" for the first
+// copy set aside in a second, "<stem>.corrupt-<seconds>-2.bak", "-3" and on for the next ones, so
+// that no earlier copy is replaced. Where the file system cannot rename without replacing, the
+// file gets a second link and loses the first; where it has no links either, a name nothing holds
+// is taken by a plain rename (the instance lock keeps other starts out of the folder). The name,
+// or the error that stopped it.
+std::expected<fs::path, std::error_code> set_aside_as(const fs::path& path, const fs::path& from,
+                                                      std::string_view stem) {
+  constexpr int kNames = 100;
+  const std::string seconds = std::to_string(seconds_since_1970());
+  for (int n = 1; n <= kNames; ++n) {
+    const std::string count = n == 1 ? std::string() : "-" + std::to_string(n);
+    const fs::path aside = backup_path(path, std::string(stem) + ".corrupt-" + seconds + count + ".bak");
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EINVAL || errno == ENOSYS) {
+      if (::link(from.c_str(), aside.c_str()) == 0) {
+        (void)::unlink(from.c_str());
+        return aside;
+      }
+      if (errno != EEXIST) {
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (errno == ENOENT && ::rename(from.c_str(), aside.c_str()) == 0) return aside;
+      }
+    }
+    if (errno != EEXIST) return std::unexpected(std::error_code(errno, std::system_category()));
+  }
+  return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
 struct GoodBackup {
   ListFile list;
   const char* extension;
@@ -122,13 +154,10 @@ std::optional<GoodBackup> first_good_backup(const fs::path& path, bool keep_dama
     auto list = read_list_file(*bytes);
     if (list) return GoodBackup{std::move(*list), extension};
     if (!keep_damaged || bytes->empty()) continue;
-    const fs::path aside =
-        backup_path(path, std::string(extension) + ".corrupt-" + std::to_string(seconds_since_1970()) + ".bak");
-    std::error_code ec;
-    fs::rename(backup, aside, ec);
+    const auto aside = set_aside_as(path, backup, extension);
     logging::get("zarodownload::store")
         .warn("the backup {} is damaged ({}); {}", backup.string(), list.error().text(),
-              ec ? "it could not be set aside: " + ec.message() : "setting it aside as " + aside.string());
+              aside ? "setting it aside as " + aside->string() : "it could not be set aside: " + aside.error().message());
   }
   return std::nullopt;
 }
@@ -352,17 +381,17 @@ LoadedList load_downloads_from(const std::optional<fs::path>& path) {
   };
   const auto set_aside = [&](const std::string& why) {
     recovery.emplace();
-    const fs::path aside = backup_path(*path, "json.corrupt-" + std::to_string(seconds_since_1970()) + ".bak");
-    logging::get("zarodownload::store").warn("{} is damaged ({}); setting it aside as {}", path->string(), why, aside.string());
-    std::error_code ec;
-    fs::rename(*path, aside, ec);
-    if (ec) {
+    const auto aside = set_aside_as(*path, *path, "json");
+    if (!aside) {
       // Left in place, a later save would overwrite the only copy of the user's list.
-      logging::get("zarodownload::store").warn("could not set {} aside: {}; it will not be overwritten", path->string(), ec.message());
+      logging::get("zarodownload::store")
+          .warn("{} is damaged ({}); could not set it aside: {}; it will not be overwritten", path->string(), why,
+                aside.error().message());
       mark_unreadable(*path);
       return;
     }
-    recovery->set_aside = aside;
+    logging::get("zarodownload::store").warn("{} is damaged ({}); setting it aside as {}", path->string(), why, aside->string());
+    recovery->set_aside = *aside;
   };
   const auto before = file_mark(*path);
   auto bytes = detail::read_file(*path);

@@ -2,7 +2,8 @@
 // downloads.json in the data folder: loading with recovery, encoding and writing with rotating
 // backups. Beside it: `.bak` (the content before the latest save), `.1.bak` (refreshed at most
 // every 600 s), `.2.bak` (the `.1.bak` before that) and `.corrupt-<seconds>.bak` (a file that did
-// not parse at start). A file that could not be read at start is never overwritten in this run.
+// not parse at start; `.corrupt-<seconds>-2.bak` and on for the next ones of the same second, none
+// written over). A file that could not be read at start is never overwritten in this run.
 
 #include <cstdint>
 #include <expected>

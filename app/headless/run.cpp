@@ -195,7 +195,13 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
   }
   auto lock = ipc::lock_instance_in(*data_dir);
   if (!lock) {
-    say(fmt::format("Another Zaro Download uses the data folder {}.\n", data_dir->string()), stderr);
+    if (lock.error().kind == ipc::LockRefusal::Kind::held) {
+      say(fmt::format("Another Zaro Download uses the data folder {}.\n", data_dir->string()), stderr);
+    } else {
+      // A read-only file system, or a folder this user may not write into: nothing could run there.
+      say(fmt::format("The data folder {} can't be used: {}\n", data_dir->string(), lock.error().error.message),
+          stderr);
+    }
     return 1;
   }
 

@@ -95,6 +95,10 @@ std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
     };
     if (extractq::note_on_download(ids, find, std::move(line), app.clocks.wall())) app.dirty = true;
   };
+  // The window that asked for the extraction shows the reason as a notice.
+  hooks.tell_failure = [&app](std::string line) {
+    app.slots->queued_notices.push_back(Notice{.title = "Extract", .text = std::move(line)});
+  };
   hooks.referrer_of = [&app](std::uint64_t id) -> std::optional<std::string> {
     const auto* entry = find_entry(app, id);
     if (entry == nullptr || !entry->hand_off) return std::nullopt;

@@ -23,6 +23,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/scheduler/scheduler_state.h"
+#include "extractq/extract_queue.h"
 #include "app/slots/window_slots.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
@@ -383,6 +384,57 @@ TEST_F(HeadlessApp, AFinishedArchiveIsExtractedWhenAsked) {
   }));
   const auto folder = entry_with(nginx.url("/pack.zip"))->item.dest.parent_path();
   ASSERT_TRUE(step_until([&] { return fs::exists(folder / "pack" / "a.txt") || fs::exists(folder / "a.txt"); }));
+}
+
+// A damaged archive says why it was not extracted: the line goes into its download's log, and the
+// user's own Extract also gets it as a notice, where the command was given. One extracted as it
+// finished (the settings asked) tells only its log.
+TEST_F(HeadlessApp, ADamagedArchiveSaysWhyItWasNotExtracted) {
+  fixture::NginxServer nginx;
+  place_file(nginx.root() / "a.txt", fixture::pattern(0, 300'000));
+  const std::vector<std::string> make{
+      "/bin/sh", "-c",
+      "cd \"$0\" && zip -q pack.zip a.txt && tar czf pack.tar.gz a.txt && head -c 20000 pack.zip > cut.zip && "
+      "cp pack.zip flipped.zip && printf 'XXXXXXXXXXXXXXXX' | dd of=flipped.zip bs=1 seek=5000 conv=notrunc 2>/dev/null && "
+      "head -c 20000 pack.tar.gz > cut.tar.gz && cp cut.tar.gz auto.tar.gz",
+      nginx.root().string()};
+  ASSERT_EQ(fixture::run_child(make, nginx.root() / "make.log", ""), 0) << contents_of(nginx.root() / "make.log");
+  constexpr std::string_view kDamaged = "it is damaged, or not the archive its name says";
+  struct Case {
+    const char* name;
+    bool asked;  // the Extract command, or the extraction when the download completes
+  };
+  const Case cases[] = {{"cut.zip", true}, {"flipped.zip", true}, {"cut.tar.gz", true}, {"auto.tar.gz", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_->slots->notice.reset();
+    app_->settings.extract_auto = !c.asked;
+    const std::string url = nginx.url(std::string("/") + c.name);
+    hand_over(link(url));
+    ASSERT_TRUE(step_until([&] {
+      const auto* e = entry_with(url);
+      return e != nullptr && e->item.status == store::DownloadStatus::complete;
+    }));
+    const auto id = entry_with(url)->item.id;
+    if (c.asked) app::extract_downloads(*app_, std::vector<std::uint64_t>{id});
+    const auto failure_line = [&]() -> std::optional<std::string> {
+      for (const auto& line : app::find_entry(*app_, id)->item.log)
+        if (line.text.starts_with("Couldn't extract ")) return line.text;
+      return std::nullopt;
+    };
+    ASSERT_TRUE(step_until([&] { return failure_line().has_value(); }));
+    const std::string line = *failure_line();
+    EXPECT_NE(line.find(c.name), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with(kDamaged)) << line;
+    EXPECT_FALSE(fs::exists(entry_with(url)->item.dest.parent_path() / "a.txt"));
+    if (c.asked) {
+      ASSERT_TRUE(app_->slots->notice.has_value());
+      EXPECT_EQ(app_->slots->notice->title, "Extract");
+      EXPECT_EQ(app_->slots->notice->text, line);
+    } else {
+      EXPECT_FALSE(app_->slots->notice.has_value()) << app_->slots->notice->text;
+    }
+  }
 }
 
 TEST_F(HeadlessApp, QueueStartsTheNextRetriesAFailureAfter30sAndFinishes) {

@@ -37,8 +37,11 @@ struct Harness {
   std::vector<std::vector<fs::path>> trashed;
   settings::Settings settings{};
 
+  std::vector<std::string> told;
+
   extractq::ExtractQueue queue{extractq::QueueHooks{
       .push_log = [this](const std::vector<std::uint64_t>& ids, std::string line) { logs[ids.front()].push_back(std::move(line)); },
+      .tell_failure = [this](std::string line) { told.push_back(std::move(line)); },
       .referrer_of = {},
       .repaint =
           [this] {
@@ -166,6 +169,50 @@ TEST(ExtractQueue, SevenZipNoticeOnceForAutomaticJobs) {
   h.queue.queue_archive(list[1], list, h.settings, true);
   h.run_one();
   EXPECT_EQ(h.queue.take_seven_zip_notice(), std::optional<std::string>("b.7z"));
+}
+
+// The user's own Extract that fails is told where it was asked, with the log's line, unless a
+// window of its own follows or the download left the list; an automatic one only logs.
+TEST(ExtractQueue, AFailedExtractionTheUserAskedForIsTold) {
+  struct Case {
+    const char* name;
+    extract::ExtractError error;
+    bool forced;
+    bool told;
+  };
+  const Case cases[] = {
+      {"damaged, asked", extract::damaged("bad CRC"), true, true},
+      {"damaged, automatic", extract::damaged("bad CRC"), false, false},
+      {"not an archive, asked", extract::error_of(ErrorKind::not_archive), true, true},
+      {"no room, asked", extract::io_error(std::make_error_code(std::errc::no_space_on_device), "writing"), true, true},
+      {"needs a password: the prompt opens", extract::error_of(ErrorKind::needs_password), true, false},
+      {"7-Zip missing: its notice opens", extract::error_of(ErrorKind::seven_zip_missing), true, false},
+      {"stopped as the download left", extract::error_of(ErrorKind::cancelled), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.answer = [&](const extractq::ExtractJob&, auto) -> extract::Result<extract::ExtractOutcome> {
+      return std::unexpected(c.error);
+    };
+    const std::vector<store::Item> list{item(1, "/d/a.zip")};
+    ASSERT_TRUE(h.queue.queue_archive(list[0], list, h.settings, c.forced));
+    h.run_one();
+    ASSERT_FALSE(h.logs[1].empty());
+    EXPECT_EQ(h.told, c.told ? std::vector<std::string>{h.logs[1].back()} : std::vector<std::string>{});
+  }
+  // A second archive asking for a password while the prompt is open for another is dropped: the
+  // user who asked for it learns so.
+  Harness h;
+  h.answer = [](const extractq::ExtractJob&, auto) -> extract::Result<extract::ExtractOutcome> {
+    return std::unexpected(extract::error_of(ErrorKind::needs_password));
+  };
+  const std::vector<store::Item> list{item(1, "/d/a.zip"), item(2, "/d/b.zip")};
+  ASSERT_TRUE(h.queue.queue_archive(list[0], list, h.settings, false));
+  ASSERT_TRUE(h.queue.queue_archive(list[1], list, h.settings, true));
+  h.run_one();
+  h.run_one();
+  EXPECT_EQ(h.told, std::vector<std::string>{"Couldn't extract b.zip: it needs a password"});
 }
 
 TEST(ExtractQueue, RemovingTheDownloadStopsItsJob) {

@@ -532,6 +532,51 @@ TEST_F(Headless, ExitRequestsAndASecondStartThatGetsNoAnswer) {
   EXPECT_TRUE(unanswered.err.ends_with(").\n")) << unanswered.err;
 }
 
+// A data folder that can't hold the instance lock (a read-only file system, a folder its user may
+// not write into, a folder in place of the lock file) is not mistaken for one another instance
+// uses: the service and a normal start both name the folder and the system's reason, at once.
+TEST_F(Headless, ADataFolderThatCannotHoldItsLockIsToldWithTheReason) {
+  const auto said = [&](const fs::path& folder, const std::string& reason) {
+    return fmt::format("The data folder {} can't be used: cannot open {}: {}\n", folder.string(),
+                       (folder / "instance.lock").string(), reason);
+  };
+  {
+    SCOPED_TRACE("a folder in place of the lock file");
+    fs::create_directories(data_ / "instance.lock");
+    fs::permissions(data_, fs::perms::owner_all);
+    const auto service = run(ZD_APP_PATH, {"--headless", "--data", data_.string()}, {"VORQ_REMOTE=off"});
+    EXPECT_EQ(service.status, 1);
+    EXPECT_EQ(service.err, said(data_, "Is a directory (os error 21)"));
+    // No hand-off is tried for ten seconds first: no instance can hold such a folder.
+    const auto windowed = run(ZD_APP_PATH, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(windowed.status, 1);
+    EXPECT_EQ(windowed.err, said(data_, "Is a directory (os error 21)"));
+    fs::remove(data_ / "instance.lock");
+  }
+  if (::geteuid() != 0) {
+    SCOPED_TRACE("a folder its user may not write into");
+    fs::permissions(data_, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto service = run(ZD_APP_PATH, {"--headless", "--data", data_.string()}, {"VORQ_REMOTE=off"});
+    fs::permissions(data_, fs::perms::owner_all);
+    EXPECT_EQ(service.status, 1);
+    EXPECT_EQ(service.err, said(data_, "Permission denied (os error 13)"));
+  }
+  // A read-only file system: the folder bound read-only onto itself in a private mount namespace
+  // (root or not, nothing writes there).
+  const auto unshare = fixture::find_program({}, "unshare");
+  if (!unshare) GTEST_SKIP() << "unshare is not installed";
+  const std::string script = fmt::format(
+      "mount --bind '{data}' '{data}' && mount -o remount,bind,ro '{data}' '{data}' || {{ echo no-mount; exit 77; }}\n"
+      "exec '{app}' --headless --data '{data}' 2> '{dir}/ro.err'\n",
+      fmt::arg("app", ZD_APP_PATH), fmt::arg("data", data_.string()), fmt::arg("dir", dir_.string()));
+  const auto output = dir_ / "ro.out";
+  const int status = fixture::run_child({unshare->string(), "-rm", "/bin/sh", "-c", script}, output, "");
+  if (status == 77 || fixture::read_text_file(output).starts_with("no-mount"))
+    GTEST_SKIP() << "no read-only mount here: " << fixture::read_text_file(output);
+  EXPECT_EQ(status, 1) << fixture::read_text_file(output);
+  EXPECT_EQ(fixture::read_text_file(dir_ / "ro.err"), said(data_, "Read-only file system (os error 30)"));
+}
+
 // --help and --version answer in every mode, before anything starts, without a data folder or a
 // running instance.
 TEST_F(Headless, HelpAndVersionInEveryMode) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -235,6 +236,48 @@ TEST(StoreFile, DamagedBackupsPassedOverAreKeptAndTheLoadTellsWhatItUsed) {
   }
 }
 
+// Starts that each find the list damaged again, one right after the other (a list some other tool
+// keeps writing wrong): every copy set aside keeps a name of its own, the first in a second the
+// plain one, and none of them, nor a file already there under such a name, is written over. The
+// damaged backups passed over are kept the same way.
+TEST(StoreFile, DamagedListsSetAsideInTheSameSecondAreAllKept) {
+  const auto folder = zdtest::fresh_folder("set-aside-thrice");
+  const auto path = folder / "downloads.json";
+  const std::vector<std::string> lists{"{ first", "{ second", "{ third"};
+  const std::vector<std::string> backups{"[ bak one", "[ bak two", "[ bak three"};
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  // A copy of an earlier run under the name this second's first copy would take.
+  const auto earlier = store::backup_path(path, "json.corrupt-" + std::to_string(now) + ".bak");
+  write_text(earlier, "from before");
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    write_text(path, lists[i]);
+    write_text(store::backup_path(path, "json.bak"), backups[i]);
+    const store::LoadedList loaded = store::load_downloads_from(path);
+    ASSERT_TRUE(loaded.recovery.has_value());
+    EXPECT_EQ(read_text(loaded.recovery->set_aside), lists[i]);
+    EXPECT_FALSE(store::is_unreadable(path));
+  }
+  std::multiset<std::string> set_aside, backups_kept;
+  constexpr std::string_view kAside = "downloads.json.corrupt-";
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".bak") || entry.path() == earlier) continue;
+    if (name.starts_with(kAside)) {
+      set_aside.insert(read_text(entry.path()));
+      // A numbered name only once the second's plain one is taken.
+      if (const auto dash = name.find('-', kAside.size()); dash != std::string::npos) {
+        EXPECT_TRUE(fs::exists(folder / (name.substr(0, dash) + ".bak"))) << name;
+      }
+    } else if (name.starts_with("downloads.json.bak.corrupt-")) {
+      backups_kept.insert(read_text(entry.path()));
+    }
+  }
+  EXPECT_EQ(set_aside, std::multiset<std::string>(lists.begin(), lists.end()));
+  EXPECT_EQ(backups_kept, std::multiset<std::string>(backups.begin(), backups.end()));
+  EXPECT_EQ(read_text(earlier), "from before");
+}
+
 TEST(StoreFile, ByteOrderMarkLoads) {
   const auto path = zdtest::fresh_folder("bom") / "downloads.json";
   write_text(path, "\xEF\xBB\xBF" + encode(path, zdtest::sample_list()));
@@ -397,7 +440,8 @@ TEST(StoreFile, DirectoryInPlaceOfTheFileLoadsBackupsAndRefusesSaves) {
 }
 
 TEST(StoreFile, FailedSetAsideMarksTheFileUnreadable) {
-  // Without mounts: a folder in the way of every set-aside name of the next seconds.
+  // Without mounts: a folder in the way of every set-aside name of the next seconds (the plain
+  // name and its hundred numbered ones each).
   {
     const auto folder = zdtest::fresh_folder("blocked-aside");
     const auto path = folder / "downloads.json";
@@ -405,9 +449,10 @@ TEST(StoreFile, FailedSetAsideMarksTheFileUnreadable) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
     for (auto s = now; s < now + 30; ++s) {
-      const auto blocker = store::backup_path(path, "json.corrupt-" + std::to_string(s) + ".bak");
-      fs::create_directory(blocker);
-      write_text(blocker / "keep", "x");
+      for (int n = 1; n <= 100; ++n) {
+        const std::string count = n == 1 ? std::string() : "-" + std::to_string(n);
+        fs::create_directory(store::backup_path(path, "json.corrupt-" + std::to_string(s) + count + ".bak"));
+      }
     }
     EXPECT_TRUE(store::load_downloads_from(path).items.empty());
     EXPECT_TRUE(store::is_unreadable(path));
