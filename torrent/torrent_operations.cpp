@@ -26,6 +26,13 @@ bool is_checking(lt::torrent_status::state_t state) {
   return state == lt::torrent_status::checking_files || state == lt::torrent_status::checking_resume_data;
 }
 
+// The folder as written, its "." and ".." resolved and without a separator at the end.
+std::filesystem::path plain_folder(const std::filesystem::path& folder) {
+  auto out = folder.lexically_normal();
+  if (!out.has_filename() && out != out.root_path()) out = out.parent_path();
+  return out;
+}
+
 std::uint64_t positive(std::int64_t value) { return static_cast<std::uint64_t>(std::max<std::int64_t>(value, 0)); }
 
 // The torrent's error comes of a full disk: said so, or a file found shorter than what was written
@@ -255,10 +262,11 @@ std::expected<void, TorrentError> TorrentSession::move_storage(const std::string
     if (!handle) return std::unexpected(TorrentError::not_in_list());
     const auto key = internal::key_of(*handle);
     const std::filesystem::path current = handle->status(lt::torrent_handle::query_save_path).save_path;
-    if (current.lexically_normal() == folder.lexically_normal()) return {};
+    const std::string wanted = plain_folder(folder).string();
+    if (plain_folder(current) == wanted) return {};
     std::unique_lock lock(impl_->moves_mutex);
     impl_->move_answers.erase(key);
-    handle->move_storage(folder.string(), lt::move_flags_t::fail_if_exist);
+    handle->move_storage(wanted, lt::move_flags_t::fail_if_exist);
     // A big torrent moved to another file system takes as long as copying it: the wait ends with
     // the engine's answer, or when the torrent leaves the session (a session that stops).
     while (!impl_->move_answers.contains(key)) {
@@ -268,7 +276,7 @@ std::expected<void, TorrentError> TorrentSession::move_storage(const std::string
     auto failure = std::move(impl_->move_answers.extract(key).mapped());
     lock.unlock();
     if (failure) return std::unexpected(other_error(std::move(*failure)));
-    impl_->edit_entry(key, [&](SessionEntry& entry) { entry.save_path = folder.string(); });
+    impl_->edit_entry(key, [&](SessionEntry& entry) { entry.save_path = wanted; });
     return {};
   } catch (const std::exception&) {
     // The torrent left the session between the look-up and the call.
