@@ -733,6 +733,43 @@ TEST_F(AppTorrents, ATorrentOfOneFileMovesUnderItsNameAndABusyOneStays) {
   EXPECT_EQ(app_->items[0].item.torrent->folder, target.path);
 }
 
+// A torrent download stopped before anything came, which the session keeps paused, takes its new
+// folder when moved: started again, it downloads there and nothing comes to the old one.
+TEST_F(AppTorrents, ATorrentMovedBeforeAnythingCameDownloadsIntoItsNewFolder) {
+  const TempFolder seed_home, data, target, other;
+  constexpr std::uint64_t kSize = 100000;
+  const auto created = torrent_test::pattern_torrent(data.path / "film.bin", kSize);
+  ASSERT_TRUE(created);
+  // The seeder listens from the start but takes the torrent only after the move.
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  ASSERT_TRUE(seeder);
+  open_torrents({peer_of(**seeder)});
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, "film.bin", target.path, kSize)),
+            torrents::AddTorrentOutcome::Added);
+  const auto id = app_->items[0].item.id;
+  const store::Item& item = app_->items[0].item;
+  ASSERT_TRUE(step_until([&] {
+    const auto session = app_->torrents->running();
+    return session && session->has_torrent(created->info_hash);
+  }));
+  const std::vector<std::uint64_t> ids{id};
+  app::stop_downloads(*app_, ids);
+  ASSERT_TRUE(step_until([&] { return !app_->items[0].job; }));
+  ASSERT_EQ(item.downloaded, 0u);
+  ASSERT_TRUE(app_->torrents->running()->has_torrent(created->info_hash));
+
+  app::start_move(*app_, id, other.path / "film.bin");
+  EXPECT_EQ(item.dest, other.path / "film.bin");
+  EXPECT_EQ(item.torrent->folder, other.path);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
+  app::resume_downloads(*app_, ids);
+  ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+      << item.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(other.path / "film.bin", kSize));
+  EXPECT_FALSE(fs::exists(target.path / "film.bin"));
+}
+
 // A download the session still holds, deleted with its files: the engine takes the files and the
 // folders inside the torrent's own, and the torrent's own folder goes too (it stayed, empty).
 TEST_F(AppTorrents, ATorrentTheSessionHoldsDeletedWithItsFilesLeavesNoFolder) {
