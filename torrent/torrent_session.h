@@ -166,9 +166,10 @@ class TorrentSession {
   [[nodiscard]] std::expected<void, TorrentError> forget(const std::string& info_hash, bool delete_files);
   // Moves the torrent's files (and its hidden part file) into `folder`, which becomes the folder
   // it is kept with; the folders they leave inside its old one go when empty, the old one stays.
-  // Never over a file there: any of them already in `folder` fails the move, and a move the engine
-  // cannot finish leaves every file where it was. Nothing for the folder it has. Blocks until the
-  // engine has moved them.
+  // Never over a file there: any of them already in `folder` fails the move. A move the engine
+  // cannot finish leaves the torrent with its files where they were (on another file system the
+  // copies it made may stay in `folder`). Nothing for the folder it has. Blocks until the engine
+  // has moved them.
   [[nodiscard]] std::expected<void, TorrentError> move_storage(const std::string& info_hash,
                                                                const std::filesystem::path& folder);
   // Removes a torrent that is not coming back: its files kept, but the engine's hidden part file

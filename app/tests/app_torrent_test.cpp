@@ -595,11 +595,21 @@ TEST_F(AppTorrents, AMovedFinishedTorrentIsCheckedSharedAndDeletedWhereItWent) {
     const char* name;
     bool sharing;
     const char* new_name;
+    bool other_disk;  // to a file system of its own, where the files are copied
   };
-  for (const Case& c : {Case{"let go, same name", false, "set"}, Case{"let go, renamed", false, "Renamed set"},
-                        Case{"shared on, same name", true, "set"}, Case{"shared on, renamed", true, "Renamed set"}}) {
+  for (const Case& c : {Case{"let go, same name", false, "set", false}, Case{"let go, renamed", false, "Renamed set", false},
+                        Case{"shared on, same name", true, "set", false}, Case{"shared on, renamed", true, "Renamed set", false},
+                        Case{"let go, to another disk", false, "Renamed set", true},
+                        Case{"shared on, to another disk", true, "set", true}}) {
     SCOPED_TRACE(c.name);
-    const TempFolder target, other;
+    const TempFolder target, folder;
+    std::optional<fixture::SmallDisk> disk;
+    if (c.other_disk) disk.emplace(16 * 1024 * 1024);
+    if (disk && !disk->mounted()) {
+      std::cerr << "skipped \"" << c.name << "\": no file system could be mounted\n";
+      continue;
+    }
+    const fs::path& other = disk ? disk->path() : folder.path;
     app_->settings.torrent_keep_sharing = c.sharing;
     ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, "set", target.path, 250000)),
               torrents::AddTorrentOutcome::Added);
@@ -612,7 +622,7 @@ TEST_F(AppTorrents, AMovedFinishedTorrentIsCheckedSharedAndDeletedWhereItWent) {
       return session && session->has_torrent(hash) == c.sharing;
     }));
 
-    const auto moved = other.path / c.new_name;
+    const auto moved = other / c.new_name;
     app::start_move(*app_, id, moved);
     ASSERT_TRUE(step_until([&] { return app_->moves.empty(); }));
     ASSERT_FALSE(app_->slots->notice) << app_->slots->notice->text;
@@ -649,11 +659,60 @@ TEST_F(AppTorrents, AMovedFinishedTorrentIsCheckedSharedAndDeletedWhereItWent) {
     EXPECT_TRUE(app_->items.empty());
     EXPECT_TRUE(step_until([&] { return !fs::exists(moved); }, 10s)) << "the moved files stayed";
     EXPECT_FALSE(fs::exists(target.path / "set"));
-    EXPECT_TRUE(fs::exists(other.path));
+    EXPECT_TRUE(fs::exists(other));
     EXPECT_TRUE(app_->slots->queued_notices.empty());
     ASSERT_TRUE(step_until([&] {
       const auto session = app_->torrents->running();
       return !session || !session->has_torrent(hash);
+    }));
+  }
+}
+
+// A finished torrent moved to a disk too small for it stays whole where it was, whether the
+// session let it go (the files moved before the one that did not fit come back) or shares it on.
+TEST_F(AppTorrents, AMoveThatDoesNotFitLeavesTheTorrentWholeWhereItWas) {
+  const TempFolder seed_home, data;
+  const auto root = write_set(data.path);
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto seeder = seeding(seed_home.path, *created, root);
+  ASSERT_TRUE(seeder);
+  open_torrents({peer_of(*seeder)});
+  for (const bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "shared on" : "let go");
+    const TempFolder target;
+    // Room for one.bin, not for sub/two.bin after it.
+    const fixture::SmallDisk disk(220 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    app_->settings.torrent_keep_sharing = sharing;
+    ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, "set", target.path, 250000)),
+              torrents::AddTorrentOutcome::Added);
+    const auto id = app_->items[0].item.id;
+    const store::Item& item = app_->items[0].item;
+    ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+        << item.error.value_or("");
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return session && session->has_torrent(created->info_hash) == sharing;
+    }));
+
+    app::start_move(*app_, id, disk.path() / "set");
+    ASSERT_TRUE(step_until([&] { return app_->moves.empty(); }));
+    ASSERT_TRUE(app_->slots->notice);
+    EXPECT_TRUE(app_->slots->notice->text.starts_with("The file could not be moved: ")) << app_->slots->notice->text;
+    app_->slots->notice.reset();
+    EXPECT_EQ(item.dest, target.path / "set");
+    EXPECT_EQ(item.torrent->folder, target.path / "set");
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path / "set" / "one.bin", 200000));
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path / "set" / "sub" / "two.bin", 50000));
+    EXPECT_TRUE(fs::is_empty(disk.path()));
+    if (sharing) EXPECT_EQ(app_->torrents->running()->status(created->info_hash)->phase, torrent::TorrentPhase::Finished);
+
+    app::delete_download(*app_, id, true);
+    EXPECT_TRUE(step_until([&] { return !fs::exists(target.path / "set"); }, 10s));
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return !session || !session->has_torrent(created->info_hash);
     }));
   }
 }

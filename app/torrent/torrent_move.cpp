@@ -113,6 +113,31 @@ std::optional<std::string> move_on_disk(const store::TorrentSpec& spec, bool own
   return move_files_across(spec, to);
 }
 
+// After a move the engine could not finish: it leaves the files it had copied to another file
+// system there. Those whose originals are still in place go, and the folders the move made with
+// them; `to` was not there before the move.
+void drop_copies_left(const store::TorrentSpec& spec, bool own_folder, const fs::path& from, const fs::path& to,
+                      const fs::path& folder) {
+  std::error_code ec;
+  const auto copy_of = [&](const fs::path& copy, const fs::path& original) {
+    if (fs::is_regular_file(fs::symlink_status(copy, ec)) && fs::exists(fs::symlink_status(original, ec))) fs::remove(copy, ec);
+  };
+  const auto bytes = read_kept_bytes(spec.hash);
+  if (const auto part_file = torrent_part_file(spec, bytes); part_file && !own_folder) {
+    copy_of(folder / part_file->filename(), *part_file);
+  }
+  if (!own_folder) {
+    copy_of(to, from);
+    return;
+  }
+  store::TorrentSpec moved = spec;
+  moved.folder = to;
+  const auto files = bytes ? torrent_files_on_disk(moved, *bytes) : std::nullopt;
+  if (!files) return;
+  for (const auto& copy : files->files) copy_of(copy, from / copy.lexically_relative(to));
+  (void)delete_torrent_files(TorrentFilesOnDisk{.files = {}, .folders = files->folders});
+}
+
 std::optional<std::string> move_torrent(TorrentsState& state, const std::set<std::string>& keep,
                                         const store::TorrentSpec& spec, bool own_folder, const fs::path& from,
                                         const fs::path& to, const fs::path& folder) {
@@ -124,7 +149,10 @@ std::optional<std::string> move_torrent(TorrentsState& state, const std::set<std
   auto session = state.start_session(keep);
   if (!session) return std::move(session.error());
   if (!(*session)->has_torrent(spec.hash)) return move_on_disk(spec, own_folder, from, to, folder);
-  if (auto moved = (*session)->move_storage(spec.hash, folder); !moved) return errors::torrent_error_text(moved.error());
+  if (auto moved = (*session)->move_storage(spec.hash, folder); !moved) {
+    drop_copies_left(spec, own_folder, from, to, folder);
+    return errors::torrent_error_text(moved.error());
+  }
   // The engine moves the files out of the torrent's own folder, which stays behind, empty.
   if (own_folder) {
     if (fs::is_empty(from, ec)) fs::remove(from, ec);
