@@ -110,6 +110,13 @@ class AppTorrents : public ::testing::Test {
     app::drop_app(std::move(app_));
   }
 
+  // The phase of the torrent in the App's running session; none while it holds no such torrent.
+  std::optional<torrent::TorrentPhase> phase_of(const std::string& hash) {
+    const auto session = app_->torrents->running();
+    const auto status = session ? session->status(hash) : std::unexpected(torrent::TorrentError::not_in_list());
+    return status ? std::optional(status->phase) : std::nullopt;
+  }
+
   // A stopped torrent download in the list keeps the torrent upkeep running.
   void keep_upkeep_running() {
     app::ListEntry entry;
@@ -632,11 +639,8 @@ TEST_F(AppTorrents, AMovedFinishedTorrentIsCheckedSharedAndDeletedWhereItWent) {
     EXPECT_TRUE(fixture::file_matches_pattern(moved / "one.bin", 200000));
     EXPECT_TRUE(fixture::file_matches_pattern(moved / "sub" / "two.bin", 50000));
     EXPECT_FALSE(fs::exists(target.path / "set"));
-    if (c.sharing) {
-      const auto status = app_->torrents->running()->status(hash);
-      ASSERT_TRUE(status);
-      EXPECT_EQ(status->phase, torrent::TorrentPhase::Finished) << status->error.value_or("");
-    }
+    // Shared on, it seeds from the new folder.
+    if (c.sharing) EXPECT_TRUE(step_until([&] { return phase_of(hash) == torrent::TorrentPhase::Finished; }, 10s));
 
     const auto checks = std::ranges::count_if(item.log, [](const store::LogEntry& line) { return line.text.starts_with("Checked: "); });
     ASSERT_TRUE(torrents::run_torrent_action(*app_, id, {.kind = torrents::TorrentAction::Kind::Recheck}));
@@ -706,7 +710,7 @@ TEST_F(AppTorrents, AMoveThatDoesNotFitLeavesTheTorrentWholeWhereItWas) {
     EXPECT_TRUE(fixture::file_matches_pattern(target.path / "set" / "one.bin", 200000));
     EXPECT_TRUE(fixture::file_matches_pattern(target.path / "set" / "sub" / "two.bin", 50000));
     EXPECT_TRUE(fs::is_empty(disk.path()));
-    if (sharing) EXPECT_EQ(app_->torrents->running()->status(created->info_hash)->phase, torrent::TorrentPhase::Finished);
+    if (sharing) EXPECT_TRUE(step_until([&] { return phase_of(created->info_hash) == torrent::TorrentPhase::Finished; }, 10s));
 
     app::delete_download(*app_, id, true);
     EXPECT_TRUE(step_until([&] { return !fs::exists(target.path / "set"); }, 10s));
@@ -813,9 +817,8 @@ TEST_F(AppTorrents, ATorrentMovedBeforeAnythingCameDownloadsIntoItsNewFolder) {
   }));
   const std::vector<std::uint64_t> ids{id};
   app::stop_downloads(*app_, ids);
-  ASSERT_TRUE(step_until([&] { return !app_->items[0].job; }));
+  ASSERT_TRUE(step_until([&] { return !app_->items[0].job && phase_of(created->info_hash) == torrent::TorrentPhase::Paused; }));
   ASSERT_EQ(item.downloaded, 0u);
-  ASSERT_TRUE(app_->torrents->running()->has_torrent(created->info_hash));
 
   app::start_move(*app_, id, other.path / "film.bin");
   EXPECT_EQ(item.dest, other.path / "film.bin");
