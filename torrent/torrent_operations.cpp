@@ -11,6 +11,7 @@
 #include <libtorrent/torrent_status.hpp>
 
 #include <algorithm>
+#include <chrono>
 
 #include <sys/statvfs.h>
 
@@ -19,8 +20,17 @@
 namespace torrent {
 namespace {
 
+using namespace std::chrono_literals;
+
 bool is_checking(lt::torrent_status::state_t state) {
   return state == lt::torrent_status::checking_files || state == lt::torrent_status::checking_resume_data;
+}
+
+// The folder as written, its "." and ".." resolved and without a separator at the end.
+std::filesystem::path plain_folder(const std::filesystem::path& folder) {
+  auto out = folder.lexically_normal();
+  if (!out.has_filename() && out != out.root_path()) out = out.parent_path();
+  return out;
 }
 
 std::uint64_t positive(std::int64_t value) { return static_cast<std::uint64_t>(std::max<std::int64_t>(value, 0)); }
@@ -238,6 +248,35 @@ std::expected<void, TorrentError> TorrentSession::Impl::remove(const std::string
     drop_partial_pieces(*key);
     save_entries();
     if (!handle) return std::unexpected(TorrentError::not_in_list());
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+std::expected<void, TorrentError> TorrentSession::move_storage(const std::string& info_hash,
+                                                               const std::filesystem::path& folder) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    const auto key = internal::key_of(*handle);
+    const std::filesystem::path current = handle->status(lt::torrent_handle::query_save_path).save_path;
+    const std::string wanted = plain_folder(folder).string();
+    if (plain_folder(current) == wanted) return {};
+    std::unique_lock lock(impl_->moves_mutex);
+    impl_->move_answers.erase(key);
+    handle->move_storage(wanted, lt::move_flags_t::fail_if_exist);
+    // A big torrent moved to another file system takes as long as copying it: the wait ends with
+    // the engine's answer, or when the torrent leaves the session (a session that stops).
+    while (!impl_->move_answers.contains(key)) {
+      impl_->moves_answered.wait_for(lock, 200ms);
+      if (!impl_->move_answers.contains(key) && !impl_->find(key)) return std::unexpected(TorrentError::not_in_list());
+    }
+    auto failure = std::move(impl_->move_answers.extract(key).mapped());
+    lock.unlock();
+    if (failure) return std::unexpected(other_error(std::move(*failure)));
+    impl_->edit_entry(key, [&](SessionEntry& entry) { entry.save_path = wanted; });
     return {};
   } catch (const std::exception&) {
     // The torrent left the session between the look-up and the call.

@@ -299,6 +299,11 @@ std::size_t TorrentSession::Impl::take_alerts() {
         // The torrent left the session meanwhile.
       }
     }
+    if (const auto* moved = lt::alert_cast<lt::storage_moved_alert>(alert)) {
+      answer_move(moved->handle, std::nullopt);
+    } else if (const auto* unmoved = lt::alert_cast<lt::storage_moved_failed_alert>(alert)) {
+      answer_move(unmoved->handle, unmoved->error.message());
+    }
     if (const auto* flushed = lt::alert_cast<lt::cache_flushed_alert>(alert)) {
       try {
         flushes.answered(internal::key_of(flushed->handle));
@@ -354,6 +359,19 @@ void TorrentSession::Impl::keep_partial_pieces(const std::string& key,
     return;
   }
   partial_written.insert_or_assign(key, std::move(pieces));
+}
+
+void TorrentSession::Impl::answer_move(const lt::torrent_handle& handle, std::optional<std::string> failure) {
+  try {
+    const auto key = internal::key_of(handle);
+    {
+      const std::lock_guard lock(moves_mutex);
+      move_answers.insert_or_assign(key, std::move(failure));
+    }
+    moves_answered.notify_all();
+  } catch (const std::exception&) {
+    // The torrent left the session meanwhile: its move waits for it no more.
+  }
 }
 
 void TorrentSession::Impl::drop_partial_pieces(const std::string& key) {

@@ -164,6 +164,14 @@ class TorrentSession {
   // then). NotInList when the engine does not hold it (a kept entry it could not load is dropped
   // all the same).
   [[nodiscard]] std::expected<void, TorrentError> forget(const std::string& info_hash, bool delete_files);
+  // Moves the torrent's files (and its hidden part file) into `folder`, which becomes the folder
+  // it is kept with; the folders they leave inside its old one go when empty, the old one stays.
+  // Never over a file there: any of them already in `folder` fails the move. A move the engine
+  // cannot finish leaves the torrent with its files where they were (on another file system the
+  // copies it made may stay in `folder`). Nothing for the folder it has. Blocks until the engine
+  // has moved them.
+  [[nodiscard]] std::expected<void, TorrentError> move_storage(const std::string& info_hash,
+                                                               const std::filesystem::path& folder);
   // Removes a torrent that is not coming back: its files kept, but the engine's hidden part file
   // (the pieces it shares with files not chosen) deleted from the torrent's folder.
   [[nodiscard]] std::expected<void, TorrentError> finish(const std::string& info_hash);

@@ -19,6 +19,7 @@ struct MoveJob {
   };
   std::uint64_t id = 0;
   std::filesystem::path to;
+  std::optional<std::filesystem::path> torrent_folder;  // a torrent download's folder once moved
   std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
 };
 

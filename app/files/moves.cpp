@@ -10,6 +10,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/list/action_targets.h"
+#include "app/torrent/torrent_move.h"
 #include "texts/ui_language.h"
 
 namespace app {
@@ -55,6 +56,11 @@ void move_one(App& app, std::uint64_t id, const std::filesystem::path& new_path,
   ListEntry* entry = find_entry(app, id);
   if (entry == nullptr || entry->job || same_path(entry->item.dest, new_path)) return;
   store::Item& item = entry->item;
+  // A torrent's files move with the folder it is kept with, which the session is told of.
+  if (item.torrent) {
+    torrents::start_torrent_move(app, id, new_path);
+    return;
+  }
   if (item.status == store::DownloadStatus::complete) {
     MoveJob move{.id = id, .to = new_path};
     files.push_back(FileMove{.from = item.dest, .to = new_path, .outcome = move.outcome});

@@ -52,6 +52,7 @@ void take_finished_moves(App& app) {
     if (auto* entry = find_entry(app, move.id)) {
       if (!*outcome) {
         set_destination(entry->item, move.to);
+        if (move.torrent_folder && entry->item.torrent) entry->item.torrent->folder = *move.torrent_folder;
       } else {
         push_message(app, entry->item, "The file could not be moved");
         std::string text(i18n::tr("The file could not be moved: {error}"));

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "app/tests/manual_proxy.h"
+#include "app/actions/download_actions.h"
 #include "app/app.h"
+#include "app/files/moves.h"
 #include "app/slots/window_slots.h"
 #include "app/feeds/feed_results.h"
 #include "app/feeds/feed_side.h"
@@ -106,6 +108,13 @@ class AppTorrents : public ::testing::Test {
   void TearDown() override {
     if (app_->torrents) app_->torrents->stop_session(true);
     app::drop_app(std::move(app_));
+  }
+
+  // The phase of the torrent in the App's running session; none while it holds no such torrent.
+  std::optional<torrent::TorrentPhase> phase_of(const std::string& hash) {
+    const auto session = app_->torrents->running();
+    const auto status = session ? session->status(hash) : std::unexpected(torrent::TorrentError::not_in_list());
+    return status ? std::optional(status->phase) : std::nullopt;
   }
 
   // A stopped torrent download in the list keeps the torrent upkeep running.
@@ -574,6 +583,253 @@ TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
   ASSERT_TRUE(step_until([&] { return !fs::exists(target.path / "set"); }, 10s));
   EXPECT_TRUE(fs::exists(target.path / "mine.txt"));
   EXPECT_TRUE(app_->slots->queued_notices.empty() && !app_->slots->notice);
+}
+
+// A finished torrent moved or renamed with Move/Rename takes its torrent along, whether the
+// session let it go or still shares it: its files are in the new place only, a recheck finds all
+// of them there and leaves it finished (so that Resume has nothing to fetch), and a deletion with
+// its files leaves nothing at either place.
+TEST_F(AppTorrents, AMovedFinishedTorrentIsCheckedSharedAndDeletedWhereItWent) {
+  const TempFolder seed_home, data;
+  const auto root = write_set(data.path);
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto& hash = created->info_hash;
+  const auto seeder = seeding(seed_home.path, *created, root);
+  ASSERT_TRUE(seeder);
+  open_torrents({peer_of(*seeder)});
+  struct Case {
+    const char* name;
+    bool sharing;
+    const char* new_name;
+    bool other_disk;  // to a file system of its own, where the files are copied
+  };
+  for (const Case& c : {Case{"let go, same name", false, "set", false}, Case{"let go, renamed", false, "Renamed set", false},
+                        Case{"shared on, same name", true, "set", false}, Case{"shared on, renamed", true, "Renamed set", false},
+                        Case{"let go, to another disk", false, "Renamed set", true},
+                        Case{"shared on, to another disk", true, "set", true}}) {
+    SCOPED_TRACE(c.name);
+    const TempFolder target, folder;
+    std::optional<fixture::SmallDisk> disk;
+    if (c.other_disk) disk.emplace(16 * 1024 * 1024);
+    if (disk && !disk->mounted()) {
+      std::cerr << "skipped \"" << c.name << "\": no file system could be mounted\n";
+      continue;
+    }
+    const fs::path& other = disk ? disk->path() : folder.path;
+    app_->settings.torrent_keep_sharing = c.sharing;
+    ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, "set", target.path, 250000)),
+              torrents::AddTorrentOutcome::Added);
+    const auto id = app_->items[0].item.id;
+    const store::Item& item = app_->items[0].item;
+    ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+        << item.error.value_or("");
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return session && session->has_torrent(hash) == c.sharing;
+    }));
+
+    const auto moved = other / c.new_name;
+    app::start_move(*app_, id, moved);
+    ASSERT_TRUE(step_until([&] { return app_->moves.empty(); }));
+    ASSERT_FALSE(app_->slots->notice) << app_->slots->notice->text;
+    EXPECT_EQ(item.dest, moved);
+    EXPECT_EQ(item.file_name, c.new_name);
+    EXPECT_EQ(item.torrent->folder, moved);
+    EXPECT_TRUE(fixture::file_matches_pattern(moved / "one.bin", 200000));
+    EXPECT_TRUE(fixture::file_matches_pattern(moved / "sub" / "two.bin", 50000));
+    EXPECT_FALSE(fs::exists(target.path / "set"));
+    // Shared on, it seeds from the new folder.
+    if (c.sharing) EXPECT_TRUE(step_until([&] { return phase_of(hash) == torrent::TorrentPhase::Finished; }, 10s));
+
+    const auto checks = std::ranges::count_if(item.log, [](const store::LogEntry& line) { return line.text.starts_with("Checked: "); });
+    ASSERT_TRUE(torrents::run_torrent_action(*app_, id, {.kind = torrents::TorrentAction::Kind::Recheck}));
+    ASSERT_TRUE(step_until([&] {
+      return std::ranges::count_if(item.log, [](const store::LogEntry& line) { return line.text.starts_with("Checked: "); }) > checks;
+    }));
+    EXPECT_EQ(item.status, store::DownloadStatus::complete) << item.log.back().text;
+    EXPECT_EQ(item.downloaded, 250000u);
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return session && session->has_torrent(hash) == c.sharing;
+    }));
+    const std::vector<std::uint64_t> ids{id};
+    app::resume_downloads(*app_, ids);
+    EXPECT_FALSE(app_->items[0].job);
+    EXPECT_EQ(item.status, store::DownloadStatus::complete);
+    EXPECT_FALSE(fs::exists(target.path / "set"));
+
+    app::delete_download(*app_, id, true);
+    EXPECT_TRUE(app_->items.empty());
+    EXPECT_TRUE(step_until([&] { return !fs::exists(moved); }, 10s)) << "the moved files stayed";
+    EXPECT_FALSE(fs::exists(target.path / "set"));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(app_->slots->queued_notices.empty());
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return !session || !session->has_torrent(hash);
+    }));
+  }
+}
+
+// A finished torrent moved to a disk too small for it stays whole where it was, whether the
+// session let it go (the files moved before the one that did not fit come back) or shares it on.
+TEST_F(AppTorrents, AMoveThatDoesNotFitLeavesTheTorrentWholeWhereItWas) {
+  const TempFolder seed_home, data;
+  const auto root = write_set(data.path);
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto seeder = seeding(seed_home.path, *created, root);
+  ASSERT_TRUE(seeder);
+  open_torrents({peer_of(*seeder)});
+  for (const bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "shared on" : "let go");
+    const TempFolder target;
+    // Room for one.bin, not for sub/two.bin after it.
+    const fixture::SmallDisk disk(220 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    app_->settings.torrent_keep_sharing = sharing;
+    ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, "set", target.path, 250000)),
+              torrents::AddTorrentOutcome::Added);
+    const auto id = app_->items[0].item.id;
+    const store::Item& item = app_->items[0].item;
+    ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+        << item.error.value_or("");
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return session && session->has_torrent(created->info_hash) == sharing;
+    }));
+
+    app::start_move(*app_, id, disk.path() / "set");
+    ASSERT_TRUE(step_until([&] { return app_->moves.empty(); }));
+    ASSERT_TRUE(app_->slots->notice);
+    EXPECT_TRUE(app_->slots->notice->text.starts_with("The file could not be moved: ")) << app_->slots->notice->text;
+    app_->slots->notice.reset();
+    EXPECT_EQ(item.dest, target.path / "set");
+    EXPECT_EQ(item.torrent->folder, target.path / "set");
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path / "set" / "one.bin", 200000));
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path / "set" / "sub" / "two.bin", 50000));
+    EXPECT_TRUE(fs::is_empty(disk.path()));
+    if (sharing) EXPECT_TRUE(step_until([&] { return phase_of(created->info_hash) == torrent::TorrentPhase::Finished; }, 10s));
+
+    app::delete_download(*app_, id, true);
+    EXPECT_TRUE(step_until([&] { return !fs::exists(target.path / "set"); }, 10s));
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      return !session || !session->has_torrent(created->info_hash);
+    }));
+  }
+}
+
+// A torrent of one file moves into another folder under its name, with its part file; a new name
+// it cannot take, a move while an action works on it and a move of a running one are refused with
+// their reasons, and nothing moves.
+TEST_F(AppTorrents, ATorrentOfOneFileMovesUnderItsNameAndABusyOneStays) {
+  const TempFolder seed_home, data, target, other;
+  constexpr std::uint64_t kSize = 100000;
+  const auto created = torrent_test::pattern_torrent(data.path / "film.bin", kSize);
+  ASSERT_TRUE(created);
+  const auto seeder = seeding(seed_home.path, *created, data.path);
+  ASSERT_TRUE(seeder);
+  open_torrents({peer_of(*seeder)});
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, "film.bin", target.path, kSize)),
+            torrents::AddTorrentOutcome::Added);
+  const auto id = app_->items[0].item.id;
+  const store::Item& item = app_->items[0].item;
+  ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+      << item.error.value_or("");
+  ASSERT_TRUE(step_until([&] {
+    const auto session = app_->torrents->running();
+    return session && !session->has_torrent(created->info_hash);
+  }));
+  const auto part_file = target.path / *torrent::part_file_name(created->bytes);
+  std::ofstream(part_file) << "parked";
+
+  const auto refused = [&](std::string_view reason) {
+    const bool told = app_->slots->notice && app_->slots->notice->text == reason && app_->moves.empty() &&
+                      item.dest == target.path / "film.bin" && fs::exists(target.path / "film.bin");
+    app_->slots->notice.reset();
+    return told;
+  };
+  app::start_move(*app_, id, other.path / "renamed.bin");
+  EXPECT_TRUE(refused("The file of a torrent keeps the name and place the torrent gives it: it can be moved to "
+                      "another folder, but not renamed."));
+  app_->torrents->mark_pending(created->info_hash, true);
+  app::start_move(*app_, id, other.path / "film.bin");
+  EXPECT_TRUE(refused("The torrent is being checked or changed. Move it once that has ended."));
+  app_->torrents->mark_pending(created->info_hash, false);
+
+  app::start_move(*app_, id, other.path / "film.bin");
+  ASSERT_TRUE(step_until([&] { return app_->moves.empty(); }));
+  EXPECT_FALSE(app_->slots->notice);
+  EXPECT_EQ(item.dest, other.path / "film.bin");
+  EXPECT_EQ(item.torrent->folder, other.path);
+  EXPECT_TRUE(fixture::file_matches_pattern(other.path / "film.bin", kSize));
+  EXPECT_TRUE(fs::exists(other.path / part_file.filename()));
+  EXPECT_TRUE(fs::is_empty(target.path));
+  ASSERT_TRUE(torrents::run_torrent_action(*app_, id, {.kind = torrents::TorrentAction::Kind::Recheck}));
+  ASSERT_TRUE(step_until([&] {
+    return std::ranges::any_of(item.log, [](const store::LogEntry& line) { return line.text.starts_with("Checked: "); });
+  }));
+  EXPECT_EQ(item.status, store::DownloadStatus::complete) << item.log.back().text;
+  EXPECT_EQ(item.downloaded, kSize);
+  app::delete_download(*app_, id, true);
+  EXPECT_TRUE(step_until([&] { return fs::is_empty(other.path); }, 10s));
+  EXPECT_TRUE(fs::is_empty(target.path));
+
+  // A running torrent (no peer has it) is refused at the menu's command and at the picker's answer.
+  const TempFolder lone_data;
+  const auto lone = torrent_test::pattern_torrent(lone_data.path / "lone.bin", kSize);
+  ASSERT_TRUE(lone);
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*lone, "lone.bin", target.path, kSize)),
+            torrents::AddTorrentOutcome::Added);
+  ASSERT_TRUE(app_->items[0].job);
+  const auto running = app_->items[0].item.id;
+  app_->slots->picker_asks.clear();
+  app::start_move_rename(*app_, running);
+  ASSERT_TRUE(app_->slots->notice);
+  EXPECT_EQ(app_->slots->notice->text, "Only a finished download, or one not started yet, can be moved. Stop it and finish it first.");
+  EXPECT_TRUE(app_->slots->picker_asks.empty());
+  app::start_move(*app_, running, other.path / "lone.bin");
+  EXPECT_TRUE(app_->moves.empty());
+  EXPECT_EQ(app_->items[0].item.dest, target.path / "lone.bin");
+  EXPECT_EQ(app_->items[0].item.torrent->folder, target.path);
+}
+
+// A torrent download stopped before anything came, which the session keeps paused, takes its new
+// folder when moved: started again, it downloads there and nothing comes to the old one.
+TEST_F(AppTorrents, ATorrentMovedBeforeAnythingCameDownloadsIntoItsNewFolder) {
+  const TempFolder seed_home, data, target, other;
+  constexpr std::uint64_t kSize = 100000;
+  const auto created = torrent_test::pattern_torrent(data.path / "film.bin", kSize);
+  ASSERT_TRUE(created);
+  // The seeder listens from the start but takes the torrent only after the move.
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  ASSERT_TRUE(seeder);
+  open_torrents({peer_of(**seeder)});
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, "film.bin", target.path, kSize)),
+            torrents::AddTorrentOutcome::Added);
+  const auto id = app_->items[0].item.id;
+  const store::Item& item = app_->items[0].item;
+  ASSERT_TRUE(step_until([&] {
+    const auto session = app_->torrents->running();
+    return session && session->has_torrent(created->info_hash);
+  }));
+  const std::vector<std::uint64_t> ids{id};
+  app::stop_downloads(*app_, ids);
+  ASSERT_TRUE(step_until([&] { return !app_->items[0].job && phase_of(created->info_hash) == torrent::TorrentPhase::Paused; }));
+  ASSERT_EQ(item.downloaded, 0u);
+
+  app::start_move(*app_, id, other.path / "film.bin");
+  EXPECT_EQ(item.dest, other.path / "film.bin");
+  EXPECT_EQ(item.torrent->folder, other.path);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
+  app::resume_downloads(*app_, ids);
+  ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+      << item.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(other.path / "film.bin", kSize));
+  EXPECT_FALSE(fs::exists(target.path / "film.bin"));
 }
 
 // A download the session still holds, deleted with its files: the engine takes the files and the

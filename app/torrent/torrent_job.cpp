@@ -53,6 +53,9 @@ void TorrentJob::run(std::set<std::string> keep) {
       const auto added = (*session)->add(*bytes, {.folder = spec_.folder, .files = spec_.files, .peers = peers});
       if (!added) failure = errors::torrent_error_text(added.error());
     }
+  } else if (const auto moved = (*session)->move_storage(hash_, spec_.folder); !moved) {
+    // Held from a start that got nothing, the download since moved: the session follows it first.
+    failure = errors::torrent_error_text(moved.error());
   } else {
     (void)(*session)->set_piece_order(hash_, order_);
     if (const auto resumed = (*session)->resume(hash_); !resumed) failure = errors::torrent_error_text(resumed.error());

@@ -85,6 +85,12 @@ struct TorrentSession::Impl {
   internal::ProgressWatch progress;
   internal::DiskFlushes flushes;
 
+  // The engine's answers to moves of a torrent's files, by key, until the move that asked takes
+  // its own: none when the files moved, else the engine's error text.
+  std::mutex moves_mutex;
+  std::condition_variable moves_answered;
+  std::map<std::string, std::optional<std::string>> move_answers;
+
   // The partial pieces last written, by key.
   std::mutex partial_mutex;
   std::map<std::string, PartialPieces> partial_written;
@@ -143,8 +149,9 @@ struct TorrentSession::Impl {
   void keep_paused_peers(const std::string& key, std::vector<lt::tcp::endpoint> peers);
   // The peers kept for the torrent at its pause, taken; none when none were kept.
   [[nodiscard]] std::optional<std::vector<lt::tcp::endpoint>> take_paused_peers(const std::string& key);
-  // Takes the engine's alerts: the flushes that came back, the peers of paused torrents and the
-  // peers each torrent knows (into its entry). The number of answers to save_resume_data calls.
+  // Takes the engine's alerts: the flushes that came back, the moves of files done or failed, the
+  // peers of paused torrents and the peers each torrent knows (into its entry). The number of
+  // answers to save_resume_data calls.
   std::size_t take_alerts();
   // Asks the torrents that are not paused for the peers they know; they come as alerts.
   void ask_known_peers();
@@ -156,6 +163,8 @@ struct TorrentSession::Impl {
   // Keeps the blocks on disk of the torrent's pieces begun in its partial pieces file, when they
   // changed (they come with the same alerts as its peers).
   void keep_partial_pieces(const std::string& key, const std::map<lt::piece_index_t, lt::bitfield>& unfinished);
+  // Hands a move of the torrent's files the engine's answer (none: moved).
+  void answer_move(const lt::torrent_handle& handle, std::optional<std::string> failure);
   // Deletes the torrent's partial pieces file.
   void drop_partial_pieces(const std::string& key);
   void run_worker();

@@ -687,6 +687,60 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
   EXPECT_TRUE(std::filesystem::exists(target.path() / "big.bin"));
 }
 
+// A seeding torrent moved to another folder under a new name: never over a file already there (a
+// refused move leaves every file in place and the torrent seeding), then its files go, the folders
+// they leave inside the old one too, and it seeds from there to a downloader, and again from there
+// after a restart and a recheck.
+TEST(TorrentSession, AMovedTorrentSharesOnFromItsNewFolderAndIsKeptThere) {
+  const torrent_test::Folder home, data, other, get_home, target;
+  const auto root = data.path() / "set";
+  std::filesystem::create_directories(root / "inner");
+  fixture::write_pattern_file(root / "one.bin", 3 * 1024 * 1024 + 11);
+  fixture::write_pattern_file(root / "inner" / "two.bin", 70000);
+  const auto created = create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto& hash = created->info_hash;
+  const auto moved = other.path() / "renamed set";
+  {
+    auto seeder = seeding(home.path(), *created, root);
+    ASSERT_TRUE(seeder);
+    std::filesystem::create_directories(moved);
+    fixture::write_pattern_file(moved / "one.bin", 10);
+    const auto refused = seeder->move_storage(hash, moved);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(std::filesystem::file_size(moved / "one.bin"), 10u);
+    EXPECT_TRUE(fixture::file_matches_pattern(root / "one.bin", 3 * 1024 * 1024 + 11));
+    EXPECT_TRUE(fixture::file_matches_pattern(root / "inner" / "two.bin", 70000));
+    std::filesystem::remove_all(moved);
+
+    ASSERT_TRUE(seeder->move_storage(hash, moved));
+    EXPECT_TRUE(fixture::file_matches_pattern(moved / "one.bin", 3 * 1024 * 1024 + 11));
+    EXPECT_TRUE(fixture::file_matches_pattern(moved / "inner" / "two.bin", 70000));
+    EXPECT_FALSE(std::filesystem::exists(root / "one.bin"));
+    EXPECT_FALSE(std::filesystem::exists(root / "inner"));
+    EXPECT_TRUE(seeder->move_storage(hash, moved / "."));  // the folder it has
+    EXPECT_EQ(wait_for_finish(*seeder, hash).phase, TorrentPhase::Finished);
+
+    auto getter = open_lab_session(loopback(get_home.path()), {});
+    ASSERT_TRUE(getter);
+    ASSERT_TRUE((*getter)->add(created->bytes,
+                               {.folder = target.path() / "set", .peers = {"127.0.0.1:" + std::to_string(seeder->port())}}));
+    const auto fetched = wait_for_finish(**getter, hash);
+    ASSERT_EQ(fetched.phase, TorrentPhase::Finished) << fetched.error.value_or("");
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "set" / "inner" / "two.bin", 70000));
+    (*getter)->stop();
+    seeder->stop();
+  }
+  auto again = open_lab_session(loopback(home.path()), {});
+  ASSERT_TRUE(again);
+  ASSERT_TRUE((*again)->has_torrent(hash));
+  ASSERT_TRUE((*again)->readd(hash, created->bytes, true));
+  const auto checked = wait_for_finish(**again, hash);
+  ASSERT_EQ(checked.phase, TorrentPhase::Finished) << checked.error.value_or("");
+  EXPECT_EQ(checked.downloaded, 3u * 1024 * 1024 + 11 + 70000);
+  EXPECT_FALSE(std::filesystem::exists(root / "one.bin"));
+}
+
 }  // namespace
 }  // namespace torrent
 
