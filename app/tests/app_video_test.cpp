@@ -18,6 +18,7 @@
 #include "app/step/logic_step.h"
 #include "app/tests/test_env.h"
 #include "app/video/tool_job.h"
+#include "app/video/add_video.h"
 #include "app/tests/step_until.h"
 #include "core/ascii.h"
 #include "core/runtime.h"
@@ -192,8 +193,9 @@ TEST_F(AppVideo, StoppedVideoGoesOnUnderItsNameAndAGalleryCompletes) {
   app::stop_job(*app::find_entry(*app_, id));
   ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
   EXPECT_EQ(app::find_entry(*app_, id)->item.status, store::DownloadStatus::stopped);
-  const std::vector<std::string> paused = {"stopped.mp4.part", "stopped.pdf"};
+  const std::vector<std::string> paused = {".stopped.mp4.vorq", "stopped.pdf"};
   EXPECT_TRUE(step_until([&] { return fixture::folder_names(out_) == paused; }, 20s)) << testing::PrintToString(fixture::folder_names(out_));
+  EXPECT_EQ(fixture::folder_names(out_ / ".stopped.mp4.vorq"), (std::vector<std::string>{"stopped.mp4.part"}));
 
   app::start_download(*app_, id, false);
   ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
@@ -255,6 +257,45 @@ TEST_F(AppVideo, FinishedVideoMarksItsSubtitlesAndNotesTheMissingOnes) {
   EXPECT_EQ(entry.subtitle_notes[0], "Subtitles in fr couldn't be downloaded: HTTP Error 404: Not Found");
   EXPECT_TRUE(std::any_of(entry.item.log.begin(), entry.item.log.end(),
                           [&](const store::LogEntry& l) { return l.text == entry.subtitle_notes[0]; }));
+}
+
+// The same video looked up twice and added for later beside a file of its name, then its sound:
+// each takes a name of its own, numbered once, and the sound's run leaves the videos as they were.
+TEST_F(AppVideo, EachVideoAndItsSoundKeepAFileOfTheirOwn) {
+  const auto page = nginx_.url("/clip.mp4");
+  fixture::write_text_file(out_ / "clip.mp4", "someone's own file");
+  const auto add = [&](const char* name, const char* selector) {
+    return app::add_video(*app_, {.page = page, .folder = out_, .file_name = name, .selector = selector, .start_now = false})
+        .value();
+  };
+  const auto first = add("clip.mp4", "b");
+  const auto second = add("clip.mp4", "b");
+  EXPECT_EQ(app::find_entry(*app_, first)->item.dest, out_ / "clip (1).mp4");
+  EXPECT_EQ(app::find_entry(*app_, second)->item.dest, out_ / "clip (2).mp4");
+  const auto finish = [&](std::uint64_t id) {
+    app::start_download(*app_, id, false);
+    ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
+    const auto& item = app::find_entry(*app_, id)->item;
+    ASSERT_EQ(item.status, store::DownloadStatus::complete) << item.error.value_or("");
+  };
+  finish(first);
+  finish(second);
+  const std::string video = fixture::read_text_file(nginx_.root() / "clip.mp4");
+  for (const char* name : {"clip (1).mp4", "clip (2).mp4"}) EXPECT_EQ(fixture::read_text_file(out_ / name), video) << name;
+
+  const auto sound = add("clip.mp3", "mp3:0");
+  finish(sound);
+  EXPECT_EQ(app::find_entry(*app_, sound)->item.dest, out_ / "clip.mp3");
+  EXPECT_EQ(fixture::stream_codecs(out_ / "clip.mp3"), (std::vector<std::string>{"mp3"}));
+  EXPECT_EQ(fixture::read_text_file(out_ / "clip.mp4"), "someone's own file");
+  for (const char* name : {"clip (1).mp4", "clip (2).mp4"}) EXPECT_EQ(fixture::read_text_file(out_ / name), video) << name;
+  EXPECT_EQ(fixture::folder_names(out_),
+            (std::vector<std::string>{"clip (1).mp4", "clip (2).mp4", "clip.mp3", "clip.mp4"}));
+  for (const auto id : {first, second, sound}) {
+    const auto& item = app::find_entry(*app_, id)->item;
+    EXPECT_EQ(item.status, store::DownloadStatus::complete) << item.dest;
+    EXPECT_TRUE(fs::exists(item.dest)) << item.dest;
+  }
 }
 
 // The one conversion of a tool job's status into the engine's progress form, which the list and

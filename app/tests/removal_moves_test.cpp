@@ -66,15 +66,21 @@ TEST(Removal, Files) {
   app::find_entry(a, gallery)->item.gallery = store::GallerySpec{};
   const auto running = add_with_files(a, folder / "running.bin", DownloadStatus::downloading);
   app::find_entry(a, running)->job = app::JobSlot{};
-  // A stopped video keeps yt-dlp's pieces under its name; another download's beside them stay.
+  // A stopped video keeps yt-dlp's pieces in its own folder; another download's, of the same stem
+  // or beside them, stay.
+  const fs::path work = folder / ".clip.mp4.vorq";
+  fs::create_directories(work);
+  fs::create_directories(folder / ".clip.mp3.vorq");
   const std::vector<std::string> pieces = {"clip.mp4.part", "clip.f137.mp4.part-Frag3", "clip.f140.m4a.ytdl"};
-  for (const auto& name : pieces) touch(folder / name);
+  for (const auto& name : pieces) touch(work / name);
+  touch(folder / ".clip.mp3.vorq" / "clip.webm.part");
   touch(folder / "clipper.mp4.part");
   const auto video = add(a, folder / "clip.mp4", DownloadStatus::stopped);
   app::find_entry(a, video)->item.video = store::VideoSpec{};
 
   app::remove_downloads(a, {complete, unfinished, gallery, folder_target, gone, running, video}, true);
-  for (const auto& name : pieces) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_TRUE(fs::exists(folder / ".clip.mp3.vorq" / "clip.webm.part"));
   EXPECT_TRUE(fs::exists(folder / "clipper.mp4.part"));
   EXPECT_FALSE(fs::exists(folder / "done.bin"));
   EXPECT_FALSE(fs::exists(state::part_file_path(folder / "done.bin")));

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
+#include "app/list/held_targets.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_pick.h"
 #include "core/lower_case.h"
@@ -41,7 +42,7 @@ std::optional<std::uint64_t> add_video(App& app, const VideoAddRequest& request)
   if (!address) return std::nullopt;
   const std::string name = naming::sanitize_file_name(request.file_name);
   const std::uint64_t id = add_item(app, AddRequest{.address = *address,
-                                                    .target = naming::target_path(request.folder, name),
+                                                    .target = naming::target_path(request.folder, name, held_by_rows(app)),
                                                     .category = settings::BuiltinCategory::video,
                                                     .size = request.size,
                                                     .hand_off = request.hand_off,

@@ -6,6 +6,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
+#include "app/list/held_targets.h"
 #include "i18n/placeholders.h"
 #include "engine/files/naming.h"
 #include "engine/files/state.h"
@@ -74,10 +75,12 @@ void open_progress_window(App& app, std::uint64_t id) {
 void start_video(App& app, ListEntry& entry, bool open_window) {
   auto& item = entry.item;
   // A stopped run left its part files for yt-dlp to go on with: the download keeps its name then.
-  // Otherwise a fresh start never writes over a name that is taken.
+  // Otherwise a fresh start never writes over a name that is taken, nor goes on with pieces another
+  // run left for the name, nor takes a name another row of the list holds.
   const bool goes_on = item.downloaded != 0 && video::has_parts(item.dest);
-  if (!goes_on && !item.dest.empty() && item.dest.has_parent_path() && naming::is_taken(item.dest))
-    set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
+  if (!goes_on && !item.dest.empty() && item.dest.has_parent_path() &&
+      (naming::is_taken(item.dest) || !video::part_pieces(item.dest).empty() || held_by_a_row(app, item.dest, item.id)))
+    set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name, held_by_rows(app)));
   const auto tools = tools::tools_folder();
   const auto ytdlp = tools ? tools::installed_ytdlp(*tools) : std::nullopt;
   if (!ytdlp) {
@@ -95,6 +98,7 @@ void start_video(App& app, ListEntry& entry, bool open_window) {
                                      .selector = item.video->selector,
                                      .folder = folder,
                                      .name = name,
+                                     .target_name = item.dest.filename().string(),
                                      .limit = global_limit_value(app.settings),
                                      .ffmpeg = ffmpeg ? std::optional(ffmpeg->exe) : std::nullopt,
                                      .expected_size = item.size,

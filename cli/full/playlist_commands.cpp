@@ -131,7 +131,8 @@ asio::awaitable<CommandResult> playlist_get(const PlaylistGet& command, bool jso
     const auto path = co_await rt::run_blocking(*context.runtime, std::move(find_free_name));
     const std::string stem = path.has_stem() ? utf8::lossy(path.stem().string()) : "video";
     auto job = video::start_video_job({.ytdlp = ytdlp.exe, .address = e.address, .selector = command.format,
-                                       .folder = folder, .name = stem, .ffmpeg = ffmpeg});
+                                       .folder = folder, .name = stem, .target_name = path.filename().string(),
+                                       .ffmpeg = ffmpeg});
     if (!job) co_return playlist_failure(errors::tool_run_error_text(job.error()));
     video::JobStatus status;
     do {

@@ -36,6 +36,9 @@ asio::awaitable<CommandResult> install_tool(tools::ToolKind kind, bool json, Com
   if (json) {
     context.console->print_json(
         nlohmann::json{{"tool", name}, {"version", result->version}, {"path", result->exe.string()}});
+  } else if (tools::system_program(*folder, kind) == *result) {
+    // Nothing of ours verified the system's copy: its package manager did.
+    context.console->out("using the system's " + name + " " + result->version + " (" + result->exe.string() + ")\n");
   } else {
     context.console->out(name + " " + result->version + " verified and installed: " + result->exe.string() + "\n");
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The tool installation commands `install-ytdlp`, `install-ffmpeg` and `install-gallery-dl`: the
 // tools folder, the tools' request options with no proxy choice, one install awaited, and the
-// result line "<tool> <version> verified and installed: <path>" (or its JSON object).
+// result line "<tool> <version> verified and installed: <path>", or "using the system's <tool>
+// <version> (<path>)" when the system's packaged program serves (or the JSON object).
 
 #include "cli/command_result.h"
 #include "cli/download_commands.h"

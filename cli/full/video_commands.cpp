@@ -191,7 +191,7 @@ asio::awaitable<CommandResult> video_get(const VideoGet& command, bool json, Com
   const auto ffmpeg = co_await rt::run_blocking(*context.runtime, std::move(find_ffmpeg));
 
   auto job = video::start_video_job({.ytdlp = exe, .address = address, .selector = command.format, .folder = output,
-                                     .name = stem, .ffmpeg = ffmpeg, .subs = subs});
+                                     .name = stem, .target_name = path.filename().string(), .ffmpeg = ffmpeg, .subs = subs});
   if (!job) co_return media_failure(errors::tool_run_error_text(job.error()));
   Console& console = *context.console;
   // Ctrl+C (or being told to end) pauses: yt-dlp and what it started are stopped, the part files stay.

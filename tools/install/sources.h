@@ -5,6 +5,7 @@
 #include "tools/update/signature.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tools_install {
@@ -15,9 +16,9 @@ struct ReleaseSources {
   std::string gallery_dl_latest = "https://codeberg.org/api/v1/repos/mikf/gallery-dl/releases/latest";
   tools_update::Verifier ytdlp_key = tools_update::ytdlp_verifier();
   tools_update::Verifier gallery_dl_key = tools_update::gallery_dl_verifier();
-  // The packaged programs (/usr/bin/yt-dlp...), verified by the system's package manager; empty:
-  // not looked at.
-  std::filesystem::path system_programs = "/usr/bin";
+  // The folder of the packaged programs (/usr/bin/yt-dlp...), verified by the system's package
+  // manager; none: found on PATH (tools::find_system_program); an empty folder: not looked at.
+  std::optional<std::filesystem::path> system_programs{};
 };
 
 // Release file names of this platform.

@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -145,8 +148,38 @@ std::optional<Installed> registered_program(const fs::path& tools, ToolKind kind
   return existing(load_programs(tools)[kind]);
 }
 
-std::optional<Installed> system_program(const fs::path& tools, ToolKind kind) {
-  return existing(load_list(tools / "system.json")[kind]);
+std::optional<fs::path> find_system_program(ToolKind kind, const std::optional<fs::path>& folder) {
+  const auto runnable = [](const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+  };
+  const std::string name(tool_name(kind));
+  if (folder) {
+    if (folder->empty() || !runnable(*folder / name)) return std::nullopt;
+    return *folder / name;
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string_view entry = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    // Only absolute folders: an empty or relative entry would mean wherever the program runs.
+    if (entry.empty() || entry.front() != '/') continue;
+    if (const fs::path file = fs::path(entry) / name; runnable(file)) return file;
+  }
+  return std::nullopt;
+}
+
+std::optional<Installed> system_program(const fs::path& tools, ToolKind kind, const std::optional<fs::path>& folder) {
+  auto recorded = existing(load_list(tools / "system.json")[kind]);
+  if (recorded && !folder) return recorded;
+  const auto found = find_system_program(kind, folder);
+  if (!found) return std::nullopt;
+  if (recorded && recorded->exe == *found) return recorded;
+  auto probed = record_system_program(tools, kind, *found);
+  if (!probed) return std::nullopt;
+  return *probed;
 }
 
 std::optional<Installed> newer_of(std::optional<Installed> a, std::optional<Installed> b) {

@@ -1,7 +1,8 @@
 #pragma once
 // The tools folder (`tools` in the data folder) and its records: `programs.json`, the programs the
 // user registered; `system.json`, the system's packaged programs found by the installers; and each
-// tool folder's `current.json`, the own copy. Every lookup reads the files again; a record whose
+// tool folder's `current.json`, the own copy. Every lookup reads the files again (and looks for the
+// system's program on PATH, probing it once when it is new there); a record whose
 // program file is gone counts as absent. A program the user registered wins (a gallery-dl older
 // than 1.20.0 excepted); otherwise the newer of the system's program and the own copy. Saves of
 // both lists are serialised across threads and processes, so two registrations never drop each
@@ -45,7 +46,17 @@ std::expected<void, tools_update::ToolUpdateError> save_programs(const std::file
 // registration of the same program file in `programs.json` (written so by earlier versions) goes.
 [[nodiscard]] std::expected<Installed, tools_update::ToolUpdateError> record_system_program(
     const std::filesystem::path& tools, ToolKind kind, const std::filesystem::path& exe);
-[[nodiscard]] std::optional<Installed> system_program(const std::filesystem::path& tools, ToolKind kind);
+// The system's packaged program of the kind (verified by the system's package manager): the
+// program file of its name in `folder`, or without one the first in the absolute folders of PATH.
+// An empty folder: none. Blocking (file look-ups).
+[[nodiscard]] std::optional<std::filesystem::path> find_system_program(
+    ToolKind kind, const std::optional<std::filesystem::path>& folder = std::nullopt);
+// The system's program as `system.json` records it; when none is recorded (or its file is gone),
+// or a folder is given, the one find_system_program finds, probed and recorded when it is not the
+// recorded one. What the window's helpers, the video downloads and the installers all take for the
+// system's copy. Blocking (a probe runs the program, up to 20 s).
+[[nodiscard]] std::optional<Installed> system_program(const std::filesystem::path& tools, ToolKind kind,
+                                                      const std::optional<std::filesystem::path>& folder = std::nullopt);
 // The newer of two copies by version (release order); the first on a tie.
 [[nodiscard]] std::optional<Installed> newer_of(std::optional<Installed> a, std::optional<Installed> b);
 // Nothing when the kind had no member; else the save's outcome.

@@ -32,7 +32,7 @@ class FakeReleases : public ::testing::Test {
     sources_.ffmpeg_releases = nginx_.url("/ffmpeg/releases");
     sources_.ytdlp_key = tools_update::verifier_for_key(publisher_.public_key());
     sources_.gallery_dl_key = tools_update::verifier_for_key(publisher_.public_key());
-    sources_.system_programs.clear();
+    sources_.system_programs = fs::path();
   }
   void TearDown() override { fs::remove_all(root_); }
 

@@ -1,6 +1,7 @@
 #include "tools/registry/registry.h"
 
 #include "testing/child_process.h"
+#include "testing/scoped_env.h"
 #include "tools/tests/tool_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -51,10 +52,19 @@ TEST(ToolVersion, VersionLineOfEachKind) {
   for (const auto& [kind, output, want] : cases) EXPECT_EQ(tools::version_from_output(kind, output), want) << output;
 }
 
+// PATH holds only a folder of the test's own: no program of the computer's is found as the
+// system's.
 class Registry : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = fixture::make_temp_folder("tools-registry"); }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override {
+    root_ = fixture::make_temp_folder("tools-registry");
+    fs::create_directories(root_ / "system");
+    path_.emplace("PATH", (root_ / "system").string());
+  }
+  void TearDown() override {
+    path_.reset();
+    fs::remove_all(root_);
+  }
   fs::path tools() const { return root_ / "tools"; }
   fs::path fake(const std::string& name, const std::string& version) const {
     const auto path = root_ / "bin" / name;
@@ -62,7 +72,36 @@ class Registry : public ::testing::Test {
     return path;
   }
   fs::path root_;
+  std::optional<fixture::ScopedEnv> path_;
 };
+
+// The system's programs on PATH are what the window's helpers, a video download and the installers
+// see alike: found, probed once and recorded as the system's; the user's program still comes first.
+TEST_F(Registry, TheSystemsProgramsOnThePathServeEveryone) {
+  EXPECT_FALSE(tools::installed_ytdlp(tools()));
+  EXPECT_FALSE(tools::installed_ffmpeg(tools()));
+  const auto ytdlp = root_ / "system" / "yt-dlp";
+  const auto calls = root_ / "calls";
+  tools_fixture::write_script(ytdlp, "echo run >> '" + calls.string() + "'\necho 2023.03.04\n");
+  tools_fixture::write_script(root_ / "system" / "ffmpeg", "echo 'ffmpeg version 5.1.9-0+deb12u1 Copyright'\n");
+  // A relative folder of PATH would be wherever the program runs: never looked in.
+  tools_fixture::write_script(root_ / "elsewhere" / "gallery-dl", "echo 1.25.0\n");
+  const fixture::ScopedEnv path("PATH", "elsewhere::" + (root_ / "system").string());
+  const auto here = fs::current_path();
+  fs::current_path(root_);
+  EXPECT_FALSE(tools::find_system_program(ToolKind::GalleryDl));
+  fs::current_path(here);
+
+  EXPECT_EQ(tools::find_system_program(ToolKind::YtDlp), ytdlp);
+  EXPECT_EQ(tools::installed_ytdlp(tools()), (tools::Installed{"2023.03.04", ytdlp}));
+  EXPECT_EQ(tools::installed_ffmpeg(tools()), (tools::Installed{"5.1.9-0+deb12u1", root_ / "system" / "ffmpeg"}));
+  EXPECT_EQ(tools::system_program(tools(), ToolKind::YtDlp), (tools::Installed{"2023.03.04", ytdlp}));
+  EXPECT_EQ(fixture::read_text_file(calls), "run\n") << "probed once, then read from the record";
+
+  const auto own = fake("yt-dlp", "2024.08.06");
+  ASSERT_TRUE(tools::register_program(tools(), ToolKind::YtDlp, own));
+  EXPECT_EQ(tools::installed_ytdlp(tools())->exe, own);
+}
 
 TEST_F(Registry, ProgramsFileRoundTripAndItsForms) {
   EXPECT_EQ(tools::programs_text({}).value(), "{}");

@@ -7,6 +7,7 @@
 #include "testing/scoped_env.h"
 #include "tools/tests/tool_fixtures.h"
 #include "tools/video/choices.h"
+#include "tools/video/run_files.h"
 #include "tools/video/video_info.h"
 #include "tools/video/video_job.h"
 
@@ -159,7 +160,7 @@ TEST_F(VideoJobs, StopKeepsThePartForTheNextRunAndLeavesOthersFilesAlone) {
   // ones a next run can go on from.
   const auto part_has_bytes = [&] {
     std::error_code ec;
-    return fs::file_size(out_ / "long.mp4.part", ec) > 0 && !ec;
+    return fs::file_size(out_ / ".long.mp4.vorq" / "long.mp4.part", ec) > 0 && !ec;
   };
   // The count comes from yt-dlp's progress lines, which may come after the bytes: both are awaited.
   const auto counted = [&] { return video::video_job_status(job).downloaded > 0; };
@@ -173,8 +174,11 @@ TEST_F(VideoJobs, StopKeepsThePartForTheNextRunAndLeavesOthersFilesAlone) {
   video::stop_video_job(job);
   const auto stopped = finish(job);
   EXPECT_TRUE(video::is_stopped(stopped.state));
-  EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{"keep.txt", "long.mp4.part", "long.pdf"}));
-  const auto part_size = fs::file_size(out_ / "long.mp4.part");
+  EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{".long.mp4.vorq", "keep.txt", "long.pdf"}));
+  EXPECT_EQ(fixture::folder_names(out_ / ".long.mp4.vorq"), (std::vector<std::string>{"long.mp4.part"}));
+  EXPECT_TRUE(video::has_parts(out_ / "long.mp4"));
+  EXPECT_FALSE(video::has_parts(out_ / "long.mp3"));
+  const auto part_size = fs::file_size(out_ / ".long.mp4.vorq" / "long.mp4.part");
   EXPECT_GT(part_size, 0u);
 
   auto again = video::start_video_job({.ytdlp = kYtDlp, .address = nginx_.url("/long.mp4"), .selector = "b",
@@ -190,6 +194,71 @@ TEST_F(VideoJobs, StopKeepsThePartForTheNextRunAndLeavesOthersFilesAlone) {
   video::stop_video_job(again);
   EXPECT_TRUE(std::holds_alternative<video::Done>(video::video_job_status(again).state));
   EXPECT_TRUE(fs::exists(out_ / "long.mp4"));
+}
+
+// The sound of a video whose file lies beside it under the same stem: yt-dlp's run downloads the
+// video again (under the stem and the video's extension) before it makes the MP3 and deletes what
+// it downloaded. That happens in the job's own folder: the finished video is never touched, and a
+// finished file takes a free name rather than one on the disk or held by a running job.
+TEST_F(VideoJobs, TheSoundBesideItsVideoLeavesTheVideoAlone) {
+  const auto page = nginx_.url("/clip.mp4");
+  const auto run = [&](const video::VideoJobRequest& request) {
+    auto job = video::start_video_job(request).value();
+    const auto status = finish(job);
+    EXPECT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
+    return std::holds_alternative<video::Done>(status.state) ? std::get<video::Done>(status.state).path : fs::path();
+  };
+  const video::VideoJobRequest video_request{.ytdlp = kYtDlp, .address = page, .selector = "b", .folder = out_,
+                                             .name = "clip", .target_name = "clip.mp4", .ffmpeg = kFfmpeg};
+  ASSERT_EQ(run(video_request), out_ / "clip.mp4");
+  const std::string video_sum = tools_fixture::sha256_hex(read_file(out_ / "clip.mp4"));
+  EXPECT_EQ(video_sum, tools_fixture::sha256_hex(read_file(nginx_.root() / "clip.mp4")));
+
+  struct Case {
+    const char* name;
+    const char* selector;
+    const char* target;
+    const char* saved;
+  };
+  for (const Case& c : {Case{"MP3 VBR", "mp3:0", "clip.mp3", "clip.mp3"}, Case{"FLAC", "flac:", "clip.flac", "clip.flac"},
+                        Case{"the video again, its name taken on the disk", "b", "clip.mp4", "clip (1).mp4"}}) {
+    SCOPED_TRACE(c.name);
+    auto request = video_request;
+    request.selector = c.selector;
+    request.target_name = c.target;
+    EXPECT_EQ(run(request), out_ / c.saved);
+    EXPECT_EQ(tools_fixture::sha256_hex(read_file(out_ / "clip.mp4")), video_sum);
+  }
+  EXPECT_EQ(fixture::stream_codecs(out_ / "clip.mp3"), (std::vector<std::string>{"mp3"}));
+  EXPECT_EQ(fixture::stream_codecs(out_ / "clip.flac"), (std::vector<std::string>{"flac"}));
+  EXPECT_EQ(fixture::folder_names(out_),
+            (std::vector<std::string>{"clip (1).mp4", "clip.flac", "clip.mp3", "clip.mp4"}));
+
+  // A job for a name a running job holds waits for that one's end: started again just after a
+  // stop, it goes on from what the stopped one left.
+  fs::create_directories(nginx_.root() / "slow");
+  fs::copy_file(nginx_.root() / "long.mp4", nginx_.root() / "slow" / "long.mp4");
+  const video::VideoJobRequest long_request{.ytdlp = kYtDlp, .address = nginx_.url("/slow/long.mp4"), .selector = "b",
+                                            .folder = out_, .name = "long", .ffmpeg = kFfmpeg};
+  auto first = video::start_video_job(long_request).value();
+  auto second = video::start_video_job(long_request).value();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!(log_has(video::video_job_status(second), "Waiting for the other download of this file to end") &&
+           video::video_job_status(first).downloaded > 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(log_has(video::video_job_status(second), "Waiting for the other download of this file to end"));
+  EXPECT_EQ(video::video_job_status(second).downloaded, 0u);
+  video::stop_video_job(first);
+  EXPECT_TRUE(video::is_stopped(finish(first).state));
+  auto long_again = long_request;
+  long_again.address = nginx_.url("/long.mp4");
+  video::stop_video_job(second);
+  EXPECT_TRUE(video::is_stopped(finish(second).state));
+  EXPECT_EQ(run(long_again), out_ / "long.mp4");
+  EXPECT_EQ(read_file(out_ / "long.mp4"), read_file(nginx_.root() / "long.mp4"));
+  EXPECT_EQ(tools_fixture::sha256_hex(read_file(out_ / "clip.mp4")), video_sum);
 }
 
 // A stand-in yt-dlp whose download writes the video and misses its subtitles; the job then waits
@@ -226,7 +295,7 @@ TEST_F(VideoJobs, StopJustBeforeTheEndLeavesTheJobStopped) {
   }
   ASSERT_TRUE(log_has(video::video_job_status(job), "Asking for the subtitles again in 600 s"))
       << video::debug_text(video::video_job_status(job).state);
-  EXPECT_TRUE(fs::exists(folder / "clip.mp4"));
+  EXPECT_TRUE(fs::exists(video::work_folder(folder / "clip.mp4") / "clip.mp4"));
   EXPECT_TRUE(video::is_running(video::video_job_status(job).state));
 
   video::stop_video_job(job);

@@ -5,6 +5,7 @@
 #include "tools/video/download_run.h"
 #include "tools/video/video_info.h"
 #include "tools/video/video_job.h"
+#include "tools/video/run_files.h"
 #include "tools/video/video_runner.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,9 @@ TEST(VideoJobPlan, ArgumentsForTheChoice) {
                            .folder = "/tmp/out", .name = "50% off", .limit = 10240};
   r.subs.langs = {"en"};
   auto plan = video::plan_job(r, {}).value();
-  EXPECT_TRUE(contains_run(plan.download_args, {"-f", "ba/b", "-o", "/tmp/out/50%% off.%(ext)s"}));
+  // yt-dlp writes into the target's own folder, its name's per-cent signs doubled as the name's.
+  EXPECT_EQ(plan.target, "/tmp/out/50% off.mp3");
+  EXPECT_TRUE(contains_run(plan.download_args, {"-f", "ba/b", "-o", "/tmp/out/.50%% off.mp3.vorq/50%% off.%(ext)s"}));
   EXPECT_TRUE(contains_run(plan.download_args, {"-x", "--audio-format", "mp3", "--audio-quality", "192K"}));
   EXPECT_TRUE(contains_run(plan.download_args, {"--limit-rate", "10240"}));
   EXPECT_FALSE(plan.subs_run);
@@ -192,8 +195,11 @@ TEST(VideoJobPlan, ArgumentsForTheChoice) {
 
   // A name is one file name in the folder whatever it holds.
   r.name = "../../etc/x";
+  r.target_name = "../../etc/x.mp4";
   plan = video::plan_job(r, {}).value();
-  EXPECT_EQ(plan.template_path.parent_path(), "/tmp/out");
+  EXPECT_EQ(plan.target.parent_path(), "/tmp/out");
+  EXPECT_EQ(plan.template_path.parent_path(), video::work_folder(plan.target));
+  EXPECT_EQ(plan.template_path.parent_path().parent_path(), "/tmp/out");
 
   EXPECT_EQ(video::subtitle_args({{"all"}, false, true}, false),
             (std::vector<std::string>{"--write-subs", "--sub-langs", "all,-live_chat", "--sub-format", "srt/vtt/best",

@@ -74,22 +74,25 @@ std::vector<fs::path> RunFiles::left_after_stop(const fs::path& folder, const st
   return out;
 }
 
+fs::path work_folder(const fs::path& target) {
+  return target.parent_path() / ("." + target.filename().string() + ".vorq");
+}
+
 bool has_parts(const fs::path& target) {
-  if (!target.has_parent_path() || !target.has_stem()) return false;
+  if (!target.has_parent_path() || !target.has_filename()) return false;
   std::error_code ec;
   if (fs::exists(fs::symlink_status(target, ec))) return false;
-  return !part_pieces(target).empty();
+  return !folder_names(work_folder(target)).empty();
 }
 
 std::vector<fs::path> part_pieces(const fs::path& target) {
   std::vector<fs::path> out;
-  if (!target.has_parent_path() || !target.has_stem()) return out;
-  const std::string prefix = target.stem().string() + ".";
-  for (const auto& name : folder_names(target.parent_path())) {
-    if (!name.starts_with(prefix)) continue;
-    if (name.ends_with(".part") || name.ends_with(".ytdl") || name.find(".part-Frag") != std::string::npos)
-      out.push_back(target.parent_path() / name);
-  }
+  if (!target.has_parent_path() || !target.has_filename()) return out;
+  const fs::path work = work_folder(target);
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(work, ec))) return out;
+  for (const auto& name : folder_names(work)) out.push_back(work / name);
+  out.push_back(work);
   return out;
 }
 

@@ -36,11 +36,17 @@ class RunFiles {
   std::set<std::string> temporaries_{};
 };
 
-// Whether a stopped video job left pieces for yt-dlp to go on with under the target's name
-// ("<stem>.….part", its fragments, ".ytdl" notes) while the target itself is not there. Blocking.
+// The hidden folder beside a video download's target where its yt-dlp runs write everything they
+// make (parts and their fragments, ".ytdl" notes, streams waiting to be merged, the file before
+// its conversion, subtitles) until the finished files move out: "<folder>/.<target's name>.vorq".
+// It belongs to the download of that target alone, so no name yt-dlp derives from the target's
+// stem ever meets another download's file, however alike their names.
+[[nodiscard]] std::filesystem::path work_folder(const std::filesystem::path& target);
+// Whether a stopped video job left pieces for yt-dlp to go on with in the target's work folder
+// while the target itself is not there. Blocking.
 [[nodiscard]] bool has_parts(const std::filesystem::path& target);
-// Those pieces themselves, whether the target is there or not: what deleting the download with
-// its files takes along. Blocking.
+// Those pieces themselves, whether the target is there or not, then the work folder: what deleting
+// the download with its files takes along, removed in this order. Blocking.
 [[nodiscard]] std::vector<std::filesystem::path> part_pieces(const std::filesystem::path& target);
 
 // Every name in the folder; empty when it can't be listed.

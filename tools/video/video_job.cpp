@@ -16,6 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Two jobs for one target would share its work folder: a job waits this long for the name.
+constexpr auto kNameWait = std::chrono::seconds(30);
+constexpr auto kNamePoll = std::chrono::milliseconds(20);
+
 std::string escape_percent(std::string_view name) {
   std::string out;
   for (const char c : name) {
@@ -28,17 +32,52 @@ std::string escape_percent(std::string_view name) {
 struct ThreadInput {
   RunnerInput runner;
   std::unique_ptr<proc::CookieFile> cookie_file;
-  fs::path folder;
+  fs::path work;
   std::optional<fs::path> converted{};  // the sound file a conversion makes
 };
 
+void fail_unless_stopped(SharedStatus& status, std::string message) {
+  std::lock_guard lock(status.mu);
+  if (is_running(status.status.state)) status.status.state = Failed{std::move(message)};
+}
+
+// The target reserved for the job. A job started again just after a stop finds the stopped one
+// still clearing its work folder and waits for its end; nothing when the job was stopped meanwhile
+// or the name stays held by another download of this process.
+std::optional<naming::NameGuard> reserve_target(const fs::path& target, SharedStatus& status) {
+  const auto until = std::chrono::steady_clock::now() + kNameWait;
+  bool noted = false;
+  for (;;) {
+    if (auto guard = naming::reserve_name(target)) return guard;
+    if (!is_running(copy_status(status).state)) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= until) {
+      fail_unless_stopped(status, "already being downloaded: " + utf8::lossy(target.string()));
+      return std::nullopt;
+    }
+    if (!std::exchange(noted, true)) push_log(status, "Waiting for the other download of this file to end");
+    std::this_thread::sleep_for(kNamePoll);
+  }
+}
+
 void job_thread(ThreadInput input, std::shared_ptr<SharedStatus> status, std::shared_ptr<ProcessSlot> slot,
                 std::shared_ptr<JobEnd> end) {
-  const auto before = folder_names(input.folder);
+  auto target = reserve_target(input.runner.target, *status);
+  if (!target) {
+    input.cookie_file.reset();
+    end->finish();
+    return;
+  }
+  std::error_code made;
+  fs::create_directories(input.work, made);
+  const auto before = folder_names(input.work);
   RunFiles files;
   if (input.converted) files.add_output(*input.converted);
   try {
-    run_video_job(input.runner, *status, *slot, files);
+    if (made) {
+      fail_unless_stopped(*status, "Cannot make the folder " + utf8::lossy(input.work.string()) + ": " + made.message());
+    } else {
+      run_video_job(input.runner, *status, *slot, files);
+    }
   } catch (...) {
     kill_slot_process(*slot);
     std::lock_guard lock(status->mu);
@@ -50,12 +89,22 @@ void job_thread(ThreadInput input, std::shared_ptr<SharedStatus> status, std::sh
   kill_slot_process(*slot);
   input.cookie_file.reset();
   // A stop is a pause: what yt-dlp continues stays for the next run, the rest the run made goes.
-  if (is_stopped(copy_status(*status).state)) {
-    for (const auto& path : files.left_after_stop(input.folder, before)) {
+  const auto state = copy_status(*status).state;
+  if (is_stopped(state)) {
+    for (const auto& path : files.left_after_stop(input.work, before)) {
       std::error_code ec;
       fs::remove(path, ec);
     }
   }
+  std::error_code ec;
+  // The finished files have moved out: what is left in the work folder is the job's own. Else it
+  // goes only when nothing is left in it to go on with.
+  if (std::holds_alternative<Done>(state)) {
+    fs::remove_all(input.work, ec);
+  } else {
+    fs::remove(input.work, ec);
+  }
+  target.reset();
   end->finish();
 }
 
@@ -89,12 +138,16 @@ std::vector<std::string> subtitle_args(const Subs& subs, bool has_ffmpeg) {
 std::expected<JobPlan, proc::ToolError> plan_job(const VideoJobRequest& request,
                                                  const std::vector<std::string>& request_args) {
   JobPlan plan;
-  // The name is one file name inside the folder, whatever the caller passed.
+  const auto conversion = audio_conversion(request.selector);
+  // The names are one file name each inside the folder, whatever the caller passed.
   const std::string name = naming::sanitize_file_name(request.name);
-  plan.template_path = request.folder / (escape_percent(name) + ".%(ext)s");
+  plan.target = request.folder / (request.target_name.empty()
+                                      ? name + "." + (conversion ? conversion->codec : std::string("mp4"))
+                                      : naming::sanitize_file_name(request.target_name));
+  plan.template_path = request.folder / escape_percent(work_folder(plan.target).filename().string()) /
+                       (escape_percent(name) + ".%(ext)s");
   const std::string template_text = utf8::lossy(plan.template_path.string());
 
-  const auto conversion = audio_conversion(request.selector);
   const std::string selector = conversion ? "ba/b" : request.selector;
   plan.expected_size = conversion ? std::nullopt : request.expected_size;
   const std::optional<fs::path> ffmpeg_folder =
@@ -171,12 +224,13 @@ std::expected<VideoJob, proc::ToolError> start_video_job(const VideoJobRequest& 
                  .request_args = std::move(plan->request_args),
                  .expected_size = plan->expected_size,
                  .subs_run = std::move(plan->subs_run),
-                 .earlier_lookup = cached_probe_answer(request.address)},
+                 .earlier_lookup = cached_probe_answer(request.address),
+                 .target = plan->target},
       .cookie_file = std::move(extras->cookie_file),
-      .folder = plan->template_path.parent_path(),
+      .work = work_folder(plan->target),
   };
   if (const auto conversion = audio_conversion(request.selector)) {
-    input.converted = plan->template_path.parent_path() / (naming::sanitize_file_name(request.name) + "." + conversion->codec);
+    input.converted = input.work / (naming::sanitize_file_name(request.name) + "." + conversion->codec);
   }
   VideoJob job{std::make_shared<ProcessSlot>(), std::move(status), std::make_shared<JobEnd>()};
   std::thread(job_thread, std::move(input), job.status, job.slot, job.end).detach();

@@ -2,8 +2,8 @@
 // A video download job: one video (or its sound alone) downloaded by yt-dlp on a thread of its
 // own, which reports through the shared status. Callers poll copies of the status and may stop
 // the job; a stop ends yt-dlp (and the ffmpeg it started) and is a pause: the part files yt-dlp goes
-// on with stay, the rest its run made goes (run_files.h). The runner behind the thread is
-// video_runner.h.
+// on with stay in the job's work folder, the rest its run made goes (run_files.h). The runner
+// behind the thread is video_runner.h.
 
 #include "tools/process/tool_commands.h"
 #include "tools/process/tool_error.h"
@@ -34,6 +34,11 @@ struct VideoJobRequest {
   std::string selector{};  // a yt-dlp format selector, or a conversion code ("mp3:192")
   std::filesystem::path folder{};
   std::string name{};  // the file name without extension
+  // The file name the caller holds for the download, extension and all; empty: the name with the
+  // audio choice's extension, else ".mp4". The job reserves it while it runs, its yt-dlp runs
+  // write only inside its work folder (run_files.h), and the finished file takes this name, or a
+  // free one beside it when it came with another extension or the name was taken meanwhile.
+  std::string target_name{};
   std::optional<std::uint64_t> limit{};  // bytes per second
   std::optional<std::filesystem::path> ffmpeg{};
   std::optional<std::uint64_t> expected_size{};
@@ -61,7 +66,8 @@ struct JobPlan {
   std::vector<std::string> request_args{};
   std::optional<SubsRun> subs_run{};
   std::optional<std::uint64_t> expected_size{};
-  std::filesystem::path template_path{};  // folder/name.%(ext)s, per-cent signs doubled
+  std::filesystem::path target{};         // folder/target name
+  std::filesystem::path template_path{};  // the target's work folder/name.%(ext)s, per-cent signs doubled
 };
 // Pure: the plan for a request whose request arguments are `request_args`.
 [[nodiscard]] std::expected<JobPlan, proc::ToolError> plan_job(const VideoJobRequest& request,

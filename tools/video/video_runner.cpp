@@ -9,12 +9,16 @@
 #include "tools/video/download_run.h"
 #include "tools/video/video_helpers.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <expected>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -297,7 +301,50 @@ bool next_attempt(const Attempt& a, RunnerState& state, SharedStatus& status, Pr
   return false;
 }
 
-void end_step(const Attempt& a, const RunnerState& state, SharedStatus& status, ProcessSlot& slot) {
+// Moves a finished file out of the work folder to `to`, never over a file that is there: a name
+// taken meanwhile gives way to the next free one. The path it took, or the error.
+std::expected<fs::path, std::string> move_out(const fs::path& from, fs::path to) {
+  for (;;) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+    const int error = errno;
+    if (error != EEXIST) {
+      return std::unexpected("Cannot move " + utf8::lossy(from.string()) + " to " + utf8::lossy(to.string()) + ": " +
+                             std::generic_category().message(error));
+    }
+    to = naming::free_name_in(to.parent_path(), utf8::lossy(to.filename().string()));
+  }
+}
+
+// The finished file takes the target's name (reserved by the job) when it has the target's
+// extension, else a free name beside it with its own; each subtitle file follows as the file's
+// name with the subtitle's own ending. The file's new path, or the error of the first move that
+// failed.
+std::expected<fs::path, std::string> publish(const fs::path& file, std::vector<fs::path>& subtitles,
+                                             const fs::path& target) {
+  const fs::path folder = target.parent_path();
+  const fs::path name = file.filename();
+  const fs::path to = name == target.filename() ? target : naming::free_name_in(folder, utf8::lossy(name.string()));
+  auto moved = move_out(file, to);
+  if (!moved) return moved;
+  const std::string stem = file.stem().string(), new_stem = moved->stem().string();
+  for (auto& sub : subtitles) {
+    const std::string sub_name = sub.filename().string();
+    if (!sub_name.starts_with(stem)) continue;
+    const std::string wanted = new_stem + sub_name.substr(stem.size());
+    fs::path sub_to = folder / wanted;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(sub_to, ec)) || naming::is_name_reserved(sub_to))
+      sub_to = naming::free_name_in(folder, utf8::lossy(wanted));
+    auto placed = move_out(sub, sub_to);
+    if (!placed) return std::unexpected(placed.error());
+    sub = *placed;
+  }
+  std::sort(subtitles.begin(), subtitles.end());
+  return moved;
+}
+
+void end_step(const Attempt& a, const RunnerState& state, const fs::path& target, SharedStatus& status,
+              ProcessSlot& slot) {
   kill_slot_process(slot);
   if (state.fallback && a.format) push_log(status, "Downloaded " + *a.format + " instead");
   std::error_code ec;
@@ -314,16 +361,23 @@ void end_step(const Attempt& a, const RunnerState& state, SharedStatus& status, 
     if (list_error) files.clear();
     std::sort(files.begin(), files.end());
   }
+  // Under the status lock: a stop either comes first and the files stay in the work folder for the
+  // job's clean-up, or finds the job done.
   std::lock_guard lock(status.mu);
   if (is_stopped(status.status.state)) return;
   status.status.speed = 0;
+  auto placed = target.empty() ? std::expected<fs::path, std::string>(a.file) : publish(a.file, files, target);
+  if (!placed) {
+    status.status.state = Failed{placed.error()};
+    return;
+  }
   status.status.files = std::move(files);
   status.status.subtitles = a.report;
   if (!ec) {
     status.status.total = size;
     status.status.downloaded = size;
   }
-  status.status.state = Done{a.file};
+  status.status.state = Done{*placed};
 }
 
 }  // namespace
@@ -336,7 +390,7 @@ void run_video_job(const RunnerInput& input, SharedStatus& status, ProcessSlot& 
     const Attempt a = one_attempt(input, state, status, slot, files);
     if (a.end == Attempt::End::Stopped) return;
     if (a.end == Attempt::End::Success) {
-      end_step(a, state, status, slot);
+      end_step(a, state, input.target, status, slot);
       return;
     }
     state.last_error = a.message;

@@ -26,6 +26,8 @@ struct RunnerInput {
   std::optional<std::uint64_t> expected_size;
   std::optional<SubsRun> subs_run;
   std::optional<std::string> earlier_lookup;  // JSON text
+  // The name the finished file takes; the runs write into its work folder (run_files.h).
+  std::filesystem::path target{};
 };
 
 // `files` collects the files the runs report.

@@ -4,6 +4,7 @@
 #include "cli/tests/fakes.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
 #include "tools/install/sources.h"
 #include "tools/update/signature.h"
@@ -32,7 +33,7 @@ class InstallCommands : public ::testing::Test {
       ::unsetenv(name);
     }
     sources_.system_programs = root_ / "system";
-    fs::create_directories(sources_.system_programs);
+    fs::create_directories(*sources_.system_programs);
   }
   void TearDown() override {
     ::unsetenv("VORQ_DATA_DIR");
@@ -60,12 +61,30 @@ TEST_F(InstallCommands, ReportTheProgramToRunOrTheFailure) {
   EXPECT_EQ(without.status, 1);
   EXPECT_EQ(without.err, "Error: no data folder\n");
 
-  const auto program = sources_.system_programs / "yt-dlp";
+  // Without a publisher key built in no release can be had: the system's program serves, found on
+  // PATH as the window finds it, and the line says so rather than that it was verified.
+  const auto on_path = root_ / "bin" / "yt-dlp";
+  fs::create_directories(on_path.parent_path());
+  fixture::write_text_file(on_path, "#!/bin/sh\necho 2024.01.02\n");
+  fs::permissions(on_path, fs::perms::owner_all);
+  {
+    const fixture::ScopedEnv path("PATH", (root_ / "empty").string() + ":" + on_path.parent_path().string());
+    auto found = sources_;
+    found.system_programs.reset();
+    found.ytdlp_key = tools_update::Verifier();
+    std::swap(found, sources_);
+    const auto text = run_with({"install-ytdlp"});
+    std::swap(found, sources_);
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "using the system's yt-dlp 2024.01.02 (" + on_path.string() + ")\n");
+  }
+
+  const auto program = *sources_.system_programs / "yt-dlp";
   fixture::write_text_file(program, "#!/bin/sh\necho 2023.03.04\n");
   fs::permissions(program, fs::perms::owner_all);
   const auto text = run_with({"install-ytdlp"});
   EXPECT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.out, "yt-dlp 2023.03.04 verified and installed: " + program.string() + "\n");
+  EXPECT_EQ(text.out, "using the system's yt-dlp 2023.03.04 (" + program.string() + ")\n");
   const auto json = run_with({"--json", "install-ytdlp"});
   EXPECT_EQ(json.out, "{\"path\":\"" + program.string() + "\",\"tool\":\"yt-dlp\",\"version\":\"2023.03.04\"}\n");
 

@@ -203,11 +203,12 @@ TEST_F(VideoCommands, CtrlCPausesAndTheNextRunGoesOnIntoTheSameFile) {
   fs::create_directories(nginx_.root() / "slow");
   fs::copy_file(media_->path() / "clip.mp4", nginx_.root() / "slow" / "clip.mp4");
   const auto paused = run_with({"video-get", nginx_.url("/slow/clip.mp4"), "-o", out_.string(), "-f", "b"},
-                               [this] { return std::make_unique<CtrlCOnAPart>(out_); });
+                               [this] { return std::make_unique<CtrlCOnAPart>(out_ / ".clip.mp4.vorq"); });
   ASSERT_EQ(paused.status, 0) << paused.err;
   EXPECT_EQ(paused.out, "paused. the same command goes on with " + (out_ / "clip.mp4").string() + "\n");
-  ASSERT_TRUE(fs::exists(out_ / "clip.mp4.part"));
-  const auto part_size = fs::file_size(out_ / "clip.mp4.part");
+  // yt-dlp's part waits in the download's own folder beside the target.
+  ASSERT_TRUE(fs::exists(out_ / ".clip.mp4.vorq" / "clip.mp4.part"));
+  const auto part_size = fs::file_size(out_ / ".clip.mp4.vorq" / "clip.mp4.part");
 
   const auto json = run_with({"--json", "video-get", nginx_.url("/clip.mp4"), "-o", out_.string(), "-f", "b"});
   ASSERT_EQ(json.status, 0) << json.out << json.err;
@@ -216,7 +217,7 @@ TEST_F(VideoCommands, CtrlCPausesAndTheNextRunGoesOnIntoTheSameFile) {
   EXPECT_NE(fixture::read_text_file(access_log_).find("/clip.mp4|206|bytes=" + std::to_string(part_size) + "-"),
             std::string::npos)
       << fixture::read_text_file(access_log_);
-  EXPECT_FALSE(fs::exists(out_ / "clip.mp4.part"));
+  EXPECT_FALSE(fs::exists(out_ / ".clip.mp4.vorq"));
 }
 
 TEST_F(VideoCommands, PlaylistListedInRangeAndDownloadedOneAfterAnother) {

@@ -60,9 +60,16 @@ class DialogKeys : public fixture::FramedProgramTest {
 
   // The program with these downloads and the start dialog on, as a first start leaves it; its log
   // says where the keyboard went.
-  void open(const Json& items = Json::array()) {
+  // `without_helpers`: a PATH of the test's own, so that no yt-dlp or ffmpeg of the computer's is
+  // found as the system's.
+  void open(const Json& items = Json::array(), bool without_helpers = false) {
     write_list({{"show_start_dialog", true}}, items);
-    ASSERT_TRUE(start({"VORQ_LOG=info,zarodownload::focus=debug"}));
+    std::vector<std::string> env = {"VORQ_LOG=info,zarodownload::focus=debug"};
+    if (without_helpers) {
+      fs::create_directories(home_ / "path");
+      env.push_back("PATH=" + (home_ / "path").string());
+    }
+    ASSERT_TRUE(start(env));
   }
   // The program with one download of `file` stopped 4 bytes in; its main window once it has the
   // keyboard.
@@ -265,7 +272,7 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
   Json paused = stored_item(2, home_ / "Downloads" / "paused.bin");
   paused["status"] = "Stopped";
   paused["downloaded"] = 4;
-  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin"), paused}));
+  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin"), paused}), true);
   fixture::write_text_file(home_ / "Downloads" / "kept.bin", "0123456789");
   const fs::path artefacts = fs::path(ZD_DIALOG_ARTEFACTS);
   fs::create_directories(artefacts);

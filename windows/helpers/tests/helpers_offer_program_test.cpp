@@ -32,9 +32,11 @@ class HelpersOfferProgram : public fixture::ProgramTest {
     const Json list = saved_list();
     return !list.is_discarded() && list.value("settings", Json::object()).value("helpers_asked", false);
   }
-  // Starts the program; the driver once its main window is there.
+  // Starts the program with a PATH that holds none of the computer's programs, so that it finds no
+  // helper as the system's; the driver once its main window is there.
   UiDriver* open() {
-    if (!start({"VORQ_TEST_HELPERS=1"})) return nullptr;
+    std::filesystem::create_directories(home_ / "path");
+    if (!start({"VORQ_TEST_HELPERS=1", "PATH=" + (home_ / "path").string()})) return nullptr;
     return &driver();
   }
   void quit() {

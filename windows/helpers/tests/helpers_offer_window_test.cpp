@@ -6,6 +6,8 @@
 // and Japanese, light and dark. The status rules as a table besides.
 #include <gtest/gtest.h>
 
+#include "testing/scoped_env.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,7 +90,12 @@ class HelpersOfferWindow : public zdtest::XWindowTest<> {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
     setenv("VORQ_TEST_HELPERS", "1", 1);
+    // PATH holds only an empty folder of the test's: none of the computer's programs is found as
+    // the system's; the test's packaged programs come through the installers' folder.
+    fs::create_directories(dir_ / "path");
+    path_.emplace("PATH", (dir_ / "path").string());
   }
+  std::optional<fixture::ScopedEnv> path_;
   void TearDown() override {
     unsetenv("VORQ_TEST_HELPERS");
     use_language("en");
@@ -131,7 +138,7 @@ TEST_F(HelpersOfferWindow, OfferedOnceFailsWithTryAgainThenInstallsInThreeLangua
   sources.ffmpeg_releases = nginx_.url("/ffmpeg/releases");
   sources.ytdlp_key = tools_update::verifier_for_key(publisher_.public_key());
   sources.system_programs = dir_ / "system";
-  tools_fixture::write_script(sources.system_programs / "ffmpeg", "echo 'ffmpeg version 5.1.4 test build'\n");
+  tools_fixture::write_script(*sources.system_programs / "ffmpeg", "echo 'ffmpeg version 5.1.4 test build'\n");
   publish_ytdlp("2025.01.15", false);
   const fs::path tools = dir_ / "tools";
 

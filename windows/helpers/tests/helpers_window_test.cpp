@@ -5,6 +5,8 @@
 // Screenshots in English, Arabic and Japanese, light and dark.
 #include <gtest/gtest.h>
 
+#include "testing/scoped_env.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -36,6 +38,15 @@ using helpers_samples::use_language;
 class HelpersWindowTest : public zdtest::XWindowTest<> {
  protected:
   HelpersWindowTest() : XWindowTest("helpers-window", true) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    // PATH holds only an empty folder of the test's: none of the computer's programs is found as
+    // the system's; the test's packaged programs come through the installers' folder.
+    fs::create_directories(dir_ / "path");
+    path_.emplace("PATH", (dir_ / "path").string());
+  }
+  std::optional<fixture::ScopedEnv> path_;
   void TearDown() override {
     use_language("en");
     XWindowTest::TearDown();

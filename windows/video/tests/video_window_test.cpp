@@ -7,6 +7,8 @@
 // the download added with its file limit. Screenshots go to the artefacts folder.
 #include <gtest/gtest.h>
 
+#include "testing/scoped_env.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -180,6 +182,15 @@ using VideoHost = fixture::WindowScript<app::App>;
 class VideoWindowTest : public zdtest::XWindowTest<> {
  protected:
   VideoWindowTest() : XWindowTest("video-window", true) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    // PATH holds only an empty folder of the test's: none of the computer's programs is found as
+    // the system's; the test's packaged programs come through the installers' folder.
+    fs::create_directories(dir_ / "path");
+    path_.emplace("PATH", (dir_ / "path").string());
+  }
+  std::optional<fixture::ScopedEnv> path_;
   // The helpers' releases at nginx's addresses, and `system` (made empty) for packaged programs.
   static tools_install::ReleaseSources release_sources(const fixture::NginxServer& nginx, const fs::path& system) {
     fs::create_directories(system);
