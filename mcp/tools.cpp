@@ -6,6 +6,7 @@
 #include "core/lower_case.h"
 #include "core/url.h"
 #include "core/white_space.h"
+#include "ipc/handed_address.h"
 #include "mcp/answers.h"
 #include "mcp/app_channel.h"
 
@@ -108,7 +109,10 @@ std::expected<std::string, std::string> list_result(std::string_view reply, cons
 }
 
 std::expected<std::string, std::string> accepted_address(std::string_view url) {
-  const std::string address(white_space::trim(url));
+  // The browser's extension hands addresses over by the same rule.
+  auto handed = ipc::handed_address(url);
+  if (!handed) return std::unexpected(debug_text::quoted(white_space::trim(url)) + " is " + handed.error() + ".");
+  const std::string address = std::move(*handed);
   if (address.size() >= 7 && ascii::iequals(std::string_view(address).substr(0, 7), "magnet:")) return address;
   if (const auto parsed = url::Url::parse(address)) {
     const std::string_view scheme = parsed->scheme();

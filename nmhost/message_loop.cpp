@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/white_space.h"
+#include "ipc/handed_address.h"
 #include "nmhost/capture_match.h"
 #include "nmhost/extension_seen.h"
 #include "nmhost/host_log.h"
@@ -156,8 +157,9 @@ std::expected<ipc::LaunchRequest, HostAnswer> video_envelope(const Message& m, c
     return std::unexpected(refusal_answer("options", "the video button is off here"));
   }
   ipc::LaunchRequest e;
-  if (m.src && is_http_page(*m.src)) {
-    e.video_page = m.src;
+  const auto src = m.src ? ipc::handed_address(*m.src) : std::unexpected(std::string());
+  if (src && is_http_page(*src)) {
+    e.video_page = *src;
     e.referer = m.url;
   } else {
     e.video_page = m.url;
@@ -200,7 +202,8 @@ HostAnswer answer_message(const Message& m, const capture::CaptureRules& rules, 
   if (!m.links.empty()) {
     ipc::LaunchRequest e;
     for (const auto& link : m.links) {
-      if (has_download_scheme(link)) e.links.push_back(link);
+      auto address = ipc::handed_address(link);
+      if (address && has_download_scheme(*address)) e.links.push_back(std::move(*address));
     }
     if (e.links.empty()) return refusal_answer("refused", "no link Zaro downloads");
     e.referer = unless_empty(m.referrer);
@@ -209,19 +212,25 @@ HostAnswer answer_message(const Message& m, const capture::CaptureRules& rules, 
     e.is_private = m.is_private;
     return hand_off(e);
   }
+  // The address as the rules and the program see it: a malformed one is refused as such, not
+  // decided as a file type the user leaves to the browser.
+  auto address = ipc::handed_address(m.url);
+  if (!address) return refusal_answer("refused", address.error());
+  Message handed = m;
+  handed.url = std::move(*address);
   if (m.video) {
-    auto e = video_envelope(m, rules, browser);
+    auto e = video_envelope(handed, rules, browser);
     return e ? hand_off(*e) : e.error();
   }
-  if (!has_download_scheme(m.url)) return refusal_answer("refused", "not an http(s) or ftp(s) URL");
-  if (const auto reason = capture::decide_download(m, rules)) {
-    log_decline(browser, capture::host_of(m.url), capture::request_file_name(m), capture::reason_explanation(*reason),
-                m.is_private);
+  if (!has_download_scheme(handed.url)) return refusal_answer("refused", "not an http(s) or ftp(s) URL");
+  if (const auto reason = capture::decide_download(handed, rules)) {
+    log_decline(browser, capture::host_of(handed.url), capture::request_file_name(handed),
+                capture::reason_explanation(*reason), m.is_private);
     HostAnswer a = refusal_answer("options", "left to the browser by Options (" + std::string(capture::reason_name(*reason)) + ")");
     a.declined = std::string(capture::reason_word(*reason));
     return a;
   }
-  return hand_off(download_envelope(m));
+  return hand_off(download_envelope(handed));
 }
 
 std::expected<void, std::string> message_loop(int in_fd, int out_fd, const HandOff& hand_off) {

@@ -1,9 +1,11 @@
 // The six tools against a scripted channel: what each sends, how replies and failures are worded
 // for the assistant, and list_downloads' filters, order and limit.
+#include "core/json_text.h"
 #include "core/json_value.h"
 #include "mcp/app_channel.h"
 #include "mcp/tools.h"
 #include "testing/child_process.h"
+#include "testing/handed_addresses.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,25 @@ TEST_F(Tools, StartedMagnetLinkIsAnsweredForWhatItIs) {
   EXPECT_EQ(call("add_download", R"({"url":"magnet:?xt=urn:btih:1"})").text,
             "Added magnet:?xt=urn:btih:1: list_downloads shows it once a peer sends its file list, or with the error if "
             "none does in time.");
+}
+
+// add_download takes an address by the rule the browser's extension is held to too (the same
+// table runs there): white space around it dropped, a control character inside refused as malformed.
+TEST_F(Tools, AddressesByTheBrowserHostsRule) {
+  for (const auto& c : fixture::handed_address_cases()) {
+    SCOPED_TRACE(c.name);
+    channel_->sent.clear();
+    const auto outcome = call("add_download", R"({"url":)" + json::quoted(c.text) + "}");
+    if (c.want) {
+      EXPECT_FALSE(outcome.is_error) << outcome.text;
+      ASSERT_EQ(channel_->sent.size(), 1u);
+      EXPECT_EQ(channel_->sent[0].url, *c.want);
+    } else {
+      EXPECT_TRUE(outcome.is_error);
+      EXPECT_NE(outcome.text.find(" is " + c.want.error() + "."), std::string::npos) << outcome.text;
+      EXPECT_TRUE(channel_->sent.empty());
+    }
+  }
 }
 
 TEST_F(Tools, RefusedBeforeSending) {

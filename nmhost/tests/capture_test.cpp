@@ -5,6 +5,9 @@
 #include "nmhost/message_loop.h"
 
 #include "ipc/capture_rules.h"
+#include "testing/handed_addresses.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +240,35 @@ TEST(Envelopes, DownloadAndVideoPage) {
   EXPECT_EQ(nmhost::video_envelope(page, off, "").error().why, "options");
   page.is_explicit = true;
   EXPECT_TRUE(nmhost::video_envelope(page, off, ""));
+}
+
+}  // namespace
+
+namespace {
+
+// The address of a download the extension reports, by the rule the assistant's add_download
+// follows too (the same table runs there): taken without the white space around it, and one with a
+// control character inside refused as malformed rather than decided by the capture rules.
+TEST(HandedAddresses, TheSameRuleAsTheAssistantsDoor) {
+  const fixture::TempFolder data("zd-nmhost-addresses", fixture::kPrivateFolder);
+  const fixture::ScopedEnv data_dir("VORQ_DATA_DIR", data.path().string());
+  const auto rules = capture::default_rules();
+  for (const auto& c : fixture::handed_address_cases()) {
+    SCOPED_TRACE(c.name);
+    std::optional<ipc::LaunchRequest> handed;
+    const auto answer = nmhost::answer_message(download(c.text), rules, [&](const ipc::LaunchRequest& e) {
+      handed = e;
+      return nmhost::ok_answer();
+    });
+    if (c.want) {
+      ASSERT_TRUE(handed) << answer.error.value_or("");
+      EXPECT_EQ(handed->url, *c.want);
+      EXPECT_TRUE(answer.ok);
+    } else {
+      EXPECT_FALSE(handed);
+      EXPECT_EQ(answer, nmhost::refusal_answer("refused", c.want.error()));
+    }
+  }
 }
 
 }  // namespace
