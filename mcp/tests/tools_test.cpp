@@ -152,10 +152,10 @@ TEST_F(Tools, RefusedBeforeSending) {
   }
   EXPECT_TRUE(channel_->sent.empty());
 
-  const auto bad = server_.call("list_downloads", *json::parse(R"({"limit":-1})"));
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message, "failed to deserialize parameters: invalid value: integer `-1`, expected u64");
-  EXPECT_FALSE(server_.call("no_such_tool", *json::parse("{}")));
+  const auto bad = call("list_downloads", R"({"limit":-1})");
+  EXPECT_TRUE(bad.is_error);
+  EXPECT_EQ(bad.text, "Invalid arguments for list_downloads: `limit`: invalid value: integer `-1`, expected u64.");
+  EXPECT_EQ(server_.call("no_such_tool", *json::parse("{}")).error().message, "Unknown tool: no_such_tool");
   EXPECT_TRUE(channel_->sent.empty());
 }
 
