@@ -115,9 +115,10 @@ nlohmann::json listed_download(const fs::path& scratch, const std::string& url) 
   return nullptr;
 }
 
-// Headless Chromium with our own unpacked test extension finds the host through the manifest that
-// `--register` wrote, reads its framed answer and hands it a download that lands in the running
-// headless program, which fetches it from a local nginx.
+// Headless Chromium, started with a user data folder of its own, and our own unpacked test
+// extension finds the host through the manifest that `--register <that folder>` wrote, reads its
+// framed answer and hands it a download that lands in the running headless program, which fetches
+// it from a local nginx.
 TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram) {
   const auto chromium = fixture::find_program({}, "chromium");
   if (!chromium) GTEST_SKIP() << "chromium is missing: run scripts/setup.sh";
@@ -127,8 +128,11 @@ TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram)
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
   ::setenv("VORQ_REMOTE", "off", 1);
+  // Not the folder Chromium uses by default: the browser reads only this folder's manifests.
+  const fs::path profile = dir_ / "browser profile";
   const fs::path output = dir_ / "register.log";
-  ASSERT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--register"}, output, ""), 0) << fixture::read_text_file(output);
+  ASSERT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--register", profile.string()}, output, ""), 0)
+      << fixture::read_text_file(output);
 
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "from-browser.zip", 150'000);
@@ -145,7 +149,7 @@ TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram)
   pid_t browser = fixture::spawn_child(
       {chromium->string(), "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
        "--disable-background-networking", "--disable-component-update",
-       "--user-data-dir=" + (home / ".config" / "chromium").string(),
+       "--user-data-dir=" + profile.string(),
        "--disable-features=DisableLoadExtensionCommandLineSwitch", "--load-extension=" + extension.string(),
        "about:blank"},
       browser_log, "", true);
@@ -167,8 +171,9 @@ TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram)
   EXPECT_TRUE(fixture::file_matches_pattern(downloads / "Compressed" / "from-browser.zip", 150'000));
   EXPECT_EQ(fixture::read_text_file(dir_ / "data" / "extension-seen").substr(0, 14), "Google Chrome\t");
 
-  EXPECT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--unregister"}, output, ""), 0);
-  EXPECT_FALSE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json"));
+  EXPECT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--unregister", profile.string()}, output, ""), 0);
+  EXPECT_FALSE(fs::exists(profile / "NativeMessagingHosts" / "com.zarodownload.host.json"));
+  EXPECT_FALSE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts"));
   if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
   ::unsetenv("XDG_CONFIG_HOME");
   ::unsetenv("VORQ_REMOTE");
