@@ -109,7 +109,9 @@ std::optional<std::string> normalise_proxy(std::string_view text) {
     const std::string user = url::percent_decode(userinfo.substr(0, split));
     if (user.empty()) return std::nullopt;
     login = url::percent_encode(user);
-    if (split != std::string_view::npos) login += ":" + url::percent_encode(url::percent_decode(userinfo.substr(split + 1)));
+    if (split != std::string_view::npos) {
+      login += ":" + url::percent_encode(url::percent_decode(userinfo.substr(split + 1)));
+    }
     login += "@";
     rest.remove_prefix(at + 1);
   }

@@ -73,7 +73,9 @@ std::expected<RegistrationPlaces, std::string> profile_registration_places(const
   std::error_code ec;
   const fs::path folder = fs::absolute(profile, ec);
   if (ec) return std::unexpected(profile.string() + ": " + ec.message());
-  if (!utf8::valid(folder.string())) return std::unexpected(std::string("the profile folder's path is not valid UTF-8"));
+  if (!utf8::valid(folder.string())) {
+    return std::unexpected(std::string("the profile folder's path is not valid UTF-8"));
+  }
   return RegistrationPlaces{*host, {{"Chromium", folder.lexically_normal() / "NativeMessagingHosts"}}};
 }
 

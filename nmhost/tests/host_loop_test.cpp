@@ -234,10 +234,11 @@ TEST_F(HostAgainstInstance, TheBrowsersProxyWithItsLoginCarriesTheDownload) {
 
   const std::string taken("\x0B\0\0\0{\"ok\":true}", 15);
   const std::string proxied = nginx.url("/proxied.bin"), refused = nginx.url("/refused.bin");
-  EXPECT_EQ(through_the_host(dir_, {{"url", proxied}, {"explicit", true}, {"proxy", "http://alice:s3cret-proxy@" + proxy}}),
-            taken);
-  EXPECT_EQ(through_the_host(dir_, {{"url", refused}, {"explicit", true}, {"proxy", "http://alice:wrong-pw@" + proxy}}),
-            taken);
+  const auto handed = [&](const std::string& address, const std::string& login) {
+    return through_the_host(dir_, {{"url", address}, {"explicit", true}, {"proxy", "http://" + login + "@" + proxy}});
+  };
+  EXPECT_EQ(handed(proxied, "alice:s3cret-proxy"), taken);
+  EXPECT_EQ(handed(refused, "alice:wrong-pw"), taken);
 
   nlohmann::json done, failed;
   const auto until = std::chrono::steady_clock::now() + 60s;
