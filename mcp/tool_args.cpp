@@ -27,8 +27,11 @@ template <class Record, class Read>
 std::expected<Record, std::string> read_args(const Value& arguments, const internal::RecordShape& shape,
                                              std::span<const std::string_view> required, Read read_field) {
   Record record;
-  const auto met = internal::read_record(arguments, shape, [&](std::size_t i, const Value& v) {
-    return read_field(record, i, v);
+  const auto met = internal::read_record(arguments, shape, [&](std::size_t i, const Value& v) -> internal::Field {
+    auto read = read_field(record, i, v);
+    // The assistant is told which of its arguments to correct.
+    if (!read) read.error().message = "`" + std::string(shape.fields[i]) + "`: " + read.error().message;
+    return read;
   });
   if (!met) return std::unexpected(met.error().message);
   for (const std::string_view name : required) {
@@ -51,10 +54,12 @@ nlohmann::json property(std::string_view kind, std::string_view description) {
   if (kind == "text") {
     p["type"] = "string";
   } else if (kind == "optional text") {
-    p["type"] = {"string", "null"};
+    // An optional argument is one left out: a single type, which clients that build arguments from
+    // the schema (a command line's name=value) can fill. The readers still take null for absent.
+    p["type"] = "string";
   } else if (kind == "optional size") {
     // Plain integer bounds: strict validators refuse formats the standard does not define.
-    p["type"] = {"integer", "null"};
+    p["type"] = "integer";
     p["minimum"] = 0;
   } else if (kind == "ids") {
     p["type"] = "array";

@@ -1,7 +1,8 @@
 #pragma once
 // The argument records of the MCP tools: each has a reader for a tool call's `arguments` and the
 // JSON Schema (draft 2020-12) that the tool list publishes for it. Readers are strict about kinds
-// (null is not a boolean, 1.5 is not an id) and skip members they do not know. Pure, any thread.
+// (null is not a boolean, 1.5 is not an id) and skip members they do not know; an optional text or
+// number given as null counts as left out, as older clients send it. Pure, any thread.
 
 #include <cstdint>
 #include <expected>
@@ -38,7 +39,8 @@ struct RemoveArgs {
   bool delete_files = false;
 };
 
-// The reader's message on failure, e.g. "missing field `url`" (no position: arguments arrive parsed).
+// The reader's message on failure, naming the argument: "missing field `url`", "`limit`: invalid
+// value: integer `-1`, expected u64" (no position: arguments arrive parsed).
 std::expected<ListArgs, std::string> read_list_args(const json::Value& arguments);
 std::expected<AddArgs, std::string> read_add_args(const json::Value& arguments);
 std::expected<IdsArgs, std::string> read_ids_args(const json::Value& arguments);

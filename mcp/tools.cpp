@@ -6,6 +6,7 @@
 #include "core/lower_case.h"
 #include "core/url.h"
 #include "core/white_space.h"
+#include "ipc/handed_address.h"
 #include "mcp/answers.h"
 #include "mcp/app_channel.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kStatusNames{"Queued", "Downloading", "Stopped", "Complete", "Error"};
 constexpr std::uint64_t kDefaultLimit = 100;
-constexpr std::string_view kProtocolErrorPrefix = "failed to deserialize parameters: ";
 
 constexpr std::string_view kListDescription =
     "Lists Zaro Download's downloads, newest first: id, file, url, path, status (Queued, Downloading, Stopped, "
@@ -47,9 +47,10 @@ ToolOutcome text(std::string t) { return {std::move(t), false}; }
 ToolOutcome error(std::string t) { return {std::move(t), true}; }
 ToolOutcome outcome_of(std::expected<std::string, std::string> r) { return r ? text(std::move(*r)) : error(std::move(r.error())); }
 
+// Arguments that do not read are the call's own error, worded for the assistant to correct them.
 template <class Args>
-std::expected<Args, ArgumentError> arguments_or_error(std::expected<Args, std::string> read) {
-  if (!read) return std::unexpected(ArgumentError{std::string(kProtocolErrorPrefix) + read.error()});
+std::expected<Args, ToolOutcome> arguments_or_error(std::string_view tool, std::expected<Args, std::string> read) {
+  if (!read) return std::unexpected(error("Invalid arguments for " + std::string(tool) + ": " + read.error() + "."));
   return std::move(*read);
 }
 
@@ -108,7 +109,10 @@ std::expected<std::string, std::string> list_result(std::string_view reply, cons
 }
 
 std::expected<std::string, std::string> accepted_address(std::string_view url) {
-  const std::string address(white_space::trim(url));
+  // The browser's extension hands addresses over by the same rule.
+  auto handed = ipc::handed_address(url);
+  if (!handed) return std::unexpected(debug_text::quoted(white_space::trim(url)) + " is " + handed.error() + ".");
+  const std::string address = std::move(*handed);
   if (address.size() >= 7 && ascii::iequals(std::string_view(address).substr(0, 7), "magnet:")) return address;
   if (const auto parsed = url::Url::parse(address)) {
     const std::string_view scheme = parsed->scheme();
@@ -129,18 +133,18 @@ ToolServer::ToolServer(std::shared_ptr<AppChannel> channel)
              {"remove_downloads", kRemoveDescription, remove_args_schema(), kRemoveHints},
              {"start_queue", kStartQueueDescription, no_args_schema(), kActionHints}} {}
 
-std::expected<ToolOutcome, ArgumentError> ToolServer::call(std::string_view name, const json::Value& arguments) const {
+std::expected<ToolOutcome, UnknownTool> ToolServer::call(std::string_view name, const json::Value& arguments) const {
   AppChannel& channel = *channel_;
   if (name == "list_downloads") {
-    auto args = arguments_or_error(read_list_args(arguments));
-    if (!args) return std::unexpected(std::move(args.error()));
+    auto args = arguments_or_error(name, read_list_args(arguments));
+    if (!args) return std::move(args.error());
     auto reply = send_request(channel, list_request());
     if (!reply) return error(std::move(reply.error()));
     return outcome_of(list_result(*reply, *args));
   }
   if (name == "add_download") {
-    auto args = arguments_or_error(read_add_args(arguments));
-    if (!args) return std::unexpected(std::move(args.error()));
+    auto args = arguments_or_error(name, read_add_args(arguments));
+    if (!args) return std::move(args.error());
     auto address = accepted_address(args->url);
     if (!address) return error(std::move(address.error()));
     auto given = [](std::optional<std::string>& text) {
@@ -156,20 +160,20 @@ std::expected<ToolOutcome, ArgumentError> ToolServer::call(std::string_view name
     return text("Added " + *address + " and started it. list_downloads shows its progress.");
   }
   if (name == "pause_downloads" || name == "resume_downloads") {
-    auto args = arguments_or_error(read_ids_args(arguments));
-    if (!args) return std::unexpected(std::move(args.error()));
+    auto args = arguments_or_error(name, read_ids_args(arguments));
+    if (!args) return std::move(args.error());
     return act_on_ids(channel, name == "pause_downloads" ? "pause" : "start", std::move(args->ids));
   }
   if (name == "remove_downloads") {
-    auto args = arguments_or_error(read_remove_args(arguments));
-    if (!args) return std::unexpected(std::move(args.error()));
+    auto args = arguments_or_error(name, read_remove_args(arguments));
+    if (!args) return std::move(args.error());
     return act_on_ids(channel, args->delete_files ? "delete" : "remove", std::move(args->ids));
   }
   if (name == "start_queue") {
     if (auto taken = handed_off(channel, start_queue_request()); !taken) return error(std::move(taken.error()));
     return text("Started the main download queue.");
   }
-  return std::unexpected(ArgumentError{"tool not found"});
+  return std::unexpected(UnknownTool{"Unknown tool: " + std::string(name)});
 }
 
 }  // namespace mcp

@@ -1,8 +1,9 @@
 #pragma once
 // The six MCP tools: their table (name, description, input schema, annotations) and their
 // handlers. Every handler sends at most one request to the running program and gives a text or an
-// error text; only unreadable arguments become a protocol error (ArgumentError). Calls keep no
-// state between them and may run on several threads at once.
+// error text (wrong arguments too, so that the assistant can correct them); only a tool that does
+// not exist is a protocol error (UnknownTool). Calls keep no state between them and may run on
+// several threads at once.
 
 #include "mcp/tool_args.h"
 
@@ -32,8 +33,8 @@ struct ToolOutcome {
   bool is_error = false;
 };
 
-// The tool call cannot run: JSON-RPC error -32602 with this message.
-struct ArgumentError {
+// No tool of that name: JSON-RPC error -32602 with this message.
+struct UnknownTool {
   std::string message;
 };
 
@@ -44,7 +45,7 @@ class ToolServer {
   [[nodiscard]] const std::vector<ToolEntry>& tools() const { return tools_; }
   // `arguments` is the call's argument value (an empty object when the call had none). Blocks the
   // calling thread while the program is asked.
-  std::expected<ToolOutcome, ArgumentError> call(std::string_view name, const json::Value& arguments) const;
+  std::expected<ToolOutcome, UnknownTool> call(std::string_view name, const json::Value& arguments) const;
 
  private:
   std::shared_ptr<AppChannel> channel_;

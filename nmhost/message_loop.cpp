@@ -1,7 +1,9 @@
 #include "nmhost/message_loop.h"
 
 #include "core/ascii.h"
+#include "core/url.h"
 #include "core/white_space.h"
+#include "ipc/handed_address.h"
 #include "nmhost/capture_match.h"
 #include "nmhost/extension_seen.h"
 #include "nmhost/host_log.h"
@@ -97,7 +99,22 @@ std::optional<std::string> normalise_proxy(std::string_view text) {
   if (scheme != "http" && scheme != "https" && scheme != "socks4" && scheme != "socks5" && scheme != "socks5h") {
     return std::nullopt;
   }
-  const std::string_view rest = text.substr(sep + 3);
+  std::string_view rest = text.substr(sep + 3);
+  // A login before the host travels with it, written the one way (percent-encoded as libcurl
+  // escapes): the program hands it to the proxy and keeps it apart from the address it names.
+  std::string login;
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+    const std::string_view userinfo = rest.substr(0, at);
+    const auto split = userinfo.find(':');
+    const std::string user = url::percent_decode(userinfo.substr(0, split));
+    if (user.empty()) return std::nullopt;
+    login = url::percent_encode(user);
+    if (split != std::string_view::npos) {
+      login += ":" + url::percent_encode(url::percent_decode(userinfo.substr(split + 1)));
+    }
+    login += "@";
+    rest.remove_prefix(at + 1);
+  }
   const auto colon = rest.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;
   std::string_view port_text = rest.substr(colon + 1);
@@ -119,10 +136,19 @@ std::optional<std::string> normalise_proxy(std::string_view text) {
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return std::nullopt;
     }
   }
-  return std::string(scheme) + "://" + std::string(host) + ":" + std::to_string(port);
+  return std::string(scheme) + "://" + login + std::string(host) + ":" + std::to_string(port);
 }
 
-ipc::LaunchRequest download_envelope(const Message& m) {
+namespace {
+
+bool proxy_has_login(std::string_view proxy) {
+  const auto sep = proxy.find("://");
+  return sep != std::string_view::npos && proxy.find('@', sep + 3) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::expected<ipc::LaunchRequest, HostAnswer> download_envelope(const Message& m) {
   ipc::LaunchRequest e;
   e.url = m.url;
   if (m.filename) {
@@ -141,6 +167,13 @@ ipc::LaunchRequest download_envelope(const Message& m) {
   if (m.post) e.post_type = unless_empty(m.post_type);
   e.is_private = m.is_private;
   if (m.proxy) e.proxy = normalise_proxy(*m.proxy);
+  // A proxy that asks for a login is the way the browser reaches the network (a company's proxy, a
+  // VPN's): not understood, the download would go around it.
+  if (m.proxy && !e.proxy && proxy_has_login(*m.proxy)) {
+    return std::unexpected(refusal_answer(
+        "refused", "the browser's proxy with its login does not read as scheme://user:password@host:port: not "
+                   "downloading around it"));
+  }
   // Only the text travels: the program runs a proxy script in its sandboxed script engine.
   if (m.proxy_pac && m.proxy_pac->size() <= kMaxProxyScript && m.proxy_pac->find("FindProxyForURL") != std::string::npos) {
     e.proxy_pac = m.proxy_pac;
@@ -156,8 +189,9 @@ std::expected<ipc::LaunchRequest, HostAnswer> video_envelope(const Message& m, c
     return std::unexpected(refusal_answer("options", "the video button is off here"));
   }
   ipc::LaunchRequest e;
-  if (m.src && is_http_page(*m.src)) {
-    e.video_page = m.src;
+  const auto src = m.src ? ipc::handed_address(*m.src) : std::unexpected(std::string());
+  if (src && is_http_page(*src)) {
+    e.video_page = *src;
     e.referer = m.url;
   } else {
     e.video_page = m.url;
@@ -200,7 +234,8 @@ HostAnswer answer_message(const Message& m, const capture::CaptureRules& rules, 
   if (!m.links.empty()) {
     ipc::LaunchRequest e;
     for (const auto& link : m.links) {
-      if (has_download_scheme(link)) e.links.push_back(link);
+      auto address = ipc::handed_address(link);
+      if (address && has_download_scheme(*address)) e.links.push_back(std::move(*address));
     }
     if (e.links.empty()) return refusal_answer("refused", "no link Zaro downloads");
     e.referer = unless_empty(m.referrer);
@@ -209,19 +244,26 @@ HostAnswer answer_message(const Message& m, const capture::CaptureRules& rules, 
     e.is_private = m.is_private;
     return hand_off(e);
   }
+  // The address as the rules and the program see it: a malformed one is refused as such, not
+  // decided as a file type the user leaves to the browser.
+  auto address = ipc::handed_address(m.url);
+  if (!address) return refusal_answer("refused", address.error());
+  Message handed = m;
+  handed.url = std::move(*address);
   if (m.video) {
-    auto e = video_envelope(m, rules, browser);
+    auto e = video_envelope(handed, rules, browser);
     return e ? hand_off(*e) : e.error();
   }
-  if (!has_download_scheme(m.url)) return refusal_answer("refused", "not an http(s) or ftp(s) URL");
-  if (const auto reason = capture::decide_download(m, rules)) {
-    log_decline(browser, capture::host_of(m.url), capture::request_file_name(m), capture::reason_explanation(*reason),
-                m.is_private);
+  if (!has_download_scheme(handed.url)) return refusal_answer("refused", "not an http(s) or ftp(s) URL");
+  if (const auto reason = capture::decide_download(handed, rules)) {
+    log_decline(browser, capture::host_of(handed.url), capture::request_file_name(handed),
+                capture::reason_explanation(*reason), m.is_private);
     HostAnswer a = refusal_answer("options", "left to the browser by Options (" + std::string(capture::reason_name(*reason)) + ")");
     a.declined = std::string(capture::reason_word(*reason));
     return a;
   }
-  return hand_off(download_envelope(m));
+  auto e = download_envelope(handed);
+  return e ? hand_off(*e) : e.error();
 }
 
 std::expected<void, std::string> message_loop(int in_fd, int out_fd, const HandOff& hand_off) {

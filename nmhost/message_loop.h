@@ -25,10 +25,13 @@ using HandOff = std::function<HostAnswer(const ipc::LaunchRequest&)>;
 
 // True for http, https, ftp, ftps and ftpes before the first "://", ASCII case ignored.
 bool has_download_scheme(std::string_view address);
-// "{scheme}://{host}:{port}" for an http(s) or socks proxy with a plain host and a port; none for
-// anything else (a user name, a path, port 0).
+// "{scheme}://{host}:{port}" for an http(s) or socks proxy with a plain host and a port, with
+// "{user}:{password}@" before the host when the text has a login (percent-encoded the one way);
+// none for anything else (a path, port 0, an empty user name).
 std::optional<std::string> normalise_proxy(std::string_view proxy);
-ipc::LaunchRequest download_envelope(const Message& request);
+// The download's request; refused when the browser's proxy has a login but does not read, as the
+// download would go around the proxy.
+std::expected<ipc::LaunchRequest, HostAnswer> download_envelope(const Message& request);
 std::expected<ipc::LaunchRequest, HostAnswer> video_envelope(const Message& request, const capture::CaptureRules& rules,
                                                              std::string_view browser);
 

@@ -11,11 +11,21 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace nmhost {
 namespace {
+
+constexpr const char* kUsage =
+    "zarodownload-nmhost: Zaro Download's native-messaging host; the browsers start it for the Zaro Download "
+    "extension.\n"
+    "  --register [<profile folder>]    register it with this user's browsers (with --all-users, for every user of "
+    "the computer)\n"
+    "  --unregister [<profile folder>]  take that registration away again\n"
+    "A Chromium browser started with --user-data-dir=<folder> looks for the host only in that folder: give it as the "
+    "profile folder (the manifest goes into <folder>/NativeMessagingHosts).\n";
 
 int fail(const std::string& text) {
   std::fprintf(stderr, "zarodownload-nmhost: %s\n", text.c_str());
@@ -39,8 +49,23 @@ int main(int argc, char** argv) {
   const bool all_users = std::find(arguments.begin(), arguments.end(), "--all-users") != arguments.end();
   const std::string first = arguments.empty() ? std::string() : arguments[0];
 
+  if (first == "--help" || first == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (first == "--register" || first == "--unregister") {
-    const auto places = registration_places(all_users);
+    // The profile folder of a browser started with its own user data folder, when one is given.
+    std::vector<std::string> folders;
+    std::copy_if(arguments.begin() + 1, arguments.end(), std::back_inserter(folders),
+                 [](const std::string& a) { return a != "--all-users"; });
+    if (!folders.empty() && folders[0].starts_with('-')) {
+      return fail(first + ": unknown option " + debug_text::quoted(folders[0]));
+    }
+    if (folders.size() > 1) return fail(first + ": one profile folder at a time");
+    if (!folders.empty() && all_users) {
+      return fail(first + " " + folders[0] + ": a profile folder is one user's; --all-users takes none");
+    }
+    const auto places = folders.empty() ? registration_places(all_users) : profile_registration_places(folders[0]);
     if (!places) return fail(places.error());
     const auto done = first == "--register" ? register_host(*places) : unregister_host(*places);
     if (!done) return fail(done.error());

@@ -22,6 +22,14 @@ void remove_if_empty(const fs::path& folder) {
   if (fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
 }
 
+// This program, the host the manifests name.
+std::expected<fs::path, std::string> host_program() {
+  auto host = exe_path();
+  if (!host) return std::unexpected(std::move(host.error()));
+  if (!utf8::valid(host->string())) return std::unexpected(std::string("path contains invalid UTF-8 characters"));
+  return host;
+}
+
 }  // namespace
 
 browsers::BrowserFamily family_of(std::string_view browser) {
@@ -51,13 +59,24 @@ std::string manifest_text(browsers::BrowserFamily family, const fs::path& host) 
 }
 
 std::expected<RegistrationPlaces, std::string> registration_places(bool all_users) {
-  auto host = exe_path();
+  auto host = host_program();
   if (!host) return std::unexpected(std::move(host.error()));
-  if (!utf8::valid(host->string())) return std::unexpected(std::string("path contains invalid UTF-8 characters"));
   if (all_users) return RegistrationPlaces{*host, browsers::system_manifest_folders()};
   const auto home = ipc::profile_dir();
   if (!home) return std::unexpected(std::string("no home folder: HOME is not set to an absolute path"));
   return RegistrationPlaces{*host, browsers::manifest_folders(*home, *ipc::user_config_home())};
+}
+
+std::expected<RegistrationPlaces, std::string> profile_registration_places(const fs::path& profile) {
+  auto host = host_program();
+  if (!host) return std::unexpected(std::move(host.error()));
+  std::error_code ec;
+  const fs::path folder = fs::absolute(profile, ec);
+  if (ec) return std::unexpected(profile.string() + ": " + ec.message());
+  if (!utf8::valid(folder.string())) {
+    return std::unexpected(std::string("the profile folder's path is not valid UTF-8"));
+  }
+  return RegistrationPlaces{*host, {{"Chromium", folder.lexically_normal() / "NativeMessagingHosts"}}};
 }
 
 std::expected<std::string, std::string> register_host(const RegistrationPlaces& places) {
@@ -81,8 +100,13 @@ std::expected<std::string, std::string> register_host(const RegistrationPlaces& 
     auto& list = written[family == browsers::BrowserFamily::Firefox ? 1 : 0];
     list += (list.empty() ? "" : ", ") + manifest.string();
   }
-  return "registered " + std::string(kHostName) + " for " + std::string(kFamilyParts[0]) + " (" + written[0] +
-         "), and for " + std::string(kFamilyParts[1]) + " (" + written[1] + ")";
+  std::string said = "registered " + std::string(kHostName);
+  for (std::size_t family = 0; family < 2; ++family) {
+    if (written[family].empty()) continue;
+    said += std::string(said.ends_with(')') ? ", and" : "") + " for " + std::string(kFamilyParts[family]) + " (" +
+            written[family] + ")";
+  }
+  return said;
 }
 
 std::expected<std::string, std::string> unregister_host(const RegistrationPlaces& places) {

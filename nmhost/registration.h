@@ -27,8 +27,11 @@ struct RegistrationPlaces {
 };
 // This user's folders (under $HOME and $XDG_CONFIG_HOME) or the system's, for this program.
 std::expected<RegistrationPlaces, std::string> registration_places(bool all_users);
+// The one folder a Chromium browser started with `--user-data-dir=<profile>` reads instead of this
+// user's: "<profile>/NativeMessagingHosts" (a relative profile taken from the working folder).
+std::expected<RegistrationPlaces, std::string> profile_registration_places(const std::filesystem::path& profile);
 
-// "registered com.zarodownload.host for ..." on success.
+// "registered com.zarodownload.host for ..." on success, naming the files by browser family.
 std::expected<std::string, std::string> register_host(const RegistrationPlaces& places);
 // "unregistered com.zarodownload.host"; files that are missing or name another host are left.
 std::expected<std::string, std::string> unregister_host(const RegistrationPlaces& places);

@@ -7,6 +7,7 @@
 #include "app/dns/dns_form_check.h"
 #include "texts/ui_language.h"
 #include "core/ascii.h"
+#include "core/url.h"
 #include "engine/net/dns_providers.h"
 #include "feeds/proxy_script/script_fetch.h"
 #include "i18n/placeholders.h"
@@ -43,6 +44,23 @@ bool server_matches(const std::string& host, const url::Url& address, std::strin
   if (capture::host_matches_site(host, entry)) return true;
   const auto port = address.port_or_default();
   return port && capture::host_matches_site(host + ":" + std::to_string(*port), entry);
+}
+
+// The browser's proxy as a hand-off carries it. A login in it ("http://user:password@host:port",
+// percent-encoded) is taken apart: the engine hands it to the proxy, and the address it names in
+// messages and errors never holds it.
+download::ProxyManual browser_proxy(std::string_view text) {
+  download::ProxyManual manual{.url = std::string(text), .login = std::nullopt, .http = true, .https = true};
+  const auto authority = text.find("://");
+  const auto at = text.rfind('@');
+  if (authority == std::string_view::npos || at == std::string_view::npos || at < authority) return manual;
+  const std::string_view userinfo = text.substr(authority + 3, at - authority - 3);
+  const auto split = userinfo.find(':');
+  manual.login = download::ProxyLogin{
+      .user = url::percent_decode(userinfo.substr(0, split)),
+      .password = split == std::string_view::npos ? std::string() : url::percent_decode(userinfo.substr(split + 1))};
+  manual.url = std::string(text.substr(0, authority + 3)) + std::string(text.substr(at + 1));
+  return manual;
 }
 
 download::ProxySetting keys_without_proxy(const Settings& s) {
@@ -105,7 +123,7 @@ download::ProxySetting proxy_setting(const Settings& s) {
 
 download::ProxySetting proxy_for_request(const Settings& s, const ipc::LaunchRequest& handoff) {
   if (s.proxy_from_browser) {
-    if (handoff.proxy) return download::ProxyManual{.url = *handoff.proxy, .login = std::nullopt, .http = true, .https = true};
+    if (handoff.proxy) return browser_proxy(*handoff.proxy);
     if (handoff.proxy_pac) return download::ProxyPac{.script = *handoff.proxy_pac};
   }
   return proxy_setting(s);

@@ -33,7 +33,8 @@ struct Login {
 
 // The proxy keys alone.
 [[nodiscard]] download::ProxySetting proxy_setting(const Settings& s);
-// The browser's proxy or proxy script of the hand-off when proxy_from_browser is on, else the keys.
+// The browser's proxy (with the login it carries) or proxy script of the hand-off when
+// proxy_from_browser is on, else the keys.
 [[nodiscard]] download::ProxySetting proxy_for_request(const Settings& s, const ipc::LaunchRequest& handoff);
 
 // The process-wide cache of fetched proxy scripts, keyed by the trimmed script address.

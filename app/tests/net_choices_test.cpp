@@ -110,6 +110,20 @@ TEST(NetChoices, TheProxyOfTheKeysAndOfAHandOff) {
   handoff.proxy.reset();
   EXPECT_EQ(settings::proxy_for_request(with(0, "", "", true), handoff),
             download::ProxySetting(download::ProxyPac{.script = *handoff.proxy_pac}));
+
+  // The login the browser's proxy carries goes apart from its address.
+  handoff.proxy = "http://alice:p%40ss%3Aw@127.0.0.1:3128";
+  EXPECT_EQ(settings::proxy_for_request(with(0, "", "", true), handoff),
+            download::ProxySetting(ProxyManual{.url = "http://127.0.0.1:3128",
+                                               .login = download::ProxyLogin{.user = "alice", .password = "p@ss:w"},
+                                               .http = true,
+                                               .https = true}));
+  handoff.proxy = "socks5://bob@[::1]:1080";
+  EXPECT_EQ(settings::proxy_for_request(with(0, "", "", true), handoff),
+            download::ProxySetting(ProxyManual{.url = "socks5://[::1]:1080",
+                                               .login = download::ProxyLogin{.user = "bob", .password = ""},
+                                               .http = true,
+                                               .https = true}));
 }
 
 }  // namespace

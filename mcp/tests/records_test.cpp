@@ -33,24 +33,24 @@ const ArgsCase kArgsCases[] = {
     {"empty list arguments", "list", "{}", ""},
     {"limit null", "list", R"({"limit":null})", ""},
     {"limit 0", "list", R"({"limit":0})", ""},
-    {"limit -1", "list", R"({"limit":-1})", "invalid value: integer `-1`, expected u64"},
-    {"status a number", "list", R"({"status":5})", "invalid type: integer `5`, expected a string"},
-    {"first wrong member in key order", "list", R"({"status":5,"limit":-1})", "invalid value: integer `-1`, expected u64"},
+    {"limit -1", "list", R"({"limit":-1})", "`limit`: invalid value: integer `-1`, expected u64"},
+    {"status a number", "list", R"({"status":5})", "`status`: invalid type: integer `5`, expected a string"},
+    {"first wrong member in key order", "list", R"({"status":5,"limit":-1})", "`limit`: invalid value: integer `-1`, expected u64"},
     {"add without url", "add", R"({"folder":"/tmp"})", "missing field `url`"},
-    {"later null", "add", R"({"url":"http://a/b","later":null})", "invalid type: null, expected a boolean"},
+    {"later null", "add", R"({"url":"http://a/b","later":null})", "`later`: invalid type: null, expected a boolean"},
     {"add array of three", "add", R"(["http://a/b",null,null])", ""},
     {"add array too short", "add", R"(["http://a/b"])", "invalid length 1, expected struct AddArgs with 3 elements"},
     {"add array too long", "add", R"(["u",null,null,false,1])", "invalid length 5, expected fewer elements in array"},
     {"add a string", "add", R"("http://a/b")", R"(invalid type: string "http://a/b", expected struct AddArgs)"},
     {"empty ids", "ids", R"({"ids":[]})", ""},
-    {"ids a number", "ids", R"({"ids":3})", "invalid type: integer `3`, expected a sequence"},
-    {"id with a fraction", "ids", R"({"ids":[1.5]})", "invalid type: floating point `1.5`, expected u64"},
-    {"negative id", "ids", R"({"ids":[-2]})", "invalid value: integer `-2`, expected u64"},
+    {"ids a number", "ids", R"({"ids":3})", "`ids`: invalid type: integer `3`, expected a sequence"},
+    {"id with a fraction", "ids", R"({"ids":[1.5]})", "`ids`: invalid type: floating point `1.5`, expected u64"},
+    {"negative id", "ids", R"({"ids":[-2]})", "`ids`: invalid value: integer `-2`, expected u64"},
     {"unknown members ignored", "ids", R"({"ids":[1],"x":{"y":[null]}})", ""},
     {"names are case-sensitive", "ids", R"({"IDS":[1]})", "missing field `ids`"},
     {"remove with ids only", "remove", R"({"ids":[4,4]})", ""},
     {"delete_files a string", "remove", R"({"ids":[1],"delete_files":"yes"})",
-     R"(invalid type: string "yes", expected a boolean)"},
+     R"(`delete_files`: invalid type: string "yes", expected a boolean)"},
 };
 
 TEST(ToolArgs, ReadOrRefuse) {
@@ -87,6 +87,21 @@ TEST(ToolArgs, PublishedSchemas) {
   const auto add = parsed(mcp::add_args_schema());
   const auto* url = add.find("properties")->find("url");
   EXPECT_EQ(url->find("description")->as_string()->size(), 122u);
+
+  // Every argument has one type, and an optional one is simply not required: clients that build
+  // arguments from the schema (the inspector's command line, name=value) can give each of them.
+  for (const auto text : {mcp::list_args_schema(), mcp::add_args_schema(), mcp::ids_args_schema(),
+                          mcp::remove_args_schema()}) {
+    const auto schema = parsed(text);
+    SCOPED_TRACE(*schema.find("title")->as_string());
+    for (const auto& property : schema.find("properties")->members()) {
+      SCOPED_TRACE(property.key);
+      ASSERT_NE(property.value.find("type"), nullptr);
+      EXPECT_TRUE(property.value.find("type")->as_string()) << "a list of types";
+    }
+  }
+  const auto* limit = list.find("properties")->find("limit")->find("type")->as_string();
+  EXPECT_TRUE(limit && *limit == "integer");
 }
 
 struct AnswerCase {

@@ -122,11 +122,19 @@ TEST_F(Serving, HandshakeListCallsAndCleanEnd) {
   EXPECT_EQ(*slow.find("result")->find("content")->items()[0].find("text")->as_string(),
             R"({"downloads":[],"matching":0,"speed":0})");
 
+  // Arguments of the wrong kind are the tool's error, for the assistant to correct; a tool that
+  // does not exist is the protocol's.
   send(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"pause_downloads","arguments":{"ids":3}}})");
   const auto bad = receive();
-  EXPECT_EQ(*bad.find("error")->find("code")->as_i64(), -32602);
-  EXPECT_EQ(*bad.find("error")->find("message")->as_string(),
-            "failed to deserialize parameters: invalid type: integer `3`, expected a sequence");
+  EXPECT_EQ(bad.find("error"), nullptr);
+  ASSERT_NE(bad.find("result"), nullptr);
+  EXPECT_EQ(bad.find("result")->find("isError")->as_bool(), true);
+  EXPECT_EQ(*bad.find("result")->find("content")->items()[0].find("text")->as_string(),
+            "Invalid arguments for pause_downloads: `ids`: invalid type: integer `3`, expected a sequence.");
+  send(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"pause_everything","arguments":{}}})");
+  const auto unknown = receive();
+  EXPECT_EQ(*unknown.find("error")->find("code")->as_i64(), -32602);
+  EXPECT_EQ(*unknown.find("error")->find("message")->as_string(), "Unknown tool: pause_everything");
   send(R"({"jsonrpc":"2.0","id":5,"method":"prompts/list"})");
   EXPECT_EQ(*receive().find("error")->find("code")->as_i64(), -32601);
   send("{not json");

@@ -1,9 +1,11 @@
 // The six tools against a scripted channel: what each sends, how replies and failures are worded
 // for the assistant, and list_downloads' filters, order and limit.
+#include "core/json_text.h"
 #include "core/json_value.h"
 #include "mcp/app_channel.h"
 #include "mcp/tools.h"
 #include "testing/child_process.h"
+#include "testing/handed_addresses.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,25 @@ TEST_F(Tools, StartedMagnetLinkIsAnsweredForWhatItIs) {
             "none does in time.");
 }
 
+// add_download takes an address by the rule the browser's extension is held to too (the same
+// table runs there): white space around it dropped, a control character inside refused as malformed.
+TEST_F(Tools, AddressesByTheBrowserHostsRule) {
+  for (const auto& c : fixture::handed_address_cases()) {
+    SCOPED_TRACE(c.name);
+    channel_->sent.clear();
+    const auto outcome = call("add_download", R"({"url":)" + json::quoted(c.text) + "}");
+    if (c.want) {
+      EXPECT_FALSE(outcome.is_error) << outcome.text;
+      ASSERT_EQ(channel_->sent.size(), 1u);
+      EXPECT_EQ(channel_->sent[0].url, *c.want);
+    } else {
+      EXPECT_TRUE(outcome.is_error);
+      EXPECT_NE(outcome.text.find(" is " + c.want.error() + "."), std::string::npos) << outcome.text;
+      EXPECT_TRUE(channel_->sent.empty());
+    }
+  }
+}
+
 TEST_F(Tools, RefusedBeforeSending) {
   const struct {
     const char* tool;
@@ -131,10 +152,10 @@ TEST_F(Tools, RefusedBeforeSending) {
   }
   EXPECT_TRUE(channel_->sent.empty());
 
-  const auto bad = server_.call("list_downloads", *json::parse(R"({"limit":-1})"));
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message, "failed to deserialize parameters: invalid value: integer `-1`, expected u64");
-  EXPECT_FALSE(server_.call("no_such_tool", *json::parse("{}")));
+  const auto bad = call("list_downloads", R"({"limit":-1})");
+  EXPECT_TRUE(bad.is_error);
+  EXPECT_EQ(bad.text, "Invalid arguments for list_downloads: `limit`: invalid value: integer `-1`, expected u64.");
+  EXPECT_EQ(server_.call("no_such_tool", *json::parse("{}")).error().message, "Unknown tool: no_such_tool");
   EXPECT_TRUE(channel_->sent.empty());
 }
 

@@ -5,6 +5,9 @@
 #include "nmhost/message_loop.h"
 
 #include "ipc/capture_rules.h"
+#include "testing/handed_addresses.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +153,11 @@ TEST(Addresses, HostsPatternsSchemesAndProxies) {
   } proxies[] = {
       {"socks5://[::1]:1080", "socks5://[::1]:1080"},
       {" http://proxy.lan:+0080 ", "http://proxy.lan:80"},
-      {"http://user:pw@proxy:8080", std::nullopt},
+      {"http://user:pw@proxy:8080", "http://user:pw@proxy:8080"},
+      {"http://us%65r:p%40ss:w@rd@proxy:8080", "http://user:p%40ss%3Aw%40rd@proxy:8080"},
+      {"socks5://only-user@[::1]:1080", "socks5://only-user@[::1]:1080"},
+      {"http://:pw@proxy:8080", std::nullopt},
+      {"http://user:pw@proxy:8080/path", std::nullopt},
       {"HTTP://proxy:8080", std::nullopt},
       {"http://proxy:0", std::nullopt},
       {"http://proxy:65536", std::nullopt},
@@ -211,13 +218,23 @@ TEST(Envelopes, DownloadAndVideoPage) {
   m.post_type = "text/plain";
   m.proxy = "HTTP://p:1";
   m.proxy_pac = "function FindProxyForURL(u, h) { return 'DIRECT'; }";
-  const auto e = nmhost::download_envelope(m);
+  const auto e = nmhost::download_envelope(m).value();
   EXPECT_FALSE(e.name || e.size || e.final_url || e.proxy);
   EXPECT_EQ(e.post, "");
   EXPECT_EQ(e.post_type, "text/plain");
   EXPECT_EQ(e.proxy_pac, m.proxy_pac);
   m.proxy_pac = std::string(nmhost::kMaxProxyScript + 1, ' ') + "FindProxyForURL";
-  EXPECT_FALSE(nmhost::download_envelope(m).proxy_pac);
+  EXPECT_FALSE(nmhost::download_envelope(m).value().proxy_pac);
+
+  // A proxy with its login goes with the download; one with a login that does not read refuses the
+  // hand-off, never sending the download around the proxy.
+  m.proxy = "http://alice:s3cret@127.0.0.1:3128";
+  EXPECT_EQ(nmhost::download_envelope(m).value().proxy, "http://alice:s3cret@127.0.0.1:3128");
+  m.proxy = "HTTP://alice:s3cret@127.0.0.1:3128";
+  const auto refused = nmhost::download_envelope(m);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().why, "refused");
+  EXPECT_EQ(refused.error().error.value_or("").find("s3cret"), std::string::npos) << "the login is not repeated";
 
   const auto rules = capture::default_rules();
   nmhost::Message page;
@@ -237,6 +254,35 @@ TEST(Envelopes, DownloadAndVideoPage) {
   EXPECT_EQ(nmhost::video_envelope(page, off, "").error().why, "options");
   page.is_explicit = true;
   EXPECT_TRUE(nmhost::video_envelope(page, off, ""));
+}
+
+}  // namespace
+
+namespace {
+
+// The address of a download the extension reports, by the rule the assistant's add_download
+// follows too (the same table runs there): taken without the white space around it, and one with a
+// control character inside refused as malformed rather than decided by the capture rules.
+TEST(HandedAddresses, TheSameRuleAsTheAssistantsDoor) {
+  const fixture::TempFolder data("zd-nmhost-addresses", fixture::kPrivateFolder);
+  const fixture::ScopedEnv data_dir("VORQ_DATA_DIR", data.path().string());
+  const auto rules = capture::default_rules();
+  for (const auto& c : fixture::handed_address_cases()) {
+    SCOPED_TRACE(c.name);
+    std::optional<ipc::LaunchRequest> handed;
+    const auto answer = nmhost::answer_message(download(c.text), rules, [&](const ipc::LaunchRequest& e) {
+      handed = e;
+      return nmhost::ok_answer();
+    });
+    if (c.want) {
+      ASSERT_TRUE(handed) << answer.error.value_or("");
+      EXPECT_EQ(handed->url, *c.want);
+      EXPECT_TRUE(answer.ok);
+    } else {
+      EXPECT_FALSE(handed);
+      EXPECT_EQ(answer, nmhost::refusal_answer("refused", c.want.error()));
+    }
+  }
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ TEST_F(HostCommandLine, RefusedModesAndCallers) {
        "zarodownload-nmhost: --package-manifests: the .deb and .rpm are Linux's\n"},
       {"all users first is a caller", {"--all-users", "--register"}, 1,
        "zarodownload-nmhost: refusing caller [\"--all-users\", \"--register\"]: not the Zaro Download extension\n"},
+      {"a profile folder for all users", {"--register", "/tmp/profile", "--all-users"}, 1,
+       "zarodownload-nmhost: --register /tmp/profile: a profile folder is one user's; --all-users takes none\n"},
+      {"two profile folders", {"--register", "/tmp/a", "/tmp/b"}, 1,
+       "zarodownload-nmhost: --register: one profile folder at a time\n"},
+      {"an unknown option", {"--unregister", "--profile"}, 1,
+       "zarodownload-nmhost: --unregister: unknown option \"--profile\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,6 +92,41 @@ TEST_F(HostCommandLine, RegisterAndUnregisterInTheHome) {
   EXPECT_EQ(unsaid, "unregistered com.zarodownload.host\n");
   EXPECT_FALSE(fs::exists(chrome));
   EXPECT_FALSE(fs::exists(firefox));
+}
+
+// A Chromium browser started with its own `--user-data-dir` reads the host's manifest only from
+// that folder: `--register <folder>` writes it there (a relative folder from the working folder),
+// and nothing under HOME; `--unregister <folder>` takes it away again. The help says so.
+TEST_F(HostCommandLine, RegisterInAProfileFolder) {
+  const fs::path profile = home_ / "browser profile";
+  fs::create_directories(profile / "Default");
+  const fs::path manifest = profile / "NativeMessagingHosts" / "com.zarodownload.host.json";
+  const auto [registered, said] = run({"--register", profile.string()});
+  ASSERT_EQ(registered, 0) << said;
+  EXPECT_EQ(said, "registered com.zarodownload.host for Chrome, Edge, Brave, Helium and the other Chromium browsers (" +
+                      manifest.string() + ")\n");
+  const std::string text = fixture::read_text_file(manifest);
+  EXPECT_NE(text.find("\"path\": \"" + fs::canonical(ZD_NMHOST_PATH).string() + "\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"allowed_origins\""), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(home_ / ".config")) << "nothing is written for the browsers' own profiles";
+
+  const auto [unregistered, unsaid] = run({"--unregister", profile.string()});
+  EXPECT_EQ(unregistered, 0) << unsaid;
+  EXPECT_FALSE(fs::exists(manifest));
+  EXPECT_TRUE(fs::exists(profile / "Default")) << "the profile itself stays";
+
+  // A relative folder is the working folder's.
+  const fs::path output = home_ / "relative.txt";
+  const int code = fixture::run_child(
+      {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" --register 'browser profile'", home_.string(), ZD_NMHOST_PATH}, output,
+      "");
+  EXPECT_EQ(code, 0) << fixture::read_text_file(output);
+  EXPECT_TRUE(fs::exists(manifest));
+
+  const auto [helped, help] = run({"--help"});
+  EXPECT_EQ(helped, 0);
+  EXPECT_NE(help.find("--register [<profile folder>]"), std::string::npos) << help;
+  EXPECT_NE(help.find("--user-data-dir=<folder>"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "testing/headless_program.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/proxy_servers.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +19,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -115,9 +118,10 @@ nlohmann::json listed_download(const fs::path& scratch, const std::string& url) 
   return nullptr;
 }
 
-// Headless Chromium with our own unpacked test extension finds the host through the manifest that
-// `--register` wrote, reads its framed answer and hands it a download that lands in the running
-// headless program, which fetches it from a local nginx.
+// Headless Chromium, started with a user data folder of its own, and our own unpacked test
+// extension finds the host through the manifest that `--register <that folder>` wrote, reads its
+// framed answer and hands it a download that lands in the running headless program, which fetches
+// it from a local nginx.
 TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram) {
   const auto chromium = fixture::find_program({}, "chromium");
   if (!chromium) GTEST_SKIP() << "chromium is missing: run scripts/setup.sh";
@@ -127,8 +131,11 @@ TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram)
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
   ::setenv("VORQ_REMOTE", "off", 1);
+  // Not the folder Chromium uses by default: the browser reads only this folder's manifests.
+  const fs::path profile = dir_ / "browser profile";
   const fs::path output = dir_ / "register.log";
-  ASSERT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--register"}, output, ""), 0) << fixture::read_text_file(output);
+  ASSERT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--register", profile.string()}, output, ""), 0)
+      << fixture::read_text_file(output);
 
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "from-browser.zip", 150'000);
@@ -145,7 +152,7 @@ TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram)
   pid_t browser = fixture::spawn_child(
       {chromium->string(), "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
        "--disable-background-networking", "--disable-component-update",
-       "--user-data-dir=" + (home / ".config" / "chromium").string(),
+       "--user-data-dir=" + profile.string(),
        "--disable-features=DisableLoadExtensionCommandLineSwitch", "--load-extension=" + extension.string(),
        "about:blank"},
       browser_log, "", true);
@@ -167,11 +174,111 @@ TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram)
   EXPECT_TRUE(fixture::file_matches_pattern(downloads / "Compressed" / "from-browser.zip", 150'000));
   EXPECT_EQ(fixture::read_text_file(dir_ / "data" / "extension-seen").substr(0, 14), "Google Chrome\t");
 
-  EXPECT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--unregister"}, output, ""), 0);
-  EXPECT_FALSE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json"));
+  EXPECT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--unregister", profile.string()}, output, ""), 0);
+  EXPECT_FALSE(fs::exists(profile / "NativeMessagingHosts" / "com.zarodownload.host.json"));
+  EXPECT_FALSE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts"));
   if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
   ::unsetenv("XDG_CONFIG_HOME");
   ::unsetenv("VORQ_REMOTE");
+}
+
+// One message through the host program as the browser sends it (framed on its standard input);
+// the framed answers it wrote.
+std::string through_the_host(const fs::path& scratch, const nlohmann::json& message) {
+  const std::string body = message.dump();
+  std::string frame(4, '\0');
+  for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  const fs::path output = scratch / "host.out";
+  fixture::run_child({ZD_NMHOST_PATH, "chrome-extension://pajmgonhoklmehhpikafppegkhejcdlg/"}, output, frame + body);
+  return fixture::read_text_file(output);
+}
+
+// Whether `secret` is written in any file under `folder`.
+bool written_anywhere(const fs::path& folder, std::string_view secret) {
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file()) continue;
+    if (fixture::read_text_file(entry.path()).find(secret) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The browser's proxy, named with its login, carries a handed download: squid, which asks for a
+// Basic login, fetches it from nginx for that user. With a wrong login the download fails naming
+// the proxy, and nothing reaches nginx around it. The login is in none of the program's files.
+TEST_F(HostAgainstInstance, TheBrowsersProxyWithItsLoginCarriesTheDownload) {
+  if (!fixture::program_exists(fixture::kSquid) || !fixture::program_exists(fixture::kSquidBasicAuth)) {
+    GTEST_SKIP() << "squid is missing: run scripts/setup.sh";
+  }
+  const fs::path home = dir_ / "home", downloads = dir_ / "downloads";
+  fs::create_directories(home);
+  const fixture::ScopedEnv home_env("HOME", home.string());
+  const fixture::ScopedEnv config_env("XDG_CONFIG_HOME", (home / ".config").string());
+  const fixture::ScopedEnv data_env("XDG_DATA_HOME", (home / ".local" / "share").string());
+  const fixture::ScopedEnv remote_env("VORQ_REMOTE", "off");
+
+  // nginx logs each request with the proxy it came through (squid's Via), none for a direct one.
+  const fs::path served = dir_ / "served.log";
+  std::ofstream{served};
+  fixture::NginxServer nginx(
+      {.server_extra = "access_log " + served.string() + " seen;", .http_extra = "log_format seen '$uri|$http_via';"});
+  fixture::write_pattern_file(nginx.root() / "proxied.bin", 120'000);
+  fixture::write_pattern_file(nginx.root() / "refused.bin", 120'000);
+  fixture::SquidServer squid({.user = fixture::ProxyUser{"alice", "s3cret-proxy"}});
+  const std::string proxy = "127.0.0.1:" + std::to_string(squid.port());
+
+  fixture::HeadlessProgram program(ZD_APP_PATH, dir_ / "data", downloads, dir_ / "program.log");
+  ASSERT_TRUE(program.wait_ready()) << program.log();
+  const fs::path output = dir_ / "cli.log";
+  ASSERT_EQ(fixture::run_child({ZD_LAUNCHER_PATH, "api", "on"}, output, ""), 0) << fixture::read_text_file(output);
+
+  const std::string taken("\x0B\0\0\0{\"ok\":true}", 15);
+  const std::string proxied = nginx.url("/proxied.bin"), refused = nginx.url("/refused.bin");
+  const auto handed = [&](const std::string& address, const std::string& login) {
+    return through_the_host(dir_, {{"url", address}, {"explicit", true}, {"proxy", "http://" + login + "@" + proxy}});
+  };
+  EXPECT_EQ(handed(proxied, "alice:s3cret-proxy"), taken);
+  EXPECT_EQ(handed(refused, "alice:wrong-pw"), taken);
+
+  nlohmann::json done, failed;
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until) {
+    done = listed_download(dir_, proxied);
+    failed = listed_download(dir_, refused);
+    if (!done.is_null() && done["status"] == "Complete" && !failed.is_null() && failed["status"] == "Error") break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(done.is_null() || failed.is_null()) << program.log();
+  EXPECT_EQ(done["status"], "Complete") << done.dump();
+  EXPECT_TRUE(fixture::file_matches_pattern(fs::path(done["path"].get<std::string>()) / done["file"].get<std::string>(),
+                                            120'000));
+  // squid logs a request once it is done with it, which may be after the download has its last byte.
+  const std::string line = "GET " + proxied + " alice ";
+  const auto squid_until = std::chrono::steady_clock::now() + 10s;
+  while (squid.access_log().find(line) == std::string::npos && std::chrono::steady_clock::now() < squid_until)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(squid.access_log().find(line), std::string::npos) << squid.access_log();
+
+  EXPECT_EQ(failed["status"], "Error") << failed.dump();
+  const std::string error = failed["error"].is_string() ? failed["error"].get<std::string>() : failed.dump();
+  EXPECT_NE(error.find("proxy " + proxy), std::string::npos) << error;
+  // nginx saw the proxied request through squid, and no request of the refused one at all.
+  std::istringstream lines(fixture::read_text_file(served));
+  bool through_squid = false;
+  for (std::string logged; std::getline(lines, logged);) {
+    EXPECT_FALSE(logged.starts_with("/refused.bin|")) << logged;
+    if (logged.starts_with("/proxied.bin|")) {
+      EXPECT_NE(logged, "/proxied.bin|-") << "a direct request";
+      through_squid = true;
+    }
+  }
+  EXPECT_TRUE(through_squid) << fixture::read_text_file(served);
+
+  for (const char* secret : {"s3cret-proxy", "wrong-pw"}) {
+    EXPECT_FALSE(written_anywhere(dir_ / "data", secret)) << secret;
+    EXPECT_EQ(program.log().find(secret), std::string::npos) << secret;
+    EXPECT_EQ(error.find(secret), std::string::npos) << secret;
+  }
 }
 
 }  // namespace

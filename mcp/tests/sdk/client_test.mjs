@@ -73,14 +73,21 @@ assert.equal((await list()).downloads.some((d) => d.url === `${smallAddress}?aga
 assert.deepEqual(await call("start_queue", {}), { text: "Started the main download queue.", isError: false });
 assert.equal((await call("add_download", { url: "file:///etc/passwd" })).isError, true);
 
+// Wrong arguments come back as the tool's error, naming the argument, so the model can correct
+// them; a tool that does not exist is the protocol's error.
 for (const [args, message] of [
-  [{ ids: 3 }, "failed to deserialize parameters: invalid type: integer `3`, expected a sequence"],
-  [{ ids: [1.5] }, "failed to deserialize parameters: invalid type: floating point `1.5`, expected u64"],
-  [{}, "failed to deserialize parameters: missing field `ids`"],
+  [{ ids: 3 }, "Invalid arguments for pause_downloads: `ids`: invalid type: integer `3`, expected a sequence."],
+  [{ ids: [1.5] }, "Invalid arguments for pause_downloads: `ids`: invalid type: floating point `1.5`, expected u64."],
+  [{}, "Invalid arguments for pause_downloads: missing field `ids`."],
 ]) {
-  await assert.rejects(client.callTool({ name: "pause_downloads", arguments: args }),
-    (e) => e.code === -32602 && e.message.includes(message));
+  assert.deepEqual(await call("pause_downloads", args), { text: message, isError: true });
 }
+assert.deepEqual(await call("list_downloads", { limit: "5" }),
+  { text: "Invalid arguments for list_downloads: `limit`: invalid type: string \"5\", expected u64.", isError: true });
+// An optional argument left out needs no null; older clients' null is still taken for left out.
+assert.equal((await call("list_downloads", { status: null, limit: null })).isError, false);
+await assert.rejects(client.callTool({ name: "pause_everything", arguments: {} }),
+  (e) => e.code === -32602 && e.message.includes("Unknown tool: pause_everything"));
 await client.close();
 
 // Closing standard input after the handshake ends the server with status 0.

@@ -18,7 +18,8 @@ for (const [name, tool] of Object.entries(tools)) {
 
 const samples = [
   ["list_downloads", {}, true],
-  ["list_downloads", { status: null, limit: 5 }, true],
+  ["list_downloads", { status: "Queued", limit: 5 }, true],
+  ["list_downloads", { limit: "5" }, false],
   ["list_downloads", { limit: -1 }, false],
   ["list_downloads", { limit: 1.5 }, false],
   ["add_download", { url: "https://example.com/a.zip", later: true }, true],
