@@ -1036,6 +1036,57 @@ TEST_F(DialogKeys, TheEarlyStartWaitsUntilSaveAsNamesAFileAndTypingPaused) {
   EXPECT_TRUE(wait_until([&] { return !fs::exists(early); }, 20s)) << "Cancel removes the early download";
 }
 
+// A finished download's row dragged onto a category of the tree, which takes no drops: nothing is
+// dropped, and the next click in the tree does what a click does (it shows that category).
+TEST_F(DialogKeys, ARowDraggedOntoTheTreeLeavesTheNextClickWorking) {
+  const fs::path file = home_ / "Downloads" / "kept.zip";
+  fixture::write_text_file(file, "0123456789");
+  open(Json::array({stored_item(1, file)}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto row = driver().wait_for_node(*main, NodeRole::list_option, "kept.zip");
+  // A category's row is named with its count ("All Downloads (1)").
+  const auto tree_row = [&](std::string_view label) {
+    std::optional<UiNode> found;
+    wait_until([&] {
+      for (const UiNode& n : driver().nodes(*main))
+        if (n.role == NodeRole::tree_row && (n.name == label || n.name.starts_with(std::string(label) + " "))) found = n;
+      return found.has_value();
+    });
+    return found;
+  };
+  const auto music = tree_row("Music");
+  const auto all = tree_row("All Downloads");
+  ASSERT_TRUE(row && music && all) << names(*main);
+  const auto [x, y] = hand_->placed(*main);
+  const auto at = [&](const UiNode& n, float dx) {
+    return std::pair{x + static_cast<int>(n.rect.x + dx), y + static_cast<int>(n.rect.y + n.rect.height / 2)};
+  };
+  const auto [rx, ry] = at(*row, row->rect.width / 2);
+  hand_->click(rx, ry);
+  ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.zip",
+                                     [](const UiNode& n) { return n.selected.value_or(false); }));
+  // Pressed away from the click, so that the two are no double click.
+  const auto [px, py] = at(*row, row->rect.width / 2 - 80);
+  hand_->move_to(px, py);
+  hand_->press();
+  const auto [mx, my] = at(*music, 20);
+  hand_->move_to(mx, my);
+  hand_->release();
+  EXPECT_TRUE(wait_until([&] { return log().find("drag of 1 file(s) out: ") != std::string::npos; }, 20s)) << log();
+  EXPECT_EQ(log().find("drop of"), std::string::npos) << log();
+  EXPECT_TRUE(fs::exists(file));
+
+  // One click on a category shows it (Music holds nothing), one on All Downloads shows the row.
+  hand_->click(mx, my);
+  EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::link, "Show all downloads", {}, 10s))
+      << "the first click after the drag was lost: " << names(*main);
+  const auto [ax, ay] = at(*all, 20);
+  hand_->click(ax, ay);
+  EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.zip", {}, 10s))
+      << "the second click after the drag was lost: " << names(*main);
+}
+
 // With no row shown (an empty list here) the menu keys still open the list's own menu.
 TEST_F(DialogKeys, TheMenuKeysOpenTheMenuOfAnEmptyList) {
   open();
