@@ -55,8 +55,8 @@ test_packages=(
   mktorrent transmission-cli
   # crash dumps: the tools that must open them
   elfutils gdb
-  # test peers and services
-  nginx-light dbus-daemon gnome-keyring dnsmasq-base unbound iproute2
+  # test peers and services; busybox httpd and apache2 (Digest and Basic logins) as web servers
+  nginx-light dbus-daemon gnome-keyring dnsmasq-base unbound iproute2 busybox apache2
   # FTP servers (pure-ftpd is unpacked below: its package conflicts with vsftpd)
   vsftpd libsodium23
   # translations: the system's locales, a bidi renderer
@@ -124,10 +124,12 @@ fi
 "$root/scripts/fetch_cldr.sh"
 ((only_run)) && exit 0
 
-# nginx-light starts a default site on port 80 when installed; the tests start their own instances.
-if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet nginx 2>/dev/null; then
-  systemctl stop nginx || true
-fi
+# nginx-light and apache2 start a default site on port 80 when installed; the tests start their own instances.
+for site in nginx apache2; do
+  if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet "$site" 2>/dev/null; then
+    systemctl stop "$site" || true
+  fi
+done
 
 # pure-ftpd can't be installed beside vsftpd, so the tests run a private copy of its binaries.
 pure_ftpd_dir=/opt/pure-ftpd-local
