@@ -144,6 +144,10 @@ std::string paused_text(const std::filesystem::path& state_file) {
 
 std::string discarded_text() { return "this server cannot continue a download: what was received is discarded\n"; }
 
+std::string started_over_text() {
+  return "this server cannot continue a download: receiving the file again from its start\n";
+}
+
 namespace {
 
 bool is_file(const std::filesystem::path& path) {
@@ -172,12 +176,20 @@ asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool js
   // The timer's first pass comes at once (and sets up its signal handling): take it outside the
   // race with the download's end, which would otherwise be abandoned before it has begun.
   auto wake = co_await timer.next();
+  // A resume whose server answers with the whole file starts over: said once, as the count drops.
+  std::optional<std::uint64_t> resumed_at;
+  bool told_started_over = false;
   while (true) {
     if (wake == PassTimer::Wake::Interrupt) {
       download.cancel();
       if (!json) console.out("\npausing\u2026\n");
     }
     const auto progress = download.snapshot();
+    if (!resumed_at) resumed_at = progress.downloaded;
+    if (!json && !told_started_over && *resumed_at > 0 && progress.resumable == download::ResumeCapability::No) {
+      told_started_over = true;
+      console.out("\n" + started_over_text());
+    }
     const auto figures = progress_figures(progress, meter.update(timer.now(), progress.downloaded));
     console.out(json ? progress_json(figures) : progress_line(figures));
     if (!is_running(progress.stage)) break;

@@ -65,6 +65,7 @@ std::string display_error(const DownloadError& error) {
         if constexpr (std::is_same_v<T, E::Http>) {
           return e.error ? client_error_text(*e.error) : "network error";
         } else if constexpr (std::is_same_v<T, E::Status>) {
+          if (!e.login.empty()) return fmt::format("server answered {}; it asks for a login ({})", e.status, e.login);
           return fmt::format("server answered {}", e.status);
         } else if constexpr (std::is_same_v<T, E::BotCheck>) {
           return "the site's bot check refused the download";

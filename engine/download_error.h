@@ -56,6 +56,9 @@ class DownloadError {
   };
   struct Status {
     std::uint16_t status = 0;
+    // A 401's login schemes as the server named them, "Digest" or "Digest, Basic"; empty when it
+    // named none (and for other statuses).
+    std::string login{};
   };
   struct BotCheck {};
   struct Throttled {  // 429 or 503

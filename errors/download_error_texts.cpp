@@ -137,6 +137,10 @@ std::string user_error_text(const download::DownloadError& error) {
         if constexpr (std::is_same_v<T, E::Http>) {
           return e.error ? client_error_text(*e.error) : fill("network error");
         } else if constexpr (std::is_same_v<T, E::Status>) {
+          if (!e.login.empty()) {
+            return fill("the server answered {status}; it asks for a login ({schemes})",
+                        {{"status", ltr(status_text(e.status))}, {"schemes", ltr(e.login)}});
+          }
           return fill("the server answered {status}", {{"status", ltr(status_text(e.status))}});
         } else if constexpr (std::is_same_v<T, E::BotCheck>) {
           return fill("this site lets only browsers through; Alt+click the link");

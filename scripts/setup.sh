@@ -55,8 +55,9 @@ test_packages=(
   mktorrent transmission-cli
   # crash dumps: the tools that must open them
   elfutils gdb
-  # test peers and services (lighttpd: a server with its ranges switched off)
-  nginx-light lighttpd dbus-daemon gnome-keyring dnsmasq-base unbound iproute2
+  # test peers and services; lighttpd (its ranges switched off), busybox httpd and apache2 (Digest
+  # and Basic logins) as web servers
+  nginx-light lighttpd dbus-daemon gnome-keyring dnsmasq-base unbound iproute2 busybox apache2
   # FTP servers (pure-ftpd is unpacked below: its package conflicts with vsftpd)
   vsftpd libsodium23
   # translations: the system's locales, a bidi renderer
@@ -124,9 +125,9 @@ fi
 "$root/scripts/fetch_cldr.sh"
 ((only_run)) && exit 0
 
-# nginx-light and lighttpd start a default site on port 80 when installed; the tests start their
-# own instances.
-for site in nginx lighttpd; do
+# nginx-light, lighttpd and apache2 start a default site on port 80 when installed; the tests start
+# their own instances.
+for site in nginx lighttpd apache2; do
   if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet "$site" 2>/dev/null; then
     systemctl stop "$site" || true
   fi

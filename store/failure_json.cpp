@@ -80,6 +80,7 @@ void add_values(ObjectBuilder& b, const E& error) {
           if (e.error->proxy_status != 0) b.add("proxy_status", number(e.error->proxy_status));
         } else if constexpr (std::is_same_v<T, E::Status>) {
           b.add("status", number(e.status));
+          if (!e.login.empty()) b.add("login", text_value(e.login));
         } else if constexpr (std::is_same_v<T, E::Throttled>) {
           b.add("status", number(e.status));
           if (e.wait) b.add("wait_ms", number(e.wait->count()));
@@ -214,7 +215,7 @@ std::optional<E> checksum(const Fields& f) {
 
 constexpr std::array<Maker, std::variant_size_v<E::Variant>> kMakers = {
     http,
-    [](const Fields& f) -> std::optional<E> { return E(E::Status{f.number<std::uint16_t>("status")}); },
+    [](const Fields& f) -> std::optional<E> { return E(E::Status{f.number<std::uint16_t>("status"), f.text("login")}); },
     plain<E::BotCheck>,
     [](const Fields& f) -> std::optional<E> {
       E::Throttled t{f.number<std::uint16_t>("status"), std::nullopt};

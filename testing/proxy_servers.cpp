@@ -26,7 +26,9 @@ constexpr auto kProxyPoll = 20ms;
 
 [[noreturn]] void throw_last_error(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
-// An htpasswd line with an Apache MD5 hash, made by the openssl tool.
+
+}  // namespace
+
 std::string htpasswd_line(const ProxyUser& user) {
   if (user.password.find('\'') != std::string::npos) throw std::invalid_argument("test password with a quote");
   const std::string command = "printf '%s' '" + user.password + "' | openssl passwd -apr1 -stdin";
@@ -39,8 +41,6 @@ std::string htpasswd_line(const ProxyUser& user) {
   while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r')) hash.pop_back();
   return user.name + ':' + hash + '\n';
 }
-
-}  // namespace
 
 bool program_exists(const std::filesystem::path& program) { return ::access(program.c_str(), X_OK) == 0; }
 

@@ -79,6 +79,9 @@ struct ProxyUser {
   std::string password;
 };
 
+// An htpasswd line with an Apache MD5 hash, made by the openssl tool (a password without quotes).
+[[nodiscard]] std::string htpasswd_line(const ProxyUser& user);
+
 // squid in the foreground (-N). With a user, every request needs that Basic login (407 without).
 // `hosts` lines ("127.0.0.1 name") answer the names squid looks up itself. Requests whose address
 // matches one of `denied` (regular expressions) squid refuses itself, with its 403 error page.

@@ -1,6 +1,6 @@
 // Ctrl+C on `get` from servers that send a file only whole (python3's http.server, lighttpd with
-// its ranges off): nothing can continue from what arrived, and the closing words say so instead of
-// naming a state file that is not there.
+// its ranges off): the closing words never name a state file that is not there; a state they name
+// resumes into the whole file, saying that it starts over.
 
 #include "cli/engine_downloads.h"
 #include "cli/run.h"
@@ -8,7 +8,7 @@
 #include "core/runtime.h"
 #include "engine/files/state.h"
 #include "testing/pattern.h"
-#include "testing/plain_http_servers.h"
+#include "testing/web_servers.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace cli::whole_only {
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 17;
+constexpr std::uint64_t kSize = 1024 * 1024 + 17;
 
 // Ticks every 50 ms and reports one Ctrl+C press at the first pass after `arrived` holds; the
 // download ends meanwhile if it never does.
@@ -82,52 +83,81 @@ std::vector<fs::path> entries_of(const fs::path& folder) {
   return out;
 }
 
+// The state file a paused run named, if any ("continue with: … resume "<path>"" or the JSON's
+// "state").
+std::optional<fs::path> named_state(const std::string& out, bool json) {
+  if (json) {
+    std::istringstream lines(out);
+    std::string line, last;
+    while (std::getline(lines, line)) last = line;
+    const auto paused = nlohmann::json::parse(last);
+    EXPECT_EQ(paused["event"], "paused") << last;
+    if (paused["state"].is_null()) return std::nullopt;
+    return fs::path(paused["state"].get<std::string>());
+  }
+  const auto at = out.find(" resume \"");
+  if (at == std::string::npos) return std::nullopt;
+  const auto from = at + std::string_view(" resume \"").size();
+  return fs::path(out.substr(from, out.find('"', from) - from));
+}
+
 class GetNoRanges : public ::testing::Test {
  protected:
-  void expect_no_state_named(const std::string& url, bool json) {
+  // A server that said nothing of ranges may still be asked to continue: the state it names is
+  // there, and its resume, answered with the whole file, says that it starts over and ends with the
+  // file. One that said it sends no parts leaves nothing, and the words say so.
+  void expect_the_pause_tells_the_truth(const std::string& url, bool json) {
     const fs::path folder = folder_.path() / (json ? "json" : "text");
     fs::create_directory(folder);
     const auto target = folder / "whole.bin";
     const auto ran = get_interrupted(url, target, json);
     ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
     EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(ran.out.find(".vorq.json"), std::string::npos) << ran.out;
-    if (json) {
-      std::istringstream lines(ran.out);
-      std::string line, last;
-      while (std::getline(lines, line)) last = line;
-      const auto paused = nlohmann::json::parse(last);
-      EXPECT_EQ(paused["event"], "paused") << last;
-      EXPECT_TRUE(paused["state"].is_null()) << last;
-    } else {
-      EXPECT_NE(ran.out.find("\npausing\u2026\n"), std::string::npos) << ran.out;
-      EXPECT_TRUE(ran.out.ends_with("\nthis server cannot continue a download: what was received is discarded\n"))
-          << ran.out;
+    if (!json) EXPECT_NE(ran.out.find("\npausing\u2026\n"), std::string::npos) << ran.out;
+    const auto state = named_state(ran.out, json);
+    if (!state) {
+      EXPECT_EQ(ran.out.find(".vorq.json"), std::string::npos) << ran.out;
+      if (!json)
+        EXPECT_TRUE(ran.out.ends_with("\nthis server cannot continue a download: what was received is discarded\n"))
+            << ran.out;
+      // Nothing is left that the words did not name.
+      EXPECT_EQ(entries_of(folder), std::vector<fs::path>{});
+      return;
     }
-    // Nothing is left that the words did not name.
-    EXPECT_EQ(entries_of(folder), std::vector<fs::path>{});
+    ASSERT_TRUE(fs::is_regular_file(*state)) << "named, but not there: " << *state << "\n" << ran.out;
+    testing::CapturedConsole c;
+    Services services;
+    services.console = &c.console;
+    services.make_downloads = make_engine_downloads;
+    services.make_timer = [] { return std::make_unique<PressOnceArrived>([] { return false; }); };
+    ASSERT_EQ(run({"resume", state->string()}, services), 0) << c.out.str() << c.err.str();
+    EXPECT_NE(c.out.str().find("this server cannot continue a download: receiving the file again from its start"),
+              std::string::npos)
+        << c.out.str();
+    EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
+    EXPECT_EQ(entries_of(folder), std::vector<fs::path>{"whole.bin"});
   }
 
   const fixture::TempFolder folder_{"zd-cli-no-ranges"};
 };
 
-TEST_F(GetNoRanges, PythonHttpServerPauseSaysWhatWasReceivedIsDiscarded) {
+TEST_F(GetNoRanges, PythonHttpServerPauseNamesOnlyWhatIsThere) {
   if (!fixture::PythonHttpServer::installed()) GTEST_SKIP() << "no /usr/bin/python3";
   fixture::PythonHttpServer server({.bytes_per_second = 256 * 1024});
   fixture::write_pattern_file(server.root() / "whole.bin", kSize);
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "json" : "text");
-    expect_no_state_named(server.url("/whole.bin"), json);
+    expect_the_pause_tells_the_truth(server.url("/whole.bin"), json);
   }
 }
 
-TEST_F(GetNoRanges, LighttpdWithoutRangesPauseSaysWhatWasReceivedIsDiscarded) {
+TEST_F(GetNoRanges, LighttpdWithoutRangesPauseNamesOnlyWhatIsThere) {
   if (!fixture::LighttpdServer::installed()) GTEST_SKIP() << "no /usr/sbin/lighttpd";
   fixture::LighttpdServer server({.kbytes_per_second = 256});
   fixture::write_pattern_file(server.root() / "whole.bin", kSize);
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "json" : "text");
-    expect_no_state_named(server.url("/whole.bin"), json);
+    expect_the_pause_tells_the_truth(server.url("/whole.bin"), json);
   }
 }
 

@@ -62,22 +62,9 @@ DownloadError error_to_download_error(const ClientError& error, NetKind kind) {
 }
 
 std::optional<std::pair<std::string, std::string>> basic_credentials(const http::HeaderList& headers) {
-  const auto value = http::header_value(headers, "Authorization");
-  if (!value || value->empty() || value->size() < 6) return std::nullopt;
-  for (char c : *value) {
-    const auto b = static_cast<unsigned char>(c);
-    if (!(b == '\t' || (b >= 0x20 && b <= 0x7e))) return std::nullopt;
-  }
-  const std::string_view scheme = value->substr(0, 6);
-  if (scheme != "Basic " && scheme != "basic ") return std::nullopt;
-  const auto decoded = base64::decode(ascii::trim(value->substr(6)));
-  if (!decoded) return std::nullopt;
-  const std::string text(decoded->begin(), decoded->end());
-  if (!utf8::valid(text)) return std::nullopt;
-  const auto colon = text.find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  return std::pair{text.substr(0, colon), text.substr(colon + 1)};
+  return http::basic_credentials(headers);
 }
+
 
 download::Result<std::shared_ptr<FtpTarget>> parse_address(const url::Url& address, const http::HeaderList& headers,
                                                            const download::DownloadOptions& options) {

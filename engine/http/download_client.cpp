@@ -176,6 +176,16 @@ std::size_t idle_connections_per_host(std::uint32_t connections) {
 
 namespace {
 
+// A challenge for a Digest login and none for a Basic one.
+bool asks_for_digest_only(std::span<const http::Header> headers) {
+  bool digest = false;
+  for (const std::string& scheme : login_schemes(headers)) {
+    if (ascii::iequals(scheme, "basic")) return false;
+    digest = digest || ascii::iequals(scheme, "digest");
+  }
+  return digest;
+}
+
 // The client's settings for a download of `address`: everything of a client but the download's
 // own redirect set and server record.
 Result<std::shared_ptr<DownloadClient::Core>> build_core(rt::Runtime& runtime, const DownloadOptions& options,
@@ -376,6 +386,7 @@ asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::
   auto redirects = redirects_;
   auto server = server_;
   std::vector<url::Url> visited{request.address};
+  bool answer_challenge = false;  // the server refused a Basic login sent at once and asks for another
   for (;;) {
     if (token.is_cancelled()) co_return std::unexpected(DownloadError::Cancelled{});
     auto transport = co_await transport_for(core, request.address, token);
@@ -386,12 +397,27 @@ asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::
     outgoing.url = request.address.without_fragment().href();
     outgoing.headers = request.headers;
     outgoing.body = request.body;
+    // A Basic login goes out only once the server asks for one, in the scheme it asks for; over
+    // TLS, where nobody between reads it, with the request itself as before, and once more in the
+    // server's scheme when that is another.
+    if (auto login = http::basic_credentials(outgoing.headers)) {
+      std::erase_if(outgoing.headers, [](const http::Header& h) { return ascii::iequals(h.name, "authorization"); });
+      outgoing.login = http::Login{.user = std::move(login->first),
+                                   .password = std::move(login->second),
+                                   .basic_at_once = request.address.scheme() == "https" && !answer_challenge};
+    }
+    const bool basic_sent = outgoing.login && outgoing.login->basic_at_once;
     auto sent = co_await (*transport)->send(std::move(outgoing), token);
     if (!sent) co_return std::unexpected(transport_error(*core, sent.error(), ClientError::Stage::Request));
     note_timing(*server, sent->connection());
 
     auto answer = std::make_unique<http::Response>(std::move(*sent));
     const int status = answer->status();
+    if (status == 401 && basic_sent && asks_for_digest_only(answer->headers())) {
+      answer.reset();
+      answer_challenge = true;
+      continue;
+    }
     const auto location = is_redirect(status) ? header_text_if_visible(answer->headers(), "location") : std::nullopt;
     std::optional<url::Url> next;
     if (location) {

@@ -1,6 +1,8 @@
 #include "engine/http/http_header.h"
 
 #include "core/ascii.h"
+#include "core/utf8.h"
+#include "engine/http/base64.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,6 +38,24 @@ bool valid_header_value(std::string_view value) {
     const auto u = static_cast<unsigned char>(c);
     return u == '\t' || (u >= 32 && u != 127);
   });
+}
+
+std::optional<std::pair<std::string, std::string>> basic_credentials(std::span<const Header> headers) {
+  const auto value = header_value(headers, "Authorization");
+  if (!value || value->empty() || value->size() < 6) return std::nullopt;
+  for (char c : *value) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!(b == '\t' || (b >= 0x20 && b <= 0x7e))) return std::nullopt;
+  }
+  const std::string_view scheme = value->substr(0, 6);
+  if (scheme != "Basic " && scheme != "basic ") return std::nullopt;
+  const auto decoded = base64::decode(ascii::trim(value->substr(6)));
+  if (!decoded) return std::nullopt;
+  const std::string text(decoded->begin(), decoded->end());
+  if (!utf8::valid(text)) return std::nullopt;
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  return std::pair{text.substr(0, colon), text.substr(colon + 1)};
 }
 
 }  // namespace http

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace http {
@@ -27,5 +28,8 @@ using HeaderList = std::vector<Header>;
 [[nodiscard]] std::optional<std::uint64_t> content_length(std::span<const Header> headers);
 // Whether a value may be sent: no byte below 32 (TAB aside) and none is 127.
 [[nodiscard]] bool valid_header_value(std::string_view value);
+// User and password from an "Authorization: Basic ..." header ("Basic " or "basic " only, the
+// pair valid UTF-8); nothing when absent or unreadable.
+[[nodiscard]] std::optional<std::pair<std::string, std::string>> basic_credentials(std::span<const Header> headers);
 
 }  // namespace http

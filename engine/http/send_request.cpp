@@ -44,7 +44,7 @@ DownloadError status_error(const Answer& answer) {
   const auto status = static_cast<std::uint16_t>(answer.status());
   if (status == 429 || status == 503) return DownloadError::Throttled{status, retry_after(answer.headers())};
   if (is_cloudflare_challenge(status, answer.headers())) return DownloadError::BotCheck{};
-  return DownloadError::Status{status};
+  return status_of(status, answer.headers());
 }
 
 }  // namespace

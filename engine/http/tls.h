@@ -1,6 +1,7 @@
 #pragma once
 // TLS client settings. Every TLS connection the program opens as a client checks the server's
-// certificate against the system's trust store; there is no store of the program's own. The HTTP
+// certificate against the system's trust store, or against the roots that SSL_CERT_FILE and
+// SSL_CERT_DIR name in its place; there is no store of the program's own. The HTTP
 // clients use the HTTP transport's own TLS; the engine's other TLS connections (DNS over TLS or
 // HTTPS, FTPS) take the OpenSSL context that net::tls_settings makes.
 

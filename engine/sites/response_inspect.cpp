@@ -158,6 +158,46 @@ Result<ContentRange> parse_content_range(std::span<const http::Header> answer_he
   return out;
 }
 
+std::vector<std::string> login_schemes(std::span<const http::Header> answer_headers) {
+  std::vector<std::string> schemes;
+  for (const http::Header& h : answer_headers) {
+    if (!ascii::iequals(h.name, "www-authenticate") || !is_visible(h.value)) continue;
+    // Challenges and their parameters are separated by commas outside quoted strings; a piece that
+    // begins with a token not followed by '=' begins a challenge.
+    std::string_view rest = h.value;
+    while (!rest.empty()) {
+      std::size_t end = 0;
+      bool quoted = false;
+      for (; end < rest.size() && (quoted || rest[end] != ','); ++end) {
+        if (rest[end] == '\\' && quoted && end + 1 < rest.size()) {
+          ++end;
+        } else if (rest[end] == '"') {
+          quoted = !quoted;
+        }
+      }
+      const std::string_view piece = unicode::trim(rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      const std::string_view token = piece.substr(0, piece.find_first_of(" \t="));
+      const std::string_view after = unicode::trim(piece.substr(token.size()));
+      if (token.empty() || after.starts_with('=')) continue;
+      const bool known = std::any_of(schemes.begin(), schemes.end(),
+                                     [&](const std::string& s) { return ascii::iequals(s, token); });
+      if (!known) schemes.emplace_back(token);
+    }
+  }
+  return schemes;
+}
+
+DownloadError::Status status_of(int status, std::span<const http::Header> answer_headers) {
+  DownloadError::Status out{static_cast<std::uint16_t>(status)};
+  if (status != 401) return out;
+  for (const std::string& scheme : login_schemes(answer_headers)) {
+    if (!out.login.empty()) out.login += ", ";
+    out.login += scheme;
+  }
+  return out;
+}
+
 bool is_cloudflare_challenge(int status, std::span<const http::Header> answer_headers) {
   if (status != 403) return false;
   const auto value = http::header_value(answer_headers, "cf-mitigated");

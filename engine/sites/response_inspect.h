@@ -63,6 +63,13 @@ void merge_cookies(http::HeaderList& request_headers, const std::vector<std::str
 // against each other.
 [[nodiscard]] Result<ContentRange> parse_content_range(std::span<const http::Header> answer_headers);
 
+// The schemes of the login challenges in every WWW-Authenticate header, in order, each once, as
+// the server wrote them ("Digest", "Basic"). Values that are not visible are skipped.
+[[nodiscard]] std::vector<std::string> login_schemes(std::span<const http::Header> answer_headers);
+
+// The Status error of an answer: for a 401, with its login schemes joined by ", ".
+[[nodiscard]] DownloadError::Status status_of(int status, std::span<const http::Header> answer_headers);
+
 // 403 with a cf-mitigated header whose first value is "challenge" in any case.
 [[nodiscard]] bool is_cloudflare_challenge(int status, std::span<const http::Header> answer_headers);
 

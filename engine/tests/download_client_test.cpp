@@ -465,7 +465,7 @@ TEST(ClientFixture, SecretsDroppedAcrossHosts) {
   options.hosts = {{"one.test", {loopback}}, {"TWO.test", {loopback}}};
   auto client = download::build_standalone_client(runtime, options, u("http://one.test:" + port + "/"));
   ASSERT_TRUE(client);
-  const http::HeaderList secrets = {{"Cookie", "sid=1"}, {"Authorization", "Basic eDp5"}, {"Accept", "*/*"}};
+  const http::HeaderList secrets = {{"Cookie", "sid=1"}, {"Authorization", "Bearer eDp5"}, {"Accept", "*/*"}};
   ASSERT_TRUE(fetch(runtime, **client, "http://one.test:" + port + "/other", nullptr, secrets));
   ASSERT_TRUE(fetch(runtime, **client, "http://one.test:" + port + "/same", nullptr, secrets));
   const auto seen = srv.requests();
@@ -476,7 +476,7 @@ TEST(ClientFixture, SecretsDroppedAcrossHosts) {
   EXPECT_EQ(seen[1].header("accept"), "*/*");
   EXPECT_EQ(seen[3].target, "/end2");
   EXPECT_EQ(seen[3].header("cookie"), "sid=1");
-  EXPECT_EQ(seen[3].header("authorization"), "Basic eDp5");
+  EXPECT_EQ(seen[3].header("authorization"), "Bearer eDp5");
 }
 
 TEST(ClientFixture, ManualProxyTakesTheRequest) {

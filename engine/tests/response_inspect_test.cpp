@@ -49,6 +49,28 @@ TEST(ContentRange, Cases) {
   }
 }
 
+TEST(LoginSchemes, ChallengesAreToldFromTheirParameters) {
+  using V = std::vector<std::string>;
+  const std::tuple<const char*, http::HeaderList, V> cases[] = {
+      {"apache's digest", {{"WWW-Authenticate", R"(Digest realm="zd", nonce="a=b", algorithm=MD5, qop="auth")"}}, V{"Digest"}},
+      {"two headers", {{"WWW-Authenticate", R"(Basic realm="x")"}, {"www-authenticate", R"(Digest realm="x")"}},
+       V{"Basic", "Digest"}},
+      {"two in one value, a comma quoted", {{"WWW-Authenticate", R"(Digest realm="a, b", qop="auth", Basic realm="c")"}},
+       V{"Digest", "Basic"}},
+      {"spaces around '='", {{"WWW-Authenticate", R"(Basic realm = "x", charset = "UTF-8")"}}, V{"Basic"}},
+      {"bare scheme and token68", {{"WWW-Authenticate", "Negotiate, NewAuth abc=="}}, V{"Negotiate", "NewAuth"}},
+      {"each once", {{"WWW-Authenticate", "Basic"}, {"WWW-Authenticate", "basic"}}, V{"Basic"}},
+      {"none", {{"Content-Type", "text/html"}}, V{}},
+  };
+  for (const auto& [name, headers, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(download::login_schemes(headers), want);
+  }
+  const http::HeaderList digest = {{"WWW-Authenticate", R"(Digest realm="x", Basic realm="x")"}};
+  EXPECT_EQ(download::status_of(401, digest).login, "Digest, Basic");
+  EXPECT_EQ(download::status_of(403, digest).login, "") << "only a 401 asks for a login";
+}
+
 TEST(RetryAfter, Cases) {
   const auto now = std::chrono::sys_seconds(std::chrono::seconds(1'700'000'000));
   const std::tuple<const char*, std::optional<std::string>, std::optional<std::chrono::milliseconds>> cases[] = {

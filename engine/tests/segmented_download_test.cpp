@@ -637,13 +637,13 @@ TEST_F(SegmentedDownload, ServerWithoutRangesThatCutsItsBodyLeavesNoPartFile) {
   fixture::FixtureServer srv;
   srv.serve("/known.bin", fixture::Resource{.size = 500'000, .ranges = false, .drop_after = 100'000});
   srv.serve("/chunked.bin", fixture::Resource{.size = 500'000, .ranges = false, .drop_after = 100'000, .chunked = true});
-  // The other connections learn that ranges are not served before the first one is cut.
   srv.serve("/slow.bin", fixture::Resource{.size = 500'000, .ranges = false, .drop_after = 100'000,
                                            .trickle_bytes = 16'384, .trickle_interval = std::chrono::milliseconds(15)});
   for (const char* path : {"/known.bin", "/chunked.bin", "/slow.bin"}) {
     SCOPED_TRACE(path);
+    // The one retry asks for the rest and gets the whole file, cut again: nothing was ever a part.
     auto options = test_options(4);
-    options.max_retries = 0;
+    options.max_retries = 1;
     auto handle = download::start(runtime, request_for(srv.url(path), dir.path()), options);
     auto outcome = download::join_blocking(handle);
     ASSERT_FALSE(outcome);

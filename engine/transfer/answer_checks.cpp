@@ -78,6 +78,20 @@ PartJudgement judge_partial_answer(ValidatorCell& cell, const url::Url& final_ad
   return {PartVerdict::Changed, "Last-Modified", *v.last_modified, std::string(*answer_modified)};
 }
 
+bool carries_saved_validator(const ValidatorCell& cell, const url::Url& final_address,
+                             std::span<const http::Header> answer_headers) {
+  const std::string_view host = final_address.host();
+  const auto& v = cell.validators;
+  const bool etag_applies = v.etag && (v.etag_host ? (!host.empty() && *v.etag_host == host) : host.empty());
+  if (auto answer_etag = usable_header(answer_headers, "etag"); etag_applies && answer_etag) {
+    std::string_view tag = *answer_etag;
+    if (tag.starts_with("W/")) tag.remove_prefix(2);
+    return tag == *v.etag;
+  }
+  const auto answer_modified = usable_header(answer_headers, "last-modified");
+  return v.last_modified && answer_modified && *answer_modified == *v.last_modified;
+}
+
 bool answer_matches_validators(ValidatorCell& cell, std::uint64_t expected_size, const url::Url& final_address,
                                std::span<const http::Header> answer_headers) {
   const std::string_view host = final_address.host();

@@ -60,4 +60,10 @@ struct PartJudgement {
 [[nodiscard]] PartJudgement judge_partial_answer(ValidatorCell& cell, const url::Url& final_address,
                                                  std::span<const http::Header> answer_headers);
 
+// Whether the answer carries a validator equal to a saved one: the ETag when the saved one applies
+// (as above; a weak mark "W/" aside), else the Last-Modified. Nothing saved, or nothing answered
+// that can be compared, is no.
+[[nodiscard]] bool carries_saved_validator(const ValidatorCell& cell, const url::Url& final_address,
+                                           std::span<const http::Header> answer_headers);
+
 }  // namespace download

@@ -48,8 +48,10 @@ std::optional<std::string> if_range_value(TransferContext& context, const url::U
 }
 
 // A ranged request for [start, end) and the checks of its answer.
+// `whole` receives the answer that showed that the server sends no parts (NoRanges).
 asio::awaitable<Result<Answer>> open_range(TransferContext& context, const CurrentRequest& current,
-                                           std::uint64_t start, std::uint64_t end, std::uint32_t number) {
+                                           std::uint64_t start, std::uint64_t end, std::uint32_t number,
+                                           std::optional<Answer>& whole) {
   ClientRequest request =
       build_request(*context.client, current.address, current.body, current.headers, context.options.user_agent);
   std::erase_if(request.headers, [](const http::Header& h) { return ascii::iequals(h.name, "range"); });
@@ -62,10 +64,11 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
   if (auto server = context.shared->server()) server->note_identity(answer.identity());
   const int status = answer.status();
   const auto& headers = answer.headers();
-  if (status >= 200 && status <= 299 && !context.page_target) {
-    auto type = header_text_if_visible(headers, "content-type");
-    if (type && is_html_type(*type)) co_return std::unexpected(DownloadError(DownloadError::GotWebPage{}));
-  }
+  // A page where the file's bytes belong (a sign-in or error page) ends the attempt. A part labelled
+  // as a page is still the file when it is exactly the range asked for, of this file's size, from
+  // the version in the part file: busybox httpd labels every part it sends text/html.
+  const bool labelled_page = status >= 200 && status <= 299 && !context.page_target && answer_is_html(headers);
+  if (labelled_page && status != 206) co_return std::unexpected(DownloadError(DownloadError::GotWebPage{}));
   if (status == 429 || status == 503) {
     co_return std::unexpected(
         DownloadError(DownloadError::Throttled{static_cast<std::uint16_t>(status), retry_after(headers)}));
@@ -88,9 +91,16 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
       co_return std::unexpected(DownloadError(DownloadError::FileChanged{}));
     }
     note_ranges(context, false);
+    whole.emplace(std::move(answer));
     co_return std::unexpected(DownloadError(DownloadError::NoRanges{}));
   }
   if (status == 206) {
+    if (labelled_page) {
+      const auto range = parse_content_range(headers);
+      const bool the_part = range && range->first == start && range->last == end - 1 && range->total == context.size &&
+                            carries_saved_validator(context.validators, current.address, headers);
+      if (!the_part) co_return std::unexpected(DownloadError(DownloadError::GotWebPage{}));
+    }
     note_ranges(context, true);
     context.start_more.notify_one();
     auto range = parse_content_range(headers);
@@ -112,7 +122,7 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
     }
     co_return answer;
   }
-  co_return std::unexpected(DownloadError(DownloadError::Status{static_cast<std::uint16_t>(status)}));
+  co_return std::unexpected(DownloadError(status_of(status, headers)));
 }
 
 struct Receiver {
@@ -445,6 +455,7 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     std::optional<ftp::Transfer> stream;  // FTP downloads
     SegmentPlan plan;
     std::optional<AttemptOutcome> outcome;
+    std::optional<Answer> whole;  // a whole file sent for a range
     std::optional<ftp::Transfer> first_stream = take_first_stream(context, number);
     if (first_stream) {
       if (grant.from != 0) {
@@ -484,7 +495,7 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
           outcome = opened.error();
         }
       } else {
-        auto opened = co_await open_range(context, current, grant.from - verify, grant.to, number);
+        auto opened = co_await open_range(context, current, grant.from - verify, grant.to, number, whole);
         if (opened) {
           answer.emplace(std::move(*opened));
         } else {
@@ -520,7 +531,10 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
       {
         fallback = table(context).collapse_to_connection_zero();
       }
-      if (!fallback) co_return std::unexpected(error);
+      if (!fallback) {
+        if (whole && context.whole_answer && !*context.whole_answer) *context.whole_answer = std::move(whole);
+        co_return std::unexpected(error);
+      }
       set_connection_idle(shared, number);
       co_return Result<void>{};
     }

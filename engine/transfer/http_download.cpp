@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace download {
 namespace {
@@ -134,17 +135,21 @@ asio::awaitable<Result<std::uint64_t>> receive_again_from_start(rt::Runtime& run
                                                                CurrentRequest request,
                                                                std::shared_ptr<DownloadClient> client,
                                                                const DownloadOptions& options, PartFileRef part,
-                                                               rt::CancelToken token) {
+                                                               rt::CancelToken token, std::optional<Answer> whole) {
   shared->planner.reset();
   shared->progress.resumable = ResumeCapability::No;
   shared->publish();
   push_message(*shared, "The server sends no parts of the file: receiving it whole, from its start");
-  auto again = co_await send_request(request.headers, request.address, client, options.user_agent, token, request.body);
-  if (!again) {
-    drop_part_file(part);
-    co_return std::unexpected(again.error());
+  if (!whole) {
+    auto again = co_await send_request(request.headers, request.address, client, options.user_agent, token, request.body);
+    if (!again) {
+      drop_part_file(part);
+      co_return std::unexpected(again.error());
+    }
+    whole.emplace(std::move(again->answer));
   }
-  auto written = co_await receive_into_file(runtime, again->answer, part, shared, options.global_limiter.get(), token);
+  auto written = co_await receive_into_file(runtime, *whole, part, shared, options.global_limiter.get(), token);
+  whole.reset();
   if (!written) {
     // Without ranges nothing can continue from what arrived, and no state file describes it.
     drop_part_file(part);
@@ -279,6 +284,8 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     context->post_answered_whole = facts.post_whole;
     context->page_target = page_target;
     context->ranges_state = facts.partial ? kRangesServed : kRangesUndecided;
+    const auto whole = std::make_shared<std::optional<Answer>>();
+    context->whole_answer = whole;
     context->answered_at = answered_at;
     context->new_connection_time = facts.latency;
 
@@ -287,7 +294,8 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     if (!transferred) {
       if (!transferred.error().is<DownloadError::NoRanges>()) co_return std::unexpected(transferred.error());
       const CurrentRequest asked{final_address, facts.later_headers, facts.later_body, 0};
-      auto again = co_await receive_again_from_start(runtime, shared, asked, *client, context->options, part, token);
+      auto again = co_await receive_again_from_start(runtime, shared, asked, *client, context->options, part, token,
+                                                     std::exchange(*whole, std::nullopt));
       if (!again) co_return std::unexpected(again.error());
       size = *again;
     }

@@ -14,6 +14,8 @@
 #include "engine/transfer/internal/http_download.h"
 #include "engine/transfer/internal/state_saver.h"
 
+#include <utility>
+
 namespace download {
 namespace {
 
@@ -168,6 +170,8 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   context->ranges_state = ftp_address ? kRangesServed : kRangesUndecided;
   context->page_target = looks_like_html_page(target, record.content_type);
   context->ftp = std::move(ftp_leg);
+  const auto whole = std::make_shared<std::optional<Answer>>();
+  context->whole_answer = whole;
 
   auto client_now = context->client;
   auto transferred = co_await transfer_with_saver(std::nullopt, record, std::move(context));
@@ -181,7 +185,8 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
     }
     // The server can only send the file from its start: the saver has removed the state file,
     // and the file is received again, whole.
-    auto again = co_await receive_again_from_start(runtime, shared, asked, client_now, options, part, token);
+    auto again = co_await receive_again_from_start(runtime, shared, asked, client_now, options, part, token,
+                                                   std::exchange(*whole, std::nullopt));
     if (!again) co_return std::unexpected(again.error());
     size = *again;
   }

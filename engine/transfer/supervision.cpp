@@ -166,7 +166,14 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   const std::uint64_t by_size = (total + kBytesPerConnection - 1) / kBytesPerConnection;
   if (by_size <= UINT32_MAX) limit = std::min<std::uint32_t>(limit, std::max<std::uint32_t>(static_cast<std::uint32_t>(by_size), 1));
   limit = std::max<std::uint32_t>(limit, 1);
-  bool one_first = context->post_answered_whole;
+  // A first answer that offers no ranges brings the file on connection 0 alone: asking for parts
+  // too would only bring the whole file again on each connection. Should connection 0 fail, the
+  // next connection's range request finds out.
+  if (carries_first && !context->ranges_accepted && !context->ftp) limit = 1;
+  // Whether the server sends parts is still open without a first answer (a resume): one connection
+  // asks, and the others follow its part.
+  bool one_first = context->post_answered_whole ||
+                   (!carries_first && !context->ftp && context->ranges_state.load() == kRangesUndecided);
 
   // Starts connections while the planner has work for them; each takes its work before the next is
   // considered, so none starts only to find nothing left.
@@ -175,7 +182,9 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   bool short_of_turns = false;
   auto start_extras = [&]() -> asio::awaitable<void> {
     short_of_turns = false;
-    while (next_number < limit && segments_of(*context).has_work_for_new_connection()) {
+    // A server that answered a range with the whole file gets no more connections.
+    while (next_number < limit && context->ranges_state.load() != kRangesRefused &&
+           segments_of(*context).has_work_for_new_connection()) {
       std::optional<ConnectionBudget::Turn> turn;
       if (budget && tasks.running() > 0) {
         turn = budget->spare_turn();

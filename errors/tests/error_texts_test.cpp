@@ -46,6 +46,8 @@ TEST(ErrorTexts, EveryKindInEnglish) {
   const std::tuple<const char*, DownloadError, std::string_view> cases[] = {
       {"status with reason", DownloadError::Status{404}, "the server answered 404 Not Found"},
       {"status without reason", DownloadError::Status{299}, "the server answered 299 <unknown status code>"},
+      {"login asked for", DownloadError::Status{401, "Digest, Basic"},
+       "the server answered 401 Unauthorized; it asks for a login (Digest, Basic)"},
       {"throttled", DownloadError::Throttled{503, std::chrono::milliseconds(5000)},
        "the server is busy (503 Service Unavailable); try again later"},
       {"disk error drops the code", io("Input/output error. (os error 5)"), "disk error: Input/output error"},

@@ -210,7 +210,7 @@ TEST(ListJson, AFailureKeepsItsKindAndValuesBesideItsText) {
   const auto through_proxy = std::make_shared<const download::ClientError>(download::ClientError{
       .stage = download::ClientError::Stage::Connect, .text = "t", .causes = {"x"}, .proxy = "127.0.0.1:3128", .proxy_status = 403});
   const std::vector<E> kinds = {
-      E::Http{client}, E::Http{through_proxy}, E::Http{}, E::Status{404}, E::BotCheck{}, E::Throttled{503, std::chrono::milliseconds(1500)},
+      E::Http{client}, E::Http{through_proxy}, E::Http{}, E::Status{404}, E::Status{401, "Digest"}, E::BotCheck{}, E::Throttled{503, std::chrono::milliseconds(1500)},
       E::Throttled{429, std::nullopt}, E::BadRange{"bytes 5-9"}, E::ShortBody{}, E::FileChanged{}, E::NoRanges{},
       E::BadState{"no state"}, E::Io{io}, E::NoSpace{1536, 1023}, E::DiskFull{}, E::DiskFull{"/mnt/small"}, E::TooBigForDrive{5ull << 30, "FAT32"},
       E::Cancelled{}, E::Adapter{A{A::Down{"eth1"}}}, E::Adapter{A{A::Family{"eth1", "::1"}}},

@@ -22,6 +22,7 @@
 #include <charconv>
 #include <cstdint>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -71,6 +72,12 @@ ErrorKind kind_of(CURLcode rc) {
     default:
       return ErrorKind::Other;
   }
+}
+
+// An environment variable's value; empty when unset.
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
 }
 
 Error make_error(CURLcode rc, const char* detail) {
@@ -222,6 +229,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(cache_size));
     resolve_list = make_slist(config.resolve);
     connect_to_list = make_slist(config.connect_to);
+    // libcurl trusts the bundle it was built with and reads no variable of OpenSSL's; the program's
+    // other TLS connections (FTPS, DNS over TLS) trust what OpenSSL finds, and OpenSSL, curl and
+    // wget take SSL_CERT_FILE and SSL_CERT_DIR (a list of hashed folders) in place of the
+    // system's roots. So do the HTTP clients.
+    if (config.tls.ca_file.empty()) config.tls.ca_file = environment_value("SSL_CERT_FILE");
+    if (config.tls.ca_path.empty()) config.tls.ca_path = environment_value("SSL_CERT_DIR");
     return {};
   }
 
@@ -521,7 +534,9 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (line.empty()) {
       long code = 0;
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
-      if (code >= 200) {
+      if (code == 401 && t->may_answer_challenge) {
+        // The next status line or the body decides.
+      } else if (code >= 200) {
         publish_headers(*t);
       } else {
         t->block.clear();  // an interim 1xx answer
@@ -849,6 +864,14 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (!config.tls.ca_path.empty()) {
       set(CURLOPT_CAPATH, config.tls.ca_path.c_str());
       set(CURLOPT_PROXY_CAPATH, config.tls.ca_path.c_str());
+    }
+    if (request.login) {
+      set(CURLOPT_USERNAME, request.login->user.c_str());
+      set(CURLOPT_PASSWORD, request.login->password.c_str());
+      // With more than one scheme allowed, curl sends nothing before the server's challenge and
+      // then answers in the safest scheme it offers.
+      set(CURLOPT_HTTPAUTH, request.login->basic_at_once ? CURLAUTH_BASIC : CURLAUTH_BASIC | CURLAUTH_DIGEST);
+      t.may_answer_challenge = !request.login->basic_at_once;
     }
     set(CURLOPT_SSL_VERIFYPEER, config.tls.verify_peer ? 1L : 0L);
     set(CURLOPT_SSL_VERIFYHOST, config.tls.verify_host ? 2L : 0L);

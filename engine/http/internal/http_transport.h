@@ -62,7 +62,8 @@ struct Proxy {
 };
 
 struct TlsOptions {
-  std::string ca_file{};  // empty: the system's trust store
+  // Empty: SSL_CERT_FILE and SSL_CERT_DIR when set, else the system's trust store.
+  std::string ca_file{};
   std::string ca_path{};
   bool verify_peer = true;
   bool verify_host = true;
@@ -93,11 +94,21 @@ struct ClientConfig {
   std::function<void()> piece_placed{};
 };
 
+// A user and password for the server. Sent only once the server asks for a login, in the
+// scheme its challenge names (Digest before Basic when it offers both); with `basic_at_once`, as
+// Basic with the request itself.
+struct Login {
+  std::string user{};
+  std::string password{};
+  bool basic_at_once = false;
+};
+
 struct Request {
   std::string method = "GET";  // "HEAD" reads headers only
   std::string url{};
   std::vector<Header> headers{};
   std::shared_ptr<const std::string> body{};  // shared, not copied, between retries
+  std::optional<Login> login{};
 };
 
 struct ConnectionInfo {

@@ -76,6 +76,9 @@ struct Transfer {
   bool finished = false;
   std::optional<Error> error;
   rt::Notify notify;
+  // Strand only: curl may answer a 401 with the login itself, deciding so after the header block's
+  // end; that answer's headers wait for its body, which curl passes on only when it does not.
+  bool may_answer_challenge = false;
 
   // The body bytes still to come, counting the n being offered, when the answer tells its length.
   [[nodiscard]] std::optional<std::size_t> expected_body(std::size_t n) const {

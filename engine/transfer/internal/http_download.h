@@ -35,15 +35,17 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
                                                   std::shared_ptr<DownloadShared> shared, rt::CancelToken token);
 
 // The road of a server that sends no parts of the file, for a new download and a resumed one
-// alike: the segments go, the download is marked not resumable, the request is sent once more
-// and its whole answer is received into the part file from its start. Gives the bytes written;
-// on a failure the part file goes too (nothing could continue from it).
+// alike: the segments go, the download is marked not resumable, and the whole file is received
+// into the part file from its start: from `whole`, the whole answer a range request already got,
+// else from the request sent once more. Gives the bytes written; on a failure the part file goes
+// too (nothing could continue from it).
 asio::awaitable<Result<std::uint64_t>> receive_again_from_start(rt::Runtime& runtime,
                                                                std::shared_ptr<DownloadShared> shared,
                                                                CurrentRequest request,
                                                                std::shared_ptr<DownloadClient> client,
                                                                const DownloadOptions& options, PartFileRef part,
-                                                               rt::CancelToken token);
+                                                               rt::CancelToken token,
+                                                               std::optional<Answer> whole = std::nullopt);
 
 // Verifies the part file when a checksum is known, then gives it its final name.
 asio::awaitable<Result<Completion>> finish_download(rt::Runtime& runtime, DownloadShared& shared, PartFileRef part,

@@ -108,6 +108,10 @@ struct TransferContext {
   bool post_answered_whole = false;
   bool page_target = false;  // the target itself is a web page: answers are not tested for one
   std::shared_ptr<FtpLeg> ftp{};  // FTP downloads only: segments are fetched over FTP
+  // Where the whole answer to a range request waits when it showed that the server sends no parts
+  // and no connection carries the file on: the caller receives the file from it instead of asking
+  // for it once more. Without a slot such an answer is dropped.
+  std::shared_ptr<std::optional<Answer>> whole_answer{};
   rt::Notify start_more;     // a ranged answer came; more connections may start
   // With a first answer that connection 0 carries on: when it came, and how long a new connection
   // waits for its first byte (the first request's time, twice, at least 20 ms).
