@@ -59,10 +59,13 @@ class DialogKeys : public fixture::FramedProgramTest {
   DialogKeys() : FramedProgramTest("dialog-keys", ZD_PROGRAM) {}
 
   // The program with these downloads and the start dialog on, as a first start leaves it; its log
-  // says where the keyboard went.
+  // says where the keyboard went. It finds no web browser, whatever this computer has: the
+  // extension window then shows the one row of a computer without one.
   void open(const Json& items = Json::array()) {
     write_list({{"show_start_dialog", true}}, items);
-    ASSERT_TRUE(start({"VORQ_LOG=info,zarodownload::focus=debug"}));
+    const fs::path no_system_data = dir_ / "no-system-data";
+    fs::create_directories(no_system_data);
+    ASSERT_TRUE(start({"VORQ_LOG=info,zarodownload::focus=debug", "XDG_DATA_DIRS=" + no_system_data.string()}));
   }
   // The program with one download of `file` stopped 4 bytes in; its main window once it has the
   // keyboard.
