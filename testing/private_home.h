@@ -5,9 +5,9 @@
 // running program. A test gives a program it starts the variables of env() (a home per test);
 // every test program's main puts its whole process into one with enter() first (testing/test_main.cpp),
 // so that what a test calls in the process, or starts with the process's environment, stays out of
-// the user's home too. The build's font atlases are shared through a link in the cache (the
-// variable ZD_TEST_FONT_CACHE, set by the test registration), so that a home of its own does not
-// make each start build them again.
+// the user's home too. Under the build's test runner the cache is the build's own (ZD_TEST_CACHE,
+// set by the test registration) that every test shares: the font atlases and the renderer's
+// shaders are built once for the build, not at each start.
 //   fixture::PrivateHome home(dir_ / "home", dir_ / "data");
 //   spawn_child(home.command({program, "--headless"}), ...);
 //
@@ -35,13 +35,16 @@ class PrivateHome {
       std::filesystem::create_directories(folder, ec);
     std::filesystem::create_directories(runtime(), ec);
     std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all, ec);
-    link_font_cache();
   }
 
   [[nodiscard]] const std::filesystem::path& home() const { return home_; }
   [[nodiscard]] std::filesystem::path config() const { return home_ / ".config"; }
   [[nodiscard]] std::filesystem::path data_home() const { return home_ / ".local" / "share"; }
-  [[nodiscard]] std::filesystem::path cache() const { return home_ / ".cache"; }
+  // XDG_CACHE_HOME: the build's cache for its tests, else the home's .cache.
+  [[nodiscard]] std::filesystem::path cache() const {
+    const char* shared = std::getenv("ZD_TEST_CACHE");
+    return shared != nullptr && *shared == '/' ? std::filesystem::path(shared) : home_ / ".cache";
+  }
   [[nodiscard]] std::filesystem::path state() const { return home_ / ".local" / "state"; }
   // XDG_RUNTIME_DIR (0700): the session bus of this home would be its "bus", which no one runs
   // unless the test starts one.
@@ -81,16 +84,6 @@ class PrivateHome {
     return {{"HOME", home_},          {"XDG_CONFIG_HOME", config()}, {"XDG_DATA_HOME", data_home()},
             {"XDG_CACHE_HOME", cache()}, {"XDG_STATE_HOME", state()},   {"XDG_RUNTIME_DIR", runtime()},
             {"VORQ_DATA_DIR", data_}};
-  }
-  void link_font_cache() const {
-    const char* shared = std::getenv("ZD_TEST_FONT_CACHE");
-    if (shared == nullptr || *shared != '/') return;
-    std::error_code ec;
-    std::filesystem::create_directories(shared, ec);
-    std::filesystem::create_directories(cache() / "zarodownload", ec);
-    const std::filesystem::path link = cache() / "zarodownload" / "fonts";
-    if (!std::filesystem::exists(std::filesystem::symlink_status(link, ec)))
-      std::filesystem::create_directory_symlink(shared, link, ec);
   }
 
   std::filesystem::path home_;
