@@ -67,10 +67,12 @@ start_user_program() {
   mkdir -p "$data" "$HOME/Downloads"
   echo '{"version": 3, "next_id": 1, "items": [], "settings": {"language_asked": true, "show_start_dialog": false}}' \
     >"$data/downloads.json"
-  DISPLAY=:$(cat "$fd_file") VORQ_RENDERER=opengl VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json \
+  local display
+  display=:$(cat "$fd_file")
+  rm -f "$fd_file"
+  DISPLAY=$display VORQ_RENDERER=opengl VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json \
     "$dir/programs/zarodownload" >"$dir/user-program.log" 2>&1 &
   user_program=$!
-  rm -f "$fd_file"
   # Up once it serves its data folder's channel and drew its first frame, with the windows of its start.
   local log=$dir/user-program.log
   until=$((SECONDS + 60))
