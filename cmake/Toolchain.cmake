@@ -196,10 +196,11 @@ function(zd_add_tests target)
   # software renderer; on a loaded machine that second process came mid-test, under a test that
   # drove the first. The tests name the renderer, so the program never makes that choice under
   # them (the renderer's own tests give the choice its inputs themselves).
-  # The windows of every test process and of the programs they start share one font atlas cache for
-  # the build, so that only the first start of each font set builds it.
+  # The windows of every test process and of the programs they start share one cache for the build
+  # (font atlases, the renderer's shaders), so that only the first start of each font set builds
+  # it: each private home of a test takes it as its cache (testing/private_home.h).
   set(properties TIMEOUT 300 ENVIRONMENT "VORQ_RENDERER=opengl"
-      ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache")
+      ENVIRONMENT_MODIFICATION "ZD_TEST_CACHE=set:${PROJECT_BINARY_DIR}/test-cache")
   # A parameterised test's name carries no "# GetParam() = ..." comment: ctest reads its table of
   # past test times (which orders the longest tests first) up to a name's first space, so a test
   # with the comment never found its time and always started last.

@@ -1,6 +1,7 @@
 #include "testing/headless_program.h"
 
 #include "testing/child_process.h"
+#include "testing/private_home.h"
 
 #include <chrono>
 #include <thread>
@@ -10,10 +11,13 @@ namespace fixture {
 using namespace std::chrono_literals;
 
 HeadlessProgram::HeadlessProgram(const std::filesystem::path& program, const std::filesystem::path& data,
-                                 const std::filesystem::path& downloads, std::filesystem::path log)
+                                 const std::filesystem::path& downloads, std::filesystem::path log,
+                                 const std::optional<std::filesystem::path>& home)
     : log_(std::move(log)) {
-  pid_ = spawn_child({program.string(), "--headless", "--data", data.string(), "--downloads", downloads.string()},
-                     log_, "");
+  const PrivateHome own(home ? *home : data.parent_path() / "home", data);
+  pid_ = spawn_child(
+      own.command({program.string(), "--headless", "--data", data.string(), "--downloads", downloads.string()}), log_,
+      "");
 }
 
 HeadlessProgram::~HeadlessProgram() { stop_child(pid_, 10s); }

@@ -4,6 +4,7 @@
 
 #include "testing/child_process.h"
 #include "testing/list_file.h"
+#include "testing/private_home.h"
 #include "testing/window_test.h"
 
 namespace fixture {
@@ -58,7 +59,7 @@ void ProgramTest::SetUp() {
   XWindowTest::SetUp();
   if (IsSkipped()) return;
   home_ = dir_ / "home";
-  std::filesystem::create_directories(home_ / "Downloads");
+  (void)PrivateHome(home_, dir_);
 }
 
 void ProgramTest::TearDown() {
@@ -76,12 +77,9 @@ std::optional<UiWindow> ProgramTest::start(std::vector<std::string> env, std::ve
 }
 
 int ProgramTest::run_second(std::vector<std::string> args, std::vector<std::string> env) {
-  std::vector<std::string> command{"/usr/bin/env", "HOME=" + home_.string(),
-                                   "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
-  for (std::string& variable : env) command.push_back(std::move(variable));
-  command.push_back(program_file_.string());
-  for (std::string& arg : args) command.push_back(std::move(arg));
-  return run_child(std::move(command), dir_ / "second.log", "");
+  env.insert(env.begin(), "VORQ_TEST_DRIVER=1");
+  args.insert(args.begin(), program_file_.string());
+  return run_child(PrivateHome(home_, dir_).command(args, env), dir_ / "second.log", "");
 }
 
 std::string ProgramTest::second_log() const { return read_text_file(dir_ / "second.log"); }

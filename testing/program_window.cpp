@@ -6,6 +6,7 @@
 
 #include "testing/child_process.h"
 #include "testing/list_file.h"
+#include "testing/private_home.h"
 
 namespace fixture {
 
@@ -17,19 +18,17 @@ void write_list_file(const std::filesystem::path& data, const nlohmann::json& it
 }
 
 std::vector<std::string> ProgramWindow::command(const std::vector<std::string>& args) const {
-  std::vector<std::string> out{"/usr/bin/env", "HOME=" + start_.home.string(),
-                               "XDG_CONFIG_HOME=" + (start_.home / ".config").string(), "VORQ_TEST_DRIVER=1"};
-  out.insert(out.end(), start_.env.begin(), start_.env.end());
-  out.push_back(start_.program.string());
-  out.insert(out.end(), args.begin(), args.end());
-  return out;
+  std::vector<std::string> more{"VORQ_TEST_DRIVER=1"};
+  more.insert(more.end(), start_.env.begin(), start_.env.end());
+  std::vector<std::string> program{start_.program.string()};
+  program.insert(program.end(), args.begin(), args.end());
+  return PrivateHome(start_.home, start_.data).command(program, more);
 }
 
 std::optional<std::string> ProgramWindow::start(Start start) {
   stop();
   start_ = std::move(start);
   data_ = start_.data;
-  std::filesystem::create_directories(start_.home);
   pid_ = spawn_child(command(start_.args), data_ / "program.log", "");
   auto connected = UiDriver::connect(data_ / "test-driver.sock");
   if (!connected) return connected.error() + "\n" + log();

@@ -1,7 +1,7 @@
 #pragma once
 // The real program on the test's X server, driven over its test-driver socket: started in test mode
-// (VORQ_TEST_DRIVER=1) with the test's data folder, a private home (HOME, and XDG_CONFIG_HOME in
-// it) and the test's own variables; its output kept in the data folder's program.log; stopped
+// (VORQ_TEST_DRIVER=1) with the test's data folder, a private home (HOME, the XDG folders in it:
+// testing/private_home.h) and the test's own variables; its output kept in the data folder's program.log; stopped
 // (SIGTERM, then SIGKILL) with the object. A window manager for the suites whose windows must be
 // framed and focused as on a desktop is fixture::Openbox (testing/openbox.h).
 #include <sys/types.h>
@@ -34,8 +34,8 @@ class ProgramWindow {
  public:
   struct Start {
     std::filesystem::path program;  // the program's file (ZD_PROGRAM)
-    std::filesystem::path data;     // the data folder (VORQ_DATA_DIR, set by the window tests' base)
-    std::filesystem::path home;     // HOME; XDG_CONFIG_HOME is its .config
+    std::filesystem::path data;     // the data folder (VORQ_DATA_DIR)
+    std::filesystem::path home;     // HOME, with the XDG folders in it (fixture::PrivateHome)
     std::vector<std::string> env{};   // more NAME=value variables
     std::vector<std::string> args{};  // the program's arguments
   };

@@ -90,15 +90,20 @@ void make_private_home() {
   // Made here and removed at the end by the process that runs the tests: this one may hand over
   // to itself under dbus-run-session first, and the new image finds the folder by its name.
   const std::filesystem::path root = fixture::make_temp_folder("zd-app-test", fixture::kPrivateFolder);
-  for (const char* sub : {"home", "config", "data", "runtime", "zd-data"}) std::filesystem::create_directories(root / sub);
+  for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "zd-data"})
+    std::filesystem::create_directories(root / sub);
   std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
   ::setenv("ZD_TEST_ROOT", root.c_str(), 1);
   ::setenv("ZD_TEST_ROOT_CLEANUP", "1", 1);
   ::setenv("HOME", (root / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   ::setenv("VORQ_DATA_DIR", (root / "zd-data").c_str(), 1);
+  // No session bus of the user's: dbus-run-session below names its own, else there is none.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "runtime" / "bus").string()).c_str(), 1);
   ::setenv("VORQ_KEYCHAIN_SERVICE", "Zaro-test-", 1);
 }
 

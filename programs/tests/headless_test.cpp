@@ -29,6 +29,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/private_home.h"
 #include "testing/temp_folder.h"
 
 extern char** environ;
@@ -77,6 +78,19 @@ pid_t start_process(const std::vector<std::string>& words, const fs::path& out, 
   return rc == 0 ? pid : -1;
 }
 
+// `env` over the variables of the test's home and data folder in `folder` (fixture::PrivateHome):
+// a variable `env` names, set or removed, is as it says.
+std::vector<std::string> over_own_home(const fs::path& folder, std::vector<std::string> env) {
+  for (const std::string& own : fixture::PrivateHome(folder / "home", folder / "data").env()) {
+    const std::string_view name = std::string_view(own).substr(0, own.find('='));
+    const bool named = std::ranges::any_of(env, [&](const std::string& mine) {
+      return mine == name || mine.starts_with(std::string(name) + "=");
+    });
+    if (!named) env.push_back(own);
+  }
+  return env;
+}
+
 int exit_status_of(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -92,7 +106,7 @@ class Service {
       : out_(folder / "service.out"), err_(folder / "service.err") {
     std::vector<std::string> words{ZD_APP_PATH, "--headless"};
     words.insert(words.end(), args.begin(), args.end());
-    pid_ = start_process(words, out_, err_, env);
+    pid_ = start_process(words, out_, err_, over_own_home(folder, std::move(env)));
   }
   ~Service() {
     if (pid_ > 0) {
@@ -146,10 +160,7 @@ class Headless : public ::testing::Test {
   Outcome run(const std::string& program, const std::vector<std::string>& args, std::vector<std::string> env = {}) {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
-    bool data_given = false;
-    for (const auto& entry : env) data_given = data_given || entry.starts_with("VORQ_DATA_DIR");
-    if (!data_given) env.push_back("VORQ_DATA_DIR=" + data_.string());
-    const pid_t pid = start_process(words, dir_ / "run.out", dir_ / "run.err", env);
+    const pid_t pid = start_process(words, dir_ / "run.out", dir_ / "run.err", over_own_home(dir_, std::move(env)));
     Outcome ran;
     ran.status = exit_status_of(pid);
     ran.out = fixture::read_text_file(dir_ / "run.out");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/private_home.h"
 #include "testing/temp_folder.h"
 #include <nlohmann/json.hpp>
 
@@ -59,8 +60,9 @@ bool progress_counts_bytes(const std::string& out) {
 class Launcher : public ::testing::Test {
  protected:
 
-  // Runs `program` with `args`; `env` entries are added to this process's environment. Its standard
-  // output goes to `out_to` when one is named, which is not read back (`out` stays empty).
+  // Runs `program` with `args`; `env` entries are added to this process's environment, over the
+  // test's own home and data folder (home_). Its standard output goes to `out_to` when one is named,
+  // which is not read back (`out` stays empty).
   Ran run(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
           const std::function<void(pid_t, const fs::path&)>& while_running = {}, const fs::path& out_to = {}) {
     const auto out = out_to.empty() ? dir_ / "stdout" : out_to, err = dir_ / "stderr";
@@ -73,7 +75,8 @@ class Launcher : public ::testing::Test {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env_words(env);
+    std::vector<std::string> env_words(env);  // the first of a name is the one a program reads
+    for (std::string& variable : home_.env()) env_words.push_back(std::move(variable));
     for (char** e = environ; *e; ++e) env_words.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& w : env_words) envp.push_back(w.data());
@@ -119,6 +122,9 @@ class Launcher : public ::testing::Test {
 
   const fixture::TempFolder folder_{"zd-launcher"};
   const fs::path dir_ = folder_.path();
+  // What the programs started find as their home and data folder: no program of the user's, nor
+  // of another test, is reached from here.
+  const fixture::PrivateHome home_{dir_ / "home", dir_ / "data"};
 };
 
 constexpr const char* kNotFound = "the app's program (zarodownload) isn't next to zarodownload-cli";

@@ -24,6 +24,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/private_home.h"
 #include "testing/program_test.h"
 
 // Named: the folder's tests are built as one unit.
@@ -70,10 +71,9 @@ class WindowKills : public fixture::ProgramTest {
   }
 
   std::vector<std::string> command(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
-                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), program};
+    std::vector<std::string> c{program};
     c.insert(c.end(), args.begin(), args.end());
-    return c;
+    return fixture::PrivateHome(home_, dir_).command(c);
   }
 
   // The list file of a first start: no questions, hand-offs straight into the list; the home's

@@ -10,6 +10,7 @@
 #include "settings/keychain.h"
 #include "store/tests/store_test_env.h"
 #include "testing/exit_watch.h"
+#include "testing/private_home.h"
 #include "testing/temp_folder.h"
 
 int main(int argc, char** argv) {
@@ -18,11 +19,7 @@ int main(int argc, char** argv) {
 
   const fixture::TempFolder root("zd-store-test", fixture::kPrivateFolder);  // removed when main returns
   const std::filesystem::path& base = root.path();
-  std::filesystem::create_directories(base / "home" / ".config");
-  ::setenv("HOME", (base / "home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (base / "home" / ".config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (base / "home" / ".local" / "share").c_str(), 1);
-  ::setenv("VORQ_DATA_DIR", (base / "data").c_str(), 1);
+  fixture::PrivateHome(base / "home", base / "data").enter();
   zdtest::set_root(base);
 
   ::testing::InitGoogleTest(&argc, argv);

@@ -59,12 +59,15 @@ class DialogKeys : public fixture::FramedProgramTest {
   DialogKeys() : FramedProgramTest("dialog-keys", ZD_PROGRAM) {}
 
   // The program with these downloads and the start dialog on, as a first start leaves it; its log
-  // says where the keyboard went.
+  // says where the keyboard went. It finds no web browser, whatever this computer has: the
+  // extension window then shows the one row of a computer without one.
   // `without_helpers`: a PATH of the test's own, so that no yt-dlp or ffmpeg of the computer's is
   // found as the system's.
   void open(const Json& items = Json::array(), bool without_helpers = false) {
     write_list({{"show_start_dialog", true}}, items);
-    std::vector<std::string> env = {"VORQ_LOG=info,zarodownload::focus=debug"};
+    const fs::path no_system_data = dir_ / "no-system-data";
+    fs::create_directories(no_system_data);
+    std::vector<std::string> env = {"VORQ_LOG=info,zarodownload::focus=debug", "XDG_DATA_DIRS=" + no_system_data.string()};
     if (without_helpers) {
       fs::create_directories(home_ / "path");
       env.push_back("PATH=" + (home_ / "path").string());

@@ -4,7 +4,9 @@
 // Usage: node page_test.mjs <page host program>. Exit 77 when Chromium or playwright-core is missing.
 import { spawn } from 'node:child_process';
 import { createHash, X509Certificate } from 'node:crypto';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
 const CHROMIUM = '/usr/bin/chromium';
@@ -31,9 +33,13 @@ const [, address, code, certPath] = ready;
 // Trust exactly the service's key for this run.
 const cert = new X509Certificate(readFileSync(certPath));
 const spki = createHash('sha256').update(cert.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
+// The browser keeps its settings and crash reports in a home of its own, not the user's.
+const home = mkdtempSync(join(tmpdir(), 'zd-page-browser-'));
 const browser = await chromium.launch({
   executablePath: CHROMIUM,
   args: ['--no-sandbox', '--disable-background-networking', `--ignore-certificate-errors-spki-list=${spki}`],
+  env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache'),
+         XDG_DATA_HOME: join(home, '.local', 'share') },
 });
 
 const failures = [];
@@ -85,6 +91,7 @@ try {
   console.log('FAIL ' + e);
 } finally {
   await browser.close();
+  rmSync(home, { recursive: true, force: true });
   host.stdin.end();
 }
 await new Promise((resolve) => host.on('exit', resolve));
