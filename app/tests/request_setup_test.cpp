@@ -227,7 +227,14 @@ TEST(RequestSetup, HeadersReachTheServer) {
   const auto folder = zdtest::root() / "request-headers";
   std::filesystem::create_directories(folder / "out");
   const auto log = folder / "access.log";
-  auto nginx = logging_nginx(log, "location = /post.bin { return 200 'posted'; }");
+  // Over plain HTTP a login goes out only once the server asks for it: these two places ask.
+  std::ofstream(folder / "me.users") << "me:{PLAIN}secret\n";
+  std::ofstream(folder / "site.users") << "site:{PLAIN}pw\n";
+  auto nginx = logging_nginx(log, "location = /post.bin { return 200 'posted'; }\n"
+                                  "location = /login.bin { auth_basic \"zd\"; auth_basic_user_file " +
+                                      (folder / "me.users").string() + "; }\n"
+                                  "location /priv/ { auth_basic \"zd\"; auth_basic_user_file " +
+                                      (folder / "site.users").string() + "; }");
   for (const char* name : {"plain.bin", "site.bin", "ref.bin", "cookie.bin", "agent.bin", "login.bin"})
     std::ofstream(nginx.root() / name) << "0123456789";
   std::filesystem::create_directories(nginx.root() / "priv");
@@ -289,7 +296,15 @@ TEST(RequestSetup, HeadersReachTheServer) {
     std::filesystem::remove(*outcome);
     const auto lines = log_lines_for(log, c.path);
     ASSERT_FALSE(lines.empty()) << slurp(log);
-    for (const auto& line : lines) EXPECT_EQ(line, c.path + "|" + c.want);
+    // A login is answered to the server's question: the first request went without it.
+    const bool login = c.want.starts_with("GET|Basic ");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (login && i == 0)
+        EXPECT_EQ(lines[i], c.path + "|GET|-|-|-|-|-|ZaroTest/1") << "a password sent before the server asked";
+      else
+        EXPECT_EQ(lines[i], c.path + "|" + c.want);
+    }
+    if (login) EXPECT_GE(lines.size(), 2U) << slurp(log);
   }
 }
 
@@ -300,10 +315,14 @@ TEST(RequestSetup, LoginAndCookiesStayWithTheirServer) {
   const auto log_b = folder / "b.log";
   auto other = logging_nginx(log_b);
   std::ofstream(other.root() / "there.bin") << "0123456789";
+  // The files ask for a login: over plain HTTP it goes out only once the server asks.
+  std::ofstream(folder / "site.users") << "site:{PLAIN}pw\n";
+  const std::string asks = "{ auth_basic \"zd\"; auth_basic_user_file " + (folder / "site.users").string() + "; }";
   auto nginx = logging_nginx(log_a, "location = /to-port { return 302 " + other.url("/there.bin") +
                                         "; }\nlocation = /to-host { return 302 http://localhost:$server_port/here.bin; }"
-                                        "\nlocation = /same { return 302 /here.bin; }");
+                                        "\nlocation = /same { return 302 /kept.bin; }\nlocation = /kept.bin " + asks);
   std::ofstream(nginx.root() / "here.bin") << "0123456789";
+  std::ofstream(nginx.root() / "kept.bin") << "0123456789";
 
   settings::Settings s;
   s.user_agent = "ZaroTest/1";
@@ -312,7 +331,7 @@ TEST(RequestSetup, LoginAndCookiesStayWithTheirServer) {
   h.cookies = "sid=abc";
   const std::string auth = app::basic_authorization({"site", "pw"});
   const std::tuple<const char*, const char*, std::filesystem::path, std::string> cases[] = {
-      {"same server keeps them", "/same", log_a, "/here.bin|GET|" + auth + "|-|sid=abc|-|-|ZaroTest/1"},
+      {"same server keeps them", "/same", log_a, "/kept.bin|GET|" + auth + "|-|sid=abc|-|-|ZaroTest/1"},
       {"another port drops them", "/to-port", log_b, "/there.bin|GET|-|-|-|-|-|ZaroTest/1"},
       {"another host drops them", "/to-host", log_a, "/here.bin|GET|-|-|-|-|-|ZaroTest/1"},
   };
@@ -333,7 +352,15 @@ TEST(RequestSetup, LoginAndCookiesStayWithTheirServer) {
     const std::string target = want.substr(0, want.find('|'));
     const auto lines = log_lines_for(log, target);
     ASSERT_FALSE(lines.empty()) << slurp(log);
-    for (const auto& line : lines) EXPECT_EQ(line, want);
+    // A login is answered to the server's question: the first request went without it.
+    const bool login = want.find("|Basic ") != std::string::npos;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (login && i == 0)
+        EXPECT_EQ(lines[i], target + "|GET|-|-|sid=abc|-|-|ZaroTest/1") << "a password sent before the server asked";
+      else
+        EXPECT_EQ(lines[i], want);
+    }
+    if (login) EXPECT_GE(lines.size(), 2U) << slurp(log);
   }
 }
 
