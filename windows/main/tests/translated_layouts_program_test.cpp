@@ -1,7 +1,8 @@
 // The real program in English and each shipped language on a private X server: the main window with
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
 // question, every Options page, the Scheduler, Find, Keyboard shortcuts, the video helpers' offer,
-// About, the Speed Limiter's settings, the social media downloader, Torrent settings, the question
+// About, the Speed Limiter's settings, the social media downloader, Torrent settings, the batch
+// download, Tell a friend, the language chooser, the video window, the feeds window, the question
 // before deleting a download, its Properties, its progress window, Download complete, and in a
 // start of its own the power-off countdown after a queue) show every text whole and, translated, no
 // English text that the language's catalogue translates (a text the program forgot to look up).
@@ -194,7 +195,8 @@ std::vector<std::string> layout_faults(const UiWindow& w, const std::vector<UiNo
     if (!n.name.starts_with('/') && cut_from(without_isolates(n.text), without_isolates(n.name)))
       faults.push_back(fmt::format("cut: \"{}\" shown as \"{}\"", n.name, n.text));
     const auto& r = n.rect;
-    if (r.width <= 0 || r.height <= 0) continue;
+    // The rows of a scrolled list lie past its view until it is scrolled to them.
+    if (r.width <= 0 || r.height <= 0 || scrolled_content(n)) continue;
     if (r.x < -1 || r.y < -1 || r.x + r.width > static_cast<float>(w.width) + 1 ||
         r.y + r.height > static_cast<float>(w.height) + 1) {
       faults.push_back(fmt::format("outside the window: \"{}\" at {},{} {}x{} in {}x{}", n.name, r.x, r.y, r.width,
@@ -516,7 +518,9 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   // the Speed Limiter's settings and the social media downloader, as their menus open them.
   for (const auto& [show, what] : {std::pair{"helpers", "helpers-offer"}, std::pair{"about", "about"},
                                    std::pair{"speedlimit", "speed-limiter"}, std::pair{"social", "social"},
-                                   std::pair{"torrent-settings", "torrent-settings"}}) {
+                                   std::pair{"torrent-settings", "torrent-settings"}, std::pair{"batch", "batch"},
+                                   std::pair{"tell-friend", "tell-friend"}, std::pair{"language", "language"},
+                                   std::pair{"video-page", "video-page"}, std::pair{"rss", "rss"}}) {
     const auto before = keys();
     ASSERT_EQ(run_second({"-show", show}, environment()), 0) << second_log();
     const auto shown = new_window(before);
