@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "i18n/number_format.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 
@@ -34,6 +35,31 @@ std::string in_language_digits(std::string_view text) {
   for (const char c : text) {
     if (c >= '0' && c <= '9') out += shown[static_cast<unsigned>(c - '0')];
     else out += c;
+  }
+  return out;
+}
+
+std::string decimal_mark() {
+  if (english_style()) return ".";
+  return intl::format_parts(*catalogue().number_format(), {.digits = "15", .scale = 1}).decimal_text.value_or(".");
+}
+
+std::string in_language_decimal(std::string_view text) {
+  if (english_style()) return std::string(text);
+  const std::string mark = decimal_mark();
+  std::string out;
+  for (const char c : in_language_digits(text)) {
+    if (c == '.' || c == ',') out += mark;
+    else out += c;
+  }
+  return out;
+}
+
+std::string ascii_decimal(std::string_view text) {
+  std::string out = ascii_digits(text);
+  for (const std::string& mark : {decimal_mark(), std::string("\u066B")}) {
+    if (mark == "." || mark.empty()) continue;
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) out.replace(at, mark.size(), ".");
   }
   return out;
 }

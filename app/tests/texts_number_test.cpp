@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "testing/child_process.h"
 #include "texts/tests/texts_env.h"
@@ -132,6 +135,32 @@ TEST(NumberTexts, DigitsShowInTheLanguageAndReadBackFromAnySystem) {
     EXPECT_EQ(i18n::in_language_digits("0123456789"), l.digits);
     EXPECT_EQ(i18n::ascii_digits(i18n::in_language_digits("65535")), "65535");
     EXPECT_EQ(i18n::in_language_digits("12:05 x"), i18n::in_language_digits("12") + ":" + i18n::in_language_digits("05") + " x");
+  }
+  zdtest::use_language("en");
+}
+
+// A decimal number box ("2.00") shows the language's digits and mark, as the window's other
+// decimals are written, and reads back the mark and digits as typed in the language or in ASCII.
+TEST(NumberTexts, DecimalsShowTheLanguagesMarkAndReadBackAsAPoint) {
+  struct Case {
+    const char* language;
+    const char* shown;                    // "2.00" as the box shows it
+    std::vector<std::pair<const char*, const char*>> read;  // typed, read back
+  };
+  const Case cases[] = {
+      {"en", "2.00", {{"2.00", "2.00"}, {"1,5", "1,5"}}},
+      {"de", "2,00", {{"2,00", "2.00"}, {"1.5", "1.5"}}},
+      {"ru", "2,00", {{"57,22", "57.22"}}},
+      {"ja", "2.00", {{"1.5", "1.5"}}},
+      {"ar", "\u0662\u066B\u0660\u0660", {{"\u0661\u066B\u0665", "1.5"}, {"1.5", "1.5"}, {"\u0661,\u0665", "1,5"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    zdtest::use_language(c.language);
+    EXPECT_EQ(i18n::in_language_decimal("2.00"), c.shown);
+    EXPECT_EQ(i18n::in_language_decimal("2,00"), c.language == std::string_view("en") ? "2,00" : c.shown);
+    EXPECT_EQ(i18n::ascii_decimal(c.shown), "2.00");
+    for (const auto& [typed, read] : c.read) EXPECT_EQ(i18n::ascii_decimal(typed), read) << typed;
   }
   zdtest::use_language("en");
 }

@@ -77,29 +77,47 @@ int step_key() {
   return 0;
 }
 
-// How many digits (of any system) `shown` has before byte `at`.
-std::size_t digits_before(const std::string& shown, std::size_t at) {
-  const std::string ascii = i18n::ascii_digits(std::string_view(shown).substr(0, at));
-  return static_cast<std::size_t>(std::ranges::count_if(ascii, [](char c) { return c >= '0' && c <= '9'; }));
+// How a box writes the caller's text and reads back what it shows: the number box's digits, or a
+// decimal number's digits and mark. `read` keeps only the characters the box takes, each one ASCII
+// byte, and `show` writes each of them as one character.
+struct Writing {
+  std::string (*show)(std::string_view);
+  std::string (*read)(std::string_view);
+};
+std::string shown_digits(std::string_view text) { return i18n::in_language_digits(text); }
+std::string read_digits(std::string_view text) {
+  return digits_only(i18n::ascii_digits(text), std::numeric_limits<std::int64_t>::max());
+}
+constexpr Writing kDigits{shown_digits, read_digits};
+std::string shown_decimal(std::string_view text) { return i18n::in_language_decimal(text); }
+std::string read_decimal(std::string_view text) {
+  return decimal_only(i18n::ascii_decimal(text), std::numeric_limits<std::size_t>::max());
+}
+constexpr Writing kDecimal{shown_decimal, read_decimal};
+
+// How many characters the box takes `shown` has before byte `at`.
+std::size_t kept_before(const Writing& w, const std::string& shown, std::size_t at) {
+  return w.read(std::string_view(shown).substr(0, at)).size();
 }
 
-// The byte where the `count`-th digit of `digits` (ASCII) ends once shown in the UI language's digits.
-std::size_t shown_offset(const std::string& digits, std::size_t count) {
-  return i18n::in_language_digits(std::string_view(digits).substr(0, std::min(count, digits.size()))).size();
+// The byte where the `count`-th character of `text` (ASCII) ends once shown.
+std::size_t shown_offset(const Writing& w, const std::string& text, std::size_t count) {
+  return w.show(std::string_view(text).substr(0, std::min(count, text.size()))).size();
 }
 
-// The box shows the caller's ASCII digits in the UI language's digits; what was typed, pasted or set
-// into it, in either system, is read back here. The caret and the selection stay after the same
-// digits, and the node carries the digits as shown (a screen reader reads what the eye sees; the
-// accessible number is read from them).
-void reshow(const EditResponse& r, const std::string& edited, const std::string& text, bool caret_at_end) {
-  const std::string shown = i18n::in_language_digits(text);
+// The box shows the caller's ASCII text in the UI language's digits (and decimal mark); what was
+// typed, pasted or set into it, in either system, is read back here. The caret and the selection
+// stay after the same characters, and the node carries the text as shown (a screen reader reads
+// what the eye sees; the accessible number is read from it).
+void reshow(const EditResponse& r, const std::string& edited, const std::string& text, bool caret_at_end,
+            const Writing& w = kDigits) {
+  const std::string shown = w.show(text);
   if (const auto state = find_editor_state(r.state_key)) {
     if (caret_at_end) {
       state->place_caret(shown, shown.size(), false);
     } else if (shown != edited) {
-      const std::size_t anchor = shown_offset(text, digits_before(edited, state->anchor()));
-      const std::size_t caret = shown_offset(text, digits_before(edited, state->caret()));
+      const std::size_t anchor = shown_offset(w, text, kept_before(w, edited, state->anchor()));
+      const std::size_t caret = shown_offset(w, text, kept_before(w, edited, state->caret()));
       if (anchor != state->anchor() || caret != state->caret()) state->set_selection(shown, anchor, caret);
     }
     state->drawn_text = shown;
@@ -146,13 +164,24 @@ EditResponse number_box(const RectF& rect, std::string& text, std::int64_t min, 
   return r;
 }
 
-EditResponse digits_box(const RectF& rect, std::string& text, bool enabled) {
+EditResponse digits_box(const RectF& rect, std::string& text, bool enabled, std::int64_t most, bool at_left) {
   frame(rect, enabled);
   std::string shown = i18n::in_language_digits(text);
+  const EditResponse r = edit_core(rect, shown, enabled, false, 5, text_colour(enabled),
+                                   !at_left && right_to_left_here() ? 2 : 0, EditCoreExtras{widgets::NodeRole::edit, true});
+  text = digits_only(i18n::ascii_digits(shown), most);
+  reshow(r, shown, text, false);
+  if (r.focused) frame_focus(painter(), rect);
+  return r;
+}
+
+EditResponse decimal_box(const RectF& rect, std::string& text, bool enabled, std::size_t longest) {
+  frame(rect, enabled);
+  std::string shown = i18n::in_language_decimal(text);
   const EditResponse r = edit_core(rect, shown, enabled, false, 5, text_colour(enabled), right_to_left_here() ? 2 : 0,
                                    EditCoreExtras{widgets::NodeRole::edit, true});
-  text = digits_only(i18n::ascii_digits(shown), std::numeric_limits<std::int64_t>::max());
-  reshow(r, shown, text, false);
+  text = decimal_only(i18n::ascii_decimal(shown), longest);
+  reshow(r, shown, text, false, kDecimal);
   if (r.focused) frame_focus(painter(), rect);
   return r;
 }

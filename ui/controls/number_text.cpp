@@ -32,6 +32,15 @@ std::string digits_only(std::string_view text, std::int64_t max) {
   return digits;
 }
 
+std::string decimal_only(std::string_view text, std::size_t longest) {
+  std::string kept;
+  for (char c : text) {
+    if ((c >= '0' && c <= '9') || c == '.' || c == ',') kept += c;
+  }
+  if (kept.size() > longest) kept.resize(longest);
+  return kept;
+}
+
 std::optional<std::uint64_t> unsigned_value(std::string_view text) {
   return decimal::read_unsigned(text);
 }

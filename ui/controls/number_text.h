@@ -2,6 +2,7 @@
 // The rules of the number and spin boxes' texts: digits only, as many as the largest value has,
 // the value a text stands for (held in the allowed range), whether it is valid, and a step from the
 // keys or the up-down buttons. Signed 64-bit bounds with min <= max. Pure; any thread.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@ namespace winui {
 
 // Only the ASCII digits of `text`, cut to the number of decimal digits of `max`.
 [[nodiscard]] std::string digits_only(std::string_view text, std::int64_t max);
+// Only the ASCII digits, points and commas of `text`, cut to `longest` characters.
+[[nodiscard]] std::string decimal_only(std::string_view text, std::size_t longest);
 // An optional '+' and one or more digits that fit in an unsigned 64-bit number; none otherwise.
 [[nodiscard]] std::optional<std::uint64_t> unsigned_value(std::string_view text);
 // The value the text stands for held in [min, max]; min for a text that is no number.

@@ -62,7 +62,7 @@ void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text,
 }
 
 std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::string_view text, float right,
-                                bool describes_window) {
+                                bool describes_window, std::optional<palette::Colour> colour) {
   if (text.empty()) return 0;
   const std::string_view code = i18n::catalogue().language_code(i18n::current_language());
   const std::string joined = text::join_paragraph_lines(text, code);
@@ -70,7 +70,7 @@ std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::s
   std::optional<text::Rect> all;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const text::Rect r = b.text.paint(b.painter.list, b.at_x(x), b.at_y(y + 13 * static_cast<float>(i)), lines[i],
-                                      text_colour(), b.right_to_left);
+                                      colour.value_or(text_colour()), b.right_to_left);
     all = all ? text::Rect{std::min(all->left, r.left), std::min(all->top, r.top), std::max(all->right, r.right),
                            std::max(all->bottom, r.bottom)}
               : r;

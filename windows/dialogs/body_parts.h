@@ -33,10 +33,11 @@ void label_last_control(widgets::NodeId label);
 // Recorded as a text node of the window (record_text).
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text, bool describes_window = false);
 
-// Wrapped at `right`, lines 13 pt apart from (x, y); keeps the paragraph's own line breaks and is
-// recorded as one text node (record_text). The number of lines painted.
+// Wrapped at `right`, lines 13 pt apart from (x, y), in the text colour or `colour`; keeps the
+// paragraph's own line breaks and is recorded as one text node (record_text). The number of lines
+// painted.
 std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::string_view text, float right,
-                                bool describes_window = false);
+                                bool describes_window = false, std::optional<palette::Colour> colour = std::nullopt);
 
 // A frame of 1 pt lines just inside the pixel rectangle `r` (mirrored already).
 void frame_inside(dialog::BodyContext& b, const widgets::RectF& r, palette::Colour colour);

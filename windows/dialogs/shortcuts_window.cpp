@@ -1,7 +1,9 @@
 #include "windows/dialogs/shortcuts_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/slots/window_slots.h"
@@ -9,10 +11,13 @@
 #include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"
-#include "ui/paint/full_text.h"
+#include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/dialog_state.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
+#include "ui/widgets/node_windows.h"
+#include "windows/dialogs/body_parts.h"
 #include "windows/dialogs/dialog_request.h"
 
 namespace dialogs {
@@ -48,34 +53,51 @@ const std::array<std::pair<std::string_view, std::string_view>, 25> kShortcutRow
 namespace {
 
 constexpr std::string_view kShortcutsId = "shortcuts";
-constexpr float kWidth = 520, kHeight = 522, kPitch = 18, kOkWidth = 73, kOkHeight = 21;
+constexpr float kWidth = 520, kHeight = 522, kPitch = 18, kLine = 14, kOkWidth = 73, kOkHeight = 21;
+// The keys column ends at 174, or after its widest key up to 234; what they do ends at 504.
+constexpr float kKeysLeft = 16, kKeysRight = 174, kKeysWidest = 234, kGap = 10, kWhatRight = 504;
+
+// A cell's text wrapped to its column, one line under the other from the baseline `y`; its node
+// (read by screen readers, whole) shows the lines it painted. The number of lines.
+std::size_t cell(dialog::BodyContext& b, float left, float right, float y, std::string_view text, std::string_view key,
+                 bool keys) {
+  const palette::Colour ink = theme::current_palette()[theme::Role::text];
+  const std::vector<std::string> lines = text::wrap_text(b.text.measure(), text, std::max(1.0f, b.pt(right - left)));
+  std::string shown;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // Key names read left to right in every language: "Ctrl+-" keeps its sign at its end.
+    const std::string line = keys && b.right_to_left ? intl::isolate_ltr(lines[i]) : lines[i];
+    b.text.paint(b.painter.list, b.at_x(left), b.at_y(y + kLine * static_cast<float>(i)), line, ink, b.right_to_left);
+    shown += (i == 0 ? "" : " ") + lines[i];
+  }
+  const float bottom = y + kLine * static_cast<float>(lines.size() - 1) + 4;
+  const winui::TextResponse read =
+      winui::readable_text(widgets::mirror_rect({b.at_x(left), b.at_y(y - 12), b.at_x(right), b.at_y(bottom)}), key, text);
+  if (widgets::NodeTable* table = widgets::current_nodes())
+    if (widgets::Node* node = table->recorded(read.id)) node->text = shown;
+  return lines.size();
+}
 
 }  // namespace
 
-bool shortcuts_body(dialog::BodyContext& b, float row_count) {
+bool shortcuts_body(dialog::BodyContext& b) {
   widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
-  const palette::Colour ink = theme::current_palette()[theme::Role::text];
+  float widest = 0;
+  for (const auto& row : kShortcutRows) widest = std::max(widest, b.text.width(launch::tr_key_name(row.first)) / b.scale);
+  const float keys_right = std::clamp(std::ceil(kKeysLeft + widest + 1), kKeysRight, kKeysWidest);
+  float top = 24;
   for (std::size_t i = 0; i < kShortcutRows.size(); ++i) {
-    const float top = 24 + kPitch * static_cast<float>(i);
-    const std::string where = std::to_string(static_cast<int>(std::floor(top)));
+    const std::string where = std::to_string(i);
     // A text's point is its baseline, as in every dialog body.
-    const float baseline = b.at_y(top);
-    const std::string_view keys = launch::tr_key_name(kShortcutRows[i].first);
-    const std::string_view what = i18n::tr(kShortcutRows[i].second);
-    // Key names read left to right in every language: "Ctrl+-" keeps its sign at its end.
-    const std::string painted_keys = b.right_to_left ? intl::isolate_ltr(keys) : std::string(keys);
-    paint::label_with_tip(b.painter, b.text, b.at_x(16), baseline, painted_keys, ink, b.at_x(174),
-                          paint::full_text_id({"keys", where}));
-    paint::label_with_tip(b.painter, b.text, b.at_x(184), baseline, what, ink, b.at_x(504),
-                          paint::full_text_id({"what", where}));
-    // Screen readers read each cell's whole text, cut or not.
-    const float cell_top = b.at_y(top - 12), cell_bottom = b.at_y(top + 4);
-    (void)winui::readable_text(widgets::mirror_rect({b.at_x(16), cell_top, b.at_x(174), cell_bottom}),
-                               "keys-" + where, keys);
-    (void)winui::readable_text(widgets::mirror_rect({b.at_x(184), cell_top, b.at_x(504), cell_bottom}),
-                               "what-" + where, what);
+    const std::size_t key_lines =
+        cell(b, kKeysLeft, keys_right, top, launch::tr_key_name(kShortcutRows[i].first), "keys-" + where, true);
+    const std::size_t what_lines =
+        cell(b, keys_right + kGap, kWhatRight, top, i18n::tr(kShortcutRows[i].second), "what-" + where, false);
+    top += kPitch + kLine * static_cast<float>(std::max(key_lines, what_lines) - 1);
   }
-  const float button_top = 24 + kPitch * row_count + 6;
+  // A row on more lines makes the window taller.
+  keep_grown(kShortcutsId, top - (24 + kPitch * static_cast<float>(kShortcutRows.size())));
+  const float button_top = top + 6;
   const widgets::RectF ok_rect{b.at_x(436), b.at_y(button_top), b.at_x(436 + kOkWidth),
                                b.at_y(button_top + kOkHeight)};
   const auto ok = winui::button(b.text, ok_rect, i18n::tr("OK"), winui::ButtonKind::default_button, b.scale);
@@ -84,12 +106,12 @@ bool shortcuts_body(dialog::BodyContext& b, float row_count) {
 }
 
 bool open_shortcuts_window() {
-  const dialog::DialogRequest request = dialog_request(kShortcutsId, "Keyboard shortcuts", kWidth, kHeight);
-  const float rows = static_cast<float>(kShortcutRows.size());
+  const float grown = grown_height(kShortcutsId).value_or(0);
+  const dialog::DialogRequest request = dialog_request(kShortcutsId, "Keyboard shortcuts", kWidth, kHeight + grown);
   return dialog::show_dialog<bool>(
              request,
-             [rows](dialog::BodyContext& b) -> std::optional<bool> {
-               if (shortcuts_body(b, rows)) return true;
+             [](dialog::BodyContext& b) -> std::optional<bool> {
+               if (shortcuts_body(b)) return true;
                return std::nullopt;
              },
              true)

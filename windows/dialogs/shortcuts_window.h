@@ -16,9 +16,9 @@ namespace dialogs {
 // English texts: the keys (translated as key names) and what they do.
 extern const std::array<std::pair<std::string_view, std::string_view>, 25> kShortcutRows;
 
-// Draws the table and OK at the pane's corner; true when the window is to close (OK, Escape or
-// Enter with any modifiers).
-[[nodiscard]] bool shortcuts_body(dialog::BodyContext& b, float row_count);
+// Draws the table and OK under it; a text longer than its column goes on over more lines, and the
+// window grows by them. True when the window is to close (OK, Escape or Enter with any modifiers).
+[[nodiscard]] bool shortcuts_body(dialog::BodyContext& b);
 // Shows the window ("shortcuts"); true in the frame it finished.
 [[nodiscard]] bool open_shortcuts_window();
 // The main window's pass: shown while App::shortcuts_window is set, which it clears when done.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/help/help_pages.h"
 #include "app/slots/window_slots.h"
+#include "i18n/placeholders.h"
 #include "texts/ui_language.h"
 #include "store/launch.h"
 #include "ui/controls/button.h"
@@ -51,7 +53,11 @@ bool tell_friend_body(dialog::BodyContext& b, help::TellFriendWindow& window, fl
   dialogs::paint_line(b, 11, 21, i18n::tr("Send this to a friend:"));
   paint::sunken_frame(b.painter, widgets::mirror_rect({b.at_x(11), b.at_y(30), b.at_x(kRight), b.at_y(106 + extra)}),
                       paint::FieldState::read_only);
-  fit_height(static_cast<float>(dialogs::paint_wrapped_lines(b, 17, 47, message, 403)));
+  // Copied as it is; painted with the address left to right inside a right-to-left sentence.
+  std::string shown = message;
+  if (const std::string site = help::site_base(); b.right_to_left && !site.empty())
+    if (const std::size_t at = shown.find(site); at != std::string::npos) shown.replace(at, site.size(), intl::isolate_ltr(site));
+  fit_height(static_cast<float>(dialogs::paint_wrapped_lines(b, 17, 47, shown, 403)));
 
   // Copy, Email and Close from the right edge, each as wide as its caption (73 to 130 points).
   const std::string_view captions[] = {"Copy", "Email", "Close"};

@@ -107,9 +107,9 @@ void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler:
     }
   }
 
-  wake_row(b, queue, form, wake);
+  const float lower = wake_row(b, queue, form, wake);
 
-  paint::etched_separator(b.painter, b.at_x(229), b.at_y(267), b.pt(398));
+  paint::etched_separator(b.painter, b.at_x(229), b.at_y(267 + lower), b.pt(398));
   const float Q = std::clamp(caption_width(b, "Stop download at") + 251, 384.0f, 538.0f);
   (void)winui::check_box(b.text, b.at_x(229), b.at_y(283), form.stop_at_on, "Stop download at", true, b.at_x(Q));
   time_field(b, Q, 278, 301, form.stop_time, form.stop_at_on, "stop-at", "Stop download at", memory);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/actions/project_pages.h"
 #include "process/process_values.h"
@@ -13,6 +15,7 @@
 #include "ui/controls/control_sense.h"
 #include "ui/controls/link.h"
 #include "ui/paint/full_text.h"
+#include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/node_table.h"
 #include "windows/dialogs/body_parts.h"
@@ -21,6 +24,9 @@ namespace scheduler {
 namespace {
 
 using platform::WakeSupport;
+
+// A note on two lines: their baselines, and how much lower the separator under them stands.
+constexpr float kFirstOfTwo = 256, kTwoPitch = 12, kTwoLower = 6;
 
 constexpr std::string_view kHelpAnchor = "queues-and-scheduler.md#wake-the-computer-to-run-a-queue";
 
@@ -91,7 +97,7 @@ WakeNote wake_note(const store::Queue& queue, const QueueForm& form, const WakeV
   return {};
 }
 
-void wake_row(dialog::BodyContext& b, const store::Queue& queue, QueueForm& form, const WakeView& view) {
+float wake_row(dialog::BodyContext& b, const store::Queue& queue, QueueForm& form, const WakeView& view) {
   const bool usable = wake_usable(view.support);
   const bool enabled = usable && form.start_at_on;
   // A box that cannot be used shows unticked and leaves the form's value alone.
@@ -113,22 +119,45 @@ void wake_row(dialog::BodyContext& b, const store::Queue& queue, QueueForm& form
   }
 
   const WakeNote note = wake_note(queue, form, view);
-  if (note.text.empty()) return;
+  if (note.text.empty()) return 0;
   const std::string caption = note.link == WakeLink::none ? std::string() : std::string(i18n::tr(link_caption(note.link)));
   const float link_w = caption.empty() ? 0 : b.text.width(caption) / b.scale;
   const float room = std::max(0.0f, caption.empty() ? 383.0f : 383.0f - link_w - 8);
   const auto& colours = theme::current_palette();
   const auto colour = colours[note.second_colour ? theme::Role::warning : theme::Role::text];
-  const paint::Label painted = paint::label_with_tip(b.painter, b.text, b.at_x(244), b.at_y(257), note.text, colour,
-                                                     b.at_x(244 + room), paint::full_text_id({"sched-wake-note"}));
-  dialogs::record_text(painted.rect, note.text);
-  if (caption.empty()) return;
-  const float note_w = painted.cut ? room : std::min(room, (painted.rect.right - painted.rect.left) / b.scale);
+  // A note longer than its line goes on a second one, the two a little closer; a longer one is cut
+  // at the end of the second, its whole text a tooltip.
+  std::vector<std::string> lines = text::wrap_text(b.text.measure(), note.text, std::max(1.0f, b.pt(room)));
+  const bool two = lines.size() > 1;
+  paint::Label painted;
+  float last_w = 0;
+  if (!two) {
+    painted = paint::label_with_tip(b.painter, b.text, b.at_x(244), b.at_y(257), note.text, colour, b.at_x(244 + room),
+                                    paint::full_text_id({"sched-wake-note"}));
+    last_w = painted.cut ? room : std::min(room, (painted.rect.right - painted.rect.left) / b.scale);
+  } else {
+    const text::Rect first = b.text.paint(b.painter.list, b.at_x(244), b.at_y(kFirstOfTwo), lines[0], colour, b.right_to_left);
+    std::string rest = lines[1];
+    for (std::size_t i = 2; i < lines.size(); ++i) rest += " " + lines[i];
+    const paint::Label second = paint::label_with_tip(b.painter, b.text, b.at_x(244), b.at_y(kFirstOfTwo + kTwoPitch), rest,
+                                                      colour, b.at_x(244 + room), paint::full_text_id({"sched-wake-note"}));
+    painted.rect = {std::min(first.left, second.rect.left), first.top, std::max(first.right, second.rect.right),
+                    second.rect.bottom};
+    painted.cut = second.cut;
+    painted.text = lines[0] + " " + second.text;
+    last_w = second.cut ? room : std::min(room, (second.rect.right - second.rect.left) / b.scale);
+  }
+  // Its node names the whole note and shows what was painted (the lines joined).
+  dialogs::record_text(painted.rect, note.text, false, painted.cut ? painted.text : note.text);
+  const float below = two ? kTwoLower : 0;
+  if (caption.empty()) return below;
+  const float link_y = two ? kFirstOfTwo + kTwoPitch : 257;
   const std::string_view key = note.link == WakeLink::help ? "sched-wake-link-help" : "sched-wake-link-change";
-  const bool followed = winui::link(b.text, b.at_x(244 + note_w + 8), b.at_y(257), link_caption(note.link), key);
+  const bool followed = winui::link(b.text, b.at_x(244 + last_w + 8), b.at_y(link_y), link_caption(note.link), key);
   if (widgets::NodeTable* table = widgets::current_nodes())
     if (widgets::Node* node = table->recorded(winui::control_id("link", key))) node->author_id = "sched-wake-link";
   if (followed) follow_link(note.link);
+  return below;
 }
 
 }  // namespace scheduler

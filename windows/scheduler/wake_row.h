@@ -34,6 +34,8 @@ struct WakeNote {
 // computer lacks). Pure.
 [[nodiscard]] bool wake_usable(platform::WakeSupport support);
 
-void wake_row(dialog::BodyContext& b, const store::Queue& queue, QueueForm& form, const WakeView& view);
+// The row at its place on the Schedule tab; how much lower the separator under it goes (a note on
+// two lines).
+[[nodiscard]] float wake_row(dialog::BodyContext& b, const store::Queue& queue, QueueForm& form, const WakeView& view);
 
 }  // namespace scheduler

@@ -1,9 +1,10 @@
 // The real program in English and each shipped language on a private X server: the main window with
 // the categories tree's counts and the dialog families it opens (Add URL, the duplicate-address
 // question, every Options page, the Scheduler, Find, Keyboard shortcuts, the video helpers' offer,
-// About, the Speed Limiter's settings, the social media downloader, the question before deleting a download, its
-// Properties, its progress window, Download complete, and in a start of its own the power-off
-// countdown after a queue) show every text whole and, translated, no
+// About, the Speed Limiter's settings, the social media downloader, Torrent settings, the batch
+// download, Tell a friend, the language chooser, the video window, the feeds window, the question
+// before deleting a download, its Properties, its progress window, Download complete, and in a
+// start of its own the power-off countdown after a queue) show every text whole and, translated, no
 // English text that the language's catalogue translates (a text the program forgot to look up).
 // A text is cut when a control shows less than its whole caption (the shown text ends in "…"
 // where the caption does not), it overflows when its rectangle leaves its window, and the
@@ -11,14 +12,16 @@
 // over an icon or, in a right-to-left language, whose drawn glyphs stand out of a right-to-left
 // line's order (its words from the right, Latin runs, addresses and file names left to right
 // inside it); a count ("(200)") is painted whole inside its row, and in a language whose digits are
-// not Latin no window shows a Latin digit outside an address, a path, a name in Latin letters or
-// what the user types. Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
+// not Latin no window shows a Latin digit outside an address, a path or a name in Latin letters,
+// edit and number boxes included; a box's decimal number has the language's mark ("2,00" in German).
+// Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,46 @@ bool writes_other_digits(const std::string& tag) {
   return std::ranges::none_of(number, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The mark the language writes between a number's whole part and its fraction ("," in German,
+// "٫" in Arabic), and its ten digits.
+struct DecimalStyle {
+  std::string mark;
+  std::vector<std::string> digits;
+};
+DecimalStyle decimal_style(const std::string& tag) {
+  if (tag == "en") return {".", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}};
+  const intl::NumberFormat format = intl::number_format_for_locale({tag});
+  DecimalStyle style{intl::format_parts(format, {.digits = "15", .scale = 1}).decimal_text.value_or("."), {}};
+  for (std::uint64_t d = 0; d < 10; ++d) style.digits.push_back(intl::format_fixed(format, intl::DecimalValue::from_integer(d)));
+  return style;
+}
+
+// The mark of a text that is a decimal number alone (digits, one mark, digits: a number box's
+// "2.00"), in Latin digits or the language's; none for any other text.
+std::optional<std::string> decimal_mark(std::string_view text, const DecimalStyle& style) {
+  std::size_t at = 0, before = 0, after = 0;
+  std::optional<std::string> mark;
+  while (at < text.size()) {
+    std::size_t digit = 0;
+    if (text[at] >= '0' && text[at] <= '9') digit = 1;
+    for (const std::string& d : style.digits)
+      if (digit == 0 && text.substr(at).starts_with(d)) digit = d.size();
+    if (digit > 0) {
+      (mark ? after : before) += 1;
+      at += digit;
+      continue;
+    }
+    if (mark || before == 0) return std::nullopt;
+    std::size_t length = 1;  // one character, however many bytes it takes
+    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+    mark = std::string(text.substr(at, length));
+    if (*mark != "." && *mark != "," && *mark != "\u066B") return std::nullopt;
+    at += length;
+  }
+  if (!mark || after == 0) return std::nullopt;
+  return mark;
+}
+
 // Whether `text` has a Latin digit outside a Latin run: a digit whose nearest letter on either side
 // (past digits, spaces and ASCII punctuation) is a Latin one belongs to a name ("7-Zip", "Manifest
 // 2", ".part1.rar").
@@ -149,9 +192,11 @@ std::vector<std::string> layout_faults(const UiWindow& w, const std::vector<UiNo
   for (const UiNode& n : nodes) {
     if (n.text.empty() || n.name.empty() || list_header(n)) continue;
     // A path is the user's and is cut to its field by design.
-    if (!n.name.starts_with('/') && cut_from(n.text, n.name)) faults.push_back(fmt::format("cut: \"{}\" shown as \"{}\"", n.name, n.text));
+    if (!n.name.starts_with('/') && cut_from(without_isolates(n.text), without_isolates(n.name)))
+      faults.push_back(fmt::format("cut: \"{}\" shown as \"{}\"", n.name, n.text));
     const auto& r = n.rect;
-    if (r.width <= 0 || r.height <= 0) continue;
+    // The rows of a scrolled list lie past its view until it is scrolled to them.
+    if (r.width <= 0 || r.height <= 0 || scrolled_content(n)) continue;
     if (r.x < -1 || r.y < -1 || r.x + r.width > static_cast<float>(w.width) + 1 ||
         r.y + r.height > static_cast<float>(w.height) + 1) {
       faults.push_back(fmt::format("outside the window: \"{}\" at {},{} {}x{} in {}x{}", n.name, r.x, r.y, r.width,
@@ -299,12 +344,17 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
           faults.push_back(fmt::format("English: \"{}\"", shown));
         if (unfilled_placeholder(shown)) faults.push_back(fmt::format("A placeholder left in: \"{}\"", shown));
       }
-      // One digit system in a window: the language's (number boxes show theirs in it too), but in
-      // what the user types in edit boxes, addresses, paths and names written in Latin letters.
+      // One digit system in a window: the language's, in edit and number boxes too, but in
+      // addresses, paths and names written in Latin letters.
       const std::string shown = without_left_to_right_runs(n.text.empty() ? n.name : n.text);
-      if (other_digits_ && n.role != NodeRole::edit && !shown.starts_with('/') &&
-          shown.find("://") == std::string::npos && latin_digit_outside_latin_runs(shown)) {
+      if (other_digits_ && !shown.starts_with('/') && shown.find("://") == std::string::npos &&
+          latin_digit_outside_latin_runs(shown)) {
         faults.push_back(fmt::format("Latin digits: \"{}\"", shown));
+      }
+      // A box's decimal number ("2.00") written with the language's mark ("2,00").
+      if (n.role == NodeRole::edit || n.role == NodeRole::spin_box) {
+        const std::optional<std::string> mark = decimal_mark(without_isolates(n.text), decimal_);
+        if (mark && *mark != decimal_.mark) faults.push_back(fmt::format("Decimal mark: \"{}\" in {}", n.text, n.name));
       }
     }
     for (const std::string& fault : faults) {
@@ -380,6 +430,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
 
   std::vector<std::string> english_;  // the English texts the language shows otherwise
   bool other_digits_ = false;  // the language's digits are not Latin ones
+  DecimalStyle decimal_;  // how the language writes a decimal number
   std::vector<std::string> scrolled_;  // the names and texts of the scrolled lists' parts seen
   std::vector<std::string> reported_;  // the faults reported so far
 };
@@ -388,6 +439,7 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   const std::string tag = GetParam();
   if (tag != "en") english_ = translated_away(tag);
   other_digits_ = writes_other_digits(tag);
+  decimal_ = decimal_style(tag);
   start(tag);
   if (HasFatalFailure()) return;
   const auto main = main_window();
@@ -465,7 +517,10 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   // The offer of the video helpers, as the video window's first use shows it; the About window,
   // the Speed Limiter's settings and the social media downloader, as their menus open them.
   for (const auto& [show, what] : {std::pair{"helpers", "helpers-offer"}, std::pair{"about", "about"},
-                                   std::pair{"speedlimit", "speed-limiter"}, std::pair{"social", "social"}}) {
+                                   std::pair{"speedlimit", "speed-limiter"}, std::pair{"social", "social"},
+                                   std::pair{"torrent-settings", "torrent-settings"}, std::pair{"batch", "batch"},
+                                   std::pair{"tell-friend", "tell-friend"}, std::pair{"language", "language"},
+                                   std::pair{"video-page", "video-page"}, std::pair{"rss", "rss"}}) {
     const auto before = keys();
     ASSERT_EQ(run_second({"-show", show}, environment()), 0) << second_log();
     const auto shown = new_window(before);

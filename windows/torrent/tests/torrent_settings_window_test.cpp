@@ -262,6 +262,17 @@ TEST_P(TorrentSettingsLooks, Screenshot) {
                     .place = {.position = {100, 80}},
                     .check = [&](UiDriver& driver, const UiWindow& w) {
                       EXPECT_TRUE(driver.wait_for_node(w, NodeRole::check_box, kKeepSharing.at(GetParam().language)));
+                      // The number boxes in the language's digits and decimal mark (their names are not
+                      // among the sample rows).
+                      const bool arabic = GetParam().language == "ar";
+                      for (const auto& [box, shown] :
+                           {std::pair{"Share ratio", arabic ? "\u0662\u066B\u0660\u0660" : "2.00"},
+                            std::pair{"Sharing minutes", arabic ? "\u0661\u0664\u0664\u0660" : "1440"},
+                            std::pair{"Upload limit", arabic ? "\u0661\u0660\u0660" : "100"}}) {
+                        const auto n = driver.wait_for_node(w, NodeRole::edit, box);
+                        ASSERT_TRUE(n) << box;
+                        EXPECT_EQ(n->value, shown) << box;
+                      }
                     }},
                    GetParam());
 }
