@@ -1007,7 +1007,10 @@ class MainWindowUnderWm : public fixture::Framed<MainWindowProgram> {
 // offer once the language is chosen; the browser extension's once the helpers' is answered.
 TEST_F(MainWindowUnderWm, TheFirstStartOffersItsWindowsOneAtATime) {
   write_list(Json::array(), Json::object());
-  const UiWindow main = open({"VORQ_TEST_HELPERS=1", "VORQ_TEST_EXTENSION=1"});
+  // A PATH of its own: the helpers' offer comes only where no yt-dlp or ffmpeg of the computer's is
+  // found as the system's.
+  fs::create_directories(dir_ / "path");
+  const UiWindow main = open({"VORQ_TEST_HELPERS=1", "VORQ_TEST_EXTENSION=1", "PATH=" + (dir_ / "path").string()});
   const std::string helpers_title = "Get ready for video downloads";
   const std::string extension_title = "Add Zaro Download to your browser";
   fixture::Hand hand;
