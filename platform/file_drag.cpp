@@ -285,11 +285,25 @@ class FileDrag {
   }
 
   // The window the press went down in never saw the release: it gets one, so that it does not
-  // take the button for held.
+  // take the button for held. Nor did it see the pointer move while the drag held it: it is told
+  // where the pointer is first, or a click where the drag ended would land where the drag began.
   void release_in(const DragFrom& from) {
     int wx = 0, wy = 0;
     Window child = None;
     XTranslateCoordinates(d_, root_, from.window, x_, y_, &wx, &wy, &child);
+    XEvent m{};
+    m.xmotion.type = MotionNotify;
+    m.xmotion.display = d_;
+    m.xmotion.window = from.window;
+    m.xmotion.root = root_;
+    m.xmotion.time = time_;
+    m.xmotion.x = wx;
+    m.xmotion.y = wy;
+    m.xmotion.x_root = x_;
+    m.xmotion.y_root = y_;
+    m.xmotion.state = from.button >= 1 && from.button <= 5 ? Button1Mask << (from.button - 1) : 0;
+    m.xmotion.same_screen = True;
+    XSendEvent(d_, from.window, False, PointerMotionMask | ButtonMotionMask, &m);
     XEvent b{};
     b.xbutton.type = ButtonRelease;
     b.xbutton.display = d_;

@@ -1083,7 +1083,7 @@ TEST_F(DialogKeys, ARowDraggedOntoTheTreeLeavesTheNextClickWorking) {
   // One click on a category shows it (Music holds nothing), one on All Downloads shows the row.
   hand_->click(mx, my);
   EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::link, "Show all downloads", {}, 10s))
-      << "the first click after the drag was lost: " << names(*main);
+      << "the first click after the drag was lost: " << names(*main) << "\n" << log();
   const auto [ax, ay] = at(*all, 20);
   hand_->click(ax, ay);
   EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.zip", {}, 10s))
