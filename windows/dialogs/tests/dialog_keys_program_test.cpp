@@ -989,15 +989,21 @@ TEST_F(DialogKeys, OverwriteThenCancelLeavesTheFinishedDownloadAndItsFile) {
   const auto main = window(kMainTitle);
   ASSERT_TRUE(main);
   EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "report.bin"));
+  // The early start's own file (a free name beside the finished one) goes once its job has ended.
+  const auto names_there = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(file.parent_path())) names.push_back(e.path().filename().string());
+    return names;
+  };
+  EXPECT_TRUE(wait_until([&] { return names_there() == std::vector<std::string>{"report.bin"}; }, 20s))
+      << "the cancelled download left files: " << ::testing::PrintToString(names_there());
   stop();
   EXPECT_TRUE(fixture::file_matches_pattern(file, 3000));
   const Json list = saved_list();
   ASSERT_EQ(list["items"].size(), 1u) << list.dump();
   EXPECT_EQ(list["items"][0]["status"], "Complete");
   EXPECT_EQ(list["items"][0]["dest"], file.string());
-  std::vector<std::string> names_there;
-  for (const auto& e : fs::directory_iterator(file.parent_path())) names_there.push_back(e.path().filename().string());
-  EXPECT_EQ(names_there, std::vector<std::string>{"report.bin"}) << "the cancelled download left files";
+  EXPECT_EQ(names_there(), std::vector<std::string>{"report.bin"});
 }
 
 // The main window's list has the keyboard from the start: Shift+F10 opens its menu with no row
