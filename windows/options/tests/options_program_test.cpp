@@ -246,6 +246,35 @@ TEST_F(OptionsHeadings, StayBoldAfterTheLanguageChangesWhileTheProgramRuns) {
   }
 }
 
+// The Sites Logins page's heading in Russian, longer than the English one: it stays within the
+// rule under it (the rule ends 2 points past the page's list, whose node the test reads the page's
+// place from), where it ran 25 pixels past the rule's end.
+TEST_F(OptionsHeadings, ALongTranslatedHeadingStaysWithinItsRule) {
+  write_list({{"language", "ru"}});
+  ASSERT_TRUE(start()) << log();
+  ASSERT_EQ(run_second({"-show", "options:logins"}), 0) << second_log();
+  const auto w = window(translated("ru", "Zaro Download Configuration"));
+  ASSERT_TRUE(w) << log();
+  const std::string heading_text = translated("ru", "User names and passwords for servers/sites");
+  std::optional<UiNode> heading, list;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver().nodes(*w)) {
+      if (n.role == NodeRole::text && n.name == heading_text) heading = n;
+      if (n.role == NodeRole::table && n.name == heading_text) list = n;
+    }
+    return heading && list;
+  })) << names(*w);
+  ASSERT_TRUE(screenshot(*w, fs::path(ZD_OPTIONS_ARTEFACTS) / "heading-logins-ru.png"));
+  // The list runs from 21 to 404 points, the rule from 63 to 401; one pixel a point here. The
+  // heading stands above the rule at 78, under the tabs.
+  const float rule_right = list->rect.x + list->rect.width - 3, rule_y = list->rect.y - 15;
+  EXPECT_LE(heading->rect.x + heading->rect.width, rule_right + 1) << "the heading runs past its rule";
+  EXPECT_LE(heading->rect.y + heading->rect.height, rule_y + 1) << "the heading runs over its rule";
+  for (const UiNode& n : driver().nodes(*w)) {
+    if (n.role == NodeRole::tab) EXPECT_GE(heading->rect.y, n.rect.y + n.rect.height) << "the heading runs into the tab " << n.name;
+  }
+}
+
 class OptionsZoomed : public fixture::FramedProgramTest {
  protected:
   OptionsZoomed() : FramedProgramTest("options-zoomed", ZD_PROGRAM) {}
