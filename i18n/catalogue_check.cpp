@@ -57,6 +57,30 @@ bool quantity_word(std::string_view word) {
          std::ranges::count(word, '.') < 2 && word.find_first_of("-;*/") == std::string_view::npos;
 }
 
+// The forms of a plural row that stand for one number and write it twice: in words, and as the
+// count in brackets after them ("فيديو واحد ({count})"), where the words alone say it.
+std::vector<std::string> count_written_twice(std::string_view source, std::string_view translation,
+                                             PluralForms plural_forms) {
+  std::vector<std::string> faults;
+  const std::string_view count = count_placeholder(source);
+  if (count.empty()) return faults;
+  const std::string placeholder = "{" + std::string(count) + "}";
+  std::size_t form = 0, at = 0;
+  while (at <= translation.size()) {
+    const std::size_t end = std::min(translation.find('|', at), translation.size());
+    const std::string_view text = translation.substr(at, end - at);
+    if (plural_forms.names_one_number(form) &&
+        (text.find("(" + placeholder + ")") != std::string_view::npos ||
+         text.find("\xEF\xBC\x88" + placeholder + "\xEF\xBC\x89") != std::string_view::npos)) {
+      faults.push_back("plural form " + std::to_string(form + 1) + " stands for one number and writes it twice, in words and as (" +
+                       placeholder + "): leave (" + placeholder + ") out");
+    }
+    ++form;
+    at = end + 1;
+  }
+  return faults;
+}
+
 }  // namespace
 
 TextList read_text_list(std::string_view text) {
@@ -106,7 +130,12 @@ std::vector<std::string> check_catalogue(std::string_view catalogue, PluralForms
       continue;
     }
     if (!rows.emplace(Key{row->context, row->source}, number).second) continue;
-    if (row->context == "@plural") continue;
+    if (row->context == "@plural") {
+      for (std::string fault : count_written_twice(row->source, row->translation, plural_forms)) {
+        faults.push_back("line " + std::to_string(number) + ": " + std::move(fault));
+      }
+      continue;
+    }
     const std::size_t english = access_marker_count(row->source), translated = access_marker_count(row->translation);
     if (english != translated || translated > 1) {
       faults.push_back("line " + std::to_string(number) + ": " +

@@ -32,7 +32,9 @@ struct TextList {
 [[nodiscard]] std::size_t access_marker_count(std::string_view caption);
 
 // The faults of one catalogue: its reader's messages ("line 12: ..."), then "line {n}: ..." for
-// access-key markers, "missing: {context}|{source}" for each listed text without a row,
+// access-key markers and for a plural form that stands for one number and writes its count twice
+// (in words and as "({count})" after them; the count is `{n}` or the placeholder the English
+// noun follows), "missing: {context}|{source}" for each listed text without a row,
 // "not looked up: {context}|{source}" (with its line) for each row the list lacks, and "no
 // language.name row". `plural_forms` are the language's. Empty: the catalogue is
 // whole.

@@ -91,11 +91,30 @@ std::vector<std::string_view> placeholders_of(std::string_view text) {
   return names;
 }
 
+std::string_view count_placeholder(std::string_view source) {
+  const auto english = split(source, '|');
+  if (english.empty()) return {};
+  const auto names = placeholders_of(english.back());
+  if (std::find(names.begin(), names.end(), "n") != names.end()) return "n";
+  if (english.size() != 2) return {};
+  // The words of both forms up to the first that differs ("video" against "videos"); the count is
+  // the placeholder just before it.
+  const auto one = split(english[0], ' '), other = split(english[1], ' ');
+  std::size_t at = 0;
+  while (at < one.size() && at < other.size() && one[at] == other[at]) ++at;
+  if (at == 0 || at == one.size() || at == other.size()) return {};
+  const std::string_view before = one[at - 1];
+  if (before.size() < 3 || before.front() != '{' || before.back() != '}') return {};
+  return before.substr(1, before.size() - 2);
+}
+
 bool plural_forms_differ(const std::vector<std::string_view>& forms, std::string_view english_plural,
-                         PluralForms plural_forms) {
+                         PluralForms plural_forms, std::string_view count) {
   const auto wanted = placeholders_of(english_plural);
   std::vector<std::string_view> without_count = wanted;
-  if (const auto n = std::find(without_count.begin(), without_count.end(), "n"); n != without_count.end()) without_count.erase(n);
+  if (const auto n = std::find(without_count.begin(), without_count.end(), count); n != without_count.end()) {
+    without_count.erase(n);
+  }
   for (std::size_t i = 0; i < forms.size(); ++i) {
     const auto found = placeholders_of(forms[i]);
     if (found != wanted && !(plural_forms.names_one_number(i) && found == without_count)) return true;
@@ -115,7 +134,9 @@ std::optional<std::string> check_plural_row(std::string_view source, std::string
       std::any_of(forms.begin(), forms.end(), [](std::string_view f) { return f.empty(); })) {
     return "expected " + std::to_string(plural_forms.count) + " nonempty plural forms";
   }
-  if (plural_forms_differ(forms, english[1], plural_forms)) return "plural form placeholders differ from the source text";
+  if (plural_forms_differ(forms, english[1], plural_forms, count_placeholder(source))) {
+    return "plural form placeholders differ from the source text";
+  }
   return std::nullopt;
 }
 

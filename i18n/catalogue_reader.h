@@ -16,7 +16,7 @@ namespace intl {
 
 // A language's plural forms as its catalogue rows give them: how many, and which of them stand for
 // one whole number only (Arabic's "one" is 1 and its "two" 2), so that such a form may name its
-// number in words and leave `{n}` out ("ملف واحد", not "ملف واحد (1)").
+// number in words and leave the count out ("ملف واحد", not "ملف واحد (1)").
 struct PluralForms {
   PluralForms(std::size_t form_count = 1, std::uint32_t single_number_forms = 0)  // NOLINT: a count is a set of forms
       : count(form_count), single_numbers(single_number_forms) {}
@@ -52,10 +52,15 @@ struct ParsedCatalogue {
 [[nodiscard]] std::optional<std::string> check_plural_row(std::string_view source, std::string_view translation,
                                                          PluralForms plural_forms);
 
+// The placeholder that holds a plural row's count, from its English forms ("one|other"): `n` where
+// the row has it, else the placeholder the English noun follows ("{count} video|{count} videos",
+// "{listed} of {total} video listed|..."); empty when neither tells.
+[[nodiscard]] std::string_view count_placeholder(std::string_view source);
+
 // Whether the placeholders of any translated form differ from those of the English plural form
-// (a form that stands for one number only may leave `{n}` out).
+// (a form that stands for one number only may leave the count out).
 [[nodiscard]] bool plural_forms_differ(const std::vector<std::string_view>& forms, std::string_view english_plural,
-                                       PluralForms plural_forms = {});
+                                       PluralForms plural_forms = {}, std::string_view count = "n");
 
 // Reads a whole catalogue text: byte-order mark and CR line ends accepted, blank lines and `#`
 // comments skipped, a repeated (context, source text) reported and the first kept.

@@ -69,6 +69,35 @@ TEST(CheckCatalogue, FindsEachFaultOfAWholeCatalogue) {
   }
 }
 
+// A form that stands for one number (Hebrew's one and two) names it in words: the count in
+// brackets after them says it twice, whatever the count's placeholder is called. A form of many
+// numbers keeps its count, and brackets elsewhere are the sentence's own.
+TEST(CheckCatalogue, FindsTheCountOfOneNumberWrittenTwice) {
+  const std::vector<ListedText> listed = {{"@plural", "{n} file|{n} files"},
+                                          {"@plural", "{title}: {count} video|{title}: {count} videos"},
+                                          {"@plural", "{n} of {total} video|{n} of {total} videos"}};
+  const intl::PluralForms hebrew(3, 0b011);
+  const auto faults = [&](std::string_view file, std::string_view video, std::string_view of) {
+    return check_catalogue("@id\tlanguage.name\tעברית\n@plural\t{n} file|{n} files\t" + std::string(file) +
+                               "\n@plural\t{title}: {count} video|{title}: {count} videos\t" + std::string(video) +
+                               "\n@plural\t{n} of {total} video|{n} of {total} videos\t" + std::string(of) + "\n",
+                           hebrew, listed);
+  };
+  const std::string of_total = "{n} מתוך {total}|{n} מתוך {total}|{n} מתוך {total}";
+  EXPECT_EQ(faults("קובץ אחד|שני קבצים|{n} קבצים", "{title}: סרטון אחד|{title}: שני סרטונים|{title}: {count} סרטונים", of_total),
+            std::vector<std::string>{});
+  EXPECT_EQ(faults("קובץ אחד ({n})|שני קבצים|{n} קבצים",
+                   "{title}: סרטון אחד ({count})|{title}: שני סרטונים ({count})|{title}: {count} סרטונים", of_total),
+            (std::vector<std::string>{
+                "line 2: plural form 1 stands for one number and writes it twice, in words and as ({n}): leave ({n}) out",
+                "line 3: plural form 1 stands for one number and writes it twice, in words and as ({count}): leave ({count}) out",
+                "line 3: plural form 2 stands for one number and writes it twice, in words and as ({count}): leave ({count}) out"}));
+  // The many-number form's count in brackets, and a bracketed placeholder that is not the count.
+  EXPECT_EQ(faults("קובץ אחד|שני קבצים|קבצים ({n})", "{title}: סרטון אחד|{title}: שני סרטונים|{title}: {count} סרטונים",
+                   "{n} מתוך ({total})|{n} מתוך {total}|{n} מתוך {total}"),
+            std::vector<std::string>{});
+}
+
 TEST(ReadTextList, TakesTheRowsOfTheExtractedList) {
   const auto list = intl::read_text_list(
       "# comment\n\t&Open\t\nmenu\tA\\tB\t\n@plural\t{n} file|{n} files\t\n\t&Open\t\nbroken line\n");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -58,6 +60,11 @@ TEST(CheckRow, MessagesInRuleOrder) {
        intl::PluralForms(6, 0b000111), "plural form placeholders differ from the source text"},
       {"plural single-number form drops another placeholder", "@plural\t{n} file in {f}|{n} files in {f}\ta {n} {f}|b|c {f}|d {n} {f}|e {n} {f}|f {n} {f}",
        intl::PluralForms(6, 0b000111), "plural form placeholders differ from the source text"},
+      // The count under another name: the placeholder the English noun follows.
+      {"plural count named count in words", "@plural\t{title}: {count} video|{title}: {count} videos\t{title}: {count} a|{title}: b|{title}: c|{title}: {count} d|{title}: {count} e|{title}: {count} f",
+       intl::PluralForms(6, 0b000111), ""},
+      {"plural single-number form drops what is not the count", "@plural\t{title}: {count} video|{title}: {count} videos\t{title}: {count} a|{count} b|{title}: c|{title}: {count} d|{title}: {count} e|{title}: {count} f",
+       intl::PluralForms(6, 0b000111), "plural form placeholders differ from the source text"},
       {"plural ignores the ellipsis rule", "@plural\t{n} file\xE2\x80\xA6|{n} files\xE2\x80\xA6\t{n} a|{n} b", 2, ""},
   };
   for (const auto& c : cases) {
@@ -65,6 +72,18 @@ TEST(CheckRow, MessagesInRuleOrder) {
     const auto row = check_row(c.line, c.forms);
     EXPECT_EQ(row ? std::string() : row.error(), c.want);
   }
+}
+
+TEST(CountPlaceholder, TheRowsCount) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"{n} file|{n} files", "n"},
+      {"DHT, {n} node: {peers}|DHT, {n} nodes: {peers}", "n"},
+      {"{title}: {count} video|{title}: {count} videos", "count"},
+      {"{title}: {listed} of {total} video listed|{title}: {listed} of {total} videos listed", "total"},
+      {"{title}: one video|{title}: {count} videos", ""},  // the forms differ before any placeholder
+      {"{a} file|{a} file", ""},
+  };
+  for (const auto& [source, want] : cases) EXPECT_EQ(intl::count_placeholder(source), want) << source;
 }
 
 TEST(UnescapeField, Escapes) {

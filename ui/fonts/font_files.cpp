@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace fonts {
 namespace {
@@ -139,15 +140,18 @@ std::optional<fs::path> family_file(Family family) {
   return file;
 }
 
-std::optional<fs::path> fallback_file(char32_t c) {
+std::optional<fs::path> fallback_file(char32_t c, bool bold) {
   std::lock_guard lock(mutex());
-  static std::map<char32_t, std::optional<fs::path>> cache;
-  if (auto it = cache.find(c); it != cache.end()) return it->second;
+  static std::map<std::pair<char32_t, bool>, std::optional<fs::path>> cache;
+  if (auto it = cache.find({c, bold}); it != cache.end()) return it->second;
   FcCharSet* chars = FcCharSetCreate();
   FcCharSetAddChar(chars, c);
-  auto file = match("sans-serif", "", chars);
+  // The weight asked for with the character: a bold family whose own face lacks the script (Noto
+  // Sans Bold has no Arabic, Hebrew or kana) draws it in the script's bold face, whatever the
+  // desktop's language, where a plain lookup gave the regular one.
+  auto file = match(bold ? "sans-serif:bold" : "sans-serif", "", chars);
   FcCharSetDestroy(chars);
-  cache[c] = file;
+  cache[{c, bold}] = file;
   return file;
 }
 

@@ -15,9 +15,10 @@ enum class Family { ui, tahoma, tahoma_bold, arial_bold };
 // "tahoma" is Wine's tahoma.ttf where installed, "arial-bold" Liberation Sans Bold, the UI font
 // Noto Sans; each falls back to the system's sans-serif face.
 [[nodiscard]] std::optional<std::filesystem::path> family_file(Family family);
-// A font file that has a glyph for `c`, preferring the language's own fonts; nullopt when the
-// system has none.
-[[nodiscard]] std::optional<std::filesystem::path> fallback_file(char32_t c);
+// A font file that has a glyph for `c`, preferring the language's own fonts, and bold ones for
+// `bold` (a bold face's fallback, so that a bold heading stays bold in every script); nullopt when
+// the system has none.
+[[nodiscard]] std::optional<std::filesystem::path> fallback_file(char32_t c, bool bold = false);
 
 // One face of a font file (a collection holds several).
 struct FaceFile {

@@ -172,6 +172,7 @@ struct ShapeMemo {
 struct TextShaper::Impl {
   float pixel_size = 0;
   std::uint32_t size_64 = 0;
+  bool bold = false;  // the main face is bold: so are its fallbacks
   std::vector<Face> faces;
   std::map<std::filesystem::path, int> by_file;
   ShapeMemo memo[2];  // left-to-right and right-to-left paragraphs
@@ -189,7 +190,7 @@ struct TextShaper::Impl {
     for (std::size_t i = 1; i < faces.size(); ++i) {
       if (FT_Get_Char_Index(faces[i].ft, c) != 0) return static_cast<int>(i);
     }
-    auto file = fallback_file(c);
+    auto file = fallback_file(c, bold);
     if (!file) return 0;
     if (auto it = by_file.find(*file); it != by_file.end()) return it->second;
     auto face = open_face(*file, pixel_size);
@@ -227,6 +228,7 @@ TextShaper::TextShaper(const std::filesystem::path& file, float pixel_size) : im
   impl_->pixel_size = pixel_size;
   impl_->size_64 = static_cast<std::uint32_t>(std::max(0L, std::lround(pixel_size * 64)));
   if (auto face = open_face(file, pixel_size)) {
+    impl_->bold = (face->ft->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     impl_->faces.push_back(*face);
     impl_->by_file[file] = 0;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // One line of text shaped with HarfBuzz on FreeType faces: bidirectional runs (ICU), a fallback
-// face for characters the main face lacks, widths for the text rules, and the line's glyphs placed
-// in its block for painting from the program's glyph cache. The shapes of the texts met lately are
-// kept, so a text drawn every frame is shaped once. One shaper per font and size; UI thread
+// face for characters the main face lacks (a bold one behind a bold face), widths for the text
+// rules, and the line's glyphs placed in its block for painting from the program's glyph cache.
+// The shapes of the texts met lately are kept, so a text drawn every frame is shaped once. One shaper per font and size; UI thread
 // (FreeType faces are not shared between threads).
 #include <cstdint>
 #include <filesystem>

@@ -83,7 +83,9 @@ TEST(Fonts, RulesWithRealWidths) {
 }
 
 // The bold dialog face draws bold at every size, also where its file carries bitmap strikes of its
-// own that are not (Tahoma Bold's at 13, 15 and 16 pixels), and in every script it covers.
+// own that are not (Tahoma Bold's at 13, 15 and 16 pixels), in every script it covers, and in the
+// scripts its fallback faces draw (Noto Sans Bold has no Arabic, Hebrew or Japanese: those came
+// from regular faces on a desktop in another language).
 TEST(Fonts, BoldIsBoldAtEverySize) {
   const auto ink = [](const TextShaper& shaper, std::string_view text) {
     const auto bitmap = shaper.rasterise(text);
@@ -91,7 +93,7 @@ TEST(Fonts, BoldIsBoldAtEverySize) {
     for (const auto a : bitmap.alpha) sum += a;
     return sum;
   };
-  for (const std::string_view text : {"Connection", "Соединение"}) {
+  for (const std::string_view text : {"Connection", "Соединение", "الاتصال", "חיבור", "接続の設定"}) {
     for (int pixels = 10; pixels <= 24; ++pixels) {
       SCOPED_TRACE(std::string(text) + " at " + std::to_string(pixels) + " px");
       const TextShaper regular(fonts::Family::tahoma, static_cast<float>(pixels));

@@ -146,13 +146,20 @@ std::optional<WindowResult> language_window_body(dialog::BodyContext& b, app::La
   const auto search = winui::edit_box_leading({b.at_x(label_end + 8), b.at_y(34), b.at_x(368), b.at_y(55)}, state.search,
                                               true, false);
   dialogs::name_last_control(search_label.substr(0, search_label.find_last_not_of(": ") + 1));
-  if (!state.focus_done) {
+  const bool first_frame = !state.focus_done;
+  if (first_frame) {
     winui::focus_edit_box(search);
     state.focus_done = true;
   }
 
   const std::vector<Row> rows = language_rows(state);
   if (!rows.empty() && !selected_index(rows, state.selected)) state.selected = rows.front();
+  // The window opens with its selected row in view: the system's language preselected at the
+  // first start (Русский, Türkçe) or the stored one may stand below the first 13 rows, where Enter
+  // would pick a row nobody sees.
+  if (first_frame) {
+    if (const auto at = selected_index(rows, state.selected)) keep_in_view(state, *at);
+  }
 
   // The list: its frame, the bar at its right edge when the rows do not fit, the rows.
   const RectF list{b.at_x(kListLeft), b.at_y(kListTop), b.at_x(kListRight), b.at_y(kListBottom)};

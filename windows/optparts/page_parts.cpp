@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "texts/ui_language.h"
 #include "ui/controls/check_box.h"
@@ -13,6 +15,7 @@
 #include "ui/paint/primitives.h"
 #include "ui/paint/text_painters.h"
 #include "ui/text/style_shapers.h"
+#include "ui/text/word_wrap.h"
 #include "ui/widgets/node_windows.h"
 #include "windows/dialogs/body_parts.h"
 
@@ -36,7 +39,24 @@ void page_header(dialog::BodyContext& b, int icon, std::string_view english_titl
   // translation stays clear of the icon before it.
   x = std::min(x, b.at_x(rule_x1 + 2) - font.width(shown));
   x = std::max(x, b.at_x(57));
-  dialogs::record_text(font.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
+  const float room = b.pt(rule_x1 + 2 - 57);
+  if (font.width(shown) <= room) {
+    dialogs::record_text(font.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
+  } else {
+    // A title too long for the room beside the icon (Russian's "Имена пользователей и пароли для
+    // серверов/сайтов") takes two lines there, between the tabs and the rule, rather than running
+    // past the rule's end and the page's edge.
+    const std::vector<std::string> lines = text::wrap_text(font.measure(), shown, room);
+    std::optional<text::Rect> all;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const float baseline = 74 - 14 * static_cast<float>(lines.size() - 1 - i);
+      const text::Rect r = font.paint(b.painter.list, b.at_x(57), b.at_y(baseline), lines[i], dialogs::text_colour(), b.right_to_left);
+      all = all ? text::Rect{std::min(all->left, r.left), std::min(all->top, r.top), std::max(all->right, r.right),
+                             std::max(all->bottom, r.bottom)}
+                : r;
+    }
+    if (all) dialogs::record_text(*all, shown);
+  }
   paint::etched_separator(b.painter, b.at_x(rule_x0), b.at_y(78), b.pt(rule_x1 - rule_x0 + 2));
 }
 

@@ -12,8 +12,8 @@ namespace options {
 
 // The page's picture `icon` (icons::toggle_icon_image, enabled) in the 32 pt square from (21,
 // `icon_top`); the title on the baseline y 69 from `title_x`, ending where the English title would
-// end (a longer translation starts further left); the etched rule at y 78 from `rule_x0` to
-// `rule_x1`.
+// end (a longer translation starts further left, a title wider than the room from 57 to the
+// rule's end takes two lines there); the etched rule at y 78 from `rule_x0` to `rule_x1`.
 void page_header(dialog::BodyContext& b, int icon, std::string_view english_title, float title_x, float rule_x0,
                  float rule_x1, bool bold = true, float icon_top = 54);
 // The same with the English title ending at `title_right`.

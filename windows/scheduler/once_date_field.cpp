@@ -18,7 +18,7 @@
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/node_windows.h"
 #include "windows/scheduler/date_steps.h"
-#include "windows/scheduler/year_first_date.h"
+#include "windows/scheduler/written_date.h"
 
 namespace scheduler {
 namespace {
@@ -53,7 +53,7 @@ void close_calendar(DateFieldState& state) { state.open = false; }
 }  // namespace
 
 DateSegments date_segments(const store::Day& d) {
-  if (auto written = year_first_segments(d, i18n::catalogue().language_code(i18n::current_language()))) return *written;
+  if (auto written = written_date_segments(d, i18n::catalogue().language_code(i18n::current_language()))) return *written;
   const std::string weekday(i18n::tr(kWeekdays[weekday_of(d)]));
   const std::string month(i18n::tr(kMonths[std::clamp(d.month, 1u, 12u) - 1]));
   const std::string day = day_text(d.day), year = year_text(d.year);

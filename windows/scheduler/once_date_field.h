@@ -1,8 +1,9 @@
 #pragma once
 // The "Once at" date field of the Scheduler's Schedule tab: weekday, month, day and year in the
-// regional date order, or as a language that writes dates year first writes them
-// (year_first_date.h), each segment stepped by the arrow keys and the wheel or typed into, and a
-// drop button that opens a month calendar under the field. UI thread, inside the dialog.
+// regional date order, or as the language writes them in full where that order is no date of the
+// language (written_date.h: year first, or a month named otherwise inside a date), each segment
+// stepped by the arrow keys and the wheel or typed into, and a drop button that opens a month
+// calendar under the field. UI thread, inside the dialog.
 #include <string>
 
 #include "store/list_records.h"

@@ -82,7 +82,8 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const bool over = mouse.x >= band.min_x && mouse.x < band.max_x && mouse.y >= band.min_y && mouse.y < band.max_y;
   if (scrolls) {
-    const RectF bar{b.at_x(rows_right), b.at_y(top + 1), b.at_x(right - 1), b.at_y(bottom - 1)};
+    // At the rows' end: on the left in a right-to-left window, clear of the icons that start them.
+    const RectF bar = widgets::mirror_rect({b.at_x(rows_right), b.at_y(top + 1), b.at_x(right - 1), b.at_y(bottom - 1)});
     (void)winui::scroll_bar(widgets::state_id(list_id, "bar"), bar, true, static_cast<float>(count),
                             static_cast<float>(shown), 1, first, b.scale);
     if (over) first -= ImGui::GetIO().MouseWheel * 3;

@@ -1,7 +1,8 @@
 // The real program on a private X server: at the first start the language chooser opens by
 // itself and offers every shipped language by its own name; searching for English in capitals
 // keeps its row, OK accepts it, and the list file the program saves says the question was asked
-// and the program follows the system's language.
+// and the program follows the system's language. On a Russian or Turkish desktop the system's
+// language, preselected, stands below the first rows: the list opens scrolled to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "texts/ui_language.h"
@@ -75,6 +78,33 @@ TEST_F(LanguageProgram, TheFirstStartAsksAndTheAnswerIsSaved) {
   EXPECT_TRUE(wait_until(saved, 30s)) << log();
   const Json stored = saved_list();
   EXPECT_TRUE(stored["settings"]["language"].is_null()) << "accepting the system's language follows it";
+}
+
+TEST_F(LanguageProgram, ThePreselectedSystemLanguageIsInView) {
+  for (const auto& [code, locale] : {std::pair{"ru", "ru_RU.UTF-8"}, std::pair{"tr", "tr_TR.UTF-8"}}) {
+    SCOPED_TRACE(code);
+    write_list({{"language_asked", false}, {"show_start_dialog", false}});
+    const intl::Catalogue& catalogue = i18n::catalogue();
+    const std::string title(catalogue.translate(catalogue.find_language(code).index, "Choose a language"));
+    const auto w = start({std::string("LANG=") + locale, "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="}, {}, title);
+    ASSERT_TRUE(w) << log();
+    UiDriver& driver = this->driver();
+    const std::string own = "\u2068" + std::string(i18n::find_language_entry(code)->native_name) + "\u2069";
+    std::optional<UiNode> list, row;
+    ASSERT_TRUE(wait_until([&] {
+      for (const UiNode& n : driver.nodes(*w)) {
+        if (n.author_id == "language-list") list = n;
+        if (n.role == NodeRole::list_option && n.selected == true) row = n;
+      }
+      return list && row;
+    })) << log();
+    EXPECT_TRUE(row->name.starts_with(own)) << row->name;
+    EXPECT_GT(row->position, 13u) << "a row the list shows at its top: no test of the scroll";
+    EXPECT_GE(row->rect.y, list->rect.y) << "the selected row is above the list's view";
+    EXPECT_LE(row->rect.y + row->rect.height, list->rect.y + list->rect.height) << "the selected row is below the list's view";
+    ASSERT_TRUE(screenshot(*w, fs::path(ZD_LANGUAGE_ARTEFACTS) / fmt::format("chooser-first-start-{}.png", code)));
+    stop();
+  }
 }
 
 }  // namespace

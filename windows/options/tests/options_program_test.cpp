@@ -3,20 +3,28 @@
 // dropped with Escape never does. The browser yt-dlp reads cookies from, chosen on the Sites Logins
 // page among the browsers of a home folder made for the test, reaches the list file too. At 200 %,
 // under a window manager, the window too tall for the screen opens at the top of its pages, its
-// rows of tabs whole, and a focus moved by the keyboard is scrolled into view.
+// rows of tabs whole, and a focus moved by the keyboard is scrolled into view. A page heading in
+// Arabic, Hebrew or Japanese is as bold after the language changed while the program ran as in a
+// program started on that language's desktop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <filesystem>
+#include <fmt/format.h>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
 #include "testing/program_test.h"
 #include "testing/window_test.h"
+#include "texts/ui_language.h"
+#include "ui/paint/image_loader.h"
 
 namespace {
 
@@ -135,6 +143,138 @@ TEST_F(OptionsProgram, TheCookieBrowserChoiceIsSaved) {
 // toolbar by hand, it shows the top of its pages (both rows of tabs whole, the pane at its start),
 // though the focus it opens with is on OK at the bottom; Tab, a focus the user moves, brings the
 // next button into view.
+// The text of `english` in the language `code`, as the program shows it.
+std::string translated(std::string_view code, std::string_view english) {
+  const intl::Catalogue& catalogue = i18n::catalogue();
+  return std::string(catalogue.translate(catalogue.find_language(code).index, english));
+}
+
+class OptionsHeadings : public fixture::ProgramTest {
+ protected:
+  OptionsHeadings() : ProgramTest("options-headings", ZD_PROGRAM) {}
+
+  // The ink of the file types page's heading in `code` (the weight of its pixels that differ from
+  // the page around it), from a screenshot of the Options window opened on that page.
+  std::optional<double> heading_ink(std::string_view code, const std::string& shot) {
+    EXPECT_EQ(run_second({"-show", "options:types"}), 0) << second_log();
+    const auto w = window(translated(code, "Zaro Download Configuration"));
+    if (!w) return std::nullopt;
+    const auto heading = driver().wait_for_node(*w, NodeRole::text, translated(code, "Downloaded file types"));
+    if (!heading) {
+      ADD_FAILURE() << names(*w);
+      return std::nullopt;
+    }
+    const fs::path file = fs::path(ZD_OPTIONS_ARTEFACTS) / shot;
+    if (!screenshot(*w, file)) return std::nullopt;
+    const std::string bytes = fixture::read_text_file(file);
+    const auto pixels = paint::decode_image(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0, 0);
+    if (!pixels) {
+      ADD_FAILURE() << pixels.error();
+      return std::nullopt;
+    }
+    const auto at = [&](int x, int y) { return &pixels->rgba[(static_cast<std::size_t>(y) * pixels->width + x) * 4]; };
+    const int x0 = static_cast<int>(heading->rect.x), y0 = static_cast<int>(heading->rect.y);
+    const int x1 = static_cast<int>(heading->rect.x + heading->rect.width), y1 = static_cast<int>(heading->rect.y + heading->rect.height);
+    // The page's own colour just above the heading's box.
+    const std::uint8_t* page = at(std::max(0, x0 - 2), std::max(0, y0 - 2));
+    double ink = 0;
+    for (int y = std::max(0, y0); y < y1 && y < pixels->height; ++y)
+      for (int x = std::max(0, x0); x < x1 && x < pixels->width; ++x) {
+        const std::uint8_t* px = at(x, y);
+        ink += std::abs(px[0] - page[0]) + std::abs(px[1] - page[1]) + std::abs(px[2] - page[2]);
+      }
+    EXPECT_TRUE(driver().send_key(*w, "Escape"));
+    EXPECT_TRUE(gone(w->title));
+    return ink;
+  }
+};
+
+// Started on an English desktop, then Arabic, Hebrew and Japanese chosen in the language chooser:
+// the bold family's own face has none of these scripts, and the faces behind it are bold too, as
+// the bold family itself is on a desktop in that language.
+TEST_F(OptionsHeadings, StayBoldAfterTheLanguageChangesWhileTheProgramRuns) {
+  const std::vector<std::string> english_desktop{"LANG=en_US.UTF-8", "LC_ALL=", "LC_CTYPE=", "FC_LANG="};
+  struct Case {
+    const char* code;
+    const char* english_name;  // typed into the chooser's search
+    const char* locale;        // that language's desktop
+  };
+  const Case cases[] = {{"ar", "arabic", "ar_EG.UTF-8"}, {"he", "hebrew", "he_IL.UTF-8"}, {"ja", "japanese", "ja_JP.UTF-8"}};
+  std::map<std::string, double> switched;
+  write_list({{"language", "en"}});
+  ASSERT_TRUE(start(english_desktop)) << log();
+  std::string shown = "en";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(run_second({"-show", "language"}), 0) << second_log();
+    const auto chooser = window(translated(shown, "Language"));
+    ASSERT_TRUE(chooser) << log();
+    // The search box, the window's one edit box.
+    std::optional<UiNode> search;
+    ASSERT_TRUE(wait_until([&] {
+      for (const UiNode& n : driver().nodes(*chooser))
+        if (n.role == NodeRole::edit) search = n;
+      return search.has_value();
+    })) << names(*chooser);
+    ASSERT_TRUE(driver().set_value(*chooser, *search, c.english_name));
+    const std::string row = "\u2068" + std::string(i18n::find_language_entry(c.code)->native_name) + "\u2069";
+    // Its row selected: the own name first, then the English one.
+    ASSERT_TRUE(wait_until([&] {
+      return std::ranges::any_of(driver().nodes(*chooser), [&](const UiNode& n) {
+        return n.role == NodeRole::list_option && n.name.starts_with(row) && n.selected == true;
+      });
+    })) << names(*chooser);
+    ASSERT_TRUE(driver().send_key(*chooser, "Return"));
+    ASSERT_TRUE(gone(chooser->title));
+    shown = c.code;
+    const auto ink = heading_ink(c.code, fmt::format("heading-switched-{}.png", c.code));
+    ASSERT_TRUE(ink);
+    switched[c.code] = *ink;
+  }
+  stop();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    write_list({{"language", c.code}});
+    ASSERT_TRUE(start({std::string("LANG=") + c.locale, "LC_ALL=", "LC_CTYPE=", "FC_LANG="})) << log();
+    const auto ink = heading_ink(c.code, fmt::format("heading-started-{}.png", c.code));
+    ASSERT_TRUE(ink);
+    // A regular face's strokes leave a third less ink than a bold one's; the same bold glyphs
+    // differ only by the Latin signs and the line's place.
+    EXPECT_GT(switched[c.code], 0.9 * *ink) << "the heading is drawn regular after the switch";
+    EXPECT_LT(switched[c.code], 1.1 * *ink);
+    stop();
+  }
+}
+
+// The Sites Logins page's heading in Russian, longer than the English one: it stays within the
+// rule under it (the rule ends 2 points past the page's list, whose node the test reads the page's
+// place from), where it ran 25 pixels past the rule's end.
+TEST_F(OptionsHeadings, ALongTranslatedHeadingStaysWithinItsRule) {
+  write_list({{"language", "ru"}});
+  ASSERT_TRUE(start()) << log();
+  ASSERT_EQ(run_second({"-show", "options:logins"}), 0) << second_log();
+  const auto w = window(translated("ru", "Zaro Download Configuration"));
+  ASSERT_TRUE(w) << log();
+  const std::string heading_text = translated("ru", "User names and passwords for servers/sites");
+  std::optional<UiNode> heading, list;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver().nodes(*w)) {
+      if (n.role == NodeRole::text && n.name == heading_text) heading = n;
+      if (n.role == NodeRole::table && n.name == heading_text) list = n;
+    }
+    return heading && list;
+  })) << names(*w);
+  ASSERT_TRUE(screenshot(*w, fs::path(ZD_OPTIONS_ARTEFACTS) / "heading-logins-ru.png"));
+  // The list runs from 21 to 404 points, the rule from 63 to 401; one pixel a point here. The
+  // heading stands above the rule at 78, under the tabs.
+  const float rule_right = list->rect.x + list->rect.width - 3, rule_y = list->rect.y - 15;
+  EXPECT_LE(heading->rect.x + heading->rect.width, rule_right + 1) << "the heading runs past its rule";
+  EXPECT_LE(heading->rect.y + heading->rect.height, rule_y + 1) << "the heading runs over its rule";
+  for (const UiNode& n : driver().nodes(*w)) {
+    if (n.role == NodeRole::tab) EXPECT_GE(heading->rect.y, n.rect.y + n.rect.height) << "the heading runs into the tab " << n.name;
+  }
+}
+
 class OptionsZoomed : public fixture::FramedProgramTest {
  protected:
   OptionsZoomed() : FramedProgramTest("options-zoomed", ZD_PROGRAM) {}

@@ -336,6 +336,62 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
   });
 }
 
+// A video of more formats than the list shows: its scroll bar stands at the rows' end, on the left
+// in Arabic, clear of the type icons that start each row (it stood on them at the right).
+TEST_F(VideoWindowTest, TheFormatsScrollBarStandsClearOfTheRowIcons) {
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        theme::select_theme("classic");
+        fixture::restyle_windows();
+        videodlg::VideoDialog d = sample_dialog(dir_, false);
+        video::VideoInfo info;
+        info.title = "Sunset: a timelapse";
+        for (int i = 0; i < 24; ++i) {
+          info.formats.push_back({.format_id = std::to_string(100 + i), .ext = i % 2 ? "webm" : "mp4", .height = 144 + 36 * i,
+                                  .size = 1'000'000 + 250'000 * i, .has_video = true, .has_audio = true});
+        }
+        videodlg::apply_lookup_result(d, info, "en");
+        host.app.slots->video_dialog =
+            app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+      });
+      const std::string title = host.tr("Download video from a page");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto list = driver.wait_for_node(*w, NodeRole::table, host.tr("Quality"));
+      ASSERT_TRUE(list);
+      const auto inside = [&](const UiNode& n) {
+        return n.rect.x >= list->rect.x && n.rect.x + n.rect.width <= list->rect.x + list->rect.width + 0.5f &&
+               n.rect.y >= list->rect.y && n.rect.y + n.rect.height <= list->rect.y + list->rect.height + 0.5f;
+      };
+      std::optional<UiNode> bar;
+      std::vector<UiNode> rows;
+      ASSERT_TRUE(wait_for([&] {
+        bar.reset();
+        rows.clear();
+        for (const UiNode& n : driver.nodes(*w)) {
+          if (n.role == NodeRole::scroll_bar && inside(n)) bar = n;
+          if (n.role == NodeRole::list_option && inside(n)) rows.push_back(n);
+        }
+        return bar && rows.size() >= 5;
+      })) << "no scroll bar in the formats list";
+      const bool rtl = std::string_view(language) == "ar";
+      const float middle = list->rect.x + list->rect.width / 2;
+      EXPECT_EQ(bar->rect.x + bar->rect.width / 2 < middle, rtl) << "the bar stands at the rows' end";
+      for (const UiNode& row : rows) {
+        const bool apart = row.rect.x >= bar->rect.x + bar->rect.width - 0.5f || row.rect.x + row.rect.width <= bar->rect.x + 0.5f;
+        EXPECT_TRUE(apart) << row.name << " lies under the scroll bar";
+      }
+      ASSERT_TRUE(shot(driver, *w, fmt::format("video-window-many-formats-{}.png", language)));
+      ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::button, host.tr("Cancel")));
+      ASSERT_TRUE(gone(driver, title));
+    }
+  });
+}
+
 // More than 500 ticked entries ask first: No keeps the window and adds nothing, Yes adds them all,
 // kept for later in the first queue.
 TEST_F(VideoWindowTest, ManyDownloadsAreAskedAboutFirst) {

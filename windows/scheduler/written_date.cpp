@@ -1,7 +1,8 @@
-#include "windows/scheduler/year_first_date.h"
+#include "windows/scheduler/written_date.h"
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/fpositer.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
@@ -29,9 +30,26 @@ char first_field(const icu::UnicodeString& pattern) {
   return 0;
 }
 
-// The language's full date format in the UTC zone when it starts with the year; null otherwise.
-// Made once per language: the field asks every frame.
-const icu::SimpleDateFormat* year_first_format(std::string_view tag) {
+// Whether the language names a month inside a date otherwise than standing alone ("31 декабря"
+// against "декабрь").
+bool months_inflect(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::DateFormatSymbols symbols(locale, status);
+  if (U_FAILURE(status)) return false;
+  int32_t in_date = 0, alone = 0;
+  const icu::UnicodeString* format = symbols.getMonths(in_date, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
+  const icu::UnicodeString* standing =
+      symbols.getMonths(alone, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::WIDE);
+  if (in_date != alone) return false;
+  for (int32_t i = 0; i < in_date; ++i) {
+    if (format[i].caseCompare(standing[i], U_FOLD_CASE_DEFAULT) != 0) return true;
+  }
+  return false;
+}
+
+// The language's full date format in the UTC zone when it starts with the year or inflects its
+// month names; null otherwise. Made once per language: the field asks every frame.
+const icu::SimpleDateFormat* written_format(std::string_view tag) {
   static std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
   const auto [at, added] = formats.try_emplace(std::string(tag));
   if (!added) return at->second.get();
@@ -42,7 +60,7 @@ const icu::SimpleDateFormat* year_first_format(std::string_view tag) {
   auto* simple = dynamic_cast<icu::SimpleDateFormat*>(made.get());
   if (!simple) return nullptr;
   icu::UnicodeString pattern;
-  if (first_field(simple->toPattern(pattern)) != 'y') return nullptr;
+  if (first_field(simple->toPattern(pattern)) != 'y' && !months_inflect(locale)) return nullptr;
   simple->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
   made.release();
   at->second.reset(simple);
@@ -56,8 +74,8 @@ std::string utf8(const icu::UnicodeString& text) {
 
 }  // namespace
 
-std::optional<DateSegments> year_first_segments(const store::Day& d, std::string_view tag) {
-  const icu::SimpleDateFormat* format = year_first_format(tag);
+std::optional<DateSegments> written_date_segments(const store::Day& d, std::string_view tag) {
+  const icu::SimpleDateFormat* format = written_format(tag);
   if (!format) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   icu::GregorianCalendar calendar(icu::TimeZone::createTimeZone("Etc/UTC"), status);
@@ -71,7 +89,7 @@ std::optional<DateSegments> year_first_segments(const store::Day& d, std::string
   if (U_FAILURE(status)) return std::nullopt;
 
   // The four fields where they stand, each running on to the next field: the signs after a field
-  // ("年", "일") are its own.
+  // ("年", "일", "г.") are its own.
   struct Found {
     int32_t begin = 0, end = 0;
     unsigned segment = 0;
