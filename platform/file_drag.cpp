@@ -291,32 +291,28 @@ class FileDrag {
     int wx = 0, wy = 0;
     Window child = None;
     XTranslateCoordinates(d_, root_, from.window, x_, y_, &wx, &wy, &child);
-    XEvent m{};
-    m.xmotion.type = MotionNotify;
-    m.xmotion.display = d_;
-    m.xmotion.window = from.window;
-    m.xmotion.root = root_;
-    m.xmotion.time = time_;
-    m.xmotion.x = wx;
-    m.xmotion.y = wy;
-    m.xmotion.x_root = x_;
-    m.xmotion.y_root = y_;
-    m.xmotion.state = from.button >= 1 && from.button <= 5 ? Button1Mask << (from.button - 1) : 0;
-    m.xmotion.same_screen = True;
+    const unsigned held = from.button >= 1 && from.button <= 5 ? Button1Mask << (from.button - 1) : 0;
+    // MotionNotify and ButtonRelease share these fields' places (XMotionEvent, XButtonEvent).
+    const auto pointer_event = [&](int type) {
+      XEvent e{};
+      e.xbutton.type = type;
+      e.xbutton.display = d_;
+      e.xbutton.window = from.window;
+      e.xbutton.root = root_;
+      e.xbutton.time = time_;
+      e.xbutton.x = wx;
+      e.xbutton.y = wy;
+      e.xbutton.x_root = x_;
+      e.xbutton.y_root = y_;
+      e.xbutton.state = held;
+      e.xbutton.same_screen = True;
+      return e;
+    };
+    XEvent m = pointer_event(MotionNotify);
+    m.xmotion.is_hint = NotifyNormal;
     XSendEvent(d_, from.window, False, PointerMotionMask | ButtonMotionMask, &m);
-    XEvent b{};
-    b.xbutton.type = ButtonRelease;
-    b.xbutton.display = d_;
-    b.xbutton.window = from.window;
-    b.xbutton.root = root_;
-    b.xbutton.time = time_;
-    b.xbutton.x = wx;
-    b.xbutton.y = wy;
-    b.xbutton.x_root = x_;
-    b.xbutton.y_root = y_;
-    b.xbutton.state = from.button >= 1 && from.button <= 5 ? Button1Mask << (from.button - 1) : 0;
+    XEvent b = pointer_event(ButtonRelease);
     b.xbutton.button = from.button;
-    b.xbutton.same_screen = True;
     XSendEvent(d_, from.window, False, ButtonReleaseMask, &b);
   }
 

@@ -232,4 +232,13 @@ ChildStart wait_until_listening(pid_t& pid, std::uint16_t port, const std::files
   }
 }
 
+std::string config_quoted(const std::filesystem::path& path) {
+  std::string out = "\"";
+  for (const char c : path.string()) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
 }  // namespace fixture

@@ -40,6 +40,9 @@ class HeldPort {
 [[nodiscard]] std::string read_text_file(const std::filesystem::path& path);
 // Throws std::runtime_error when the file can't be written.
 void write_text_file(const std::filesystem::path& path, const std::string& text);
+// A path as a double-quoted string of a server's configuration file (nginx, lighttpd): quotes and
+// backslashes escaped.
+[[nodiscard]] std::string config_quoted(const std::filesystem::path& path);
 // `local` when it is executable, else `name` found on PATH.
 [[nodiscard]] std::optional<std::filesystem::path> find_program(const std::filesystem::path& local,
                                                                 const std::string& name);

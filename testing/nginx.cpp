@@ -23,16 +23,6 @@ constexpr auto kNginxStartWait = 10s;
 constexpr auto kNginxStopWait = 5s;
 constexpr auto kNginxPoll = 10ms;
 
-// nginx config string literal.
-std::string quoted(const std::filesystem::path& p) {
-  std::string out = "\"";
-  for (const char c : p.string()) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
 }  // namespace
 
 NginxServer::NginxServer() : NginxServer(Options{}) {}
@@ -94,29 +84,29 @@ void NginxServer::write_config() const {
   c << "daemon off;\n"
     << "master_process off;\n"
     << "worker_processes 1;\n"
-    << "pid " << quoted(prefix_ / "nginx.pid") << ";\n"
-    << "lock_file " << quoted(prefix_ / "nginx.lock") << ";\n"
-    << "error_log " << quoted(prefix_ / "error.log") << " notice;\n"
+    << "pid " << config_quoted(prefix_ / "nginx.pid") << ";\n"
+    << "lock_file " << config_quoted(prefix_ / "nginx.lock") << ";\n"
+    << "error_log " << config_quoted(prefix_ / "error.log") << " notice;\n"
     << "events { worker_connections 256; }\n"
     << "http {\n";
   if (std::filesystem::exists(kMimeTypes)) c << "  include " << kMimeTypes << ";\n";
   c << "  default_type application/octet-stream;\n"
     << "  access_log off;\n"
     << "  sendfile on;\n"
-    << "  client_body_temp_path " << quoted(temp / "client_body") << ";\n"
-    << "  proxy_temp_path " << quoted(temp / "proxy") << ";\n"
-    << "  fastcgi_temp_path " << quoted(temp / "fastcgi") << ";\n"
-    << "  uwsgi_temp_path " << quoted(temp / "uwsgi") << ";\n"
-    << "  scgi_temp_path " << quoted(temp / "scgi") << ";\n";
+    << "  client_body_temp_path " << config_quoted(temp / "client_body") << ";\n"
+    << "  proxy_temp_path " << config_quoted(temp / "proxy") << ";\n"
+    << "  fastcgi_temp_path " << config_quoted(temp / "fastcgi") << ";\n"
+    << "  uwsgi_temp_path " << config_quoted(temp / "uwsgi") << ";\n"
+    << "  scgi_temp_path " << config_quoted(temp / "scgi") << ";\n";
   if (!options_.http_extra.empty()) c << "  " << options_.http_extra << "\n";
   c << "  server {\n"
     << "    listen 127.0.0.1:" << port_ << (options_.tls ? " ssl" : "") << (options_.http2 ? " http2" : "")
     << ";\n"
     << "    server_name localhost;\n"
-    << "    root " << quoted(root_) << ";\n";
+    << "    root " << config_quoted(root_) << ";\n";
   if (options_.tls)
-    c << "    ssl_certificate " << quoted(cert_.cert) << ";\n"
-      << "    ssl_certificate_key " << quoted(cert_.key) << ";\n";
+    c << "    ssl_certificate " << config_quoted(cert_.cert) << ";\n"
+      << "    ssl_certificate_key " << config_quoted(cert_.key) << ";\n";
   if (!options_.server_extra.empty()) c << "    " << options_.server_extra << "\n";
   c << "  }\n}\n";
 

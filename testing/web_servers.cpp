@@ -54,16 +54,6 @@ handler = functools.partial(Paced, directory=root)
 http.server.ThreadingHTTPServer(("127.0.0.1", port), handler).serve_forever()
 )";
 
-// A lighttpd configuration's string literal.
-std::string config_quoted(const std::filesystem::path& p) {
-  std::string out = "\"";
-  for (const char c : p.string()) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
 }  // namespace
 
 WebServer::WebServer(std::string_view name) : ProxyProcess(name) {

@@ -74,6 +74,27 @@ class DialogKeys : public fixture::FramedProgramTest {
     }
     ASSERT_TRUE(start(env));
   }
+  // A finished download of `address` into `file` (3,000 bytes of the pattern) in the list; its
+  // address typed into Add URL and the duplicate question answered `choice` by a click, then Enter.
+  void answer_the_duplicate_by_hand(const std::string& address, const fs::path& file, bool start_dialog,
+                                    const std::string& choice) {
+    fixture::write_pattern_file(file, 3000);
+    write_list({{"show_start_dialog", start_dialog}, {"duplicate_action", 0}},
+               Json::array({fixture::stored_download(
+                   {.url = address, .dest = file, .size = 3000, .downloaded = 3000, .status = "Complete"})}));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(show("addurl", "Enter new address to download"));
+    hand_->type(address);
+    hand_->key("Return");
+    const auto ask = active("Duplicate download link");
+    ASSERT_TRUE(ask);
+    const auto answer = node(*ask, NodeRole::radio_button, choice);
+    ASSERT_TRUE(answer) << names(*ask);
+    hand_->click_node(*ask, *answer);
+    ASSERT_TRUE(driver().wait_for_node(*ask, NodeRole::radio_button, choice,
+                                       [](const UiNode& n) { return n.checked == true; }));
+    hand_->key("Return");
+  }
   // The program with one download of `file` stopped 4 bytes in; its main window once it has the
   // keyboard.
   std::optional<UiWindow> open_with_stopped(const fs::path& file) {
@@ -924,25 +945,9 @@ TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) 
 // closes it at once (a window that opens by itself as a download ends leaves the keyboard where it
 // is).
 TEST_F(DialogKeys, TheDownloadCompleteWindowAskedForTakesTheKeyboard) {
-  const std::string address = "http://127.0.0.1:9/report.bin";
   const fs::path file = home_ / "Downloads" / "report.bin";
-  fixture::write_pattern_file(file, 3000);
-  write_list({{"show_start_dialog", false}, {"duplicate_action", 0}},
-             Json::array({fixture::stored_download(
-                 {.url = address, .dest = file, .size = 3000, .downloaded = 3000, .status = "Complete"})}));
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(show("addurl", "Enter new address to download"));
-  hand_->type(address);
-  hand_->key("Return");
-  const auto ask = active("Duplicate download link");
-  ASSERT_TRUE(ask);
-  const auto show_it = node(*ask, NodeRole::radio_button,
-                            "If existing file is complete, show download complete dialog; otherwise resume it.");
-  ASSERT_TRUE(show_it) << names(*ask);
-  hand_->click_node(*ask, *show_it);
-  ASSERT_TRUE(driver().wait_for_node(*ask, NodeRole::radio_button, show_it->name,
-                                     [](const UiNode& n) { return n.checked == true; }));
-  hand_->key("Return");
+  answer_the_duplicate_by_hand("http://127.0.0.1:9/report.bin", file, false,
+                               "If existing file is complete, show download complete dialog; otherwise resume it.");
   const auto complete = active("Download complete");
   ASSERT_TRUE(complete);
   hand_->key("Escape");
@@ -956,24 +961,8 @@ TEST_F(DialogKeys, OverwriteThenCancelLeavesTheFinishedDownloadAndItsFile) {
   fixture::NginxServer nginx;
   constexpr std::uint64_t kSize = 200'000;
   fixture::write_pattern_file(nginx.root() / "report.bin", kSize);
-  const std::string address = nginx.url("/report.bin");
   const fs::path file = home_ / "Downloads" / "report.bin";
-  fixture::write_pattern_file(file, 3000);
-  write_list({{"show_start_dialog", true}, {"duplicate_action", 0}},
-             Json::array({fixture::stored_download(
-                 {.url = address, .dest = file, .size = 3000, .downloaded = 3000, .status = "Complete"})}));
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(show("addurl", "Enter new address to download"));
-  hand_->type(address);
-  hand_->key("Return");
-  const auto ask = active("Duplicate download link");
-  ASSERT_TRUE(ask);
-  const auto overwrite = node(*ask, NodeRole::radio_button, "Add the duplicate and overwrite the existing file");
-  ASSERT_TRUE(overwrite) << names(*ask);
-  hand_->click_node(*ask, *overwrite);
-  ASSERT_TRUE(driver().wait_for_node(*ask, NodeRole::radio_button, overwrite->name,
-                                     [](const UiNode& n) { return n.checked == true; }));
-  hand_->key("Return");
+  answer_the_duplicate_by_hand(nginx.url("/report.bin"), file, true, "Add the duplicate and overwrite the existing file");
   const auto info = active("Download File Info");
   ASSERT_TRUE(info);
   ASSERT_TRUE(wait_until([&] {
