@@ -27,6 +27,7 @@
 #include "testing/pattern.h"
 #include "testing/program_test.h"
 #include "testing/window_test.h"
+#include "ui/tests/accessibility_bus.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
   const std::vector<Case> cases{
       {{"addurl", "Enter new address to download"}, {e("Address"), c("Use authorization"), b("OK"), b("Cancel")}, 0},
       {{"file-info", "Download File Info"},
-       {e("URL"), Stop{NodeRole::combo_box, "Category"}, b("+"), e("Save As"), b("..."),
+       {e("URL"), Stop{NodeRole::combo_box, "Category"}, b("Add category"), e("Save As"), b("..."),
         c("Remember this path for \"General\" category"), e("Description"), b("Download Later"), b("Start Download"),
         b("Cancel")},
        3},
@@ -825,9 +826,9 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   ASSERT_TRUE(w);
   const auto category = node(*w, NodeRole::combo_box, "Category");
   ASSERT_TRUE(category);
-  // Shift+Tab from Save As to "+" and to Category, whose list Alt+Down opens.
+  // Shift+Tab from Save As to "+" (Add category) and to Category, whose list Alt+Down opens.
   ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Save As"}; }));
-  ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::button, "+"}));
+  ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::button, "Add category"}));
   ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::combo_box, "Category"}));
   hand_->key("Alt+Down");
   ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::combo_box, "Category",
@@ -847,6 +848,32 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
 // Downloads that finish together open their "Download complete" windows one at a time, none
 // stacked on another; each is reached as a person reaches a window that opened by itself, by a
 // click on it, and Escape then closes it and lets the next one open.
+// What a screen reader is told over the desktop's accessibility bus: the button beside the
+// category by what it does, not by its "+", and a number box's limits (a reader that is told none
+// says the largest number is 0).
+TEST_F(DialogKeys, AScreenReaderHearsTheAddCategoryButtonAndTheLimitsOfANumberBox) {
+  zdtest::AccessibilityBus bus(dir_);
+  ASSERT_TRUE(bus.ok()) << bus.log();
+  open();
+  const auto told = [&](const std::string& title, const char* role, const char* name, const char* out) {
+    return zdtest::AccessibilityBus::run_client(ZD_SOURCE_DIR, {"node", title, role, name}, dir_ / out);
+  };
+  const auto info = reach("file-info", "Download File Info");
+  ASSERT_TRUE(info);
+  const auto [button_status, button] = told(info->title, "push button", "Add category", "access-add-category.txt");
+  EXPECT_EQ(button_status, 0) << button;
+  hand_->key("Escape");
+  ASSERT_TRUE(gone(info->title));
+  const auto limiter = reach("speedlimit", "Speed Limiter settings");
+  ASSERT_TRUE(limiter);
+  const auto [box_status, box] =
+      told(limiter->title, "spin button", "Maximum download speed for one file", "access-speed-box.txt");
+  EXPECT_EQ(box_status, 0) << box;
+  EXPECT_NE(box.find("minimum: 1 maximum: 9999999"), std::string::npos) << box;
+  hand_->key("Escape");
+  EXPECT_TRUE(gone(limiter->title));
+}
+
 TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) {
   fixture::NginxServer nginx;
   const std::vector<std::string> files{"one.bin", "two.bin", "three.bin"};
