@@ -25,17 +25,12 @@ std::string quoted_names(const App& app, const std::vector<std::uint64_t>& ids) 
   return names;
 }
 
-// The question for the downloads `losing`, or nothing when there are none.
-bool ask_before_stop(App& app, const std::vector<std::uint64_t>& losing, std::string title, std::string_view question,
-                     ConfirmRequest::Step step, std::vector<std::uint64_t> targets, std::uint64_t target = 0) {
+// The question `asked` (its title, step and targets) for the downloads `losing`, or nothing when
+// there are none.
+bool ask_before_stop(App& app, const std::vector<std::uint64_t>& losing, ConfirmRequest asked, std::string_view question) {
   if (losing.empty()) return false;
-  app.slots->confirm = ConfirmRequest{
-      .title = std::move(title),
-      .message = intl::fill_placeholders(question, {{"names", quoted_names(app, losing)}}),
-      .step = step,
-      .target = target,
-      .targets = std::move(targets),
-  };
+  asked.message = intl::fill_placeholders(question, {{"names", quoted_names(app, losing)}});
+  app.slots->confirm = std::move(asked);
   return true;
 }
 
@@ -60,10 +55,10 @@ std::vector<std::uint64_t> unresumable_running(const App& app, std::span<const s
 
 void pause_downloads(App& app, std::span<const std::uint64_t> ids) {
   if (ask_before_stop(
-          app, unresumable_running(app, ids), "Pause",
+          app, unresumable_running(app, ids),
+          ConfirmRequest{.title = "Pause", .step = ConfirmRequest::Step::pause, .targets = {ids.begin(), ids.end()}},
           i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
-                   "from the beginning. Pause anyway?"),
-          ConfirmRequest::Step::pause, {ids.begin(), ids.end()})) {
+                   "from the beginning. Pause anyway?"))) {
     return;
   }
   stop_downloads(app, ids);
@@ -71,11 +66,10 @@ void pause_downloads(App& app, std::span<const std::uint64_t> ids) {
 
 void pause_all(App& app) {
   const std::vector<std::uint64_t> running = running_ids(app);
-  if (ask_before_stop(
-          app, unresumable_running(app, running), "Pause",
-          i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
-                   "from the beginning. Pause anyway?"),
-          ConfirmRequest::Step::stop_all, {})) {
+  if (ask_before_stop(app, unresumable_running(app, running),
+                      ConfirmRequest{.title = "Stop All", .step = ConfirmRequest::Step::stop_all},
+                      i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start "
+                               "again from the beginning. Stop all downloads anyway?"))) {
     return;
   }
   stop_all(app);
@@ -83,11 +77,10 @@ void pause_all(App& app) {
 
 void stop_queue_asking(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
-  if (ask_before_stop(
-          app, unresumable_running(app, app.queues[queue_index].items), "Stop",
-          i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
-                   "from the beginning. Stop the queue anyway?"),
-          ConfirmRequest::Step::stop_queue, {}, queue_index)) {
+  if (ask_before_stop(app, unresumable_running(app, app.queues[queue_index].items),
+                      ConfirmRequest{.title = "Stop", .step = ConfirmRequest::Step::stop_queue, .target = queue_index},
+                      i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start "
+                               "again from the beginning. Stop the queue anyway?"))) {
     return;
   }
   stop_queue(app, queue_index);
@@ -96,11 +89,10 @@ void stop_queue_asking(App& app, std::size_t queue_index) {
 bool ask_before_exit(App& app) {
   if (app.exit_confirmed || app.headless) return false;
   const std::vector<std::uint64_t> running = running_ids(app);
-  return ask_before_stop(
-      app, unresumable_running(app, running), "Exit",
-      i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would start again "
-               "from the beginning. Exit anyway?"),
-      ConfirmRequest::Step::exit, {});
+  return ask_before_stop(app, unresumable_running(app, running),
+                         ConfirmRequest{.title = "Exit", .step = ConfirmRequest::Step::exit},
+                         i18n::tr("The server can't send parts of the file, so it can't be resumed: {names} would "
+                                  "start again from the beginning. Exit anyway?"));
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #pragma once
 // The question before a stop that throws progress away: a running download whose server sends no
 // parts of the file (its resume check answered No) starts again from the beginning when stopped.
-// The user's Pause, Pause All, queue stop and exit ask first, with Yes to stop anyway and No (the
+// The user's Pause, Stop All, queue stop and exit ask first, with Yes to stop anyway and No (the
 // default) to go on downloading; the confirmation window carries out the Yes. Stops nobody asked
 // for at the window (a queue's stop time, the automation and remote commands, a signal) do not
 // ask. UI thread.
@@ -21,7 +21,7 @@ namespace app {
 // Pause of `ids` (the toolbar, the menus, a progress window): asks when one of them would lose its
 // progress, else stops them at once (stop_downloads).
 void pause_downloads(App& app, std::span<const std::uint64_t> ids);
-// Pause All: the same over every running download (stop_all).
+// Stop All: the same over every running download (stop_all), asked as Stop All.
 void pause_all(App& app);
 // Stop of a queue by the user: the same over the queue's running downloads (stop_queue).
 void stop_queue_asking(App& app, std::size_t queue_index);

@@ -28,7 +28,8 @@ NodeStates states_of(const widgets::Node& node) {
   set(NodeState::focusable, node.enabled && takes_focus(node));
   set(NodeState::focused, node.focused);
   set(NodeState::checkable, node.checked.has_value());
-  set(NodeState::checked, node.checked.value_or(false));
+  set(NodeState::checked, node.checked.value_or(false) && !node.mixed);
+  set(NodeState::indeterminate, node.checked.has_value() && node.mixed);
   set(NodeState::selectable, node.selected.has_value());
   set(NodeState::selected, node.selected.value_or(false));
   set(NodeState::expandable, node.expanded.has_value());

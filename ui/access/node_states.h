@@ -17,6 +17,7 @@ enum class NodeState : std::uint8_t {
   focused,
   checkable,
   checked,
+  indeterminate,  // a check box partly ticked: neither checked nor not
   selectable,
   selected,
   expandable,

@@ -146,7 +146,8 @@ ControlResponse radio_button(text::TextPainter& tp, float x, float y, bool selec
   return captioned(tp, Kind::radio, x, y, selected, caption, enabled, right_bound);
 }
 
-bool row_check(const paint::Painter& p, float x, float y, bool& value, std::string_view label, const RowKey& key) {
+bool row_check(const paint::Painter& p, float x, float y, bool& value, std::string_view label, const RowKey& key,
+               bool mixed) {
   if (!ImGui::GetCurrentWindow()) return false;
   const float unit = window::points_to_pixels(1);
   const widgets::RectF box = widgets::mirror_rect({x, y, x + kCheckBox * unit, y + kCheckBox * unit});
@@ -155,6 +156,9 @@ bool row_check(const paint::Painter& p, float x, float y, bool& value, std::stri
       control_id("row-check", std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
   ControlResponse r = sense_control(hit, id, {.enabled = true, .focusable = false, .space_clicks = false});
   const NodeAsk ask = record_node(id, widgets::NodeRole::check_box, label, true, value, false);
+  if (mixed)
+    if (widgets::NodeTable* table = widgets::current_nodes())
+      if (widgets::Node* node = table->recorded(id)) node->mixed = true;
   bool flipped = r.clicked || ask.press;
   if (!flipped && ask.set && *ask.set != value) flipped = true;
   if (flipped) value = !value;

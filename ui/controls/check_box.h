@@ -42,7 +42,10 @@ ControlResponse radio_button(text::TextPainter& tp, float x, float y, bool selec
 // A row's key: 24 bytes that tell the row apart from the others.
 using RowKey = std::array<std::uint8_t, 24>;
 // The bare box of a table row; it never takes the keyboard focus. True when `value` flipped.
-bool row_check(const paint::Painter& p, float x, float y, bool& value, std::string_view label, const RowKey& key);
+// `mixed`: the row stands for others of which some are ticked (a folder of files), and its node
+// says it is partly ticked; the caller paints the mark over the box (tree_node_mark).
+bool row_check(const paint::Painter& p, float x, float y, bool& value, std::string_view label, const RowKey& key,
+               bool mixed = false);
 
 // Arrow keys move the focus inside a group (down and right forwards, up and left back, wrapping,
 // skipping members that cannot take it): the index of the member that took it, none when it did

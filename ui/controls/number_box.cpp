@@ -153,6 +153,11 @@ EditResponse digits_edit(const RectF& rect, std::string& text, std::int64_t min,
     }
   }
   reshow(r, shown, text, stepped);
+  // A reader that steps or reads the number is told the limits the box holds it to.
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    if (widgets::Node* node = table->recorded(r.id))
+      node->range = widgets::NodeRange{static_cast<double>(min), static_cast<double>(max)};
+  }
   return r;
 }
 

@@ -240,7 +240,7 @@ std::size_t tab_key_target(std::size_t i, std::size_t count, int right, int left
 
 std::optional<std::size_t> tab_sheet(float x_origin, const RectF& rect, std::span<const DesignedTab> tabs,
                                      std::size_t selected, const intl::Catalogue& catalogue,
-                                     intl::LanguageIndex language) {
+                                     intl::LanguageIndex language, bool keeps_lost_focus) {
   ImGuiContext* ui = ImGui::GetCurrentContext();
   ImGuiWindow* window = ui ? ui->CurrentWindow : nullptr;
   if (!window) return std::nullopt;
@@ -275,7 +275,10 @@ std::optional<std::size_t> tab_sheet(float x_origin, const RectF& rect, std::spa
   for (std::size_t i = 0; i < laid.size(); ++i) {
     if (i != selected) take(tab_item(window, x_origin, rect, laid[i], i, laid.size(), false, tp, scale), i);
   }
-  if (selected < laid.size()) take(tab_item(window, x_origin, rect, laid[selected], selected, laid.size(), true, tp, scale), selected);
+  if (selected < laid.size()) {
+    take(tab_item(window, x_origin, rect, laid[selected], selected, laid.size(), true, tp, scale), selected);
+    if (keeps_lost_focus) widgets::note_focus_heir(tab_id(window, rect, selected));
+  }
   return chosen;
 }
 

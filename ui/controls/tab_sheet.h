@@ -66,8 +66,10 @@ inline constexpr float kNoCap = std::numeric_limits<float>::infinity();
 // One frame of the sheet over `rect` (window coordinates: points times the zoom); the tabs' x
 // extents count from `x_origin`. Returns the tab chosen in this frame (a click, a press asked of its
 // node, the keys on the focused selected tab), or none; choosing the selected tab returns none.
+// `keeps_lost_focus`: the selected tab takes over a focus whose control the frame did not draw (the
+// page a key changed to in this frame shows other controls; widgets::note_focus_heir).
 std::optional<std::size_t> tab_sheet(float x_origin, const widgets::RectF& rect, std::span<const DesignedTab> tabs,
                                      std::size_t selected, const intl::Catalogue& catalogue,
-                                     intl::LanguageIndex language);
+                                     intl::LanguageIndex language, bool keeps_lost_focus = false);
 
 }  // namespace winui

@@ -223,7 +223,7 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
     slot->size = placed.size;
     slot->zoom = zoom;
     window::WindowOptions o;
-    o.kind = window::WindowKind::dialog;
+    o.kind = request.modal ? window::WindowKind::modal_dialog : window::WindowKind::dialog;
     o.parent = request.parent;
     o.app_id = std::string(window::kMainAppId);
     o.title = request.title;

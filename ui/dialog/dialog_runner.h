@@ -35,6 +35,7 @@ struct DialogRequest {
   bool minimise = false;        // the caption strip and the window manager offer Minimise
   bool takes_focus = true;      // false for a window the program opens by itself: shown without the focus
   bool under_focused = false;   // and shown under the program's window being used (window::WindowOptions)
+  bool modal = false;           // its parent takes no input while it is open (a question to answer first)
   bool app_caption = false;     // the theme draws window captions itself (a borderless window)
   bool right_to_left = false;   // the UI language is written right to left
   std::uint64_t parent = window::kMainWindowId;

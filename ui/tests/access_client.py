@@ -12,6 +12,12 @@ access_client.py main TITLE [ROW]
 access_client.py focus MAIN DIALOG
                                 waits until the dialog DIALOG is active with a focused control, and
                                 checks that nothing of the main window MAIN says it is focused.
+access_client.py node WINDOW ROLE NAME [STATE]
+                                finds the control of that role ("check box", "spin button") and name
+                                in the window (frame or dialog) titled WINDOW, waits until it has
+                                STATE ("indeterminate") when one is given, and prints what a reader
+                                is told of it: its name, its states and, for a value, its current
+                                value with its minimum and maximum.
 
 Prints one line per step; exits 1 at the first step that fails. Every wait polls until a deadline.
 """
@@ -273,14 +279,62 @@ def check_focus(main_title, dialog_title):
     step("nothing of the main window is focused")
 
 
+def told(acc):
+    """What a reader is told of a control, one fact a line."""
+    lines = [f"name: {acc.name}",
+             "states: " + " ".join(sorted(pyatspi.stateToString(s) for s in acc.getState().getStates()))]
+    try:
+        value = acc.queryValue()
+    except NotImplementedError:
+        value = None
+    if value is not None:
+        lines.append(f"value: {value.currentValue:.15g} minimum: {value.minimumValue:.15g} maximum: {value.maximumValue:.15g}")
+    return lines
+
+
+def read_node(title, role, name, state=None):
+    def find():
+        a = app()
+        if a is None:
+            return None
+        for i in range(a.childCount):
+            w = a.getChildAtIndex(i)
+            if w is not None and w.name == title:
+                return next((c for c in descendants(w) if c.getRoleName() == role and c.name == name), None)
+        return None
+
+    def in_state():
+        try:
+            c = find()
+            return c if c is not None and any(pyatspi.stateToString(s) == state for s in c.getState().getStates()) else None
+        except Exception:  # an object gone meanwhile: look again
+            return None
+    acc = wait_for(f"the {role} {name!r} of the window {title!r}", find)
+    if state is not None:
+        end = time.monotonic() + DEADLINE
+        while (got := in_state()) is None and time.monotonic() < end:
+            pump()
+            time.sleep(0.05)
+        if got is None:
+            for line in told(find() or acc):
+                step(line)
+            fail(f"the {role} {name!r} is never {state}")
+        acc = got
+    for line in told(acc):
+        step(line)
+
+
 if __name__ == "__main__":
-    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("dialog", "main", "focus"):
+    modes = {"dialog": (3,), "main": (3, 4), "focus": (4,), "node": (5, 6)}
+    if len(sys.argv) < 2 or len(sys.argv) not in modes.get(sys.argv[1], ()):
         print(__doc__)
         sys.exit(2)
     if sys.argv[1] == "dialog":
         drive_dialog(sys.argv[2])
     elif sys.argv[1] == "focus":
         check_focus(*sys.argv[2:])
+    elif sys.argv[1] == "node":
+        read_node(*sys.argv[2:])
     else:
         list_main(*sys.argv[2:])
     step("done")

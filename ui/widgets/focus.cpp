@@ -45,19 +45,22 @@ void tab_on_from_focus(ImGuiContext* ui) {
 void keep_some_focus(ImGuiContext* ui) {
   if (!ui) return;
   ImGuiWindow* window = ui->CurrentWindow;
-  if (!window || ui->NavWindow != window || ui->ActiveId != 0 || ui->NavMoveScoringItems) return;
-  // The toolkit's own choice of an opening focus is on its way.
-  if (ui->NavInitRequest || ui->NavInitResultId != 0) return;
+  if (!window || ui->NavWindow != window) return;
   // No focus at all is a dialog's own choice (its default button shows the focus mark until a key
   // moves it, and a long text is read from its top); a focus on a control drawn in this frame stays,
-  // and so does one that never reached a control (an opening choice the growing window moved).
+  // and so does one that never reached a control (an opening choice the growing window moved). A
+  // box being typed in reached its control too: it goes with it (its page changed) once the
+  // toolkit let it go.
   UiState& state = ui_state();
   const WidgetId seen = state_id("focus-seen");
   if (ui->NavIdIsAlive) state.set<std::uint32_t>(seen, ui->NavId);
+  if (ui->ActiveId != 0 || ui->NavMoveScoringItems) return;
+  // The toolkit's own choice of an opening focus is on its way.
+  if (ui->NavInitRequest || ui->NavInitResultId != 0) return;
   if (ui->NavId == 0 || ui->NavIdIsAlive || state.get_or<std::uint32_t>(seen, 0) != ui->NavId) return;
   const FrameTabStops& stops = t_frame_tab_stops;
   if (stops.ui != ui || stops.window != window || stops.frame != ui->FrameCount) return;
-  const ImGuiID to = stops.first_opening != 0 ? stops.first_opening : stops.first;
+  const ImGuiID to = stops.heir != 0 ? stops.heir : stops.first_opening != 0 ? stops.first_opening : stops.first;
   if (to == 0) return;
   ImGuiContext* before = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ui);

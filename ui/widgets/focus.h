@@ -26,8 +26,9 @@ void request_tab_focus(ImGuiContext* ui, int n);
 void tab_on_from_focus(ImGuiContext* ui);
 // Before a dialog's window ends its frame: a focus that went nowhere comes back to a tab stop. When
 // the control that had the focus was not drawn in this frame (a page that changed, a control that
-// went away), the focus goes to the window's first field or default button, else its first tab
-// stop, from which Tab walks on.
+// went away), the focus goes to the heir the frame noted (note_focus_heir: the tab of the page
+// shown now), else the window's first field or default button, else its first tab stop, from
+// which Tab walks on.
 void keep_some_focus(ImGuiContext* ui);
 // At the end of a frame: a window that opened chooses its first focus in its next frame (its first
 // field or default button); a control given the focus in this frame by the program (a dialog's

@@ -15,14 +15,25 @@
 namespace widgets {
 
 // The tab stops a window drew in its frame, as far as the window keeping a focus needs them: the
-// first, and the first that may take the focus as the window opens (a field, the default button).
+// first, the first that may take the focus as the window opens (a field, the default button), and
+// the one that takes over a focus whose control went away (the selected tab of a sheet whose page
+// changed).
 struct FrameTabStops {
   const ImGuiContext* ui = nullptr;
   const ImGuiWindow* window = nullptr;
   int frame = -1;
-  ImGuiID first = 0, first_opening = 0;
+  ImGuiID first = 0, first_opening = 0, heir = 0;
 };
 inline thread_local FrameTabStops t_frame_tab_stops;
+
+// `id`, drawn in this frame of the current window, takes the focus when the control that had it
+// was not drawn in the frame (widgets::keep_some_focus).
+inline void note_focus_heir(ImGuiID id) {
+  const ImGuiContext& g = *GImGui;
+  FrameTabStops& s = t_frame_tab_stops;
+  if (s.ui != &g || s.frame != g.FrameCount) s = FrameTabStops{&g, g.CurrentWindow, g.FrameCount, 0, 0, 0};
+  if (s.window == g.CurrentWindow) s.heir = id;
+}
 
 inline void note_tab_stop(ImGuiID id, ImGuiItemFlags flags, bool opening_focus) {
   const ImGuiContext& g = *GImGui;
@@ -31,7 +42,7 @@ inline void note_tab_stop(ImGuiID id, ImGuiItemFlags flags, bool opening_focus) 
       (all & (ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav | ImGuiItemFlags_Disabled)) != 0)
     return;
   FrameTabStops& s = t_frame_tab_stops;
-  if (s.ui != &g || s.frame != g.FrameCount) s = FrameTabStops{&g, g.CurrentWindow, g.FrameCount, 0, 0};
+  if (s.ui != &g || s.frame != g.FrameCount) s = FrameTabStops{&g, g.CurrentWindow, g.FrameCount, 0, 0, 0};
   if (s.window != g.CurrentWindow) return;
   if (s.first == 0) s.first = id;
   if (opening_focus && s.first_opening == 0) s.first_opening = id;

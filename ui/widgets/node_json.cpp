@@ -31,6 +31,8 @@ void to_json(nlohmann::json& out, const Node& node) {
          {"default", node.is_default}};
   if (!node.author_id.empty()) out["author_id"] = node.author_id;
   if (node.describes_window) out["describes_window"] = true;
+  if (node.mixed) out["mixed"] = true;
+  if (node.range) out["range"] = {node.range->minimum, node.range->maximum};
   if (node.parent != 0) out["parent"] = node.parent;
   if (node.labelled_by != 0) out["labelled_by"] = node.labelled_by;
   put_optional(out, "checked", node.checked);
@@ -60,6 +62,9 @@ void from_json(const nlohmann::json& in, Node& node) {
   node.has_popup = in.value("has_popup", false);
   node.is_default = in.value("default", false);
   node.describes_window = in.value("describes_window", false);
+  node.mixed = in.value("mixed", false);
+  if (const auto r = in.find("range"); r != in.end() && r->size() == 2)
+    node.range = widgets::NodeRange{(*r)[0].get<double>(), (*r)[1].get<double>()};
   node.parent = in.value("parent", NodeId{0});
   node.labelled_by = in.value("labelled_by", NodeId{0});
   get_optional(in, "checked", node.checked);

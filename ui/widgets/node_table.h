@@ -54,6 +54,11 @@ struct NodeRect {  // physical pixels from the window's top left corner
   bool operator==(const NodeRect&) const = default;
 };
 
+struct NodeRange {  // the smallest and the largest number a spin box takes
+  double minimum = 0, maximum = 0;
+  bool operator==(const NodeRange&) const = default;
+};
+
 struct Node {
   NodeId id = 0;
   // The node it belongs to (a table's row, a row's cell, a tree's item); 0, or an id not in the
@@ -71,10 +76,12 @@ struct Node {
   bool enabled = true;
   bool focused = false;
   std::optional<bool> checked;   // check boxes and radio buttons
+  bool mixed = false;            // a check box partly ticked (a folder with some of its files ticked)
   std::optional<bool> selected;  // rows
   std::optional<bool> expanded;  // tree rows, combo boxes, menus that open
   unsigned level = 0;            // tree depth from 1; 0 when not a tree row
   std::optional<unsigned> position, set_size;
+  std::optional<NodeRange> range;  // a spin box's limits
   bool has_popup = false;  // opens a menu
   bool is_default = false;  // the dialog's default button (Enter presses it)
   bool describes_window = false;  // a text that says what the window asks or tells (a message, a question)

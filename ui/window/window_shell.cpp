@@ -345,7 +345,8 @@ bool draw_children(Children& children, const Surface& main) {
                                                 opened.error().text);
       continue;
     }
-    if (c.options.takes_focus && (c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::tool)) {
+    if (c.options.takes_focus && (c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog ||
+                                  c.options.kind == WindowKind::tool)) {
       const Surface* const parent = surface_of(c.parent);
       const bool clicked = parent && parent->clicked_in_last_frame();
       children.opener_clicks.opened(c.id, c.parent, clicked, SDL_GetTicks());

@@ -124,6 +124,8 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
     app::set_file_info_category(app, window, choices[category.selected]);
   const bool add_category = winui::button_caption(b.text, box(b, 276, 35, 298, 56), "+", winui::ButtonKind::normal,
                                                   b.scale).clicked;
+  // A reader says what the button does, not its sign.
+  dialogs::name_last_control(i18n::tr("Add category"));
 
   // 3. to 7. Save As with its folder history and the folder picker.
   field_label(b, 88, 77, "Save As");

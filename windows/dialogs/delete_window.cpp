@@ -66,7 +66,9 @@ std::string delete_question(std::size_t n, std::string_view name, bool single_un
 void run_delete_window(app::App& app) {
   if (!app.slots->delete_confirm) return;
   const float grown = grown_height(kDeleteId).value_or(0);
-  const dialog::DialogRequest request = dialog_request(kDeleteId, "Confirm deletion of downloads", kDeleteWidth, 146 + grown);
+  dialog::DialogRequest request = dialog_request(kDeleteId, "Confirm deletion of downloads", kDeleteWidth, 146 + grown);
+  // The list the question is about takes no clicks or keys until it is answered.
+  request.modal = true;
   // The body runs in the dialog's own frame, later in this pass of the windows: it reads the slot
   // then, which may have been answered or replaced in between.
   std::optional<app::DeleteConfirm>* slot = &app.slots->delete_confirm;

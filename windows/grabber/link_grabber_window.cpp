@@ -114,12 +114,19 @@ BodyResult grabber_body(dialog::BodyContext& b, GrabberState& state) {
   const auto adding = queued_progress(state);
   const std::size_t n = adding ? 0 : checked_count;
   const float hide_end = b.at_x(11) + b.pt(16) + b.text.width(i18n::tr("Hide web pages"));
-  const std::string count_text =
+  std::string count_text =
       adding ? fmt::format(fmt::runtime(std::string(i18n::tr("Adding links: {done} of {total}\u2026"))),
                            fmt::arg("done", i18n::format_integer(adding->first)),
                            fmt::arg("total", i18n::format_integer(adding->second)))
              : fmt::format(fmt::runtime(std::string(i18n::tr("{n} of {total} selected"))),
                            fmt::arg("n", i18n::format_integer(n)), fmt::arg("total", i18n::format_integer(total)));
+  // The links "Hide web pages" leaves out are counted too: a page's address alone reads "0 of 0
+  // selected", as if nothing had come.
+  if (const std::size_t hidden = state.links.size() - total; !adding && hidden > 0) {
+    count_text += "   ";
+    count_text +=
+        i18n::catalogue().translate_plural(i18n::current_language(), hidden, "{n} web page hidden", "{n} web pages hidden");
+  }
   // Recorded as a text, so that a screen reader (and a test) can follow the progress.
   dialogs::record_text(paint::label_with_tip(b.painter, b.text, hide_end + b.pt(24), b.at_y(310), count_text,
                                              body_colour(Role::text), b.at_x(440), paint::full_text_id({"grabber-count"}))

@@ -238,9 +238,11 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
       if (sense(arrow_id, widgets::mirror_rect({b.at_x(il + 6), b.at_y(y), b.at_x(il + 20), b.at_y(y + kRow)})).pressed)
         toggle_expand = row.index;
       bool all = visible > 0 && checked == visible;
-      if (winui::row_check(b.painter, b.at_x(il + 22), b.at_y(y + 2), all, package.name, row_key("grabber-pkg", row.index)))
+      const bool some = checked > 0 && checked < visible;
+      if (winui::row_check(b.painter, b.at_x(il + 22), b.at_y(y + 2), all, package.name, row_key("grabber-pkg", row.index),
+                           some))
         flip_pkg = row.index;
-      if (checked > 0 && checked < visible) winui::tree_node_mark(b.painter, b.at_x(il + 22), b.at_y(y + 2));
+      if (some) winui::tree_node_mark(b.painter, b.at_x(il + 22), b.at_y(y + 2));
       fileicons::paint_file_icon_at(b.painter, fileicons::FolderRequest{}, b.at_x(il + 41), b.at_y(y + 1), 16);
       const paint::Label name = paint::label_with_tip(b.painter, b.text, b.at_x(il + 61), b.at_y(base),
                                                       isolated(package.name), text_colour, b.at_x(rows_right - 265),

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -40,7 +42,7 @@ void repaint_soon() { window::repaint_after(std::chrono::milliseconds(0)); }
 widgets::WidgetId tree_focus_key() { return widgets::state_id("tree-focused"); }
 
 // The columns of a list whose layout was never changed, each wide enough for what the UI language
-// writes in it: the states, sizes in bytes and of hundreds of megabytes, the source badges (their
+// writes in it: the states, sizes in bytes and the widest of each unit, the source badges (their
 // text 20 points narrower than the column), times left, rates, the dates, and the headings.
 ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
   ListView view = default_columns();
@@ -49,14 +51,17 @@ ListView fitted_defaults(const text::TextPainter& tp, float zoom) {
     for (const std::string_view t : texts) widest = std::max(widest, tp.width(t) / zoom);
     view.widths[column] = std::max(view.widths[column], std::ceil(widest + margin));
   };
-  // Bytes in each plural form a language may give them; 999.99 of each larger unit (their names
-  // differ in width: the Arabic kilobyte is wider than its megabyte); 99.99%.
-  const std::string sizes[] = {i18n::format_size_spaced(1000),          i18n::format_size_spaced(1021),
-                               i18n::format_size_spaced(1022),          i18n::format_size_spaced(1023),
-                               i18n::format_size_spaced(1'023'989),     i18n::format_size_spaced(1'048'565'514),
-                               i18n::format_size_spaced(1'073'731'086'786)};
+  // Bytes in each plural form a language may give them; of each larger unit (their names differ in
+  // width: the Arabic kilobyte is wider than its megabyte) the widest values, which have four
+  // digits and a group separator where the language writes one: a unit goes on to 1,023.99 before
+  // the next one starts; 99.99%.
+  std::vector<std::string> sizes{i18n::format_size_spaced(1000), i18n::format_size_spaced(1021),
+                                 i18n::format_size_spaced(1022), i18n::format_size_spaced(1023)};
+  for (const double unit : {1024.0, 1024.0 * 1024, 1024.0 * 1024 * 1024})
+    for (const double value : {1023.99, 1008.88})
+      sizes.push_back(i18n::format_size_spaced(static_cast<std::uint64_t>(std::ceil(value * unit))));
   const std::string share = i18n::format_percent(0.9999, 2);
-  widen(2, 10, {sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], sizes[6]});
+  for (const std::string& size : sizes) widen(2, 10, {size});
   widen(3, 10, {share, i18n::tr("Stopped"), i18n::tr("Waiting"), i18n::tr("Complete"), i18n::tr("Error")});
   widen(9, 21, {i18n::tr("Torrent"), i18n::tr("Web")});
   // The longest time left of a day's wait and the widest rates below and above a megabyte.

@@ -56,7 +56,17 @@ std::size_t page_after(std::size_t page, int steps) {
   return kTabOrder[static_cast<std::size_t>(at)];
 }
 
-std::optional<std::size_t> page_tabs(dialog::BodyContext& b, std::size_t page) {
+std::optional<std::size_t> page_tabs(dialog::BodyContext& b, std::size_t shown) {
+  // The keys first, so that the strip shows the page they chose in the same frame and its tab
+  // takes over the keyboard from a control of the page left (a tab sheet's Ctrl+Tab).
+  const widgets::TabSwitch keys = widgets::tab_switch_keys(widgets::current_input());
+  std::optional<std::size_t> keyed;
+  if (keys.next) {
+    keyed = page_after(shown, 1);
+  } else if (keys.previous) {
+    keyed = page_after(shown, -1);
+  }
+  const std::size_t page = keyed.value_or(shown);
   const std::span<const std::size_t> row_a(kTabOrder.data(), 6);
   const std::span<const std::size_t> row_b(kTabOrder.data() + 6, 6);
   const bool a_in_front = page < 5 || page == 11;
@@ -81,15 +91,11 @@ std::optional<std::size_t> page_tabs(dialog::BodyContext& b, std::size_t page) {
   ImGui::PushID(front_id);
   const std::vector<winui::DesignedTab> front_tabs = row_tabs(b.text.measure(), b.scale, front, catalogue, language);
   if (const auto got = winui::tab_sheet(b.at_x(0), {b.at_x(6), b.at_y(25), b.at_x(424), b.at_y(470)}, front_tabs,
-                                        in_front, catalogue, language))
+                                        in_front, catalogue, language, true))
     chosen = front[*got];
   ImGui::PopID();
-  if (chosen) return chosen;
-
-  const widgets::TabSwitch keys = widgets::tab_switch_keys(widgets::current_input());
-  if (keys.next) return page_after(page, 1);
-  if (keys.previous) return page_after(page, -1);
-  return std::nullopt;
+  // A tab clicked in the same frame wins over the keys.
+  return chosen ? chosen : keyed;
 }
 
 }  // namespace options

@@ -18,7 +18,8 @@ inline constexpr std::array<std::size_t, 12> kTabOrder{0, 1, 2, 3, 4, 11, 5, 6, 
 // The page `steps` places on from `page` in the rows' order, wrapping round. Pure.
 [[nodiscard]] std::size_t page_after(std::size_t page, int steps);
 
-// Draws the tabs and the page frame from (6, 45) to (421, 468); the page chosen in this frame.
-std::optional<std::size_t> page_tabs(dialog::BodyContext& b, std::size_t page);
+// Draws the tabs and the page frame from (6, 45) to (421, 468); the page chosen in this frame. A
+// focus on a control of the page the keys leave goes to the tab of the page they show.
+std::optional<std::size_t> page_tabs(dialog::BodyContext& b, std::size_t shown);
 
 }  // namespace options

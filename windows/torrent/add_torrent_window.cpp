@@ -225,8 +225,9 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
     }
     const torrents::CheckState state = tree.check_state(n);
     bool ticked = state == torrents::CheckState::checked;
-    if (winui::row_check(b.painter, b.at_x(x + 16), b.at_y(y + 2), ticked, node.name, node_key(n))) check = n;
-    if (state == torrents::CheckState::mixed) winui::tree_node_mark(b.painter, b.at_x(x + 16), b.at_y(y + 2));
+    const bool mixed = state == torrents::CheckState::mixed;
+    if (winui::row_check(b.painter, b.at_x(x + 16), b.at_y(y + 2), ticked, node.name, node_key(n), mixed)) check = n;
+    if (mixed) winui::tree_node_mark(b.painter, b.at_x(x + 16), b.at_y(y + 2));
     const fileicons::FileIconRequest icon = node.is_file() ? fileicons::FileIconRequest(fileicons::FileName{node.name})
                                                            : fileicons::FolderRequest{};
     fileicons::paint_file_icon_at(b.painter, icon, b.at_x(x + 35), b.at_y(y + 0.5f), b.pt(16));

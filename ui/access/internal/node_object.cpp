@@ -49,7 +49,7 @@ constexpr struct {
     {NodeState::selectable, ATK_STATE_SELECTABLE}, {NodeState::selected, ATK_STATE_SELECTED},
     {NodeState::expandable, ATK_STATE_EXPANDABLE}, {NodeState::expanded, ATK_STATE_EXPANDED},
     {NodeState::is_default, ATK_STATE_DEFAULT},    {NodeState::editable, ATK_STATE_EDITABLE},
-    {NodeState::has_popup, ATK_STATE_HAS_POPUP},
+    {NodeState::has_popup, ATK_STATE_HAS_POPUP},   {NodeState::indeterminate, ATK_STATE_INDETERMINATE},
 };
 
 // A node's children and its place among its parent's, from its window's tree.

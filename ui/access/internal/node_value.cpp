@@ -54,7 +54,14 @@ void value_and_text(AtkValue* value, gdouble* current, gchar** text) {
   if (text) *text = g_strdup(shown.c_str());
 }
 
-AtkRange* value_range(AtkValue*) { return nullptr; }  // the box keeps its limits to itself
+// The limits the box holds its number to; a reader that is told none takes 0 for both.
+AtkRange* value_range(AtkValue* value) {
+  const NodeData& d = data_of(value);
+  if (d.gone || !d.node.range) return nullptr;
+  return atk_range_new(d.node.range->minimum, d.node.range->maximum, nullptr);
+}
+
+gdouble value_increment(AtkValue*) { return 1; }  // the arrows and Up and Down step by one
 
 void value_set(AtkValue* value, gdouble number) {
   const NodeData& d = data_of(value);
@@ -66,6 +73,7 @@ void value_set(AtkValue* value, gdouble number) {
 void value_init(AtkValueIface* iface) {
   iface->get_value_and_text = value_and_text;
   iface->get_range = value_range;
+  iface->get_increment = value_increment;
   iface->set_value = value_set;
 }
 

@@ -24,7 +24,7 @@ constexpr struct {
     {NodeState::expandable, ATK_STATE_EXPANDABLE}, {NodeState::is_default, ATK_STATE_DEFAULT},
     {NodeState::editable, ATK_STATE_EDITABLE},     {NodeState::focusable, ATK_STATE_FOCUSABLE},
     {NodeState::checkable, ATK_STATE_CHECKABLE},   {NodeState::selectable, ATK_STATE_SELECTABLE},
-    {NodeState::has_popup, ATK_STATE_HAS_POPUP},
+    {NodeState::has_popup, ATK_STATE_HAS_POPUP},   {NodeState::indeterminate, ATK_STATE_INDETERMINATE},
 };
 
 // A spin box that shows a number in any digits (or nothing yet) offers it as a value; one that shows a time is

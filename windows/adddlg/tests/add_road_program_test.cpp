@@ -212,7 +212,7 @@ TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
     }
     if (picker) {
       // "+" beside the category opens the category editor over the window, which stays.
-      ASSERT_TRUE(press(*info, NodeRole::button, "+"));
+      ASSERT_TRUE(press(*info, NodeRole::button, "Add category"));
       const auto editor = window("Add category");
       ASSERT_TRUE(editor) << log();
       ASSERT_TRUE(press(*editor, NodeRole::button, "Cancel"));

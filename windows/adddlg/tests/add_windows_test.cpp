@@ -412,7 +412,7 @@ TEST_P(FileInfoKeys, EnterOnAFocusedButtonPressesThatButtonOnly) {
   run([&](AddHost& host) {
     UiDriver driver;
     fixture::Hand hand;
-    for (const Case& c : {Case{"+", false}, Case{"Download Later", true}}) {
+    for (const Case& c : {Case{"Add category", false}, Case{"Download Later", true}}) {
       SCOPED_TRACE(c.button);
       host.on_ui([&] {
         host.app.default_folder = dir_ / "Downloads";

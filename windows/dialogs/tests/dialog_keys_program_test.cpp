@@ -27,6 +27,7 @@
 #include "testing/pattern.h"
 #include "testing/program_test.h"
 #include "testing/window_test.h"
+#include "ui/tests/accessibility_bus.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
   const std::vector<Case> cases{
       {{"addurl", "Enter new address to download"}, {e("Address"), c("Use authorization"), b("OK"), b("Cancel")}, 0},
       {{"file-info", "Download File Info"},
-       {e("URL"), Stop{NodeRole::combo_box, "Category"}, b("+"), e("Save As"), b("..."),
+       {e("URL"), Stop{NodeRole::combo_box, "Category"}, b("Add category"), e("Save As"), b("..."),
         c("Remember this path for \"General\" category"), e("Description"), b("Download Later"), b("Start Download"),
         b("Cancel")},
        3},
@@ -856,9 +857,9 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   ASSERT_TRUE(w);
   const auto category = node(*w, NodeRole::combo_box, "Category");
   ASSERT_TRUE(category);
-  // Shift+Tab from Save As to "+" and to Category, whose list Alt+Down opens.
+  // Shift+Tab from Save As to "+" (Add category) and to Category, whose list Alt+Down opens.
   ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Save As"}; }));
-  ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::button, "+"}));
+  ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::button, "Add category"}));
   ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::combo_box, "Category"}));
   hand_->key("Alt+Down");
   ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::combo_box, "Category",
@@ -878,6 +879,111 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
 // Downloads that finish together open their "Download complete" windows one at a time, none
 // stacked on another; each is reached as a person reaches a window that opened by itself, by a
 // click on it, and Escape then closes it and lets the next one open.
+// Ctrl+Tab and Ctrl+Shift+Tab in Options, as real keys, switch to the next and the previous page
+// wherever the focus is, as a tab sheet does, wrapping round: from a control of the page the
+// keyboard goes to the new page's tab (it jumped to OK), from OK it stays there.
+TEST_F(DialogKeys, CtrlTabInOptionsSwitchesThePageWhereverTheFocusIs) {
+  open();
+  const auto w = reach("options", "Zaro Download Configuration");
+  ASSERT_TRUE(w);
+  const auto shown_page = [&] {
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::tab && n.selected.value_or(false)) return n.name;
+    return std::string();
+  };
+  const Stop ok{NodeRole::button, "OK"};
+  const auto t = [](const char* n) { return Stop{NodeRole::tab, n}; };
+  ASSERT_TRUE(wait_until([&] { return focused(*w) == ok; }, 20s)) << shown(focused(*w));
+  for (const char* chord : {"Ctrl+Tab", "Ctrl+Shift+Tab"}) {
+    hand_->key(chord);
+    EXPECT_TRUE(wait_until([&] { return shown_page() == (std::string_view(chord) == "Ctrl+Tab" ? "File types" : "General"); }, 10s))
+        << chord << " showed " << shown_page();
+    EXPECT_EQ(shown(focused(*w)), shown(ok)) << chord << " from OK";
+  }
+  // Into the page: Help, the strip's tab, the page's first control.
+  for (int i = 0; i < 3; ++i) (void)key_then_focus(*w, "Tab");
+  const std::optional<Stop> on_page = focused(*w);
+  ASSERT_TRUE(on_page && on_page->role == NodeRole::check_box) << shown(on_page);
+  struct Step {
+    const char* chord;
+    const char* page;
+  };
+  // Archives and General stand in different rows of the strip.
+  for (const Step& s : {Step{"Ctrl+Tab", "File types"}, Step{"Ctrl+Shift+Tab", "General"},
+                        Step{"Ctrl+Shift+Tab", "Archives"}, Step{"Ctrl+Tab", "General"}}) {
+    SCOPED_TRACE(std::string(s.chord) + " to " + s.page);
+    const std::optional<Stop> from = focused(*w);
+    hand_->key(s.chord);
+    EXPECT_TRUE(wait_until([&] { return shown_page() == s.page; }, 10s)) << shown_page();
+    EXPECT_TRUE(wait_until([&] { return focused(*w) == t(s.page); }, 10s))
+        << "from " << shown(from) << " to " << shown(focused(*w));
+    // On into the new page, for the next keys.
+    const std::optional<Stop> in_page = key_then_focus(*w, "Tab");
+    EXPECT_TRUE(in_page && in_page->role != NodeRole::tab && in_page != ok) << shown(in_page);
+  }
+  hand_->key("Escape");
+  EXPECT_TRUE(gone(w->title));
+}
+
+// The question before downloads are deleted holds the main window's input while it is open: a
+// click on a toolbar button there does nothing (the click that answers comes after it and is
+// taken), and once it is answered the main window takes clicks again.
+TEST_F(DialogKeys, TheDeleteQuestionRefusesTheMainWindowsInputUntilItIsAnswered) {
+  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin")}));
+  const auto main = active(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  const auto question = show("delete", "Confirm deletion of downloads");
+  ASSERT_TRUE(question);
+  const auto toolbar = [&](const char* name) {
+    const auto button = node(*main, NodeRole::button, name);
+    EXPECT_TRUE(button) << names(*main);
+    return button;
+  };
+  const auto options = toolbar("Options");
+  ASSERT_TRUE(options);
+  hand_->click_node(*main, *options);
+  const auto no = node(*question, NodeRole::button, "No");
+  ASSERT_TRUE(no);
+  hand_->click_node(*question, *no);
+  EXPECT_TRUE(gone(question->title)) << "the click on No did not reach the question";
+  // Taken in order: the main window's next click opens its window, and the one before opened none.
+  const auto scheduler = toolbar("Scheduler");
+  ASSERT_TRUE(scheduler);
+  hand_->click_node(*main, *scheduler);
+  EXPECT_TRUE(active("Scheduler")) << "the main window took no click after the question";
+  EXPECT_TRUE(std::ranges::none_of(driver().windows(), [](const UiWindow& w) { return w.title == "Zaro Download Configuration"; }))
+      << "the click on Options reached the main window while the question was open";
+  EXPECT_EQ(saved_list_when([](const Json& l) { return l["items"].size() == 1; })["items"].size(), 1u);
+  hand_->key("Escape");
+  EXPECT_TRUE(gone("Scheduler"));
+}
+
+// What a screen reader is told over the desktop's accessibility bus: the button beside the
+// category by what it does, not by its "+", and a number box's limits (a reader that is told none
+// says the largest number is 0).
+TEST_F(DialogKeys, AScreenReaderHearsTheAddCategoryButtonAndTheLimitsOfANumberBox) {
+  zdtest::AccessibilityBus bus(dir_);
+  ASSERT_TRUE(bus.ok()) << bus.log();
+  open();
+  const auto told = [&](const std::string& title, const char* role, const char* name, const char* out) {
+    return zdtest::AccessibilityBus::run_client(ZD_SOURCE_DIR, {"node", title, role, name}, dir_ / out);
+  };
+  const auto info = reach("file-info", "Download File Info");
+  ASSERT_TRUE(info);
+  const auto [button_status, button] = told(info->title, "push button", "Add category", "access-add-category.txt");
+  EXPECT_EQ(button_status, 0) << button;
+  hand_->key("Escape");
+  ASSERT_TRUE(gone(info->title));
+  const auto limiter = reach("speedlimit", "Speed Limiter settings");
+  ASSERT_TRUE(limiter);
+  const auto [box_status, box] =
+      told(limiter->title, "spin button", "Maximum download speed for one file", "access-speed-box.txt");
+  EXPECT_EQ(box_status, 0) << box;
+  EXPECT_NE(box.find("minimum: 1 maximum: 9999999"), std::string::npos) << box;
+  hand_->key("Escape");
+  EXPECT_TRUE(gone(limiter->title));
+}
+
 TEST_F(DialogKeys, CompletionWindowsOpenOneAtATimeAndEscapeClosesTheClickedOne) {
   fixture::NginxServer nginx;
   const std::vector<std::string> files{"one.bin", "two.bin", "three.bin"};

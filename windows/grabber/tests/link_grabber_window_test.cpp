@@ -320,6 +320,41 @@ TEST_F(LinkGrabberWindow, CtrlVAddsTheCopiedLinksUnlessAnEditorBoxHasTheFocus) {
       });
 }
 
+// A page's address alone, with web pages hidden: the count line says the page is hidden, where it
+// read "0 of 0 selected" as if nothing had come; with the pages shown it counts the page.
+TEST_F(LinkGrabberWindow, APageAloneSaysThatItIsHidden) {
+  bool closed = false;
+  fixture::run_app_host(
+      grabber_step(closed),
+      [&](AppHost& host) {
+        UiDriver driver;
+        host.on_ui([&] {
+          host.app.settings.grabber_hide_pages = true;
+          app::open_grabber_with(host.app, "Browser", {{.address = "https://news.example/today/front.html"}});
+        });
+        const auto w = driver.wait_for_window("Link grabber");
+        ASSERT_TRUE(w);
+        // The count line, once it reads `text`; the texts of the window when it never did.
+        std::string seen;
+        const auto count = [&](const std::string& text) {
+          return fixture::wait_until([&] {
+            seen.clear();
+            for (const UiNode& n : driver.nodes(*w)) {
+              if (n.role != NodeRole::text) continue;
+              if (n.name == text) return true;
+              seen += " [" + n.name + "]";
+            }
+            return false;
+          }, 20s);
+        };
+        EXPECT_TRUE(count("0 of 0 selected   1 web page hidden")) << seen;
+        ASSERT_TRUE(fixture::press_node(driver, *w, NodeRole::check_box, "Hide web pages"));
+        EXPECT_TRUE(count("1 of 1 selected")) << seen;
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
+      });
+}
+
 // A link's file name as the table paints it, in a left-to-right and a right-to-left language: its
 // words, then its extension, from left to right, as the download list shows it (read from the
 // painted text's shaped glyphs).

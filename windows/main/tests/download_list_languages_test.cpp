@@ -107,9 +107,9 @@ class ListLanguages : public zdtest::XWindowTest<> {
 
   // The main window of an App with `copies` times the script's downloads, in its language and
   // theme, run until `body` returns.
-  // With `torrents`, every download is a torrent's.
+  // With `torrents`, every download is a torrent's; `sizes`, when given, are the downloads' sizes.
   void run(const Script& script, bool dark, std::size_t copies, const fixture::ScriptedFrame::Script& body,
-           bool torrents = false) {
+           bool torrents = false, const std::vector<std::uint64_t>& sizes = {}) {
     const fixture::WindowLook look{script.language, dark};
     const auto ran = fixture::run_window(
         [&](const window::CreationContext& context) {
@@ -125,7 +125,7 @@ class ListLanguages : public zdtest::XWindowTest<> {
               app::ListEntry entry;
               entry.item.id = id++;
               entry.item.file_name = copy == 0 ? script.names[i] : fmt::format("{} {}", copy, script.names[i]);
-              entry.item.size = 1'000'000 * (i + 1);
+              entry.item.size = i < sizes.size() ? sizes[i] : 1'000'000 * (i + 1);
               entry.item.downloaded = i % 2 == 0 ? 250'000 * (i + 1) : *entry.item.size;
               entry.item.status = i % 2 == 0 ? store::DownloadStatus::stopped : store::DownloadStatus::complete;
               if (i == 2) entry.item.status = store::DownloadStatus::error;
@@ -261,6 +261,41 @@ TEST_P(ListSourceBadge, ATorrentsBadgeShowsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Longest, ListSourceBadge, testing::Values("ru", "ja"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The Size column of a list whose columns were never changed shows the widest sizes whole in
+// every language the program ships: four digits of a unit (1,008.38 KB was cut to "1008.38 ..."),
+// with the language's group separator.
+class ListSizeColumn : public ListLanguages, public testing::WithParamInterface<std::string> {};
+
+TEST_P(ListSizeColumn, TheWidestSizesShowWhole) {
+  const std::string language = GetParam();
+  i18n::use_test_catalogue(&i18n::program_catalogue());
+  // 1,023.99 and 1,008.38 KB, 1,023.99 MB and GB, as the list writes them.
+  const std::vector<std::uint64_t> sizes{1'048'566, 1'032'581, 1'073'731'338, 1'099'500'886'508};
+  const Script script{language, {"a.iso", "b.zip", "c.pdf", "d.mp3"}, "", "", ""};
+  run(script, false, 1, [&](fixture::ScriptedFrame&) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainWindowTitle);
+    ASSERT_TRUE(w);
+    std::vector<UiNode> cells;
+    EXPECT_TRUE(wait_for([&] {
+      cells.clear();
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.author_id == "cell-2" && !n.name.empty()) cells.push_back(n);
+      return cells.size() == sizes.size();
+    })) << cells.size() << " Size cells";
+    for (const UiNode& cell : cells) EXPECT_EQ(cell.text, cell.name) << "the size shows whole";
+  }, false, sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ListSizeColumn,
+                         testing::Values("en", "ar", "de", "es", "fr", "he", "hi", "it", "ja", "ko", "pl", "pt-br", "ru",
+                                         "tr", "uk", "zh-hans", "zh-hant"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::ranges::replace(name, '-', '_');
+                           return name;
+                         });
 
 // A list longer than the window, in each language, light and dark, with a sort and a selection.
 class ListLooks : public ListLanguages, public testing::WithParamInterface<fixture::WindowLook> {};

@@ -247,7 +247,7 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
 // The launcher entry's progress on a private session bus: shown while the download runs, hidden
 // once it stopped, as a dock reads the signals.
 // A server that sends no parts of a file: a stop starts the download again from the beginning, so
-// the user's Pause (the progress window's), Pause All, Exit and Stop Queue ask first. No goes on downloading,
+// the user's Pause (the progress window's), Stop All, Exit and Stop Queue ask first. No goes on downloading,
 // Yes stops. A download that can be resumed pauses without a question (the test above).
 TEST_F(ProgressProgram, AStopThatWouldLoseTheProgressAsksFirst) {
   fixture::NginxServer nginx({.server_extra = "limit_rate 24k; max_ranges 0;"});
@@ -289,7 +289,8 @@ TEST_F(ProgressProgram, AStopThatWouldLoseTheProgressAsksFirst) {
       {"the progress window's Pause",
        [&] { ASSERT_TRUE(driver().press(*w, *node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; }))); },
        "Pause", "Pause anyway?"},
-      {"Pause All", [&] { ASSERT_TRUE(press(*main, NodeRole::button, "Stop All")); }, "Pause", "Pause anyway?"},
+      {"Stop All", [&] { ASSERT_TRUE(press(*main, NodeRole::button, "Stop All")); }, "Stop All",
+       "Stop all downloads anyway?"},
       {"Tasks > Exit", [&] { ASSERT_TRUE(fixture::choose_menu(driver(), *main, {"Tasks", "Exit"})); }, "Exit", "Exit anyway?"},
       {"Stop Queue, with the download in the running main queue",
        [&] {
@@ -325,9 +326,9 @@ TEST_F(ProgressProgram, AStopThatWouldLoseTheProgressAsksFirst) {
     const std::string before = row();
     EXPECT_TRUE(wait_for_program([&] { return row() != before; }, 20s)) << before;
   }
-  // Yes to Pause All stops it.
+  // Yes to Stop All stops it.
   ASSERT_TRUE(press(*main, NodeRole::button, "Stop All"));
-  const auto q = question("Pause", "Pause anyway?");
+  const auto q = question("Stop All", "Stop all downloads anyway?");
   ASSERT_TRUE(q);
   ASSERT_TRUE(press(*q, NodeRole::button, "Yes"));
   EXPECT_TRUE(wait_for_program([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();

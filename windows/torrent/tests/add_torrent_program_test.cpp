@@ -41,6 +41,7 @@
 #include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
+#include "ui/tests/accessibility_bus.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -627,6 +628,35 @@ TEST_F(AddTorrentProgram, ATorrentTheListHoldsIsRefusedWhenItIsRead) {
   ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
   EXPECT_TRUE(gone(kAddTitle));
   EXPECT_EQ(saved_list_when([](const Json&) { return true; }, 1s)["items"].size(), 1u);
+}
+
+// A screen reader over the desktop's accessibility bus: a folder some of whose files are ticked
+// is told as partly ticked (AT-SPI's indeterminate), not as unticked; ticked whole again, as
+// checked.
+TEST_F(AddTorrentProgram, AScreenReaderHearsAPartlyTickedFolderAsPartlyTicked) {
+  if (const std::string missing = zdtest::AccessibilityBus::missing(); !missing.empty()) GTEST_SKIP() << missing;
+  zdtest::AccessibilityBus bus(dir_);
+  ASSERT_TRUE(bus.ok()) << bus.log();
+  open();
+  hand_over(torrent_file_.string());
+  const auto w = driver().wait_for_window(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 5; }, 60s)) << ::testing::PrintToString(tree_rows(*w));
+  const auto told = [&](const char* state, const char* out) {
+    return zdtest::AccessibilityBus::run_client(ZD_SOURCE_DIR, {"node", kAddTitle, "check box", "Set", state},
+                                                dir_ / out);
+  };
+  ASSERT_TRUE(press(*w, NodeRole::check_box, "one.bin"));
+  const auto [partly_status, partly] = told("indeterminate", "access-partly.txt");
+  EXPECT_EQ(partly_status, 0) << partly;
+  EXPECT_NE(partly.find("states: "), std::string::npos) << partly;
+  EXPECT_EQ(partly.find(" checked"), std::string::npos) << "a partly ticked folder is not told as checked\n" << partly;
+  ASSERT_TRUE(press(*w, NodeRole::check_box, "one.bin"));
+  const auto [whole_status, whole] = told("checked", "access-whole.txt");
+  EXPECT_EQ(whole_status, 0) << whole;
+  EXPECT_EQ(whole.find("indeterminate"), std::string::npos) << whole;
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(gone(kAddTitle));
 }
 
 // The question under a person's keys, with a window manager to give it the keyboard focus: No is
