@@ -43,6 +43,8 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
+#include "tools/registry/registry.h"
 
 namespace {
 
@@ -582,6 +584,12 @@ TEST_F(HeadlessApp, AQueueStartsItsNextFileWhenOneEnds) {
 }
 
 TEST_F(HeadlessApp, AQueuedStartThatFailsAtOnceWaitsLikeAFailedJob) {
+  // No yt-dlp is found: PATH holds only an empty folder of the test's, and the computer's yt-dlp
+  // that an earlier test of the process found there is no longer on record as the system's (the
+  // next look-up that finds it records it again).
+  const fixture::TempFolder no_programs{"empty-path"};
+  const fixture::ScopedEnv path("PATH", no_programs.path().string());
+  fs::remove(tools::tools_folder().value() / "system.json");
   store::Item video;
   video.id = app_->next_id++;
   video.url = *url::Url::parse("https://video.example/watch");

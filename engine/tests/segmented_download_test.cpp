@@ -174,6 +174,34 @@ TEST_F(SegmentedDownload, AConnectionStalledNearTheEndIsNotWaitedFor) {
   })) << "the rest was asked for from where the stalled connection's bytes stopped\n" << ranges_asked(seen);
 }
 
+// A server that sends no parts and goes quiet partway: what came before the quiet spell is shown
+// while it lasts, not only once the server sends again or the download ends. The file comes on
+// connection 0 alone, so no other connection's news publishes the count meanwhile. A small file
+// (the client's small buffers) and a long one (its large ones).
+TEST_F(SegmentedDownload, AQuietAnswerWithoutRangesShowsTheBytesThatCame) {
+  struct Case {
+    std::uint64_t size;
+    std::uint64_t held_at;
+  };
+  for (const Case c : {Case{300'000, 100'000}, Case{16 * kMiB, kMiB + 100'000}}) {
+    SCOPED_TRACE(c.size);
+    fixture::FixtureServer srv;
+    srv.serve("/quiet.bin", fixture::Resource{.size = c.size, .ranges = false, .hold_at = c.held_at});
+    TempDir into;
+    auto handle = download::start(runtime, request_for(srv.url("/quiet.bin"), into.path()), test_options(4));
+    std::uint64_t shown = 0;
+    EXPECT_TRUE(wait_until([&] {
+      shown = download::snapshot(handle).downloaded;
+      return srv.holding() && shown == c.held_at;
+    }, 20s)) << "shown " << shown << " of the " << c.held_at << " bytes sent";
+    srv.release_hold();
+    auto outcome = download::join_blocking(handle);
+    ASSERT_TRUE(outcome) << joined(messages(handle));
+    EXPECT_TRUE(fixture::file_matches_pattern(*outcome, c.size));
+    EXPECT_EQ(srv.requests().size(), 1u) << "no part is asked of a server that sends none";
+  }
+}
+
 // The wait for a download's end may be abandoned any number of times (the progress printer does so
 // at every tick), returns once the task has ended and leaves the outcome to the one join.
 TEST_F(SegmentedDownload, TheEndCanBeAwaitedAndAbandonedBeforeTheJoin) {

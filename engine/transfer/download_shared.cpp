@@ -74,6 +74,7 @@ void DownloadShared::fill(DownloadProgress& copy) const {
 }
 
 void DownloadShared::publish() {
+  owed_ = false;
   // One copy a publication, shared by every reader. A copy that no reader holds any more is written
   // over in place, its texts and tables keeping their storage; one a reader holds is never changed.
   published_at_ = std::chrono::steady_clock::now();
@@ -111,7 +112,30 @@ void DownloadShared::publish() {
 }
 
 void DownloadShared::publish_soon() {
-  if (std::chrono::steady_clock::now() - published_at_ >= kPublishSpacing) publish();
+  if (std::chrono::steady_clock::now() - published_at_ >= kPublishSpacing) {
+    publish();
+    return;
+  }
+  // The last count before a quiet spell (a server that holds its bytes back) would otherwise stay
+  // unseen until the next change, however long that takes.
+  owed_ = true;
+  publish_when_due();
+}
+
+void DownloadShared::publish_when_due() {
+  if (owed_armed_ || !owner) return;
+  std::weak_ptr<DownloadShared> self = weak_from_this();
+  if (self.expired()) return;
+  if (!owed_timer_) owed_timer_.emplace(owner);
+  owed_armed_ = true;
+  owed_timer_->expires_at(published_at_ + kPublishSpacing);
+  // On the owner strand; a record dropped meanwhile is not reached.
+  owed_timer_->async_wait([self = std::move(self)](std::error_code ec) {
+    const auto shared = self.lock();
+    if (!shared) return;
+    shared->owed_armed_ = false;
+    if (!ec && shared->owed_) shared->publish_soon();
+  });
 }
 
 DownloadProgress DownloadShared::published() const { return *published_shared(); }

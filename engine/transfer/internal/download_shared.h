@@ -16,6 +16,7 @@
 #include "engine/transfer/planner.h"
 
 #include <asio/any_io_executor.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -28,7 +29,7 @@
 
 namespace download {
 
-struct DownloadShared {
+struct DownloadShared : std::enable_shared_from_this<DownloadShared> {
   explicit DownloadShared(url::Url address, asio::any_io_executor owner = {});
 
   asio::any_io_executor owner;  // the strand every task of the download runs on
@@ -49,7 +50,8 @@ struct DownloadShared {
   [[nodiscard]] std::shared_ptr<server::ServerState> server() const;
 
   // Copies the progress, with the planner's segment table and count when it exists, for
-  // snapshots. publish() at once; publish_soon() at most every 50 ms (byte counts).
+  // snapshots. publish() at once; publish_soon() at most every 50 ms (byte counts): a change it
+  // leaves for later is published once the 50 ms are over, even when nothing changes after it.
   void publish();
   void publish_soon();
   [[nodiscard]] DownloadProgress published() const;
@@ -69,6 +71,12 @@ struct DownloadShared {
   void fill(DownloadProgress& copy) const;
   std::atomic<std::uint64_t> publications_{0};
   std::chrono::steady_clock::time_point published_at_{};
+  // A change publish_soon left unpublished, and the owner's timer that publishes it when due (only
+  // for a record owned through a shared pointer and with an owner strand).
+  bool owed_ = false;
+  bool owed_armed_ = false;
+  std::optional<asio::steady_timer> owed_timer_;
+  void publish_when_due();
 };
 
 // The copy the owner last published, with the server's current snapshot. Any thread.
