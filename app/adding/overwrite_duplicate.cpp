@@ -1,5 +1,6 @@
 #include "app/adding/overwrite_duplicate.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/files/removal.h"
@@ -29,8 +30,11 @@ void settle_overwrite(App& app, std::uint64_t added, std::uint64_t overwritten, 
   delete_downloads(app, {overwritten}, false);
   store::Item& item = find_entry(app, added)->item;
   item.replaces = file;
-  // Finished already (an early start while the file-information window was open): replaced now.
-  if (item.status == store::DownloadStatus::complete) take_replaced_place(app, item);
+  // Finished already (an early start while the file-information window was open): replaced now,
+  // unless the early start is to give its file back (Later) or fetch it again elsewhere: the file
+  // that would take the place is deleted then, and the place is taken when the new run completes.
+  const bool redone = std::ranges::any_of(app.retargets, [added](const Retarget& r) { return r.id == added; });
+  if (item.status == store::DownloadStatus::complete && !redone) take_replaced_place(app, item);
   app.dirty = true;
 }
 

@@ -46,6 +46,7 @@
 #include "app/list/rows_in_order.h"
 #include "app/jobs/origin_mark.h"
 #include "app/network/network_slots.h"
+#include "app/tests/lab_torrents.h"
 #include "app/tests/step_until.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
@@ -81,18 +82,11 @@ std::optional<std::string> origin_of(const fs::path& file) {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-torrent::SessionConfig loopback(const fs::path& home) {
-  torrent::SessionConfig config;
-  config.home = home;
-  return config;
-}
-
-// A session opener for the torrent manager: loopback only, with `peers` for every torrent.
-torrent::SessionOpener lab_opener(std::vector<std::string> peers = {}) {
-  return [peers](const torrent::SessionConfig& config) {
-    return torrent::open_lab_session(config, {.peers = peers});
-  };
-}
+using zdtest::lab_opener;
+using zdtest::loopback;
+using zdtest::peer_of;
+using zdtest::request_for;
+using zdtest::write_set;
 
 class AppTorrents : public ::testing::Test {
  protected:
@@ -131,33 +125,10 @@ class AppTorrents : public ::testing::Test {
     return zdtest::step_until(*app_, done, limit, 20ms);
   }
 
-  // Waits until `session` has all of `hash` and seeds it: a peer that connects while the seeder
-  // is still checking its files is turned away, and the engine tries it again only a minute later.
-  bool seeds(torrent::TorrentSession& session, const std::string& hash) {
-    return step_until([&] {
-      const auto status = session.status(hash);
-      return status && status->phase == torrent::TorrentPhase::Finished;
-    });
-  }
-
-  // A loopback seeder whose session lives in `home`, once it has all of `created` from `folder`
-  // and seeds it; null (with the step that failed) when it doesn't.
+  bool seeds(torrent::TorrentSession& session, const std::string& hash) { return zdtest::seeds(*app_, session, hash); }
   std::unique_ptr<torrent::TorrentSession> seeding(const fs::path& home, const torrent::CreatedTorrent& created,
                                                    const fs::path& folder) {
-    auto session = torrent::open_lab_session(loopback(home), {});
-    if (!session) {
-      ADD_FAILURE() << "the seeder's session did not open";
-      return nullptr;
-    }
-    if (!(*session)->add(created.bytes, {.folder = folder})) {
-      ADD_FAILURE() << "the seeder did not take the torrent";
-      return nullptr;
-    }
-    if (!seeds(**session, created.info_hash)) {
-      ADD_FAILURE() << "the seeder never had the whole torrent";
-      return nullptr;
-    }
-    return std::move(*session);
+    return zdtest::seeding(*app_, home, created, folder);
   }
 
   // A torrent "duo" of a.bin (3 MiB) and b.bin (`b_size`), its seeder, and the App's torrents
@@ -192,23 +163,7 @@ class AppTorrents : public ::testing::Test {
     return duo;
   }
 
-  // The App's torrents, their sessions on loopback finding every torrent at `peers`.
-  void open_torrents(std::vector<std::string> peers = {}) {
-    torrents::ensure_torrents(*app_);
-    app_->torrents->open_session = lab_opener(std::move(peers));
-  }
-  // What the add-torrent window hands over for `created`: saved as `name` into `folder`, started now.
-  static torrents::AddTorrentRequest request_for(const torrent::CreatedTorrent& created, std::string name,
-                                                 const fs::path& folder, std::uint64_t size = 0) {
-    return {.torrent_bytes = created.bytes,
-            .info_hash = created.info_hash,
-            .name = std::move(name),
-            .folder = folder,
-            .size = size};
-  }
-  static std::string peer_of(const torrent::TorrentSession& session) {
-    return "127.0.0.1:" + std::to_string(session.port());
-  }
+  void open_torrents(std::vector<std::string> peers = {}) { zdtest::open_lab_torrents(*app_, std::move(peers)); }
 
   rt::Runtime runtime_;
   std::unique_ptr<app::App> app_;
@@ -544,15 +499,6 @@ TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {
     EXPECT_EQ(fs::exists(data.path / "a.bin"), !c.files);
     state.stop_session(true);
   }
-}
-
-// The folder "set" in `data`: one.bin (200,000 bytes) and sub/two.bin (50,000).
-fs::path write_set(const fs::path& data) {
-  const auto root = data / "set";
-  fs::create_directories(root / "sub");
-  fixture::write_pattern_file(root / "one.bin", 200000);
-  fixture::write_pattern_file(root / "sub" / "two.bin", 50000);
-  return root;
 }
 
 // A finished download the session has let go of is deleted with its files from the kept file

@@ -20,6 +20,7 @@
 #include "app/video/tool_job.h"
 #include "app/video/add_video.h"
 #include "app/tests/step_until.h"
+#include "app/tests/system_video_tools.h"
 #include "core/ascii.h"
 #include "core/runtime.h"
 #include "ipc/inbox.h"
@@ -68,11 +69,7 @@ class AppVideo : public ::testing::Test {
     // The App's saves reach the Secret Service: this process's unlocked keyring answers them, not
     // a locked one the bus would start on its own and leave to the keyring tests after this one.
     (void)zdtest::start_session_keyring();
-    const auto tools = tools::tools_folder().value();
-    registered_before_ = tools::load_programs(tools);
-    ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::YtDlp, "/usr/bin/yt-dlp"));
-    ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
-    ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
+    ASSERT_TRUE(tools_.emplace().registered());
     make_media(nginx_.root());
     out_ = fixture::make_temp_folder("app-video");
     auto [sender, receiver] = ipc::handoff_queue();
@@ -90,7 +87,7 @@ class AppVideo : public ::testing::Test {
       app::drop_app(std::move(app_));
     }
     fs::remove_all(out_);
-    EXPECT_TRUE(tools::save_programs(tools::tools_folder().value(), registered_before_));
+    tools_.reset();
   }
 
   template <class Pred>
@@ -115,7 +112,7 @@ class AppVideo : public ::testing::Test {
     return app::add_item(*app_, {.address = url::Url::parse(nginx_.url(path)).value(), .target = target});
   }
 
-  tools::Programs registered_before_{};
+  std::optional<zdtest::SystemVideoTools> tools_;
   fixture::NginxServer nginx_{fixture::NginxServer::Options{.server_extra = "location /slow/ { limit_rate 16k; }"}};
   rt::Runtime runtime_;
   std::optional<ipc::HandOffSender> sender_;
