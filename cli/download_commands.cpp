@@ -172,7 +172,8 @@ asio::awaitable<CommandResult> resume(const Resume& command, bool json, CommandC
   auto running = co_await rt::run_blocking(*context.runtime, std::move(start_resume));
   if (!running) co_return std::unexpected(CommandError{errors::user_error_text(running.error()), {}, false});
   auto timer = context.make_timer();
-  co_return co_await watch_download(**running, json, *context.console, *timer);
+  co_return co_await watch_download(**running, json, *context.console, *timer,
+                                    record ? state::downloaded_bytes(*record) : 0);
 }
 
 }  // namespace cli

@@ -169,15 +169,14 @@ std::string kept_hint(const std::filesystem::path& state_file) {
 asio::awaitable<void> RunningDownload::ended() { co_await rt::CancelToken().cancelled(); }
 
 asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool json, Console& console,
-                                              PassTimer& timer) {
+                                              PassTimer& timer, std::uint64_t resumed_from) {
   const auto start = timer.now();
   SpeedMeter meter(start);
   bool ended = false;
   // The timer's first pass comes at once (and sets up its signal handling): take it outside the
   // race with the download's end, which would otherwise be abandoned before it has begun.
   auto wake = co_await timer.next();
-  // A resume whose server answers with the whole file starts over: said once, as the count drops.
-  std::optional<std::uint64_t> resumed_at;
+  // A resume whose server answers with the whole file starts over: said once.
   bool told_started_over = false;
   while (true) {
     if (wake == PassTimer::Wake::Interrupt) {
@@ -185,8 +184,7 @@ asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool js
       if (!json) console.out("\npausing\u2026\n");
     }
     const auto progress = download.snapshot();
-    if (!resumed_at) resumed_at = progress.downloaded;
-    if (!json && !told_started_over && *resumed_at > 0 && progress.resumable == download::ResumeCapability::No) {
+    if (!json && !told_started_over && resumed_from > 0 && progress.resumable == download::ResumeCapability::No) {
       told_started_over = true;
       console.out("\n" + started_over_text());
     }

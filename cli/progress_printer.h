@@ -81,8 +81,9 @@ struct ProgressFigures {
 
 // Runs the printer to the download's end; success when complete or paused, else the download's
 // error (its display text) as the command's error. A pause names the state file only when it is
-// there. Runs on the command's task.
+// there. `resumed_from`: the bytes a resume's state file held, which a server that sends no parts
+// makes it receive again (said once). Runs on the command's task.
 asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool json, Console& console,
-                                              PassTimer& timer);
+                                              PassTimer& timer, std::uint64_t resumed_from = 0);
 
 }  // namespace cli
