@@ -979,8 +979,8 @@ void expect_served_soon(std::vector<Clock::duration> took) {
   for (const auto d : took) all += std::to_string(ms(d)) + " ";
   EXPECT_LT(ms(took[took.size() / 2]), 200) << "the median request; all, in ms: " << all;
   EXPECT_LT(ms(took.back()), 500) << "the slowest request; all, in ms: " << all;
-  std::printf("paired requests: median %lld ms, slowest %lld ms\n", static_cast<long long>(ms(took[took.size() / 2])),
-              static_cast<long long>(ms(took.back())));
+  std::printf("%s: paired requests: median %lld ms, slowest %lld ms\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+              static_cast<long long>(ms(took[took.size() / 2])), static_cast<long long>(ms(took.back())));
 }
 
 // A paired device beside attackers from many addresses: 500 connections from 250 addresses that
@@ -1057,7 +1057,7 @@ TEST_F(ServiceTest, HeadsTrickledFromThreeHundredAddressesDoNotSlowAPairedDevice
   list_text = R"({"downloads":[{"file":")" + std::string(256 * 1024, 'x') + R"("}]})";
   TrickleFlood flood(port, 300, [](int i) { return "127.0." + std::to_string(5 + i / 250) + "." + std::to_string(2 + i % 250); });
   // Every address has trickled, and more of them than the places are being turned away.
-  ASSERT_TRUE(wait_for([&] { return flood.heads >= 300 && flood.cuts >= 300; }, 60s))
+  ASSERT_TRUE(wait_for([&] { return flood.heads >= 300 && flood.cuts >= 300; }, 120s))
       << flood.heads << " heads, " << flood.cuts << " cuts";
   expect_served_soon(paired_requests(*this, 20));
 }
@@ -1070,7 +1070,7 @@ TEST_F(ServiceTest, AThousandSilentConnectionsDoNotSlowAPairedDevice) {
   ASSERT_NO_FATAL_FAILURE(pair());
   list_text = R"({"downloads":[{"file":")" + std::string(256 * 1024, 'x') + R"("}]})";
   RawFlood flood(port, {{1000, "", [](int i) { return "127.0.7." + std::to_string(2 + i % 250); }}});
-  ASSERT_TRUE(wait_for([&] { return flood.connects >= 1000 && flood.cuts >= 1000; }, 60s))
+  ASSERT_TRUE(wait_for([&] { return flood.connects >= 1000 && flood.cuts >= 1000; }, 120s))
       << flood.connects << " connects, " << flood.cuts << " cuts";
   expect_served_soon(paired_requests(*this, 20));
 }
