@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ascii.h"
@@ -57,6 +58,16 @@ constexpr std::size_t kParkedPerAddress = 4;
 // still on its way would be lost with the connection. A connection waiting for its first byte may
 // make room for a paired device's newcomer at once.
 constexpr auto kIdleBeforeEviction = std::chrono::milliseconds(100);
+// Addresses whose connections ended without a request answered: how long one is remembered, and
+// how many are. A newcomer of an address none of whose connections ended so lately, and that holds
+// no connection now, is a fresh one.
+constexpr auto kUnservedTime = std::chrono::seconds(60);
+constexpr std::size_t kUnservedAddresses = 4096;
+
+// Who a newcomer is, in the order its claim to a place grows: a stranger whose address held or
+// lost connections lately; a stranger of a fresh address (a client come for the first time, or a
+// paired device from an address it has not sent its token from yet); a paired device's address.
+enum class Claim { stranger, fresh, paired };
 
 struct Connection : std::enable_shared_from_this<Connection> {
   Connection(asio::any_io_executor ex, tcp::socket socket, std::shared_ptr<ServerTls> config)
@@ -70,6 +81,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
   tcp::endpoint peer;  // set before the connection's tasks start, then only read
   // A paired device came from its address lately: strangers make room before it. Same as `peer`.
   bool paired = false;
+  Claim claim = Claim::stranger;  // set with `paired`, of the newcomer it was
+  // A request's head was read whole (a plain-HTTP one too). On the connection's strand.
+  bool served = false;
   // Nothing of a request read: waiting for the first byte, or between requests. Written on the
   // connection's strand, read by the accept loop that looks for a place to free.
   std::atomic<bool> idle{false};
@@ -85,6 +99,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool stopping = false;  // the service stopped: no further request on this connection
   std::atomic<bool> closed{false};
   std::function<void(bool evicted)> on_gone;
+  std::function<void()> on_unserved;  // at a close before any request's head was whole
 
   ~Connection() {
     if (on_gone) on_gone(evicted.load());
@@ -122,8 +137,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
     SSL* ssl = stream.native_handle();
     return SSL_has_pending(ssl) == 1 || BIO_ctrl_pending(SSL_get_rbio(ssl)) > 0;
   }
+  // On the connection's strand, or before its tasks have started.
   void close() {
     if (closed.exchange(true)) return;
+    if (!served && on_unserved) on_unserved();
     asio::error_code ec;
     stream.lowest_layer().close(ec);
     timer.cancel();
@@ -232,6 +249,13 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   bool placing_parked = false;  // the waiting room's task runs; on `strand` only
   std::mutex mu;
   std::vector<std::weak_ptr<Connection>> connections;  // under mu
+  // When a connection of each address last ended without a request answered (at most
+  // kUnservedAddresses, for kUnservedTime). A lock of its own: a connection may end while `mu` is
+  // held (the last owner a look at the list); never held together with `mu`.
+  std::mutex unserved_mu;
+  std::unordered_map<asio::ip::address, Clock::time_point> unserved;  // under unserved_mu
+  Clock::time_point unserved_purged;  // under unserved_mu
+  void purge_unserved(Clock::time_point now);
   // Finished handshakes on their way to HTTP serving; each keeps its place under the cap.
   HandOverQueue<std::shared_ptr<Connection>> handed;
 
@@ -245,7 +269,9 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   [[nodiscard]] std::size_t held_by(const asio::ip::address& address, bool heads_only);
   [[nodiscard]] std::size_t heads_held();
   [[nodiscard]] bool may_give_way(const asio::ip::address& address, bool heads_only);
-  bool make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool for_paired);
+  void note_unserved(const asio::ip::address& address);
+  [[nodiscard]] bool is_fresh(const asio::ip::address& address);
+  bool make_room(const std::optional<asio::ip::address>& from, bool heads_only, Claim claim);
   asio::awaitable<void> serve_loop();
   asio::awaitable<void> classify(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
@@ -268,6 +294,10 @@ asio::awaitable<void> Listener::State::accept_loop() {
     }
     ++open;
     auto c = std::make_shared<Connection>(conn_strand, std::move(socket), tls);
+    asio::error_code peer_ec;
+    c->peer = c->stream.lowest_layer().remote_endpoint(peer_ec);
+    c->paired = context->core->is_paired_address(c->peer.address());
+    c->claim = c->paired ? Claim::paired : is_fresh(c->peer.address()) ? Claim::fresh : Claim::stranger;
     std::weak_ptr<State> weak = self;
     c->on_gone = [weak](bool evicted) {
       if (auto s = weak.lock()) {
@@ -275,9 +305,9 @@ asio::awaitable<void> Listener::State::accept_loop() {
         --s->open;
       }
     };
-    asio::error_code peer_ec;
-    c->peer = c->stream.lowest_layer().remote_endpoint(peer_ec);
-    c->paired = context->core->is_paired_address(c->peer.address());
+    c->on_unserved = [weak, from = c->peer.address()] {
+      if (auto s = weak.lock()) s->note_unserved(from);
+    };
     c->set_idle(true);
     switch (place(c)) {
       case Placing::placed:
@@ -303,16 +333,16 @@ Listener::State::Placing Listener::State::place(const std::shared_ptr<Connection
   // way later, and is closed when all of them are being served requests.
   const bool address_full = held_by(from, false) >= limits.per_address;
   if (address_full || held_by(from, true) >= limits.heads_per_address) {
-    if (!make_room(from, !address_full, false)) return may_give_way(from, !address_full) ? Placing::waits : Placing::refused;
+    if (!make_room(from, !address_full, Claim::stranger)) return may_give_way(from, !address_full) ? Placing::waits : Placing::refused;
   }
   // Connections that have not sent a whole head, from every address together, hold only their
   // share: beyond it one of them makes room, however many addresses they come from.
-  if (heads_held() >= limits.heads && !make_room(std::nullopt, true, c->paired)) return Placing::waits;
+  if (heads_held() >= limits.heads && !make_room(std::nullopt, true, c->claim)) return Placing::waits;
   // Every place is held (the newcomer counted): a connection not being served a request makes room.
-  if (held_places() > limits.connections && !make_room(std::nullopt, false, c->paired)) return Placing::waits;
-  // Places given up for it, but not closed yet: they soon are (a paired device's newcomer does not
-  // wait for that).
-  if (!c->paired && open.load() - waiting.load() > limits.connections) return Placing::waits;
+  if (held_places() > limits.connections && !make_room(std::nullopt, false, c->claim)) return Placing::waits;
+  // Places given up for it, but not closed yet: they soon are (a paired device's or a fresh
+  // address's newcomer does not wait for that).
+  if (c->claim == Claim::stranger && open.load() - waiting.load() > limits.connections) return Placing::waits;
   return Placing::placed;
 }
 
@@ -337,14 +367,15 @@ void Listener::State::park(const std::shared_ptr<Connection>& c) {
     return;
   }
   if (parked.size() >= limits.connections) {
-    // A full room takes a paired device's newcomer in the place of the stranger who came first.
-    const auto stranger = std::find_if(parked.begin(), parked.end(), [](const auto& p) { return !p.c->paired; });
-    if (!c->paired || stranger == parked.end()) {
+    // A full room takes a newcomer in the place of the first to come of those with a lesser claim
+    // (a paired device's before anyone else's, a fresh address's before a stranger's).
+    const auto lesser = std::find_if(parked.begin(), parked.end(), [&](const auto& p) { return p.c->claim < c->claim; });
+    if (lesser == parked.end()) {
       c->close();
       return;
     }
-    stranger->c->close();
-    parked.erase(stranger);
+    lesser->c->close();
+    parked.erase(lesser);
     --waiting;
   }
   ++waiting;
@@ -415,21 +446,58 @@ bool Listener::State::may_give_way(const asio::ip::address& address, bool heads_
   });
 }
 
-// Closes one connection, of `from` or of any address, to make room for a newcomer; with
-// `heads_only`, only one that has not sent a whole head. A connection serving a request whose head
-// is whole never makes room, and one of an address a paired device came from lately makes room only
-// within its address or for another paired device's newcomer (`for_paired`), never for a
-// stranger's: whatever step it is at, its handshake under way or just done, its request on its way
-// or half read, its device is about to send or is sending a request that a close would lose. Of the
-// others, those of strangers go first (and, for a newcomer of their own address, any connection of
-// it): for a paired device's newcomer a head or one waiting for its first byte whatever its age,
+// A connection of `address` ended without a request answered: a stalled handshake, a silent or
+// slow head, one closed to make room or turned away.
+void Listener::State::note_unserved(const asio::ip::address& address) {
+  const auto now = Clock::now();
+  std::lock_guard lock(unserved_mu);
+  if (!unserved.contains(address)) purge_unserved(now);
+  // With the table full of addresses of the last minute, none is taken for fresh (is_fresh).
+  if (unserved.size() < kUnservedAddresses || unserved.contains(address)) unserved[address] = now;
+}
+
+// A full table drops the addresses it no longer needs to remember, at most once a second.
+void Listener::State::purge_unserved(Clock::time_point now) {
+  if (unserved.size() < kUnservedAddresses || now - unserved_purged < std::chrono::seconds(1)) return;
+  unserved_purged = now;
+  std::erase_if(unserved, [&](const auto& entry) { return now - entry.second > kUnservedTime; });
+}
+
+// Whether a newcomer of `address` is a fresh one: the address holds no connection and waits with
+// none for a place (on `strand`), and none of its connections ended unanswered lately. When more
+// addresses than the table holds did so, none is fresh.
+bool Listener::State::is_fresh(const asio::ip::address& address) {
+  if (std::any_of(parked.begin(), parked.end(), [&](const auto& p) { return p.c->peer.address() == address; })) return false;
+  const auto now = Clock::now();
+  {
+    std::lock_guard lock(unserved_mu);
+    const auto seen = unserved.find(address);
+    if (seen != unserved.end() && now - seen->second <= kUnservedTime) return false;
+    purge_unserved(now);
+    if (unserved.size() >= kUnservedAddresses) return false;
+  }
+  std::lock_guard lock(mu);
+  return std::none_of(connections.begin(), connections.end(), [&](const auto& w) {
+    const auto c = w.lock();
+    return c && !c->closed && c->peer.address() == address;
+  });
+}
+
+// Closes one connection, of `from` or of any address, to make room for a newcomer with `claim`;
+// with `heads_only`, only one that has not sent a whole head. A connection serving a request whose
+// head is whole never makes room, and one of an address a paired device came from lately makes room
+// only within its address or for another paired device's newcomer, never for a stranger's: whatever
+// step it is at, its handshake under way or just done, its request on its way or half read, its
+// device is about to send or is sending a request that a close would lose. Of the others, those of
+// strangers go first (and, for a newcomer of their own address, any connection of it): for a paired
+// device's or a fresh address's newcomer a head or one waiting for its first byte whatever its age,
 // the one begun the longest ago first; for another newcomer a head begun at least the slow-head
 // time ago before one idle a moment (`kIdleBeforeEviction`), the longest first. A connection idle
 // after its handshake or between requests is always spared that moment. Then, for a paired device's
 // newcomer, those of the other paired addresses on the second terms. False when none is. The close
 // runs on the connection's strand, which keeps the connection when its head became whole meanwhile,
 // or, for an idle one, when anything of a request has come.
-bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bool heads_only, bool for_paired) {
+bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bool heads_only, Claim claim) {
   struct Pick {
     std::shared_ptr<Connection> c;
     bool paired = false;
@@ -448,9 +516,11 @@ bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bo
       if (!c || c->closed || c->evicted || (from && c->peer.address() != *from) || (heads_only && !c->heading)) continue;
       // Within one address every connection counts alike: the address makes room for itself.
       const bool paired = c->paired && !from;
-      if (paired && !for_paired) continue;
-      // For a paired device's newcomer a stranger's connection gives way whatever its age.
-      const bool young_too = for_paired && !paired;
+      if (paired && claim != Claim::paired) continue;
+      // For a paired device's or a fresh address's newcomer a stranger's connection gives way
+      // whatever its age.
+      const bool urgent = claim != Claim::stranger;
+      const bool young_too = urgent && !paired;
       Pick pick{c, paired, 0, false};
       if (c->idle) {
         pick.since = c->idle_since.load();
@@ -465,7 +535,7 @@ bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bo
       }
       // Strangers before paired addresses; then a slow head before an idle connection; then the
       // one begun the longest ago. Given way whatever their age, strangers' go oldest first.
-      const auto rank = [for_paired](const Pick& p) { return std::tuple(p.paired, !(for_paired && !p.paired) && !p.as_head, p.since); };
+      const auto rank = [urgent](const Pick& p) { return std::tuple(p.paired, !(urgent && !p.paired) && !p.as_head, p.since); };
       if (!best || rank(pick) < rank(*best)) best = std::move(pick);
     }
     if (!best) return false;
@@ -568,6 +638,7 @@ asio::awaitable<void> Listener::State::serve_plain(std::shared_ptr<Connection> c
   }
   if (c->closed) co_return;  // the head limit passed: no reply
   c->heading = false;
+  c->served = head.find("\r\n\r\n") != std::string::npos;
   c->arm(std::chrono::hours(24));
   std::string reply;
   const auto host = plain_host(head);
@@ -642,6 +713,7 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
     bool keep_alive = false;
     Request request = reader.take(keep_alive);
     request.peer = c->peer;
+    c->served = true;
     sent_continue = false;
     first_request = false;
     const bool head_only = request.method == "HEAD";

@@ -10,9 +10,10 @@
 // the place of a connection that is not being served a whole request: one that has not sent a whole
 // head (its handshake included) or one that is idle (waiting for its first byte or between
 // requests). Strangers' connections make room, the one begun the longest ago first (for a paired
-// device's newcomer whatever its age); the connections of addresses a paired device came from
-// lately make room only for one another, never for a stranger's newcomer: a head once it is slow,
-// an idle one once it has been idle a moment. Connections without a whole head hold only their
+// device's newcomer, and for one of a fresh address, whatever its age: an address that holds no
+// connection and had none end lately without a request); the connections of addresses a paired
+// device came from lately make room only for one another, never for a stranger's newcomer: a head
+// once it is slow, an idle one once it has been idle a moment. Connections without a whole head hold only their
 // share of the places, from however many addresses, and of that share one address holds a few:
 // beyond them the newcomer takes the place of one of them. A request whose head is whole is never
 // cut for a newcomer, nor an idle connection once bytes of a request have come, in the socket or

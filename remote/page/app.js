@@ -322,8 +322,10 @@
       chips.appendChild(chip);
     }
 
+    // Newest first: the application lists downloads in the order they were added, and one just
+    // added from this page belongs at the top, in sight.
     const list = $('list');
-    const wanted = downloads.filter(shown);
+    const wanted = downloads.filter(shown).reverse();
     const keep = new Set(wanted.map((d) => d.id));
     for (const [id, parts] of state.rows) {
       if (!keep.has(id)) {

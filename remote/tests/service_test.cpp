@@ -20,7 +20,12 @@
 #include <sstream>
 #include <thread>
 
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/ssl.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
 #include "core/runtime.h"
@@ -754,6 +759,43 @@ TEST_F(ServiceTest, StrangersWaitWhileAPairedDeviceHoldsEveryPlace) {
   for (auto& stranger : strangers) EXPECT_TRUE(stranger->read_all(5s).bytes.starts_with("HTTP/1.1 301"));
 }
 
+// Every place held by strangers' heads, none of them slow yet: the newcomer of a fresh address (one
+// that holds no connection and had none turned away) takes the place of the head begun the longest
+// ago at once, whether it is a paired device not known there yet or anyone; the newcomer of the
+// address turned away waits for a place that comes free.
+TEST_F(ServiceTest, AFreshAddressTakesAPlaceAtOnceAndOneTurnedAwayWaits) {
+  auto limits = fast_limits();
+  limits.first_byte = limits.handshake = limits.head = limits.request = limits.idle = 10s;
+  limits.slow_head = 3s;
+  limits.heads = limits.heads_per_address = 4;
+  start(limits);
+  const std::string half = "GET / HTTP/1.1\r\nHost: localhost\r\n";
+  const std::string whole = half + "\r\n";
+  std::vector<std::unique_ptr<RawClient>> heads;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    heads.push_back(std::make_unique<RawClient>(port, from));
+    heads.back()->send(half);
+    std::this_thread::sleep_for(20ms);  // each begun after the one before
+  }
+  const auto began = Clock::now();
+  RawClient fresh_head(port, "127.0.0.6");
+  fresh_head.send(half);
+  const auto oldest = heads.front()->read_all(2s);
+  EXPECT_TRUE(oldest.closed && oldest.bytes.empty()) << "the oldest head kept its place: " << oldest.bytes;
+  EXPECT_LT(Clock::now() - began, 2s);
+
+  RawClient turned_away(port, "127.0.0.2");
+  turned_away.send(whole);
+  EXPECT_EQ(turned_away.read_all(1s).bytes, "") << "the turned-away address took a young head's place";
+  RawClient fresh(port, "127.0.0.7");
+  fresh.send(whole);
+  const auto served = fresh.read_all(2s);
+  EXPECT_TRUE(served.bytes.starts_with("HTTP/1.1 301")) << served.bytes;
+  EXPECT_LT(Clock::now() - began, limits.slow_head) << "served only once a head was slow";
+  // The place the fresh one leaves.
+  EXPECT_TRUE(turned_away.read_all(5s).bytes.starts_with("HTTP/1.1 301"));
+}
+
 // Attackers stand for other computers: their threads run at the lowest priority, so that on a busy
 // machine they do not take the service's processor time, as other computers' work would not. Sixty
 // TLS clients at the service's own priority left its two workers a thirtieth of the processor (ten
@@ -850,6 +892,97 @@ class RawFlood {
   std::thread thread_;
 };
 
+// TLS attackers on one thread, one connection from each of `addresses` loopback addresses: each
+// shakes hands, then sends a request's head a byte every 100 ms that never ends; one the service
+// closes connects again 300 ms later.
+class TrickleFlood {
+ public:
+  TrickleFlood(std::uint16_t port, int addresses, const std::function<std::string(int)>& address) : port_(port) {
+    tls_.set_verify_mode(asio::ssl::verify_none);
+    for (int i = 0; i < addresses; ++i) asio::co_spawn(io_, attacker(address(i)), asio::detached);
+    thread_ = std::thread([this] {
+      run_as_another_computer();
+      io_.run();
+    });
+  }
+  ~TrickleFlood() {
+    io_.stop();
+    thread_.join();
+  }
+  std::atomic<int> heads{0};  // handshakes done, heads begun
+  std::atomic<int> cuts{0};
+
+ private:
+  asio::awaitable<void> attacker(std::string from) {
+    const std::string head = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nX-Padding: ";
+    asio::steady_timer pause(io_);
+    for (;;) {
+      asio::ssl::stream<asio::ip::tcp::socket> slow(io_, tls_);
+      asio::error_code ec;
+      slow.next_layer().open(asio::ip::tcp::v4(), ec);
+      if (!ec) slow.next_layer().bind({asio::ip::make_address(from), 0}, ec);
+      if (!ec) slow.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+      if (!ec) std::tie(ec) = co_await slow.next_layer().async_connect({asio::ip::make_address("127.0.0.1"), port_}, kAwait);
+      if (!ec) std::tie(ec) = co_await slow.async_handshake(asio::ssl::stream_base::client, kAwait);
+      if (!ec) ++heads;
+      for (std::size_t k = 0; !ec; ++k) {
+        const char byte = k < head.size() ? head[k] : 'a';
+        std::tie(ec, std::ignore) = co_await asio::async_write(slow, asio::buffer(&byte, 1), kAwait);
+        pause.expires_after(100ms);
+        if (!ec) co_await pause.async_wait(kAwait);
+        // A close from the service shows as a readable socket: a read would wait for ever.
+        pollfd p{slow.next_layer().native_handle(), POLLIN, 0};
+        if (!ec && ::poll(&p, 1, 0) > 0) ec = asio::error::eof;
+      }
+      ++cuts;
+      pause.expires_after(300ms);
+      co_await pause.async_wait(kAwait);
+    }
+  }
+  static constexpr auto kAwait = asio::experimental::as_tuple(asio::use_awaitable);
+  std::uint16_t port_;
+  asio::ssl::context tls_{asio::ssl::context::tls_client};  // outlives the attackers' streams
+  asio::io_context io_;
+  std::thread thread_;
+};
+
+// A paired device's requests in a storm: each on a connection of its own (a handshake, a request,
+// the whole answer), one after another, every other one from the address it paired from and the
+// others each from an address it never came from (a phone given a new address, or one the service
+// has not seen since it started): there the service knows it by its token only. How long each took.
+std::vector<Clock::duration> paired_requests(ServiceTest& t, int rounds) {
+  const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + t.bearer() + "\r\nConnection: close\r\n\r\n";
+  std::vector<Clock::duration> took;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    const auto began = Clock::now();
+    TimedTlsClient paired(t.pem);
+    const std::string from = round % 2 == 0 ? "127.0.0.1" : "127.0.9." + std::to_string(2 + round);
+    auto ec = paired.open(t.port, from.c_str(), 10s);
+    EXPECT_FALSE(ec) << "the paired device's connection failed: " << ec.message();
+    if (!ec) ec = paired.send(request, 10s);
+    EXPECT_FALSE(ec) << ec.message();
+    const auto got = paired.read_all(10s, ec);
+    took.push_back(Clock::now() - began);
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << got.substr(0, 200) << " " << ec.message();
+    EXPECT_TRUE(got.ends_with(t.list_text)) << "the answer was cut: " << got.size() << " bytes, " << ec.message();
+  }
+  return took;
+}
+
+// A paired device is served as if the service were quiet: the median request under 0.2 s, the
+// slowest under 0.5 s.
+void expect_served_soon(std::vector<Clock::duration> took) {
+  std::sort(took.begin(), took.end());
+  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::string all;
+  for (const auto d : took) all += std::to_string(ms(d)) + " ";
+  EXPECT_LT(ms(took[took.size() / 2]), 200) << "the median request; all, in ms: " << all;
+  EXPECT_LT(ms(took.back()), 500) << "the slowest request; all, in ms: " << all;
+  std::printf("%s: paired requests: median %lld ms, slowest %lld ms\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+              static_cast<long long>(ms(took[took.size() / 2])), static_cast<long long>(ms(took.back())));
+}
+
 // A paired device beside attackers from many addresses: 500 connections from 250 addresses that
 // send the first bytes of a ClientHello and stall, 1000 silent ones from 250 more, and TLS
 // clients that send a request's head a byte at a time after their handshake (from many addresses
@@ -909,29 +1042,37 @@ TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
   ASSERT_TRUE(wait_for([&] { return flood.cuts >= 300 && slow_connections >= 20; }, 60s))
       << flood.cuts << " cuts, " << slow_connections << " slow heads";
 
-  const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\nConnection: close\r\n\r\n";
-  std::vector<Clock::duration> took;
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    const auto began = Clock::now();
-    TimedTlsClient paired(pem);
-    auto ec = paired.open(port, "127.0.0.1", 10s);
-    ASSERT_FALSE(ec) << "the paired device's connection failed: " << ec.message();
-    ASSERT_FALSE(ec = paired.send(request, 10s)) << ec.message();
-    const auto got = paired.read_all(10s, ec);
-    took.push_back(Clock::now() - began);
-    EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << got.substr(0, 200) << " " << ec.message();
-    EXPECT_NE(got.find(list_text), std::string::npos);
-  }
+  const auto took = paired_requests(*this, 20);
   end_attack();
-  std::sort(took.begin(), took.end());
-  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  // A device kept waiting for a place would wait for the attackers' time limits (120 s here) or
-  // its answer's (10 s). The bounds leave room for a connection whose first packet the flooded
-  // listener dropped (sent again after 1 s, then 2 s) and for TLS handshakes on two busy cores
-  // (a median near 15 ms, the slowest request under a second, with ten of these tests at once).
-  EXPECT_LT(ms(took[took.size() / 2]), 2500) << "the median request";
-  EXPECT_LT(ms(took.back()), 10000) << "the slowest request";
+  expect_served_soon(took);
+}
+
+// The service as shipped, its time limits and places, against 300 addresses that each trickle a
+// request's head after their handshake.
+TEST_F(ServiceTest, HeadsTrickledFromThreeHundredAddressesDoNotSlowAPairedDevice) {
+  remote::ServiceLimits limits;
+  limits.watch_period = 200ms;
+  start(limits);
+  ASSERT_NO_FATAL_FAILURE(pair());
+  list_text = R"({"downloads":[{"file":")" + std::string(256 * 1024, 'x') + R"("}]})";
+  TrickleFlood flood(port, 300, [](int i) { return "127.0." + std::to_string(5 + i / 250) + "." + std::to_string(2 + i % 250); });
+  // Every address has trickled, and more of them than the places are being turned away.
+  ASSERT_TRUE(wait_for([&] { return flood.heads >= 300 && flood.cuts >= 300; }, 120s))
+      << flood.heads << " heads, " << flood.cuts << " cuts";
+  expect_served_soon(paired_requests(*this, 20));
+}
+
+// The same against 1,000 silent connections from 250 addresses.
+TEST_F(ServiceTest, AThousandSilentConnectionsDoNotSlowAPairedDevice) {
+  remote::ServiceLimits limits;
+  limits.watch_period = 200ms;
+  start(limits);
+  ASSERT_NO_FATAL_FAILURE(pair());
+  list_text = R"({"downloads":[{"file":")" + std::string(256 * 1024, 'x') + R"("}]})";
+  RawFlood flood(port, {{1000, "", [](int i) { return "127.0.7." + std::to_string(2 + i % 250); }}});
+  ASSERT_TRUE(wait_for([&] { return flood.connects >= 1000 && flood.cuts >= 1000; }, 120s))
+      << flood.connects << " connects, " << flood.cuts << " cuts";
+  expect_served_soon(paired_requests(*this, 20));
 }
 
 TEST_F(ServiceTest, OverSizeBodyIsRefusedWithoutAReset) {

@@ -1,6 +1,6 @@
 // The phone page in headless Chromium against a windowless App with the remote control on:
 // pairs with the code of the QR fragment, sees the empty list, adds an address to a queue and
-// sees its row; no console error and no content-security-policy violation on the way.
+// sees its row, adds another and sees it above the first; no console error and no content-security-policy violation on the way.
 // Usage: node page_test.mjs <page host program>. Exit 77 when Chromium or playwright-core is missing.
 import { spawn } from 'node:child_process';
 import { createHash, X509Certificate } from 'node:crypto';
@@ -78,6 +78,13 @@ try {
   await page.waitForSelector('.row .name', { timeout: 10000 });
   check((await page.textContent('.row .name')) === 'file.zip', 'its row appears');
   check((await page.textContent('.row .state')) === 'Queued', 'it waits in its queue');
+
+  // A second address: its row comes first, where the one who added it looks.
+  await page.fill('#url', 'https://example.com/second.zip');
+  await page.click('#add-button');
+  await page.waitForFunction(() => document.querySelectorAll('.row').length === 2, null, { timeout: 10000 });
+  const names = await page.$$eval('.row .name', (rows) => rows.map((r) => r.textContent));
+  check(JSON.stringify(names) === JSON.stringify(['second.zip', 'file.zip']), 'the newest download is listed first ' + JSON.stringify(names));
 
   await page.reload();
   await page.waitForSelector('#main:not([hidden])', { timeout: 10000 });
