@@ -131,6 +131,7 @@ asio::awaitable<Result<ProbeInfo>> probe_ftp(rt::Runtime& runtime, http::HeaderL
   if (!facts) co_return std::unexpected(facts.error());
   ProbeInfo info;
   info.size = facts->size;
+  info.server = (*target)->server->snapshot();
   info.file_name = naming::name_from_url(std::nullopt, address);
   info.address = std::move(address);
   co_return std::move(info);

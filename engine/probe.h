@@ -50,7 +50,7 @@ struct ProbeInfo {
   std::optional<std::uint64_t> size{};
   url::Url address{};  // after all redirects and forwarding pages (FTP: as given)
   std::string file_name{};  // already safe as a file name
-  std::optional<server::ServerSnapshot> server{};  // HTTP only
+  std::optional<server::ServerSnapshot> server{};  // the server's address and round trip, as learnt
   std::optional<KeptAnswer> kept_answer{};  // HTTP only, when the answer starts at byte 0
 };
 

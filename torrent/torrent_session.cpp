@@ -668,8 +668,8 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   } counted{*impl_};
   params.save_path = impl_->default_folder.string();
   if (progress) {
-    params.extensions.push_back([progress](const lt::torrent_handle&, lt::client_data_t) {
-      return std::make_shared<internal::ListingWatch>(progress);
+    params.extensions.push_back([progress, named = params.peers](const lt::torrent_handle&, lt::client_data_t) {
+      return std::make_shared<internal::ListingWatch>(progress, named);
     });
   }
   // Nothing is written while the metadata is fetched.

@@ -105,14 +105,9 @@ bool is_usable_tracker(std::string_view tracker, bool proxy_in_use) { return !tr
 
 std::vector<LeftOutTracker> left_out_trackers(const std::vector<std::string>& trackers, bool proxy_in_use) {
   std::vector<LeftOutTracker> out;
-  std::set<std::string, std::less<>> usable;
   for (const std::string& tracker : trackers) {
-    if (const auto why = tracker_refusal(tracker, proxy_in_use))
-      out.push_back({tracker, *why});
-    else
-      usable.insert(text_of(tracker));
+    if (const auto why = tracker_refusal(tracker, proxy_in_use)) out.push_back({tracker, *why});
   }
-  if (usable.size() > kMaxTrackers) out.push_back({std::to_string(usable.size() - kMaxTrackers), TrackerRefusal::TooMany});
   return out;
 }
 
@@ -148,7 +143,6 @@ std::optional<std::string> filter_torrent_trackers(std::string_view bytes, bool 
       for (auto& tier : *tiers) {
         std::erase_if(tier, [&](std::string_view tracker) {
           if (!is_usable_tracker(utf8::lossy(tracker), proxy_in_use)) return true;
-          if (taken.size() >= kMaxTrackers && !taken.contains(text_of(tracker))) return true;
           return !taken.insert(text_of(tracker)).second;
         });
         if (!tier.empty()) kept.push_back(std::move(tier));
@@ -184,19 +178,20 @@ std::string filter_magnet_trackers(std::string_view magnet, bool proxy_in_use) {
   std::string_view rest = magnet.substr(question + 1);
   // The trackers and the web seeds kept so far, each as its decoded text.
   std::set<std::string, std::less<>> trackers, seeds;
-  const auto within_cap = [&](std::string_view part) {
+  const auto first_of_its_kind = [&](std::string_view part) {
     const auto equals = part.find('=');
     const auto key = part.substr(0, std::min(equals, part.size()));
     auto* kept = ascii::iequals(key, "tr") ? &trackers : ascii::iequals(key, "ws") ? &seeds : nullptr;
     if (kept == nullptr || equals == std::string_view::npos) return true;
     std::string value(white_space::trim(decode_form_value(part.substr(equals + 1))));
-    if (kept->size() >= kMaxTrackers && !kept->contains(value)) return false;
+    // The engine connects to every web seed at once, as it does to peers; trackers it asks in turn.
+    if (kept == &seeds && kept->size() >= kMaxWebSeeds && !kept->contains(value)) return false;
     return kept->insert(std::move(value)).second;
   };
   for (;;) {
     const auto amp = rest.find('&');
     const auto part = rest.substr(0, amp);
-    if (is_usable_magnet_part(part, proxy_in_use) && within_cap(part)) {
+    if (is_usable_magnet_part(part, proxy_in_use) && first_of_its_kind(part)) {
       if (!first) out += '&';
       out += part;
       first = false;

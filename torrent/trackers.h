@@ -17,25 +17,24 @@ enum class TrackerRefusal : std::uint8_t {
   NotHttpOrUdp,     // no http, https or udp address
   LocalHost,        // on this computer or the local network
   UdpThroughProxy,  // udp while the session goes through a proxy
-  TooMany,          // usable, but beyond the first kMaxTrackers of the torrent
 };
 
-// The trackers (and, apart, the web seeds) of one torrent that are contacted at most: a link or a
-// .torrent file may name thousands, each of which the session would call on.
-inline constexpr std::size_t kMaxTrackers = 50;
+// The web seeds of a magnet link that are kept at most: the session connects to each at once, and
+// a link may name thousands.
+inline constexpr std::size_t kMaxWebSeeds = 50;
 
 // None when the tracker is usable.
 [[nodiscard]] std::optional<TrackerRefusal> tracker_refusal(std::string_view tracker, bool proxy_in_use);
 
-// A tracker of a torrent that is never contacted, and why. For TooMany it stands for all the
-// usable trackers beyond the first kMaxTrackers: `address` is their number in decimal digits.
+// A tracker of a torrent that is never contacted, and why.
 struct LeftOutTracker {
   std::string address;
   TrackerRefusal why = TrackerRefusal::LocalHost;
   bool operator==(const LeftOutTracker&) const = default;
 };
-// The trackers of the list that are not usable, in the list's order, then one TooMany entry when
-// more than kMaxTrackers of them are (repeats counted once).
+// The trackers of the list that are not usable, in the list's order. Every usable one is kept,
+// however many the torrent names: the one that answers may come last, and the session asks them in
+// turn rather than all at once.
 [[nodiscard]] std::vector<LeftOutTracker> left_out_trackers(const std::vector<std::string>& trackers, bool proxy_in_use);
 [[nodiscard]] bool is_usable_tracker(std::string_view tracker, bool proxy_in_use);
 
@@ -46,14 +45,13 @@ struct LeftOutTracker {
 // shared, multicast and unspecified addresses, and for text that is no address.
 [[nodiscard]] bool is_public_address(std::string_view address);
 
-// The .torrent bytes with only usable trackers in "announce" and "announce-list" (there, the first
-// kMaxTrackers of them, each once), everything else copied byte for byte; none when the bytes
-// don't read as a top-level dictionary.
+// The .torrent bytes with only usable trackers in "announce" and "announce-list" (there each once),
+// everything else copied byte for byte; none when the bytes don't read as a top-level dictionary.
 [[nodiscard]] std::optional<std::string> filter_torrent_trackers(std::string_view bytes, bool proxy_in_use);
 
 // The magnet link without its "tr" parts that name unusable trackers (and "ws" parts naming
-// unusable web seeds), and without those past the first kMaxTrackers usable ones of each kind
-// (repeats dropped); the kept parts are not re-encoded.
+// unusable web seeds), without repeats of a kept one and without the web seeds past the first
+// kMaxWebSeeds usable ones; the kept parts are not re-encoded.
 [[nodiscard]] std::string filter_magnet_trackers(std::string_view magnet, bool proxy_in_use);
 [[nodiscard]] bool is_usable_magnet_part(std::string_view part, bool proxy_in_use);
 

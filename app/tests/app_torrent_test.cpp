@@ -338,9 +338,9 @@ TEST_F(AppTorrents, ATrackerOnTheLocalNetworkIsLeftOutAndTheDownloadSaysSo) {
                                       said}));
   EXPECT_EQ(torrents::tracker_lines({"https://tracker.example/announce"}, {}),
             std::vector<std::string>{"https://tracker.example/announce"});
-  // The trackers past the first fifty are one entry, which says how many there were.
-  const auto beyond = torrents::stored_left_out({{"950", trackers::TrackerRefusal::TooMany}});
-  EXPECT_EQ(beyond, (std::vector<store::LeftOutTracker>{{"950", "too-many"}}));
+  // A list from the time trackers past the first fifty were left out keeps one entry for them,
+  // which says how many there were.
+  const std::vector<store::LeftOutTracker> beyond{{"950", "too-many"}};
   EXPECT_EQ(torrents::tracker_lines({"https://tracker.example/announce"}, beyond),
             (std::vector<std::string>{"https://tracker.example/announce", "Trackers left out beyond the first 50: 950"}));
 }
@@ -464,6 +464,50 @@ TEST_F(AppTorrents, ATakenPortIsLoggedAndAFullDiskFailsTheRowUntilStartGoesOn) {
   })) << item.error.value_or("");
   EXPECT_TRUE(row_told) << "the row never named the taken port";
   EXPECT_TRUE(fixture::file_matches_pattern(disk.path() / "big.bin", kSize));
+  ::close(held);
+}
+
+// A torrent download that starts while the session already runs on another port than the one
+// asked for (held by another program) has that note in its log as well, not only in its row
+// while it runs: the log is what the list keeps of it.
+TEST_F(AppTorrents, ATorrentStartedLaterOnATakenPortHasTheNoteInItsLog) {
+  const TempFolder data, target;
+  const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ASSERT_EQ(::listen(held, 4), 0);
+  const std::uint16_t port = ntohs(address.sin_port);
+  app_->settings.torrent_port = port;
+  open_torrents();
+  std::string told;
+  const auto has_note = [&](const store::Item& item) {
+    return !told.empty() && std::ranges::any_of(item.log, [&](const store::LogEntry& l) { return l.text == told; });
+  };
+  for (const char* name : {"first.bin", "second.bin"}) {
+    SCOPED_TRACE(name);
+    const auto created = torrent_test::pattern_torrent(data.path / name, 40000);
+    ASSERT_TRUE(created);
+    ASSERT_EQ(torrents::add_accepted_torrent(*app_, request_for(*created, name, target.path, 40000)),
+              torrents::AddTorrentOutcome::Added);
+    const auto id = app_->items.back().item.id;
+    ASSERT_TRUE(step_until([&] {
+      const auto session = app_->torrents->running();
+      if (session && told.empty() && session->port() != 0) {
+        told = "Port " + std::to_string(port) + " is in use by another program; torrents listen on port " +
+               std::to_string(session->port()) + " instead";
+      }
+      const auto* entry = app::find_entry(*app_, id);
+      return entry != nullptr && has_note(entry->item);
+    })) << told;
+  }
+  EXPECT_EQ(std::ranges::count_if(app_->items[0].item.log, [&](const store::LogEntry& l) { return l.text == told; }), 1)
+      << "told once";
+  app_->items.clear();
   ::close(held);
 }
 

@@ -16,18 +16,19 @@ std::vector<store::LeftOutTracker> stored_left_out(const std::vector<trackers::L
       case trackers::TrackerRefusal::LocalHost: out.push_back({t.address, "local"}); break;
       case trackers::TrackerRefusal::NotHttpOrUdp: out.push_back({t.address, "scheme"}); break;
       case trackers::TrackerRefusal::UdpThroughProxy: out.push_back({t.address, "udp-proxy"}); break;
-      case trackers::TrackerRefusal::TooMany: out.push_back({t.address, "too-many"}); break;
     }
   }
   return out;
 }
 
 std::string left_out_text(const store::LeftOutTracker& tracker) {
+  // Kept in lists from the time a torrent's trackers past its first 50 were left out.
   if (tracker.why == "too-many") {
+    constexpr std::uint64_t kFormerLimit = 50;
     std::uint64_t count = 0;
     std::from_chars(tracker.address.data(), tracker.address.data() + tracker.address.size(), count);
     return intl::fill_placeholders(i18n::tr("Trackers left out beyond the first {max}: {n}"),
-                                   {{"max", i18n::format_integer(trackers::kMaxTrackers)}, {"n", i18n::format_integer(count)}});
+                                   {{"max", i18n::format_integer(kFormerLimit)}, {"n", i18n::format_integer(count)}});
   }
   std::string_view english =
       "Left out the tracker {tracker}: it is on this computer or the local network, which torrents never contact";

@@ -64,25 +64,28 @@ void log_result(app::App& app, const JobResult& result) {
   }
 }
 
-// Once per session whose listening port another program holds: the running torrents' logs say so
-// and name the port taken instead.
+// For a session whose listening port another program holds: the log of each torrent download
+// that runs in it says so once and names the port taken instead, those that start later too (their
+// rows show the note while they run, and the log is what stays of it).
 void tell_taken_port(app::App& app, torrent::TorrentSession& session) {
   auto& upkeep = *app.torrent_upkeep;
-  if (upkeep.port_told == &session) return;
-  const auto taken = session.port_in_use();
-  const std::uint16_t now = session.port();
-  if (!taken || now == 0 || now == *taken) {
-    upkeep.port_note.clear();  // a session of its own, on the port asked for
-    return;
+  if (upkeep.port_told != &session) {
+    const auto taken = session.port_in_use();
+    const std::uint16_t now = session.port();
+    if (!taken || now == 0 || now == *taken) {
+      upkeep.port_note.clear();  // a session of its own, on the port asked for
+      return;
+    }
+    upkeep.port_told = &session;
+    upkeep.port_told_ids.clear();
+    upkeep.port_note = intl::fill_placeholders(
+        i18n::tr("Port {port} is in use by another program; torrents listen on port {other} instead"),
+        {{"port", std::to_string(*taken)}, {"other", std::to_string(now)}});
   }
-  upkeep.port_told = &session;
-  const std::string line =
-      intl::fill_placeholders(i18n::tr("Port {port} is in use by another program; torrents listen on port {other} instead"),
-                              {{"port", std::to_string(*taken)}, {"other", std::to_string(now)}});
-  upkeep.port_note = line;
+  if (upkeep.port_note.empty()) return;
   for (auto& entry : app.items) {
-    if (!entry.item.torrent || !entry.job) continue;
-    app::push_shown_message(app, entry.item, line);
+    if (!entry.item.torrent || !entry.job || !upkeep.port_told_ids.insert(entry.item.id).second) continue;
+    app::push_shown_message(app, entry.item, upkeep.port_note);
     app.dirty = true;
   }
 }

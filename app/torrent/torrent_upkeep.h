@@ -31,8 +31,9 @@ struct Upkeep {
   std::set<std::string> stopping{};  // hashes whose sharing stop was asked (asked once)
   std::optional<bool> keep_sharing_seen{};  // none until the first frame
   std::shared_ptr<BlocklistState> blocklist{};
-  const void* port_told{};  // the session whose taken listening port the logs were told of
-  std::string port_note{};  // what they were told, which the running torrents' rows show too
+  const void* port_told{};  // the session whose taken listening port the logs are told of
+  std::string port_note{};  // what they are told, which the running torrents' rows show too
+  std::set<std::uint64_t> port_told_ids{};  // the downloads whose logs have it, in that session
 };
 
 // Once per frame, from the logic step.

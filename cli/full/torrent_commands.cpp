@@ -103,8 +103,6 @@ const char* refusal_text(trackers::TrackerRefusal refusal) {
       return "it is on this computer or the local network, which torrents never contact";
     case trackers::TrackerRefusal::UdpThroughProxy:
       return "udp trackers can't be reached through the proxy";
-    case trackers::TrackerRefusal::TooMany:
-      return "only the first 50 trackers of a torrent are contacted";
   }
   return "";
 }

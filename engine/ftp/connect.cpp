@@ -9,6 +9,7 @@
 #include "engine/net/tcp_connect.h"
 #include "engine/files/internal/unicode.h"
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -97,11 +98,22 @@ asio::awaitable<Result<FtpConnection>> connect_one(const FtpTarget& target, asio
         net::AdapterError{net::AdapterError::NotSupported{std::move(label), "ftps://"}}}));
   }
 
+  const auto started = std::chrono::steady_clock::now();
   auto connecting = net::connect_stream(address, target.adapter);
   auto socket = co_await std::move(connecting);
   if (!socket) {
     if (socket.error().adapter) co_return std::unexpected(DownloadError(DownloadError::Adapter{*socket.error().adapter}));
     co_return std::unexpected(setup_error(io_error(socket.error().code, net::display_connect_error(socket.error()))));
+  }
+  // The TCP connect is one round trip to the server, whatever TLS and the greeting add after it.
+  if (target.server) {
+    const auto ip = address.address();
+    const auto shown =
+        ip.is_v6() && ip.to_v6().is_v4_mapped() ? asio::ip::address(asio::ip::make_address_v4(asio::ip::v4_mapped, ip.to_v6())) : ip;
+    server::AnswerIdentity identity;
+    identity.peer_address = shown.to_string();
+    target.server->note_identity(identity);
+    target.server->note_connect_time(std::chrono::steady_clock::now() - started);
   }
 
   TlsSetup tls_setup;

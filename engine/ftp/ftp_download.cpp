@@ -104,6 +104,9 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
   auto parsed = ftp::parse_address(request.address, request.headers, options);
   if (!parsed) co_return std::unexpected(parsed.error());
   std::shared_ptr<ftp::FtpTarget> target = std::move(*parsed);
+  // The progress window's server line reads the download's record.
+  if (!shared->server()) shared->set_server(target->server);
+  target->server = shared->server();
   touch_connection(*shared, 0);
 
   auto connected = co_await connect_with_retries(runtime, target, options, *shared, token);

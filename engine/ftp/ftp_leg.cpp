@@ -56,9 +56,11 @@ asio::awaitable<Result<std::shared_ptr<FtpLeg>>> check_ftp_resume(rt::Runtime& r
                                                                   const http::HeaderList& headers,
                                                                   const DownloadOptions& options,
                                                                   const state::ResumeState& record,
+                                                                  std::shared_ptr<server::ServerState> server,
                                                                   rt::CancelToken token) {
   auto target = ftp::parse_address(address, headers, options);
   if (!target) co_return std::unexpected(target.error());
+  if (server) (*target)->server = std::move(server);
   auto leg = std::make_shared<FtpLeg>(*target);
   auto facts = co_await ftp::probe_and_park(runtime, *target, token);
   if (!facts) {

@@ -11,6 +11,7 @@
 #include "engine/ftp/client_error.h"
 #include "engine/ftp/control_connection.h"
 #include "engine/http/http_header.h"
+#include "engine/http/server.h"
 #include "engine/net/resolve.h"
 #include "engine/http/tls.h"
 
@@ -60,6 +61,10 @@ struct FtpTarget {
 
   std::mutex idle_lock;
   std::vector<IdleEntry> idle;  // oldest first; see engine/ftp/session_pool.h
+
+  // What its connections learn of the server (its address, the shortest connect time), as an HTTP
+  // download's client learns it; a download hands over its own record to be filled.
+  std::shared_ptr<server::ServerState> server = std::make_shared<server::ServerState>();
 };
 
 // The download's address, headers and options as an FtpTarget. Fails with Net{Connect, "the address

@@ -235,7 +235,7 @@ TEST_F(Probe, UnlockedLinkGivesAddressSizeAndName) {
   }
 }
 
-TEST_F(Probe, FtpAnswersSizeAndNameOnly) {
+TEST_F(Probe, FtpAnswersSizeNameAndTheServersPlace) {
   const std::tuple<const char*, bool, std::optional<std::uint64_t>> kCases[] = {
       {"SIZE answered", true, 123'456},
       {"SIZE refused", false, std::nullopt},
@@ -252,7 +252,10 @@ TEST_F(Probe, FtpAnswersSizeAndNameOnly) {
     EXPECT_EQ(info.size, size);
     EXPECT_EQ(info.file_name, "big file.iso");
     EXPECT_EQ(info.address.href(), address.href());
-    EXPECT_FALSE(info.server.has_value());
+    // Where the answer came from, as over HTTP: the server's address and the connect time.
+    ASSERT_TRUE(info.server.has_value());
+    EXPECT_EQ(info.server->address, "127.0.0.1");
+    EXPECT_TRUE(info.server->round_trip.has_value());
     EXPECT_FALSE(info.kept_answer.has_value());
     EXPECT_EQ(server.logins(), 1u);
     const auto commands = server.commands();

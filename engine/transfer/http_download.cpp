@@ -200,7 +200,9 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   part_env.held_names = std::move(request.held_names);
 
   auto redirects = taken ? taken->redirects : std::make_shared<RedirectSet>();
-  if (!shared->server()) shared->set_server(std::make_shared<server::ServerState>());
+  // A download that goes on with the probe's answer keeps the probe's record of the server, which
+  // that answer's client goes on filling: its progress window shows what File Info showed.
+  if (!shared->server()) shared->set_server(taken && taken->server ? taken->server : std::make_shared<server::ServerState>());
   auto client = taken ? Result<std::shared_ptr<DownloadClient>>(taken->client)
                       : build_download_client(runtime, options, address, redirects, shared->server());
   if (!client) co_return std::unexpected(client.error());

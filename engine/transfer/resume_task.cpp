@@ -130,7 +130,7 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
 
   std::shared_ptr<FtpLeg> ftp_leg;
   if (ftp_address) {
-    auto checked = co_await check_ftp_resume(runtime, address, effective_headers, options, record, token);
+    auto checked = co_await check_ftp_resume(runtime, address, effective_headers, options, record, shared->server(), token);
     if (!checked) co_return std::unexpected(checked.error());
     ftp_leg = std::move(*checked);
   }

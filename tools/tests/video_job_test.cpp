@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -46,6 +47,12 @@ class VideoJobs : public ::testing::Test {
     fixture::make_clip(*media_ / "clip.mp4", 2);
     fixture::make_clip(*media_ / "long.mp4", 12);
     fixture::make_hls(*media_ / "hls", 3);
+    // A WEBM with its sound (VP9 and Opus), as sites offer a small quality.
+    const auto made = fixture::run_child_for_output(
+        {"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+         "testsrc=duration=2:size=160x120:rate=10", "-f", "lavfi", "-i", "sine=duration=2", "-c:v", "libvpx-vp9",
+         "-deadline", "realtime", "-c:a", "libopus", "-shortest", (*media_ / "small.webm").string()});
+    ASSERT_EQ(made.status, 0) << made.output;
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -102,6 +109,38 @@ TEST_F(VideoJobs, PageLookUpThenDownloadThatPlays) {
   EXPECT_EQ(status.total, status.downloaded);
   EXPECT_TRUE(log_has(status, "Downloading from the page's earlier look-up"));
   EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{"clip.mp4"}));
+}
+
+// A page whose 720p is an MP4 and whose 360p exists only as a WEBM with its sound: with ffmpeg the
+// 360p row is named MP4, and the file that arrives is an MP4 (the WEBM put into one), not the WEBM.
+TEST_F(VideoJobs, AQualityArrivesInTheContainerItsRowNames) {
+  fs::copy_file(nginx_.root() / "clip.mp4", nginx_.root() / "big.mp4");
+  fs::copy_file(*media_ / "small.webm", nginx_.root() / "small.webm");
+  fixture::write_text_file(nginx_.root() / "sizes.html",
+                           "<html><head><title>Two sizes</title></head><body><video>\n"
+                           "<source src=\"big.mp4\" type='video/mp4; codecs=\"avc1.42E01E, mp4a.40.2\"' res=\"720\">\n"
+                           "<source src=\"small.webm\" type='video/webm; codecs=\"vp9, opus\"' res=\"360\">\n"
+                           "</video></body></html>\n");
+  const auto page = nginx_.url("/sizes.html");
+  const auto info = video::probe_single_video(kYtDlp, page, {}).value();
+  const auto choices = video::format_choices(info, true);
+  const auto row = std::find_if(choices.begin(), choices.end(), [](const auto& c) { return c.label == "360p MP4"; });
+  ASSERT_NE(row, choices.end()) << choices.size() << " rows";
+  // Without ffmpeg nothing can be put into another container: the row names the WEBM.
+  const auto plain = video::format_choices(info, false);
+  EXPECT_TRUE(std::any_of(plain.begin(), plain.end(), [](const auto& c) { return c.label == "360p WEBM"; }));
+  auto job = video::start_video_job({.ytdlp = kYtDlp, .address = page, .selector = row->selector, .folder = out_,
+                                     .name = "sizes", .target_name = "sizes." + row->ext, .ffmpeg = kFfmpeg})
+                 .value();
+  const auto status = finish(job);
+  ASSERT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
+  const auto path = std::get<video::Done>(status.state).path;
+  EXPECT_EQ(path, out_ / "sizes.mp4");
+  const auto container = fixture::run_child_for_output(
+      {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0", path.string()});
+  EXPECT_NE(container.output.find("mp4"), std::string::npos) << container.output;
+  EXPECT_EQ(fixture::stream_codecs(path), (std::vector<std::string>{"vp9", "opus"}));
+  EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{"sizes.mp4"}));
 }
 
 TEST_F(VideoJobs, SoundConvertedToMp3) {

@@ -1,5 +1,6 @@
 #include "tools/video/video_job.h"
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 #include "engine/files/naming.h"
 #include "tools/process/command.h"
@@ -184,6 +185,11 @@ std::expected<JobPlan, proc::ToolError> plan_job(const VideoJobRequest& request,
   args.insert(args.end(), request_args.begin(), request_args.end());
   if (ffmpeg_folder) {
     args.insert(args.end(), {"--ffmpeg-location", ffmpeg_folder->string(), "--merge-output-format", "mp4"});
+    // A quality named MP4 may exist only in another container at its height (a WEBM with its
+    // sound, which needs no merge): it is put into an MP4, so that what arrives is what was chosen.
+    if (!conversion && ascii::iequals(plan.target.extension().string(), ".mp4")) {
+      args.insert(args.end(), {"--remux-video", "mp4"});
+    }
   }
   plan.request_args = request_args;
 

@@ -39,8 +39,10 @@ void ListingWatch::Shared::note_found(const lt::tcp::endpoint& endpoint) {
   if (found.insert(endpoint).second) record->found = found.size();
 }
 
-ListingWatch::ListingWatch(std::shared_ptr<ListingRecord> record)
-    : shared_(std::make_shared<Shared>(Shared{std::move(record)})) {}
+ListingWatch::ListingWatch(std::shared_ptr<ListingRecord> record, const std::vector<lt::tcp::endpoint>& named)
+    : shared_(std::make_shared<Shared>(Shared{std::move(record)})) {
+  for (const auto& endpoint : named) shared_->note_found(endpoint);
+}
 
 void ListingWatch::on_add_peer(const lt::tcp::endpoint& endpoint, lt::peer_source_flags_t source,
                                lt::add_peer_flags_t flags) {

@@ -8,15 +8,17 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace torrent::internal {
 
 // Counts distinct peers per source, all peers found and the peers connected now (those past the
-// BitTorrent handshake). Once the metadata has come the record is left as it was: the listing is
-// over, and the peers the engine then drops are no part of the search.
+// BitTorrent handshake). The peers the magnet link names count as found from the start: the engine
+// has them before it tells an extension of any peer. Once the metadata has come the record is left
+// as it was: the listing is over, and the peers the engine then drops are no part of the search.
 class ListingWatch final : public lt::torrent_plugin {
  public:
-  explicit ListingWatch(std::shared_ptr<ListingRecord> record);
+  ListingWatch(std::shared_ptr<ListingRecord> record, const std::vector<lt::tcp::endpoint>& named);
 
   void on_add_peer(const lt::tcp::endpoint& endpoint, lt::peer_source_flags_t source,
                    lt::add_peer_flags_t flags) override;

@@ -435,6 +435,37 @@ TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
   EXPECT_TRUE((*session)->tracker_list(created->info_hash).empty());
 }
 
+// A torrent that names more trackers than most keeps them all, so that the one that answers is
+// asked however late it comes: the listing of its file and of its magnet link, and the session's
+// torrent once added.
+TEST(TorrentSession, EveryUsableTrackerOfATorrentIsKept) {
+  const torrent_test::Folder data, home;
+  const auto created = torrent_test::pattern_torrent(data.path() / "a.bin", 1000);
+  ASSERT_TRUE(created);
+  std::vector<std::string> named;
+  std::string magnet = "magnet:?xt=urn:btih:" + created->info_hash;
+  for (int n = 1; n <= 61; ++n) {
+    named.push_back("http://tracker" + std::to_string(n) + ".invalid/announce");
+    magnet += "&tr=" + named.back();
+  }
+  const auto bytes = trackers::add_trackers(created->bytes, named);
+  ASSERT_TRUE(bytes);
+  auto session = open_lab_session(loopback(home.path()), {});
+  ASSERT_TRUE(session);
+  const auto progress = std::make_shared<ListingRecord>();
+  EXPECT_FALSE((*session)->list({TorrentSource::Kind::Magnet, magnet}, 100ms, progress));
+  EXPECT_EQ(listing_progress(*progress).trackers, named.size());
+  const auto listed = (*session)->list({TorrentSource::Kind::TorrentBytes, *bytes}, 10s);
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->left_out.empty());
+  EXPECT_EQ(trackers::torrent_trackers(listed->torrent_bytes), named);
+  ASSERT_TRUE((*session)->add(listed->torrent_bytes, {.folder = data.path(), .start_paused = true}));
+  auto in_use = (*session)->tracker_list(created->info_hash);
+  std::ranges::sort(in_use);
+  std::ranges::sort(named);
+  EXPECT_EQ(in_use, named);
+}
+
 // A file left out keeps its share of the piece it has in common with a chosen one in the engine's
 // hidden part file; ticked later it comes whole, and the torrent's removal with its files takes
 // every file with it.

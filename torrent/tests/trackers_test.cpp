@@ -114,8 +114,9 @@ TEST(Trackers, LeftOutTrackersSayWhy) {
 }
 
 // A link or a file that names thousands of trackers (here all on one outside host, each on its own
-// port) gets the first 50 usable ones contacted, each once, and says how many more it named.
-TEST(Trackers, OnlyTheFirstFiftyUsableTrackersAreKept) {
+// port) keeps every usable one, each once: the one that answers may be the last. Its web seeds are
+// kept up to the first 50, as the session would connect to each at once.
+TEST(Trackers, EveryUsableTrackerIsKeptOnce) {
   std::string magnet = "magnet:?xt=urn:btih:" + std::string(40, 'a') + "&tr=http://127.0.0.1:1/a";
   std::string tier;
   std::vector<std::string> named;
@@ -124,25 +125,21 @@ TEST(Trackers, OnlyTheFirstFiftyUsableTrackersAreKept) {
     named.push_back(tracker);
     magnet += "&tr=" + tracker + "&ws=http://seed.example:" + std::to_string(port) + "/f";
     tier += std::to_string(tracker.size()) + ":" + tracker;
-    // Repeats are one tracker, and never push a later one out.
     if (port == 1) magnet += "&tr=" + tracker;
   }
   const std::string kept_magnet = filter_magnet_trackers(magnet, false);
-  const auto kept = magnet_trackers(kept_magnet);
-  ASSERT_EQ(kept.size(), kMaxTrackers);
-  EXPECT_EQ(kept, std::vector<std::string>(named.begin(), named.begin() + kMaxTrackers));
-  EXPECT_EQ(magnet_values(kept_magnet, "tr").size(), kMaxTrackers) << "each once";
-  EXPECT_EQ(magnet_values(kept_magnet, "ws").size(), kMaxTrackers);
+  EXPECT_EQ(magnet_trackers(kept_magnet), named);
+  EXPECT_EQ(magnet_values(kept_magnet, "tr").size(), named.size()) << "each once";
+  EXPECT_EQ(magnet_values(kept_magnet, "ws").size(), kMaxWebSeeds);
 
   named.insert(named.begin(), "http://127.0.0.1:1/a");
   EXPECT_EQ(left_out_trackers(named, false),
-            (std::vector<LeftOutTracker>{{"http://127.0.0.1:1/a", TrackerRefusal::LocalHost}, {"1950", TrackerRefusal::TooMany}}));
-  EXPECT_TRUE(left_out_trackers(std::vector<std::string>(named.begin(), named.begin() + 51), false).size() == 1);
+            (std::vector<LeftOutTracker>{{"http://127.0.0.1:1/a", TrackerRefusal::LocalHost}}));
 
   const std::string file = with_info("13:announce-listll" + tier + "ee");
   const auto filtered = filter_torrent_trackers(file, false);
   ASSERT_TRUE(filtered);
-  EXPECT_EQ(torrent_trackers(*filtered), std::vector<std::string>(named.begin() + 1, named.begin() + 1 + kMaxTrackers));
+  EXPECT_EQ(torrent_trackers(*filtered), std::vector<std::string>(named.begin() + 1, named.end()));
   EXPECT_EQ(torrent::info_hash_of(*filtered), torrent::info_hash_of(file));
 }
 

@@ -148,7 +148,6 @@ std::vector<SegmentSpan> segment_spans(const app::ListEntry& entry) {
   return out;
 }
 
-double job_rate(const app::ListEntry& entry) { return entry.job ? entry.job->speed : 0; }
 
 std::optional<std::uint64_t> job_limit(const app::ListEntry& entry) {
   if (!entry.job || !entry.job->job) return std::nullopt;
@@ -157,6 +156,14 @@ std::optional<std::uint64_t> job_limit(const app::ListEntry& entry) {
 }
 
 }  // namespace
+
+LiveState live_state(const app::ListEntry& entry) {
+  LiveState live{.progress = entry.progress.get(), .job_runs = entry.job.has_value(), .rate = entry.job ? entry.job->speed : 0};
+  if (entry.job && entry.job->job) {
+    if (torrents::TorrentJob* t = entry.job->job->torrent()) live.peers = t->peers();
+  }
+  return live;
+}
 
 Command progress_window_body(dialog::BodyContext& b, app::App& app, app::ProgressWindow& w, const app::ListEntry& entry) {
   const store::Item& item = entry.item;
@@ -170,7 +177,7 @@ Command progress_window_body(dialog::BodyContext& b, app::App& app, app::Progres
   const std::size_t selected =
       static_cast<std::size_t>(std::find(visible.begin(), visible.end(), w.selected_tab) - visible.begin());
   const auto tabs = designed_tabs(b, visible);
-  const LiveState live{.progress = entry.progress.get(), .job_runs = entry.job.has_value(), .rate = job_rate(entry)};
+  const LiveState live = live_state(entry);
   // A status of more than one line makes the sheet taller, and moves what is under it down.
   const float room = status_room(status_lines(b.text, b.scale, status_text(item, live)).size());
   if (const auto chosen = winui::tab_sheet(b.at_x(18), {b.at_x(18), b.at_y(8), b.at_x(532), b.at_y(173 + room)}, tabs, selected,
@@ -258,7 +265,7 @@ std::optional<Command> open_progress_window(app::App& app, app::ProgressWindow& 
   crash::note_window_shown("progress");
   // Taller by the lines a long status takes, measured in the dialog's font as its body lays it out.
   text::TextPainter measure(dialog::dialog_font(window::zoom_factor()));
-  const LiveState live{.progress = entry.progress.get(), .job_runs = entry.job.has_value(), .rate = job_rate(entry)};
+  const LiveState live = live_state(entry);
   const float room = status_room(status_lines(measure, window::zoom_factor(), status_text(entry.item, live)).size());
   const float height = room + (!w.details_shown ? 241.0F : entry.item.torrent ? 418.0F : 412.0F);
   dialog::DialogRequest request = dialogs::dialog_request(fmt::format("progress-{}", w.id), "", 548, height);

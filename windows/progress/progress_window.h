@@ -10,8 +10,13 @@
 #include "app/slots/window_slots.h"
 #include "app/progress/progress_commands.h"
 #include "ui/dialog/dialog_runner.h"
+#include "windows/progress/status_texts.h"
 
 namespace progress {
+
+// What the window reads of the download's running job: its engine copy, its rate and, for a
+// torrent, its connected peers.
+[[nodiscard]] LiveState live_state(const app::ListEntry& entry);
 
 // The body at the pane's corner; `command` may already hold the caption's answer.
 [[nodiscard]] app::ProgressCommand progress_window_body(dialog::BodyContext& b, app::App& app, app::ProgressWindow& w,

@@ -36,7 +36,9 @@ std::string status_text(const store::Item& item, const LiveState& live) {
         for (const auto& c : live.progress->connections)
           if (std::holds_alternative<download::ConnectionState::Receiving>(c.state.value))
             return std::string(i18n::tr("Receiving data..."));
-      if ((item.torrent || item.video) && live.job_runs && live.rate > 0)
+      // A torrent's bytes also grow as the files it finds on disk are checked: it receives only
+      // from a connected peer.
+      if ((item.torrent || item.video) && live.job_runs && live.rate > 0 && (!item.torrent || live.peers.value_or(1) > 0))
         return std::string(i18n::tr("Receiving data..."));
       return std::string(i18n::tr("Connecting..."));
     }

@@ -20,6 +20,7 @@ struct LiveState {
   const download::DownloadProgress* progress = nullptr;  // the engine's copy; none when not running
   bool job_runs = false;
   double rate = 0;  // bytes per second, the job's current rate
+  std::optional<std::uint32_t> peers{};  // the peers a running torrent is connected to
 };
 
 // downloaded / size, at most 1; 0 for an unknown or empty size.

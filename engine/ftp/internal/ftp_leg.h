@@ -48,11 +48,13 @@ asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, f
 
 // The FTP checks of a resume: the file's facts from the server (a session is parked for the
 // transfer) against the saved size and time. FileChanged when either differs; a retryable probe
-// failure is let pass; Cancelled; any other failure is the result.
+// failure is let pass; Cancelled; any other failure is the result. The leg's connections fill
+// `server`, the download's record of the server.
 asio::awaitable<Result<std::shared_ptr<FtpLeg>>> check_ftp_resume(rt::Runtime& runtime, const url::Url& address,
                                                                   const http::HeaderList& headers,
                                                                   const DownloadOptions& options,
                                                                   const state::ResumeState& record,
+                                                                  std::shared_ptr<server::ServerState> server,
                                                                   rt::CancelToken token);
 
 }  // namespace download

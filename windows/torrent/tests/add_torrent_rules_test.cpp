@@ -3,10 +3,18 @@
 // for the torrent), its check marks and open folders, and the lines of a magnet link's peer search.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
+#include "testing/temp_folder.h"
 #include "testing/window_test.h"
+#include "torrent/lab_session.h"
+#include "torrent/torrent_session.h"
 #include "app/torrent/torrent_file_tree.h"
 #include "app/torrent/share_ratio.h"
 #include "app/torrent/tracker_list_check.h"
@@ -14,6 +22,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using torrents::CheckState;
 using torrents::TorrentFileTree;
 
@@ -113,6 +122,41 @@ TEST(PeerSearchLines, TellWhereTheSearchStands) {
     EXPECT_EQ(lines.sources, c.sources);
     EXPECT_EQ(lines.hint, c.hint);
   }
+}
+
+// A magnet link that names its peer (x.pe) has that peer to ask, trackers and DHT or not: its
+// search counts the peer as found from the start, and a peer that never answers is told as such,
+// not as a link with nowhere to look. The peer here is a port that refuses every connection.
+TEST(PeerSearchLines, AMagnetThatNamesAPeerHasThatPeerToAsk) {
+  fixture::use_language("en");
+  const fixture::TempFolder home("peer-search");
+  torrent::SessionConfig config;
+  config.home = home.path();
+  auto session = torrent::open_lab_session(config, {});
+  ASSERT_TRUE(session);
+  const int refusing = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(refusing, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(refusing, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string peer = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  const auto progress = std::make_shared<torrent::ListingRecord>();
+  const auto listed = (*session)->list(
+      {torrent::TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:" + std::string(40, 'c') + "&x.pe=" + peer}, 1s,
+      progress);
+  ::close(refusing);
+  ASSERT_FALSE(listed);
+  const auto search = torrent::listing_progress(*progress);
+  EXPECT_EQ(search.trackers, 0u);
+  EXPECT_FALSE(search.dht);
+  EXPECT_EQ(search.found, 1u);
+  const auto lines = torrentdlg::peer_search_lines(search, 30);
+  EXPECT_EQ(lines.main, "Found 1 peer, connecting...");
+  EXPECT_EQ(lines.hint, "Peers were found, but none answered yet. A firewall or a VPN may be blocking the connections.");
 }
 
 }  // namespace
