@@ -453,5 +453,8 @@ void drop_app(std::unique_ptr<App> app);
 // The entry of the download with `id`, or nullptr.
 [[nodiscard]] ListEntry* find_entry(App& app, std::uint64_t id);
 [[nodiscard]] const ListEntry* find_entry(const App& app, std::uint64_t id);
+// Rows of `items` from `position` on were moved (rows before them removed in place): find_entry
+// takes their places in again at its next call rather than walking the list for each.
+void rows_moved_from(const App& app, std::size_t position);
 
 }  // namespace app

@@ -12,7 +12,10 @@
 # frame spent polling the jobs and drawing the window. Release build, CPU
 # renderer, private Xvfb.
 #
-#   bench/select_ops.sh [downloads] [files]
+#   bench/select_ops.sh [downloads] [files] [selected]
+#
+# With `selected` below `downloads` that many rows spread over the list are selected instead of
+# every row (bench/select_ops.sh 300000 10000 10000: 10,000 of 300,000).
 #
 # ZD_BENCH_BUILD names another build folder (default build-bench).
 set -euo pipefail

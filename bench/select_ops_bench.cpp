@@ -1,7 +1,8 @@
 // Commands on many selected rows at once: the main window on the CPU renderer over an App with
 // 100,000 downloads (not started), drawn continuously while every download is selected (Ctrl+A's
 // command) and paused, resumed, added to a queue, moved into another folder (Move/Rename of
-// several) and removed from the list (the question answered with Yes); then a torrent of 10,000
+// several) and removed from the list (the question answered with Yes), or the same on some rows
+// spread over the list (the third argument: how many); then a torrent of 10,000
 // files in the add-torrent window with every file unticked and ticked again through the tree's
 // top box, and the same in the torrent files window through "Select all". For each command it
 // prints how long the command took (a command on many rows goes on a slice per frame: until its
@@ -17,7 +18,7 @@
 // rows, running and waiting, an add to a queue, a move into a folder and a pause; and a resume of
 // them all again and their removal from the list.
 // No saver: the save of the list is bench/first_frame.sh's.
-// Run it on an X display: bench/select_ops.sh, or xvfb-run -a zd_select_ops_bench [downloads] [files].
+// Run it on an X display: bench/select_ops.sh, or xvfb-run -a zd_select_ops_bench [downloads] [files] [selected].
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -100,7 +101,7 @@ struct Step {
 class SelectBench : public window::AppFrame {
  public:
   SelectBench(const window::CreationContext& context, std::unique_ptr<app::App> app, std::size_t files,
-              rt::Runtime& runtime) {
+              std::size_t selected, rt::Runtime& runtime) {
     app_ = app.get();
     frame_ = std::make_unique<mainwin::MainFrame>(std::move(app), context.ui, nullptr);
     app::App& a = *app_;
@@ -116,7 +117,19 @@ class SelectBench : public window::AppFrame {
       app::move_many_to(a, folder);
     };
     steps_ = {
-        {"select all", [=] { command(app::ActionKind::SelectAll); }},
+        {selected < a.items.size() ? "select some" : "select all",
+         [=, &a] {
+           if (selected >= a.items.size()) {
+             command(app::ActionKind::SelectAll);
+             return;
+           }
+           // Spread over the whole list, as Ctrl+clicks pick them: every row between two picked
+           // ones stays where it is.
+           std::vector<std::uint64_t> picked;
+           const std::size_t every = a.items.size() / selected;
+           for (std::size_t i = 0; i < a.items.size() && picked.size() < selected; i += every) picked.push_back(a.items[i].item.id);
+           a.selection = app::Selection(picked);
+         }},
         {"pause", [=] { command(app::ActionKind::Stop); }},
         {"resume", [=] { command(app::ActionKind::Resume); }},
         {"add to a queue", [=] { command(app::ActionKind::AddToQueue, 2); }},
@@ -260,10 +273,11 @@ class SelectBench : public window::AppFrame {
 int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100'000;
   const std::size_t files = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10'000;
+  const std::size_t selected = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : count;
   std::unique_ptr<app::App> app = make_app(count);
   rt::Runtime runtime(app::app_runtime_options());
-  std::printf("%zu downloads, a torrent of %zu files\n", count, files);
+  std::printf("%zu downloads, %zu of them selected, a torrent of %zu files\n", count, std::min(selected, count), files);
   return bench::run_bench_window([&](const window::CreationContext& context) -> std::unique_ptr<window::AppFrame> {
-    return std::make_unique<SelectBench>(context, std::move(app), files, runtime);
+    return std::make_unique<SelectBench>(context, std::move(app), files, selected, runtime);
   });
 }

@@ -8,6 +8,10 @@ ratios and the goals.
            not its own "timeout"), resident memory once ready, idle processor, the longest and the
            median logic step (from the service's debug log), stop time (SIGTERM to exit), and one
            `zarodownload-cli status` (the client's processor and peak memory)
+  status   the service with 1,000,000 finished downloads (ZD_BENCH_STATUS_COUNTS): start to ready,
+           `zarodownload-cli status` (the whole list through the client into a file; its exit
+           status and the rows it printed checked) and `zarodownload-cli api on` (answered once the
+           list is saved), wall time of each against the goal of 2 s for the status
   idle     the service idle with 1,000 finished downloads: processor per minute (ZD_BENCH_IDLE
            seconds, default 60, scaled to a minute) and the system calls strace counts meanwhile
   adds     1,000 files of 100 KB from a local nginx handed to the running service, each way right
@@ -28,7 +32,7 @@ ratios and the goals.
            aria2c, peak memory of both (measure.py), how many list saves ran and the shortest time
            between two of them
 
-ZD_BENCH_ROWS picks rows (default "list idle adds"), ZD_BENCH_ADDS the ways links are handed over
+ZD_BENCH_ROWS picks rows (default "list idle adds"; "status" runs only when named), ZD_BENCH_ADDS the ways links are handed over
 (default "channel hand_off shell at_once one_by_one"). ZD_BENCH_LOAD=<n> runs the adds row on a
 loaded machine: n processes that spin for the whole row, under ours, the rival and the harness
 alike. Lists are written by a generator in the list file's form (store/); downloads go to a tmpfs
@@ -63,6 +67,7 @@ mcp_server = os.path.join(programs, "zarodownload-mcp")
 launcher = os.path.join(programs, "zarodownload-cli")
 long_list = int(os.environ.get("ZD_BENCH_LONG", "100000"))
 counts = [int(c) for c in os.environ.get("ZD_BENCH_COUNTS", "0 10000 100000 300000").split()]
+status_counts = [int(c) for c in os.environ.get("ZD_BENCH_STATUS_COUNTS", "1000000").split()]
 tick = os.sysconf("SC_CLK_TCK")
 work = tempfile.mkdtemp(prefix="zd-service-bench-")
 out_root = tempfile.mkdtemp(prefix="zd-service-out-", dir="/dev/shm")
@@ -220,6 +225,31 @@ def list_row():
                              ("status_wall", status.wall), ("status_cpu", status.cpu),
                              ("status_peak", status.peak_kib / 1024)):
             note(f"list-{count}", label, value)
+
+
+def status_row():
+    for count in status_counts:
+        data = os.path.join(work, f"status-{count}")
+        shutil.rmtree(data, ignore_errors=True)
+        write_list(data, count)
+        svc = Service(data, out_root)
+        ready = svc.wait_ready(deadline=600.0)
+        time.sleep(1.0)
+        env = dict(os.environ, VORQ_DATA_DIR=data)
+        printed = os.path.join(out_root, "status.json")
+        with open(printed, "w") as sink:
+            status = measure.run([launcher, "status"], env=env, stdout=sink)
+        with open(printed, "rb") as f:
+            listed = f.read().count(b'{"id":')
+        os.remove(printed)
+        with open(os.devnull, "w") as sink:
+            api = measure.run([launcher, "api", "on"], env=env, stdout=sink)
+        svc.stop()
+        say(f"status {count:>7}: ready {ready:6.2f} s  status {status.wall:5.2f} s (exit {status.status}, "
+            f"{listed} rows, client cpu {status.cpu:.2f} s, peak {status.peak_kib / 1024:.1f} MiB)  "
+            f"api on {api.wall:5.2f} s (exit {api.status})")
+        note(f"status-{count}", "status_wall", status.wall if status.status == 0 and listed == count else float("inf"))
+        note(f"status-{count}", "api_wall", api.wall if api.status == 0 else float("inf"))
 
 
 def idle_row():
@@ -733,6 +763,11 @@ def report():
         else:
             lines.append((f"zarodownload-cli status at {count:,}: client peak", f"{med[(row, 'status_peak')]:.1f} MiB",
                           f"(cpu {med[(row, 'status_cpu')]:.2f} s)", ""))
+    for count in status_counts:
+        row = f"status-{count}"
+        if (row, "status_wall") in med:
+            check(f"zarodownload-cli status at {count:,} (inf: failed)", med[(row, "status_wall")], 2, " s")
+            lines.append((f"zarodownload-cli api on at {count:,}", f"{med[(row, 'api_wall')]:.2f} s", "(answered)", ""))
     if ("idle", "cpu_per_min") in med:
         check("idle, 1,000 finished (share of a core)", med[("idle", "cpu_per_min")] / 60 * 100, 0.5, "%")
         lines.append(("idle, 1,000 finished: system calls per minute", f"{med[('idle', 'syscalls_per_min')]:.0f}",
@@ -804,6 +839,8 @@ try:
     for _ in range(runs):
         if "list" in rows:
             list_row()
+        if "status" in rows:
+            status_row()
         if "idle" in rows:
             idle_row()
     if "adds" in rows:

@@ -11,7 +11,7 @@
 #
 # ZD_BENCH_BUILD names another build folder (Release at -O2, without debug information; built -j4) (default build-bench); ZD_BENCH_PROGRAMS
 # names a folder of built programs to measure instead (no build). ZD_BENCH_ROWS picks rows
-# ("list idle adds"), ZD_BENCH_ADDS the ways of handing links over ("channel hand_off at_once one_by_one");
+# ("list status idle adds"; status, a list of 1,000,000, only when named), ZD_BENCH_ADDS the ways of handing links over ("channel hand_off at_once one_by_one");
 # ZD_BENCH_IDLE sets the idle window in seconds (default 60).
 set -euo pipefail
 

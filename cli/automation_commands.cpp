@@ -167,25 +167,27 @@ struct ListShape : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ListShape> {
 };
 
 // The pieces of an answer as a RapidJSON input stream; each piece goes to standard output as it is
-// taken in, so the answer is never held whole.
+// taken in, so the answer is never held whole. A piece is read where the answer stream holds it
+// (until the next one is asked for), and the reader's calls for each byte stay small enough to be
+// made inline: the next piece is fetched out of line.
 class PiecesStream {
  public:
   using Ch = char;
   PiecesStream(std::string first, const AnswerPieces& next, Console& console)
-      : piece_(std::move(first)), next_(next), console_(console) {
+      : first_(std::move(first)), piece_(first_), next_(next), console_(console) {
     console_.out(piece_);
   }
   Ch Peek() {
-    fill();
-    return at_ < piece_.size() ? piece_[at_] : '\0';
+    if (at_ < piece_.size()) [[likely]]
+      return piece_[at_];
+    return fill() ? piece_[at_] : '\0';
   }
   Ch Take() {
-    fill();
-    if (at_ >= piece_.size()) return '\0';
-    ++taken_;
-    return piece_[at_++];
+    if (at_ < piece_.size() || fill()) [[likely]]
+      return piece_[at_++];
+    return '\0';
   }
-  std::size_t Tell() const { return taken_; }
+  std::size_t Tell() const { return before_ + at_; }
   // Never written to.
   Ch* PutBegin() {
     assert(false);
@@ -199,26 +201,30 @@ class PiecesStream {
   const std::optional<std::string>& failure() const { return failure_; }
 
  private:
-  void fill() {
+  // The next piece that holds a byte; false once the stream ended.
+  [[gnu::noinline]] bool fill() {
     while (at_ >= piece_.size() && !ended_) {
       auto got = next_();
       if (!got) {
         failure_ = std::move(got.error());
         ended_ = true;
-        return;
+        break;
       }
       if (got->empty()) {
         ended_ = true;
-        return;
+        break;
       }
-      piece_.assign(got->data(), got->size());
+      before_ += piece_.size();
+      piece_ = *got;
       at_ = 0;
       console_.out(piece_);
     }
+    return at_ < piece_.size();
   }
 
-  std::string piece_;
-  std::size_t at_ = 0, taken_ = 0;
+  std::string first_;
+  std::string_view piece_;
+  std::size_t at_ = 0, before_ = 0;
   bool ended_ = false;
   std::optional<std::string> failure_;
   const AnswerPieces& next_;

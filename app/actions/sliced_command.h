@@ -15,7 +15,7 @@ namespace app {
 // A command on many rows carried out a slice per step, the window drawing between its slices
 // (app/actions/sliced_commands.h). Each row is acted on once, as it stands when its slice comes.
 struct SlicedCommand {
-  enum class Kind : std::uint8_t { resume, move };
+  enum class Kind : std::uint8_t { resume, move, remove };
   // A finished file the move takes along, moved with the others on one worker at its end.
   struct FileToMove {
     std::filesystem::path from, to;
@@ -27,6 +27,12 @@ struct SlicedCommand {
   std::unordered_set<std::uint64_t> left;  // ids not reached yet that are still this command's
   std::filesystem::path folder;            // a move's new folder
   std::vector<FileToMove> files;           // a move's finished files
+  // A removal's: whether the files go too, the rows of the slice under way that leave the list at
+  // its end, and what picks the selection after the last slice (delete_downloads).
+  bool with_files = false;
+  std::vector<std::uint64_t> gone;
+  bool had_selection = false;
+  std::vector<std::uint64_t> shown_before;
 };
 
 }  // namespace app

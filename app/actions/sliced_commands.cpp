@@ -6,6 +6,7 @@
 
 #include "app/actions/download_actions.h"
 #include "app/files/moves.h"
+#include "app/files/removal.h"
 #include "app/list/held_targets.h"
 #include "app/step/logic_step.h"
 
@@ -20,11 +21,19 @@ void act_on(App& app, SlicedCommand& command, std::uint64_t id) {
   switch (command.kind) {
     case SlicedCommand::Kind::resume: resume_one_of_many(app, id); break;
     case SlicedCommand::Kind::move: move_one_of_many(app, command, id); break;
+    case SlicedCommand::Kind::remove: remove_one_of_many(app, command, id); break;
   }
+}
+
+// What a slice did that is done for all its rows at once: the rows a removal let go leave the
+// list in one pass over it, not a pass each.
+void end_slice(App& app, SlicedCommand& command) {
+  if (command.kind == SlicedCommand::Kind::remove) end_removal_slice(app, command);
 }
 
 void finish(App& app, SlicedCommand& command) {
   if (command.kind == SlicedCommand::Kind::move) finish_moves_of_many(app, command);
+  if (command.kind == SlicedCommand::Kind::remove) finish_removal_of_many(app, command);
 }
 
 }  // namespace
@@ -50,6 +59,7 @@ void step_sliced_commands(App& app) {
     if (command.kind == SlicedCommand::Kind::resume) indexed.emplace(app);
     while (command.next < command.ids.size()) {
       if (rows >= kRowsPerSliceAtLeast && rows % kRowsBetweenClockReads == 0 && Clock::now() >= until) {
+        end_slice(app, command);
         request_repaint(app, std::chrono::milliseconds(0));
         return;
       }
@@ -59,6 +69,7 @@ void step_sliced_commands(App& app) {
       act_on(app, command, id);
     }
     indexed.reset();
+    end_slice(app, command);
     SlicedCommand done = std::move(command);
     app.sliced_commands.pop_front();
     finish(app, done);

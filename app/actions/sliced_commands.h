@@ -1,7 +1,7 @@
 #pragma once
 // Commands on many rows carried out a slice per step, so that the window draws between slices: a
-// Resume of several (and the downloads the download limit lets go) and a move of several into a
-// folder. Commands under way are carried out in the order they were given, each row as it stands
+// Resume of several (and the downloads the download limit lets go), a move of several into a
+// folder and a removal of many from the list. Commands under way are carried out in the order they were given, each row as it stands
 // when its slice reaches it, so what they leave is what giving them one after the other would
 // leave; a Stop takes its rows back from the Resumes under way. The list is saved once their
 // work is done (save_if_due waits for them). UI thread.

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/actions/sliced_commands.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/list/id_marks.h"
@@ -44,29 +45,43 @@ void delete_target(App& app, const store::Item& item) {
                                              {{"file", file}, {"error", error}})});
 }
 
-// From this many rows removed at once they are freed a slice per step, so many at a time: freeing a
-// hundred thousand takes longer than a frame may.
+// From this many rows a removal goes on a slice per step, and the rows a pass takes out of the
+// list are freed a slice per step, so many at a time: freeing a hundred thousand takes longer
+// than a frame may.
 constexpr std::size_t kFreedLaterFrom = 1024;
 constexpr std::size_t kFreedPerStep = 4096;
+
+// The rows of `ids` leave `app.items` in one pass from the first of them, the others moved up in
+// place and kept in their order (no second list of the kept ones). The names they had reserved
+// are free again now; many are freed later (free_removed_rows).
+void take_out_rows(App& app, const IdMarks& ids) {
+  auto& items = app.items;
+  const auto named = [&](const ListEntry& e) { return ids.contains(e.item.id); };
+  const auto first = std::ranges::find_if(items, named);
+  if (first == items.end()) return;
+  const auto from = static_cast<std::size_t>(first - items.begin());
+  std::vector<ListEntry> gone;
+  if (ids.size() >= kFreedLaterFrom) gone.reserve(ids.size());
+  auto kept = first;
+  for (auto row = first; row != items.end(); ++row) {
+    if (!named(*row)) {
+      *kept++ = std::move(*row);
+      continue;
+    }
+    row->name_claim.reset();
+    if (ids.size() >= kFreedLaterFrom) gone.push_back(std::move(*row));
+  }
+  items.erase(kept, items.end());
+  if (!gone.empty()) app.removed_rows.push_back(std::move(gone));
+  rows_moved_from(app, from);
+}
 
 // The downloads `ids` leave the list, its queues, progress windows and marks, in one pass over each
 // (a removal of the whole list stays linear).
 void forget_ids(App& app, const IdMarks& ids) {
   if (ids.empty()) return;
   const auto named = [&](std::uint64_t id) { return ids.contains(id); };
-  if (ids.size() < kFreedLaterFrom) {
-    std::erase_if(app.items, [&](const ListEntry& e) { return named(e.item.id); });
-  } else {
-    std::vector<ListEntry> kept;
-    kept.reserve(app.items.size() - std::min(app.items.size(), ids.size()));
-    // The names they had reserved are free again now, as with a removal of a few.
-    for (ListEntry& e : app.items)
-      if (!named(e.item.id))
-        kept.push_back(std::move(e));
-      else
-        e.name_claim.reset();
-    app.removed_rows.push_back(std::exchange(app.items, std::move(kept)));
-  }
+  take_out_rows(app, ids);
   for (auto& queue : app.queues) std::erase_if(queue.items, named);
   std::erase_if(app.slots->progress_windows, [&](const ProgressWindow& w) { return named(w.id); });
   if (std::ranges::any_of(app.selection, named)) {
@@ -185,26 +200,11 @@ void take_stopped_removals(App& app) {
   }
 }
 
-void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files) {
-  // Only a selection the removal emptied moves on to a neighbour: with nothing selected before (a
-  // download added and then cancelled, a category's downloads removed with it) nothing is after.
-  const bool had_selection = !app.selection.empty();
-  const auto shown_before = shown_row_ids(app);
-  std::vector<std::uint64_t> gone;
-  gone.reserve(ids.size());
-  for (const auto id : ids) {
-    const ListEntry* entry = find_entry(app, id);
-    // A torrent leaves at once: whether its session torrent goes too depends on the downloads
-    // still in the list that carry it.
-    if (entry != nullptr && entry->item.torrent) {
-      delete_download(app, id, with_files);
-    } else if (let_go(app, id, with_files)) {
-      gone.push_back(id);
-    }
-  }
-  const bool removed = !gone.empty();
-  forget_ids(app, IdMarks(std::move(gone)));
-  if (removed) app.dirty = true;
+namespace {
+
+// Once a removal emptied the selection it had, the first row shown after the removed ones (else
+// the nearest before them) is selected.
+void select_a_neighbour(App& app, bool had_selection, const std::vector<std::uint64_t>& shown_before) {
   if (!had_selection || !app.selection.empty()) return;
   const auto shown_list = shown_row_ids(app);
   const std::unordered_set<std::uint64_t> shown_now(shown_list.begin(), shown_list.end());
@@ -217,6 +217,50 @@ void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
   }
   const auto before = std::find_if(std::make_reverse_iterator(first_removed), shown_before.rend(), still_shown);
   if (before != shown_before.rend()) select_only(app, *before);
+}
+
+}  // namespace
+
+void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files) {
+  // Only a selection the removal emptied moves on to a neighbour: with nothing selected before (a
+  // download added and then cancelled, a category's downloads removed with it) nothing is after.
+  const bool had_selection = !app.selection.empty();
+  auto shown_before = shown_row_ids(app);
+  if (ids.size() >= kFreedLaterFrom) {
+    // Many: a slice per step, the window drawn between them (each slice's rows leave the list in
+    // one pass over it).
+    start_sliced(app, SlicedCommand{.kind = SlicedCommand::Kind::remove,
+                                    .ids = ids,
+                                    .with_files = with_files,
+                                    .had_selection = had_selection,
+                                    .shown_before = std::move(shown_before)});
+    return;
+  }
+  SlicedCommand command{.kind = SlicedCommand::Kind::remove, .ids = {}, .with_files = with_files};
+  for (const auto id : ids) remove_one_of_many(app, command, id);
+  end_removal_slice(app, command);
+  select_a_neighbour(app, had_selection, shown_before);
+}
+
+void remove_one_of_many(App& app, SlicedCommand& command, std::uint64_t id) {
+  const ListEntry* entry = find_entry(app, id);
+  // A torrent leaves at once: whether its session torrent goes too depends on the downloads
+  // still in the list that carry it.
+  if (entry != nullptr && entry->item.torrent) {
+    delete_download(app, id, command.with_files);
+  } else if (let_go(app, id, command.with_files)) {
+    command.gone.push_back(id);
+  }
+}
+
+void end_removal_slice(App& app, SlicedCommand& command) {
+  if (command.gone.empty()) return;
+  forget_ids(app, IdMarks(std::exchange(command.gone, {})));
+  app.dirty = true;
+}
+
+void finish_removal_of_many(App& app, SlicedCommand& command) {
+  select_a_neighbour(app, command.had_selection, command.shown_before);
 }
 
 void delete_completed(App& app) {

@@ -33,7 +33,16 @@ bool free_removed_rows(App& app);
 
 // Removes several; when the removal took the whole selection away, the first shown row after the
 // removed ones (else the nearest before them) becomes the selection. Nothing selected before stays so.
+// Many go a slice per step after the commands on many rows under way (app/actions/sliced_commands.h),
+// each row as it stands when its slice reaches it; a few go at once.
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files);
+
+// The parts of a removal of many (SlicedCommand::Kind::remove): one row let go (a torrent's leaves
+// the list at once), the rows a slice let go taken out of the list together, and the selection
+// picked after the last slice.
+void remove_one_of_many(App& app, SlicedCommand& command, std::uint64_t id);
+void end_removal_slice(App& app, SlicedCommand& command);
+void finish_removal_of_many(App& app, SlicedCommand& command);
 
 // Every complete download goes to remove_downloads, without asking for its files.
 void delete_completed(App& app);

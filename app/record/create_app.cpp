@@ -302,4 +302,9 @@ ListEntry* find_entry(App& app, std::uint64_t id) { return entry_row(app.items, 
 
 const ListEntry* find_entry(const App& app, std::uint64_t id) { return entry_row(app.items, entry_rows()[&app], id); }
 
+void rows_moved_from(const App& app, std::size_t position) {
+  EntryRows& index = entry_rows()[&app];
+  index.indexed = std::min(index.indexed, position);
+}
+
 }  // namespace app

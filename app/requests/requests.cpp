@@ -1,8 +1,11 @@
 #include "app/requests/requests.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include <asio/post.hpp>
 #include <nlohmann/json.hpp>
@@ -15,6 +18,7 @@
 #include "app/intake/intake_links.h"
 #include "app/remote/pair_answer.h"
 #include "app/remote/remote_service.h"
+#include "app/requests/answer_rows.h"
 #include "app/saving/list_saving.h"
 #include "core/debug_quoted.h"
 #include "core/log.h"
@@ -95,50 +99,94 @@ void measure_free_space(App& app) {
   });
 }
 
+// The text of a list of this many rows is made with room for this many bytes a row (a row of a
+// plain download takes about 200): one allocation, not a copy of a long text at each doubling.
+constexpr std::size_t kRowBytesGuess = 256;
+// A long list's answer shows its caller now and then that it is being made.
+constexpr std::size_t kRowsBetweenSigns = 4096;
+
+// The address as the list answer shows it, or a view of the address itself without a login.
+std::string_view shown_address(const url::Url& address, std::string& made) {
+  if (address.username().empty() && address.password().empty()) return address.href();
+  made = address_without_login(address);
+  return made;
+}
+
+// VORQ_TEST_SLOW_LIST (tests): whole milliseconds the list answer waits after each few thousand
+// rows, so that a long list takes longer to answer than the channel's wait for a sign of work.
+std::chrono::milliseconds slow_list_pause() {
+  const char* value = std::getenv("VORQ_TEST_SLOW_LIST");
+  if (value == nullptr) return {};
+  unsigned ms = 0;
+  const std::string_view text(value);
+  if (std::from_chars(text.data(), text.data() + text.size(), ms).ec != std::errc{}) return {};
+  return std::chrono::milliseconds(std::min(ms, 1000U));
+}
+
 // `from_remote`: the answer goes to a paired device, which is never told where files lie.
-std::string list_answer(App& app, bool from_remote) {
-  std::string downloads = "[";
+// `working` is called every few thousand rows while the answer is made.
+std::string list_answer(App& app, bool from_remote, const std::function<void()>& working) {
+  std::string out;
+  out.reserve(512 + app.items.size() * kRowBytesGuess);
+  out += "{\"downloads\":[";
   double speed = 0;
+  // The keys of the few categories the rows have, each made once.
+  std::vector<std::pair<settings::Category, std::string>> keys;
+  const auto key_of = [&keys](const settings::Category& category) -> std::string_view {
+    for (const auto& [known, key] : keys)
+      if (known == category) return key;
+    return keys.emplace_back(category, category_key(category)).second;
+  };
+  std::string address, folder;
+  std::size_t rows = 0;
+  const std::chrono::milliseconds pause = slow_list_pause();
   for (const auto& entry : app.items) {
     const auto& item = entry.item;
     if (entry.job) speed += entry.job->speed;
-    automation::DownloadInfo row{.id = item.id,
-                                 .file = item.file_name,
-                                 .url = address_without_login(item.url),
-                                 .path = from_remote ? std::string() : item.dest.parent_path().string(),
-                                 .status = std::string(status_name(item.status)),
-                                 .size = item.size,
-                                 .downloaded = item.downloaded,
-                                 .speed = entry.job ? speed_number(entry.job->speed) : 0,
-                                 .added = item.added,
-                                 .category = category_key(item.category),
-                                 .error = item.status == store::DownloadStatus::error ? failure_text(item) : std::nullopt};
-    if (downloads.size() > 1) downloads += ',';
-    downloads += automation::row_text(row);
+    const std::optional<std::string> error =
+        item.status == store::DownloadStatus::error ? failure_text(item) : std::nullopt;
+    if (rows > 0) out += ',';
+    append_download_row(out, DownloadRowView{.id = item.id,
+                                             .file = item.file_name,
+                                             .url = shown_address(item.url, address),
+                                             .path = from_remote ? std::string_view() : parent_folder(item.dest.native(), folder),
+                                             .status = status_name(item.status),
+                                             .size = item.size,
+                                             .downloaded = item.downloaded,
+                                             .speed = entry.job ? speed_number(entry.job->speed) : 0,
+                                             .added = &item.added,
+                                             .category = key_of(item.category),
+                                             .error = error ? std::optional<std::string_view>(*error) : std::nullopt});
+    if (++rows % kRowsBetweenSigns == 0) {
+      if (pause.count() > 0) std::this_thread::sleep_for(pause);
+      if (working) working();
+    }
   }
-  downloads += ']';
-  std::string queues = "[";
+  out += "],\"speed\":";
+  out += std::to_string(speed_number(speed));
+  out += ",\"queues\":[";
   for (std::size_t q = 0; q < app.queues.size(); ++q) {
-    if (q > 0) queues += ',';
-    queues += automation::row_text(automation::QueueInfo{
-        .name = app.queues[q].name, .running = queue_running(app, q), .ids = app.queues[q].items});
+    if (q > 0) out += ',';
+    append_queue_row(out, app.queues[q].name, queue_running(app, q), app.queues[q].items);
   }
-  queues += ']';
-  std::string categories = "[";
+  out += "],\"categories\":[";
+  bool first = true;
   for (const auto& [key, name] : model::category_entries(model::all_categories())) {
-    if (categories.size() > 1) categories += ',';
-    categories += automation::row_text(automation::CategoryInfo{.key = key, .name = name});
+    if (!first) out += ',';
+    first = false;
+    out += automation::row_text(automation::CategoryInfo{.key = key, .name = name});
   }
-  categories += ']';
+  out += ']';
   std::optional<std::uint64_t> free;
   {
     const std::lock_guard guard(app.free_space->lock);
     free = app.free_space->free;
   }
   measure_free_space(app);
-  return "{\"downloads\":" + downloads + ",\"speed\":" + std::to_string(speed_number(speed)) +
-         ",\"queues\":" + queues + ",\"categories\":" + categories +
-         ",\"free\":" + (free ? std::to_string(*free) : std::string("null")) + "}";
+  out += ",\"free\":";
+  out += free ? std::to_string(*free) : std::string("null");
+  out += '}';
+  return out;
 }
 
 std::string download_action(App& app, const std::string& action, const std::vector<std::uint64_t>& ids, bool& changed) {
@@ -211,7 +259,7 @@ std::optional<std::string> saved_or_error(App& app, std::string answer, std::opt
 }  // namespace
 
 std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer, bool from_remote,
-                                          std::optional<AnswerOnceSaved>* once_saved) {
+                                          std::optional<AnswerOnceSaved>* once_saved, const std::function<void()>& working) {
   if (!wants_answer) {
     if (auto refusal = intake_links(app, std::move(request), HandOffOrigin::outside))
       logging::get("zarodownload::app").info("hand-off refused: {}", *refusal);
@@ -243,7 +291,7 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
   if (!app.settings.automation_api && !from_remote) return error_answer("the automation API is off (zarodownload-cli api on)", "api-off");
 
   if (!request.action) {
-    if (request.query == "list") return list_answer(app, from_remote);
+    if (request.query == "list") return list_answer(app, from_remote, working);
     return error_answer("unknown query " + (request.query ? "Some(" + debug_text::quoted(*request.query, debug_text::Escapes::quote_and_backslash) + ")" : std::string("None")),
                         std::nullopt);
   }
@@ -330,7 +378,12 @@ bool handle_requests(App& app) {
     // was real, and the client may ask again.
     if (wants_answer && !hand_off->answer->take()) continue;
     std::optional<AnswerOnceSaved> once_saved;
-    auto answer = handle_request(app, std::move(hand_off->request), wants_answer, false, wants_answer ? &once_saved : nullptr);
+    // A long list's answer takes a while to make: its caller sees that the work goes on.
+    const auto working = [&hand_off] {
+      if (hand_off->answer) hand_off->answer->working();
+    };
+    auto answer =
+        handle_request(app, std::move(hand_off->request), wants_answer, false, wants_answer ? &once_saved : nullptr, working);
     if (once_saved)
       answer_after_save(app, std::move(*hand_off->answer), std::move(once_saved->text), std::move(once_saved->on_failure));
     else if (wants_answer && answer)

@@ -24,8 +24,10 @@ struct AnswerOnceSaved {
 // Handles one request; the answer text for automation requests, none for a plain hand-off.
 // Requests of paired devices (`from_remote`) are answered whatever the automation switch says.
 // With `once_saved`, a request whose answer waits for the list's save leaves that answer there
-// (and gives none) instead of writing the list before it returns.
+// (and gives none) instead of writing the list before it returns. `working` is called now and
+// then while a long answer is made (the caller's sign that the work goes on).
 std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer,
-                                          bool from_remote = false, std::optional<AnswerOnceSaved>* once_saved = nullptr);
+                                          bool from_remote = false, std::optional<AnswerOnceSaved>* once_saved = nullptr,
+                                          const std::function<void()>& working = {});
 
 }  // namespace app

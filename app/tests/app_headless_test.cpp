@@ -36,6 +36,8 @@
 #include "app/tests/step_until.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
+#include "ipc/channel_client.h"
+#include "ipc/channel_listener.h"
 #include "ipc/inbox.h"
 #include "app/saving/list_saving.h"
 #include "store/store_file.h"
@@ -813,6 +815,53 @@ TEST_F(HeadlessApp, ListHidesLoginsNamesGeneralFirstAndAStaleDownloadingStarts) 
 
   EXPECT_EQ(ask(action("start", {id})), R"({"done":[)" + std::to_string(id) + R"(],"skipped":[]})");
   EXPECT_TRUE(app::find_entry(*app_, id)->job.has_value());
+}
+
+// A long list's answer takes the service longer to make than the channel waits for a sign that
+// the work goes on (that wait made short, the answer made slow: a pause every few thousand rows):
+// the caller still gets it whole, read as `zarodownload-cli status` reads it, with every row.
+TEST_F(HeadlessApp, ALongListIsAnsweredWholeThoughMakingItOutlastsTheWaitForASign) {
+  constexpr std::size_t kRows = 150'000;
+  const fixture::ScopedEnv slow("VORQ_TEST_SLOW_LIST", "40");
+  app_->items.reserve(kRows);
+  for (std::size_t i = 0; i < kRows; ++i) {
+    app::ListEntry entry;
+    entry.item.id = app_->next_id++;
+    entry.item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(i) + ".bin");
+    entry.item.file_name = "f" + std::to_string(i) + ".bin";
+    entry.item.dest = app_->default_folder / entry.item.file_name;
+    entry.item.status = store::DownloadStatus::complete;
+    entry.item.size = entry.item.downloaded = 102400;
+    entry.item.added = "Dec 18 10:00:00 2026";
+    app_->items.push_back(std::move(entry));
+  }
+  auto listener = ipc::ChannelListener::start(ipc::AppInbox{.queue = *sender_, .wake = [] {}, .answer_idle = 250ms});
+  ASSERT_TRUE(listener) << listener.error().message;
+  std::atomic<bool> done = false;
+  std::string answer, failure;
+  std::thread client([&] {
+    auto stream = ipc::open_answer_stream(query("list"));
+    if (!stream) {
+      failure = stream.error();
+    } else {
+      for (;;) {
+        auto piece = stream->next();
+        if (!piece) failure = piece.error();
+        if (!piece || piece->empty()) break;
+        answer += *piece;
+      }
+    }
+    done = true;
+  });
+  const bool answered = step_until([&] { return done.load(); }, 60s);
+  client.join();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(failure, "");
+  ASSERT_TRUE(answer.starts_with(R"({"downloads":[{"id":)")) << answer.substr(0, 200);
+  const auto parsed = nlohmann::json::parse(answer, nullptr, false);
+  ASSERT_FALSE(parsed.is_discarded());
+  EXPECT_EQ(parsed["downloads"].size(), kRows);
+  EXPECT_EQ(parsed["downloads"].back()["file"], "f" + std::to_string(kRows - 1) + ".bin");
 }
 
 TEST_F(HeadlessApp, ListRowsNameTheFolderAndAnErrorOnlyInTheErrorState) {

@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
 #include "app/jobs/origin_mark.h"
 #include "app/record/dns_fields.h"
+#include "app/requests/answer_rows.h"
 #include "app/requests/link_cookies.h"
 #include "app/step/adapter_watch.h"
 #include "engine/net/adapters.h"
 #include "app/tests/test_env.h"
 #include "core/url.h"
+#include "store/automation_rows.h"
 
 namespace {
 
@@ -30,6 +33,48 @@ TEST(CookiesForLink, OnlyOnThePageHostAndNeverDownToPlainHttp) {
     EXPECT_EQ(got.has_value(), travels) << link;
   }
   EXPECT_FALSE(app::cookies_for_link("https://example.com/", std::string("https://example.com/"), std::nullopt));
+}
+
+// The list answer's rows, written straight into its text, are the automation rows' own texts:
+// escapes, bytes that are not UTF-8, unknown sizes and dates, an error text or none.
+TEST(ListAnswerRows, AreTheAutomationRowsTexts) {
+  const std::optional<std::string> no_date, date = "Dec 18 10:00:00 2026";
+  const struct {
+    automation::DownloadInfo row;
+  } kCases[] = {
+      {{1, "f.zip", "https://a/f.zip", "/d", "Queued", std::nullopt, 0, 0, std::nullopt, "General", std::nullopt}},
+      {{18446744073709551615ULL, "a \"b\" \\ c", "http://x/?q=\"", "/d/e", "Complete", 102400, 102400, 7, date,
+        "Compressed", "gone"}},
+      {{3, "tab\there\nnew\r\b\f\x01\x1f\x7f", "u", "p", "Error", 0, 0, 0, date, "Music", "line\nbreak"}},
+      {{4, "\xff\xfe" "bad \xc3(", "ok\xe2\x82", "/\x80", "Stopped", 1, 0, 0, std::nullopt, "Bücher", std::nullopt}},
+      {{5, "日本語 ü €", "https://b/ü", "/home/ü", "Downloading", std::nullopt, 5, 1, date, "", ""}},
+  };
+  for (const auto& c : kCases) {
+    const auto& r = c.row;
+    SCOPED_TRACE(r.id);
+    std::string out = "[";
+    const std::optional<std::string_view> error = r.error ? std::optional<std::string_view>(*r.error) : std::nullopt;
+    app::append_download_row(out, app::DownloadRowView{.id = r.id, .file = r.file, .url = r.url, .path = r.path,
+                                                       .status = r.status, .size = r.size, .downloaded = r.downloaded,
+                                                       .speed = r.speed, .added = &r.added, .category = r.category,
+                                                       .error = error});
+    EXPECT_EQ(out, "[" + automation::row_text(r));
+  }
+  std::string queue;
+  app::append_queue_row(queue, "Main \"q\"", true, std::vector<std::uint64_t>{1, 2, 30});
+  EXPECT_EQ(queue, automation::row_text(automation::QueueInfo{"Main \"q\"", true, {1, 2, 30}}));
+  queue.clear();
+  app::append_queue_row(queue, "Empty", false, {});
+  EXPECT_EQ(queue, automation::row_text(automation::QueueInfo{"Empty", false, {}}));
+}
+
+// A target's folder as the path's own parent_path gives it, plain or odd.
+TEST(ListAnswerRows, TheFolderIsTheTargetsParentPath) {
+  for (const std::string target : {"/d/f.bin", "/f.bin", "f.bin", "a/b/c", "", "/", "/d/", "//d//f", "/d/./f", "/d/../f",
+                                   "./f", "../f", "/d/.hidden", "d/", "/a/b.c/d", "/a b/ü.bin"}) {
+    std::string made;
+    EXPECT_EQ(app::parent_folder(target, made), std::filesystem::path(target).parent_path().string()) << target;
+  }
 }
 
 TEST(OriginMark, LeavesOutLoginsAndSigningQueries) {

@@ -845,26 +845,55 @@ TEST(SlicedCommands, TheDownloadLimitHoldsManyBackOnceEachAndLetsThemGoInSlices)
   for (const auto& e : a.items) EXPECT_EQ(e.item.status, DownloadStatus::error) << "started again (failing: no runtime)";
 }
 
-// A removal of many rows takes them out of the list at once, the rows kept as they were and in
-// their order, and frees them over the next steps.
-TEST(SlicedCommands, ManyRowsRemovedLeaveAtOnceAndAreFreedOverSteps) {
+// A removal of many rows goes a slice per step, the window drawn between them: after the first
+// step some are gone and some not yet, and at every step the list is whole (the rows left in
+// their order, each found by its id, the queue and the selection naming only rows in the list);
+// after the last, the rows kept are all that is left, the row after the first removed one is
+// selected, the list is saved and the rows taken out are freed over the next steps.
+TEST(SlicedCommands, ManyRowsRemovedLeaveASlicePerStepWithTheListWholeAtEachStep) {
   app::App a;
-  const std::vector<std::uint64_t> ids = add_stopped_rows(a, 6'000);
+  a.slice_budget = std::chrono::nanoseconds(0);
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, 20'000);
   std::vector<std::uint64_t> removed, kept;
-  for (const std::uint64_t id : ids) (id % 500 == 7 ? kept : removed).push_back(id);
+  for (const std::uint64_t id : ids) (id % 5 == 2 ? removed : kept).push_back(id);
   a.queues = {store::Queue{.name = "Main download queue", .items = ids}};
   a.selection = app::Selection(removed);
+  const auto left = [&] {
+    std::vector<std::uint64_t> out;
+    for (const auto& e : a.items) out.push_back(e.item.id);
+    return out;
+  };
+  const auto whole = [&] {
+    const auto rows = left();
+    EXPECT_TRUE(std::ranges::is_sorted(rows)) << "the rows left keep their order";
+    EXPECT_TRUE(std::ranges::includes(rows, kept)) << "no kept row went";
+    for (const auto& e : a.items) {
+      ASSERT_EQ(app::find_entry(a, e.item.id), &e) << e.item.id;
+      ASSERT_EQ(e.item.file_name, "f" + std::to_string(e.item.id) + ".bin");
+    }
+    EXPECT_EQ(a.queues[0].items, rows);
+    for (const std::uint64_t id : a.selection.ids()) ASSERT_NE(app::find_entry(a, id), nullptr) << id;
+  };
+
   app::delete_downloads(a, removed, false);
-  std::vector<std::uint64_t> left;
-  for (const auto& e : a.items) left.push_back(e.item.id);
-  EXPECT_EQ(left, kept);
-  EXPECT_EQ(a.queues[0].items, kept);
-  for (const std::uint64_t id : kept) {
-    ASSERT_NE(app::find_entry(a, id), nullptr);
-    EXPECT_EQ(app::find_entry(a, id)->item.file_name, "f" + std::to_string(id) + ".bin");
-  }
+  EXPECT_LT(a.items.size(), ids.size()) << "the first slice took rows out";
+  EXPECT_GT(a.items.size(), kept.size()) << "all in one step";
+  EXPECT_TRUE(app::sliced_work_left(a));
+  whole();
+  a.last_save = a.clocks.steady() - std::chrono::hours(1);
+  app::save_if_due(a);
+  EXPECT_TRUE(a.dirty) << "no save while the removal is under way";
   int steps = 0;
-  while (app::free_removed_rows(a)) ++steps;
-  EXPECT_GT(steps, 0) << "freed over several steps";
+  for (; app::sliced_work_left(a) && steps < 10'000; ++steps) {
+    app::step_sliced_commands(a);
+    whole();
+  }
+  EXPECT_GT(steps, 1);
+  EXPECT_EQ(left(), kept);
+  EXPECT_EQ(a.selection.ids(), std::vector<std::uint64_t>{3}) << "the row after the first removed one";
+  app::save_if_due(a);
+  EXPECT_FALSE(a.dirty) << "saved once the removal is done";
+  while (app::free_removed_rows(a)) {
+  }
   EXPECT_TRUE(a.removed_rows.empty());
 }
