@@ -45,7 +45,8 @@ struct CompleteShown {
 CompleteShown shown_for(const app::App& app, const app::CompleteDialog& dialog) {
   CompleteShown s{.url = {}, .path = dialog.folder / dialog.file_name, .size = dialog.size.value_or(0), .notes = {}};
   if (const app::ListEntry* entry = app::find_entry(app, dialog.id)) {
-    s.url = i18n::readable_address(entry->item.url);
+    // Shown as every window shows it; the field itself reads left to right, and copies no controls.
+    s.url = intl::without_isolates(i18n::shown_address(entry->item.url));
     s.path = entry->item.dest;
     if (entry->item.size) s.size = *entry->item.size;
     for (const auto& note : entry->subtitle_notes) s.notes += (s.notes.empty() ? "" : " ") + note;

@@ -24,6 +24,7 @@
 #include "testing/hand.h"
 #include "testing/list_file.h"
 #include "testing/nginx.h"
+#include "testing/painted_order.h"
 #include "testing/pattern.h"
 #include "testing/program_test.h"
 #include "testing/program_window.h"
@@ -242,6 +243,32 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_FALSE(fs::exists(home_ / "Downloads" / "long.bin"));
   EXPECT_TRUE(wait_for_program([&] { return fixture::read_text_file(access).size() > before.size(); }))
       << "the resumed requests reached nginx and ended with the cancel";
+}
+
+// A download from a folder named in Hebrew letters, in the Hebrew UI: its progress window shows the
+// address readable (the letters, not their escapes) and left to right as a whole, the scheme and
+// host before the folder and the folder before the file, as its glyphs are painted in the
+// window's right-to-left line.
+TEST_F(ProgressProgram, TheAddressReadsDecodedAndLeftToRightInHebrew) {
+  const std::string folder = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // shalom
+  const std::string escaped = "%D7%A9%D7%9C%D7%95%D7%9D";
+  fixture::NginxServer nginx({.server_extra = "limit_rate 24k;"});
+  fs::create_directories(nginx.root() / folder);
+  fixture::write_pattern_file(nginx.root() / folder / "hebrew.bin", 24'000'000);
+  open(fixture::look_settings({.language = "he"}));
+  const auto w = download(nginx.url("/" + escaped + "/hebrew.bin"), "hebrew.bin");
+  ASSERT_TRUE(w) << log();
+  std::optional<UiNode> address;
+  ASSERT_TRUE(wait_for_program([&] {
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::text && n.name.find("hebrew.bin") != std::string::npos && n.name.find("http://") != std::string::npos)
+        address = n;
+    return address.has_value();
+  })) << names(*w);
+  EXPECT_EQ(address->text.find(escaped), std::string::npos) << address->text;
+  EXPECT_TRUE(fixture::painted_left_of(address->text, true, "http://", folder));
+  EXPECT_TRUE(fixture::painted_left_of(address->text, true, folder, "hebrew.bin"));
+  EXPECT_TRUE(fixture::painted_left_of(address->text, true, "127.0.0.1", "hebrew.bin"));
 }
 
 // The launcher entry's progress on a private session bus: shown while the download runs, hidden
