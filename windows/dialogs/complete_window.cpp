@@ -154,6 +154,8 @@ void run_complete_windows(app::App& app) {
   dialog::DialogRequest request =
       dialog_request("complete-" + std::to_string(id), "Download complete", kCompleteWidth, kCompleteHeight);
   if (app.slots->complete_dialogs.front().asked) request.takes_focus = true;
+  // Opened without the keyboard it would stay under the progress windows of the other downloads.
+  request.opens_over = "progress-";
   app::App* owner = &app;
   // The body runs later in the dialog's own frame; it finds its record by id then.
   const auto choice = dialog::show_dialog<CompleteChoice>(
