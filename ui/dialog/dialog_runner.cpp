@@ -115,7 +115,7 @@ void stack_over_dialogs(Slot& s) {
   // after the first request), for a few seconds: then the person's own arrangement stands.
   const double now = ImGui::GetTime();
   if (!s.stacking_since) s.stacking_since = now;
-  s.stacked = window::stack_above(s.window, others) || now - *s.stacking_since >= 3.0;
+  s.stacked = window::stack_above(s.window, others) || now - *s.stacking_since >= 5.0;
   if (!s.stacked) window::repaint_after(std::chrono::milliseconds(50));
 }
 
