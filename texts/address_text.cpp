@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/ascii.h"
+#include "i18n/placeholders.h"
 
 namespace i18n {
 namespace {
@@ -65,6 +66,22 @@ std::string readable_address(const url::Url& address) {
     append_run(out, std::string_view(href).substr(start, i - start), bytes);
   }
   return out;
+}
+
+std::string shown_address(const url::Url& address) {
+  std::string text = readable_address(address);
+  if (!address.password().empty()) {
+    // The scheme and authority are as written in the address: its ":password@" is there once.
+    const std::string secret = ":" + std::string(address.password()) + "@";
+    if (const auto at = text.find(secret); at != std::string::npos) text.erase(at, secret.size() - 1);
+  }
+  return intl::isolate_ltr(text);
+}
+
+std::string shown_address(std::string_view address) {
+  if (auto parsed = url::Url::parse(address)) return shown_address(*parsed);
+  if (auto magnet = url::Url::magnet(address)) return shown_address(*magnet);
+  return intl::isolate_ltr(address);
 }
 
 }  // namespace i18n

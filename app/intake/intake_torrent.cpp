@@ -3,6 +3,7 @@
 
 #include "app/debrid/debrid_state.h"
 #include "app/debrid/magnet_transfer.h"
+#include "app/torrent/add_torrent_form.h"
 #include "debrid/account_routing.h"
 #include "store/category_model.h"
 #include "torrent/torrent_source.h"
@@ -33,7 +34,13 @@ void intake_torrent(App& app, std::optional<std::string> source, std::optional<R
     app.slots->main_window_raise = true;
     return;
   }
-  if (app.slots->torrent_add_dialog) return;
+  if (app.slots->torrent_add_dialog) {
+    // One window at a time: the link handed again (or another) leaves the open one as it is, but
+    // brings it forward with the keyboard, over the main window that the hand-off raised, so that
+    // what the person types next goes there.
+    if (const auto& form = app.slots->torrent_add_dialog->form) form->raised = false;
+    return;
+  }
   TorrentAddWindow window{.source = std::move(source), .request = nullptr};
   if (request) window.request = std::make_shared<const RequestSetup>(std::move(*request));
   app.slots->torrent_add_dialog = std::move(window);

@@ -62,3 +62,33 @@ TEST(AddressText, ReadableCharactersDecodedTheRestKept) {
     EXPECT_EQ(back->href(), address->href());
   }
 }
+
+// The one form every window shows an address in: readable where the escapes spell visible
+// characters, the escapes of invalid UTF-8 and of controls kept, no password, isolated left to
+// right. Given as text (a hand-off's), an address is shown the same; other text as it is.
+TEST(AddressText, ShownTheSameWayEverywhere) {
+  const auto isolated = [](std::string_view text) { return "\u2066" + std::string(text) + "\u2069"; };
+  struct Case {
+    const char* address;
+    const char* shown;  // between the isolate and its closer
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/files/a.zip", "http://127.0.0.1:8080/files/a.zip"},
+      {"https://a.example/%D7%A9%D7%9C%D7%95%D7%9D/%D7%A7%D7%95%D7%91%D7%A5.bin", "https://a.example/שלום/קובץ.bin"},
+      {"https://a.example/%E6%97%A5%E6%9C%AC.pdf?q=%C3%A9", "https://a.example/日本.pdf?q=é"},
+      {"https://a.example/%D7%A9%ff.bin", "https://a.example/ש%ff.bin"},
+      {"https://a.example/a%0Ab%0D.txt", "https://a.example/a%0Ab%0D.txt"},
+      {"https://a.example/%E2%80%8F.exe", "https://a.example/%E2%80%8F.exe"},
+      {"ftp://user:secret@a.example/%D7%A9.iso", "ftp://user@a.example/ש.iso"},
+      {"magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=%D7%A9",
+       "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=ש"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(i18n::shown_address(std::string_view(c.address)), isolated(c.shown));
+    if (const auto parsed = url::Url::parse(c.address)) {
+      EXPECT_EQ(i18n::shown_address(*parsed), isolated(c.shown));
+    }
+  }
+  EXPECT_EQ(i18n::shown_address(std::string_view("not an address")), isolated("not an address"));
+}

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/debug_quoted.h"
 #include "core/log.h"
@@ -47,6 +48,10 @@ struct Slot {
   // nor minimised.
   bool shown = false;
   std::optional<double> hidden_since;
+  std::uint64_t opening = 0;            // counts the dialogs' openings: the last of a cascade has the highest
+  std::optional<window::SizeF> placed;  // the outer top-left corner it was opened at, points
+  bool stacked = false;                 // stacked above the dialogs of `opens_over`
+  std::optional<double> stacking_since;  // the toolkit's clock at the first request
 };
 
 std::map<std::string, std::shared_ptr<Slot>, std::less<>>& slots() {
@@ -81,6 +86,37 @@ Placement place(const DialogRequest& request, float zoom) {
   p.size = fit_size({request.width, request.height + caption}, window::monitor_work_size(at.width, at.height));
   if (centre) p.position = centred_position(*centre, p.size, window::monitor_work_rect(at.width, at.height), zoom);
   return p;
+}
+
+// Where the last window of a cascade still open stands (outer top-left corner, points): where the
+// window manager has it, else, before it is made (windows asked for in the same frame), where it
+// was asked to open. None for no cascade or none of it open.
+std::optional<window::SizeF> cascade_end(const std::string& cascade, float zoom) {
+  if (cascade.empty()) return std::nullopt;
+  const Slot* last = nullptr;
+  for (const auto& [id, slot] : slots())
+    if (slot->request.cascade == cascade && window::window_open(slot->window) && (!last || slot->opening > last->opening))
+      last = slot.get();
+  if (last == nullptr) return std::nullopt;
+  if (const auto outer = window::outer_rect(last->window))
+    return window::SizeF{static_cast<float>(outer->x) / zoom, static_cast<float>(outer->y) / zoom};
+  return last->placed;
+}
+
+// A window opened by itself without the keyboard goes where the window manager puts such windows
+// (under the window that has the keyboard, or just over the main window): over the dialogs it
+// must not stay hidden behind (a download's end over the progress windows) it is stacked above them.
+void stack_over_dialogs(Slot& s) {
+  if (s.stacked || s.request.opens_over.empty()) return;
+  std::vector<std::uint64_t> others;
+  for (const auto& [id, slot] : slots())
+    if (slot.get() != &s && id.starts_with(s.request.opens_over)) others.push_back(slot->window);
+  // Asked again until it stands there (the window manager may settle a window it has just mapped
+  // after the first request), for a few seconds: then the person's own arrangement stands.
+  const double now = ImGui::GetTime();
+  if (!s.stacking_since) s.stacking_since = now;
+  s.stacked = window::stack_above(s.window, others) || now - *s.stacking_since >= 5.0;
+  if (!s.stacked) window::repaint_after(std::chrono::milliseconds(50));
 }
 
 // The dialogs whose window is shown again when something else hid it (another program unmapped
@@ -160,6 +196,7 @@ class DialogWindow : public window::AppFrame {
     if (pressed == window::CaptionButton::minimise) window::command_window(s.window, window::WindowCommand::minimise);
     if (s.close_asked) got = s.closed;
     if (revealed_when_hidden(s.request.id)) reveal_hidden_window(s);
+    stack_over_dialogs(s);
     if (got.has_value() && !s.outcome.has_value()) {
       s.outcome = std::move(got);
       // The opener's window takes it in its next frame.
@@ -194,6 +231,15 @@ window::SizeF kept_inside(window::SizeF top_left, window::SizeF size, std::optio
           std::round(limit(top_left.height, work->top, work->bottom - (size.height + window::kFrameAllowanceY / zoom)))};
 }
 
+window::SizeF cascaded_position(window::SizeF last, window::SizeF size, std::optional<window::RectF> work, float zoom) {
+  float x = last.width + kCascadeStep, y = last.height + kCascadeStep;
+  if (work) {
+    if (x + size.width + window::kFrameAllowanceX / zoom > work->right) x = work->left;
+    if (y + size.height + window::kFrameAllowanceY / zoom > work->bottom) y = work->top;
+  }
+  return kept_inside({x, y}, size, work, zoom);
+}
+
 window::SizeF centred_position(window::SizeF centre, window::SizeF size, std::optional<window::RectF> work, float zoom) {
   const float x = std::round(centre.width - (size.width + kCentreAllowance.width) / 2);
   const float y = std::round(centre.height - (size.height + kCentreAllowance.height) / 2);
@@ -218,10 +264,17 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
   const float zoom = window::zoom_factor();
   const Placement placed = place(request, zoom);
   if (!slot) {
+    static std::uint64_t openings = 0;
     slot = std::make_shared<Slot>();
     slot->request = request;
     slot->size = placed.size;
     slot->zoom = zoom;
+    slot->opening = ++openings;
+    slot->placed = placed.position;
+    if (const auto last = cascade_end(request.cascade, zoom)) {
+      const window::SizeF middle{last->width + placed.size.width / 2, last->height + placed.size.height / 2};
+      slot->placed = cascaded_position(*last, placed.size, window::monitor_work_rect(middle.width, middle.height), zoom);
+    }
     window::WindowOptions o;
     o.kind = request.modal ? window::WindowKind::modal_dialog : window::WindowKind::dialog;
     o.parent = request.parent;
@@ -236,15 +289,15 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
     o.under_focused = request.under_focused;
     // No minimum of its own: SDL would hold a later size (a new zoom) to it.
     o.min_inner_size = {1, 1};
-    if (placed.position) o.position = window::Point{pixels(placed.position->width, zoom), pixels(placed.position->height, zoom)};
+    if (slot->placed) o.position = window::Point{pixels(slot->placed->width, zoom), pixels(slot->placed->height, zoom)};
     slot->window = window::open_window(o, std::make_unique<DialogWindow>(slot));
     if (slot->window == 0) return {};
     all[request.id] = slot;
   } else {
     if (request.title != slot->request.title) window::set_window_title(slot->window, request.title);
-    // A new zoom: the window takes its new size, centred on its parent again. A body that grew or
-    // shrank keeps the window where it is (the control just clicked stays under the pointer),
-    // moved only as far as keeps it on its monitor.
+    // A new zoom: the window takes its new size, centred on its parent again (a window of a
+    // cascade keeps its place in it). A body that grew or shrank keeps the window where it is (the
+    // control just clicked stays under the pointer), moved only as far as keeps it on its monitor.
     const bool resized = std::hypot(placed.size.width - slot->size.width, placed.size.height - slot->size.height) > 0.5f;
     const bool rezoomed = zoom != slot->zoom;
     if (resized || rezoomed) {
@@ -252,7 +305,7 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
       slot->zoom = zoom;
       if (SDL_Window* w = window::window_by_id(slot->window)) {
         SDL_SetWindowSize(w, pixels(placed.size.width, zoom), pixels(placed.size.height, zoom));
-        if (rezoomed && placed.position) {
+        if (rezoomed && placed.position && request.cascade.empty()) {
           SDL_SetWindowPosition(w, pixels(placed.position->width, zoom), pixels(placed.position->height, zoom));
         } else if (const auto outer = window::outer_rect(slot->window)) {
           const window::SizeF now{static_cast<float>(outer->x) / zoom, static_cast<float>(outer->y) / zoom};

@@ -40,6 +40,12 @@ struct DialogRequest {
   bool right_to_left = false;   // the UI language is written right to left
   std::uint64_t parent = window::kMainWindowId;
   window::CaptionLanguage caption_language;  // the caption buttons' names
+  // The windows of one cascade ("progress"): a new one opens a step right of and below the last of
+  // them still open instead of centred on the parent, where it would cover that one exactly.
+  std::string cascade;
+  // The dialogs whose ids begin so ("progress-"): this one is stacked above them as it opens, even
+  // when it opens without the keyboard (which would leave it under the one that has it).
+  std::string opens_over;
 };
 
 // What a body draws with in one frame. Positions and sizes in the dialog's points go through at_x,
@@ -97,6 +103,15 @@ bool bring_dialog_forward(std::string_view id);
 // or above it. Pure, in points.
 [[nodiscard]] window::SizeF kept_inside(window::SizeF top_left, window::SizeF size, std::optional<window::RectF> work,
                                         float zoom);
+// The step from one window of a cascade to the next, right and down: a caption's height, so that
+// the caption of the window below stays in view.
+inline constexpr float kCascadeStep = kCentreAllowance.height;
+// The outer top-left corner of the next window of a cascade, of `size` (its inner size): a step
+// right of and below `last` (the outer top-left corner of the cascade's last window), back at the
+// work rectangle's left or top edge where its frame would cross the right or bottom edge, and kept
+// inside the rectangle when one is known (with the frame allowance at `zoom`). Pure, in points.
+[[nodiscard]] window::SizeF cascaded_position(window::SizeF last, window::SizeF size, std::optional<window::RectF> work,
+                                              float zoom);
 // The outer top-left corner of a window of `size` (its inner size) centred on `centre` with its
 // frame (kCentreAllowance: the caption and borders a window manager adds), kept inside the work
 // rectangle when one is known (with the frame allowance at `zoom`). Pure, in points.

@@ -1,6 +1,6 @@
 // The rules a dialog window is sized, placed and scrolled by: the fit to the monitor with room for
-// a scroll bar, the centring kept inside the work area, the pane's bars and origin in both writing
-// directions, and the table of dialogs.
+// a scroll bar, the centring kept inside the work area, a cascade's steps, the pane's bars and
+// origin in both writing directions, and the table of dialogs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +56,28 @@ TEST(DialogFit, CentresOnTheParentAndStaysInsideTheWorkArea) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.centre.width << "," << c.centre.height << " zoom " << c.zoom);
     EXPECT_EQ(dialog::centred_position(c.centre, c.size, c.work, c.zoom), c.at);
+  }
+}
+
+TEST(DialogFit, ACascadeStepsDownAndRightAndWrapsInsideTheWorkArea) {
+  const window::RectF work{0, 0, 1280, 800};
+  const window::SizeF size{548, 241};  // a progress window without its details
+  struct Case {
+    window::SizeF last;
+    std::optional<window::RectF> work;
+    window::SizeF at;
+  };
+  const Case cases[] = {
+      {{366, 215}, work, {395, 244}},                            // a caption's height right and down
+      {{700, 100}, work, {0, 129}},                              // its frame would cross the right edge
+      {{100, 520}, work, {129, 0}},                              // the bottom edge
+      {{720, 530}, work, {0, 0}},                                // both
+      {{366, 215}, std::nullopt, {395, 244}},                    // no monitor answers
+      {{2000, 700}, window::RectF{1280, 0, 2560, 1024}, {1280, 729}},  // on a second monitor, its own left edge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.last.width << "," << c.last.height);
+    EXPECT_EQ(dialog::cascaded_position(c.last, size, c.work, 1), c.at);
   }
 }
 

@@ -637,6 +637,15 @@ void command_window(std::uint64_t id, WindowCommand command) {
   }
 }
 
+bool stack_above(std::uint64_t id, std::span<const std::uint64_t> others) {
+  SDL_Window* const w = sdl_window_of(id);
+  if (w == nullptr || (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) == 0) return false;
+  std::vector<SDL_Window*> under;
+  for (const std::uint64_t other : others)
+    if (SDL_Window* o = sdl_window_of(other)) under.push_back(o);
+  return internal::stack_above(w, under);
+}
+
 void set_window_title(std::uint64_t id, const std::string& title) {
   // The window manager and screen readers show the title as plain characters: the direction
   // isolates that keep it readable where the program draws it would show there as boxes or words.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "ui/renderer/adapter_choice.h"
@@ -87,6 +88,11 @@ void close_window(std::uint64_t id);
 enum class WindowCommand : std::uint8_t { show, hide, minimise, maximise, restore, raise, focus, show_inactive };
 void command_window(std::uint64_t id, WindowCommand command);
 void set_window_title(std::uint64_t id, const std::string& title);
+// Stacks an open window just above the highest of `others` (open windows of the program), without
+// the keyboard: a window the program opened by itself that must not stay hidden behind them. True
+// once it stands above them; false while it is not made, not listed by the window manager yet, or
+// was just asked to move: ask again in a later frame.
+[[nodiscard]] bool stack_above(std::uint64_t id, std::span<const std::uint64_t> others);
 // The outer rectangle: the window manager's frame included, in screen pixels.
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/adding/add_road.h"
+#include "texts/address_text.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
@@ -52,15 +53,15 @@ std::optional<std::uint8_t> duplicate_body(dialog::BodyContext& b, std::string_v
   const palette::Colour ink = theme::current_palette()[theme::Role::text];
   b.text.paint(b.painter.list, b.at_x(11), b.at_y(21), i18n::tr("This address is already in the list of downloads:"),
                ink, b.right_to_left);
-  // The address reads left to right inside a right-to-left UI.
-  const std::string shown = intl::isolate_ltr(address);
+  // The address as every window shows it: readable, left to right inside a right-to-left UI.
+  const std::string shown = i18n::shown_address(address);
   const paint::Label label = paint::label_elided(b.painter, b.text, b.at_x(11), b.at_y(39), shown, ink, b.at_x(right), b.right_to_left);
   if (label.cut) {
     paint::hover_full_text(widgets::RectF{label.rect.left, label.rect.top, label.rect.right, label.rect.bottom},
                            paint::full_text_id({"duplicate-name"}), shown);
   }
   (void)winui::readable_text(widgets::mirror_rect({b.at_x(11), b.at_y(27), b.at_x(right), b.at_y(43)}), "duplicate-address",
-                             address);
+                             intl::without_isolates(shown));
   std::array<winui::ControlResponse, 3> radios{};
   for (std::size_t i = 0; i < kChoices.size(); ++i) {
     const auto value = static_cast<std::uint8_t>(i + 1);

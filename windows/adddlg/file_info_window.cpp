@@ -208,9 +208,10 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
         (void)winui::set_labelled_by_node(ImGui::GetID(text->data(), text->data() + text->size()), server_node);
     }
   } else if (!outcome->has_value()) {
-    // Why the probe failed, as the download's own log would say it ("Error" alone stands for the size).
+    // Why the probe failed, as the download's own log would say it ("Error" alone stands for the size),
+    // in its own direction: an English reason keeps its full stop at its end in a right-to-left window.
     const paint::Label shown = paint::label_with_tip(b.painter, b.text, b.at_x(96), b.at_y(193 + down),
-                                                     outcome->error(), colour(Role::error), b.at_x(462),
+                                                     intl::isolate_first_strong(outcome->error()), colour(Role::error), b.at_x(462),
                                                      paint::full_text_id({"file-info-reason"}));
     (void)dialogs::record_text(shown.rect, outcome->error());
   }

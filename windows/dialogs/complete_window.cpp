@@ -45,7 +45,8 @@ struct CompleteShown {
 CompleteShown shown_for(const app::App& app, const app::CompleteDialog& dialog) {
   CompleteShown s{.url = {}, .path = dialog.folder / dialog.file_name, .size = dialog.size.value_or(0), .notes = {}};
   if (const app::ListEntry* entry = app::find_entry(app, dialog.id)) {
-    s.url = i18n::readable_address(entry->item.url);
+    // Shown as every window shows it; the field itself reads left to right, and copies no controls.
+    s.url = intl::without_isolates(i18n::shown_address(entry->item.url));
     s.path = entry->item.dest;
     if (entry->item.size) s.size = *entry->item.size;
     for (const auto& note : entry->subtitle_notes) s.notes += (s.notes.empty() ? "" : " ") + note;
@@ -153,6 +154,8 @@ void run_complete_windows(app::App& app) {
   dialog::DialogRequest request =
       dialog_request("complete-" + std::to_string(id), "Download complete", kCompleteWidth, kCompleteHeight);
   if (app.slots->complete_dialogs.front().asked) request.takes_focus = true;
+  // Opened without the keyboard it would stay under the progress windows of the other downloads.
+  request.opens_over = "progress-";
   app::App* owner = &app;
   // The body runs later in the dialog's own frame; it finds its record by id then.
   const auto choice = dialog::show_dialog<CompleteChoice>(

@@ -271,6 +271,8 @@ std::optional<Command> open_progress_window(app::App& app, app::ProgressWindow& 
   dialog::DialogRequest request = dialogs::dialog_request(fmt::format("progress-{}", w.id), "", 548, height);
   request.title = window_title(entry.item);
   request.minimise = true;
+  // Downloads started together open their windows one below the other, not all on one spot.
+  request.cascade = "progress";
   if (w.raise) {
     w.raise = false;
     if (const std::uint64_t shown = dialog::dialog_window(request.id)) {

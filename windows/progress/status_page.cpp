@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "texts/address_text.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/list_records.h"
@@ -38,15 +39,6 @@ void value(dialog::BodyContext& b, float x, float y, const std::string& text, st
   const winui::TextResponse r =
       winui::copyable_text({l.rect.left, l.rect.top, l.rect.right, l.rect.bottom}, key, text, l.cut);
   note_shown(r.id, l.text);
-}
-
-// The address as shown: a password in it is never painted, only the user name.
-std::string shown_address(const url::Url& address) {
-  std::string text = address.href();
-  if (address.password().empty()) return text;
-  const std::string secret = ":" + std::string(address.password()) + "@";
-  if (const auto at = text.find(secret); at != std::string::npos) text.erase(at, secret.size() - 1);
-  return text;
 }
 
 // Where a value starts after its translated label.
@@ -86,7 +78,7 @@ float status_room(std::size_t lines) { return lines > 1 ? kLineStep * static_cas
 
 void status_page(dialog::BodyContext& b, const store::Item& item, const LiveState& live) {
   const theme::ThemePalette& palette = theme::current_palette();
-  value(b, 33, 44, intl::isolate_ltr(shown_address(item.url)), "url", Role::text);
+  value(b, 33, 44, i18n::shown_address(item.url), "url", Role::text);
 
   const StatusTexts t = status_texts(item, live);
   const auto label_width = [&](std::string_view english) { return label_end(b.text, b.scale, english); };

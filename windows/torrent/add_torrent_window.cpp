@@ -116,8 +116,9 @@ void status_line(dialog::BodyContext& b, const torrents::AddTorrentForm& form, s
     return;
   }
   if (form.error) {
-    (void)paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(50), *form.error, colour(Role::error), b.at_x(589),
-                                paint::full_text_id({"torrent-error"}));
+    // In its own direction: an English error keeps its full stop at its end in a right-to-left window.
+    (void)paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(50), intl::isolate_first_strong(*form.error),
+                                colour(Role::error), b.at_x(589), paint::full_text_id({"torrent-error"}));
     (void)winui::readable_text(widgets::mirror_rect({b.at_x(11), b.at_y(38), b.at_x(589), b.at_y(54)}), "torrent-error",
                                *form.error);
     return;

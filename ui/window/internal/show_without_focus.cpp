@@ -1,6 +1,10 @@
 #include "ui/window/internal/show_without_focus.h"
 
 #include <SDL2/SDL.h>
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "ui/window/internal/x11_window.h"
 
@@ -62,6 +66,48 @@ void stack_under_focused(SDL_Window* window, SDL_Window* parent, std::span<SDL_W
   XSendEvent(own->display, DefaultRootWindow(own->display), False, SubstructureRedirectMask | SubstructureNotifyMask,
              &e);
   XFlush(own->display);
+}
+
+bool stack_above(SDL_Window* window, std::span<SDL_Window* const> others) {
+  const std::optional<X11Window> own = x11_of(window);
+  if (!own) return true;
+  // The window manager's stacking order of its clients, bottom first.
+  const Atom list = XInternAtom(own->display, "_NET_CLIENT_LIST_STACKING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool listed = XGetWindowProperty(own->display, DefaultRootWindow(own->display), list, 0, 65536, False, XA_WINDOW,
+                                         &type, &format, &count, &after, &data) == Success &&
+                      type == XA_WINDOW && format == 32;
+  std::vector<Window> order;
+  if (listed) order.assign(reinterpret_cast<Window*>(data), reinterpret_cast<Window*>(data) + count);
+  if (data != nullptr) XFree(data);
+  if (!listed) return true;
+  const auto place = [&](Window w) { return std::find(order.begin(), order.end(), w); };
+  const auto at = place(own->id);
+  if (at == order.end()) return false;
+  auto highest = order.end();
+  for (SDL_Window* other : others) {
+    const std::optional<X11Window> x = other != window ? x11_of(other) : std::nullopt;
+    if (!x) continue;
+    const auto there = place(x->id);
+    if (there != order.end() && (highest == order.end() || there > highest)) highest = there;
+  }
+  if (highest == order.end() || highest < at) return true;
+  // The window manager's restack request (source 2, as in stack_under_focused): just above it.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = own->id;
+  e.xclient.message_type = XInternAtom(own->display, "_NET_RESTACK_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;
+  e.xclient.data.l[1] = static_cast<long>(*highest);
+  e.xclient.data.l[2] = Above;
+  XSendEvent(own->display, DefaultRootWindow(own->display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &e);
+  XFlush(own->display);
+  return false;
 }
 
 SDL_Window* hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs) {

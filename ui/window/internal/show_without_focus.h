@@ -28,6 +28,14 @@ std::optional<std::uint32_t> show_without_focus(SDL_Window* window, SDL_Window* 
 // window still lands there. Over its parent otherwise, as shown. UI thread.
 void stack_under_focused(SDL_Window* window, SDL_Window* parent, std::span<SDL_Window* const> ours);
 
+// A window just shown (without the focus, or under the focused one) is asked to go just above the
+// highest of `others` in the window manager's stacking order, the keyboard left where it is. True
+// once it stands above all of them that are listed (or there is no window manager's list: the
+// window shown last is on top there); false while the window is not listed yet or was just asked
+// to move: look again in a later frame, as a window manager may still settle a window it has just
+// mapped after the request. UI thread.
+bool stack_above(SDL_Window* window, std::span<SDL_Window* const> others);
+
 // Before `window` closes: when it holds the X input focus, it goes to the first of `heirs` that is
 // an X window on the screen (nulls and hidden windows are skipped). The heir that took it; null
 // when none did. UI thread.

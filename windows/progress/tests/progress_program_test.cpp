@@ -21,9 +21,11 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/framed.h"
 #include "testing/hand.h"
 #include "testing/list_file.h"
 #include "testing/nginx.h"
+#include "testing/painted_order.h"
 #include "testing/pattern.h"
 #include "testing/program_test.h"
 #include "testing/program_window.h"
@@ -242,6 +244,100 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_FALSE(fs::exists(home_ / "Downloads" / "long.bin"));
   EXPECT_TRUE(wait_for_program([&] { return fixture::read_text_file(access).size() > before.size(); }))
       << "the resumed requests reached nginx and ended with the cancel";
+}
+
+// A download from a folder named in Hebrew letters, in the Hebrew UI: its progress window shows the
+// address readable (the letters, not their escapes) and left to right as a whole, the scheme and
+// host before the folder and the folder before the file, as its glyphs are painted in the
+// window's right-to-left line.
+TEST_F(ProgressProgram, TheAddressReadsDecodedAndLeftToRightInHebrew) {
+  const std::string folder = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // shalom
+  const std::string escaped = "%D7%A9%D7%9C%D7%95%D7%9D";
+  fixture::NginxServer nginx({.server_extra = "limit_rate 24k;"});
+  fs::create_directories(nginx.root() / folder);
+  fixture::write_pattern_file(nginx.root() / folder / "hebrew.bin", 24'000'000);
+  open(fixture::look_settings({.language = "he"}));
+  const auto w = download(nginx.url("/" + escaped + "/hebrew.bin"), "hebrew.bin");
+  ASSERT_TRUE(w) << log();
+  std::optional<UiNode> address;
+  ASSERT_TRUE(wait_for_program([&] {
+    for (const UiNode& n : driver().nodes(*w))
+      if (n.role == NodeRole::text && n.name.find("hebrew.bin") != std::string::npos && n.name.find("http://") != std::string::npos)
+        address = n;
+    return address.has_value();
+  })) << names(*w);
+  EXPECT_EQ(address->text.find(escaped), std::string::npos) << address->text;
+  EXPECT_TRUE(fixture::painted_left_of(address->text, true, "http://", folder));
+  EXPECT_TRUE(fixture::painted_left_of(address->text, true, folder, "hebrew.bin"));
+  EXPECT_TRUE(fixture::painted_left_of(address->text, true, "127.0.0.1", "hebrew.bin"));
+}
+
+// Under a window manager, as on a desktop.
+class ProgressUnderWm : public fixture::Framed<ProgressProgram> {
+ protected:
+  // The window manager's stacking order of the windows, bottom first.
+  std::vector<unsigned long> stacking() {
+    const std::string listed = run_tool({"/usr/bin/timeout", "30", "/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    std::vector<unsigned long> order;
+    for (std::size_t at = listed.find("0x"); at != std::string::npos; at = listed.find("0x", at + 2))
+      order.push_back(std::stoul(listed.substr(at), nullptr, 16));
+    return order;
+  }
+  bool above(const UiWindow& top, const UiWindow& under) {
+    const std::vector<unsigned long> order = stacking();
+    const auto top_at = std::find(order.begin(), order.end(), top.x11_window);
+    const auto under_at = std::find(order.begin(), order.end(), under.x11_window);
+    return top_at != order.end() && under_at != order.end() && top_at > under_at;
+  }
+  // The open progress windows (their titles lead with the percentage and name the file).
+  std::vector<UiWindow> progress_windows() {
+    std::vector<UiWindow> out;
+    for (const UiWindow& w : driver().windows())
+      if (w.title.find(".bin") != std::string::npos && shows_percent(w.title) && w.frames > 1) out.push_back(w);
+    return out;
+  }
+};
+
+// Four downloads from one server handed over at once: their progress windows open one a step below
+// the other, each at a place of its own, not all on one spot over the main window; the Download
+// complete window of the first to end opens above the progress windows of the three still running,
+// not hidden behind them.
+TEST_F(ProgressUnderWm, WindowsOfDownloadsStartedTogetherCascadeAndTheEndComesAboveThem) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 24k;"});
+  for (const char* name : {"first.bin", "second.bin", "third.bin"})
+    fixture::write_pattern_file(nginx.root() / name, 24'000'000);
+  // At 24 KB/s on each of the connections the server's limit leaves it: it ends some seconds after
+  // the windows opened.
+  fixture::write_pattern_file(nginx.root() / "ends.bin", 600'000);
+  open(Json::object());
+  for (const char* name : {"first.bin", "second.bin", "third.bin", "ends.bin"})
+    program_.start_again({"-d", nginx.url(std::string("/") + name)});
+  std::vector<UiWindow> opened;
+  const auto distinct = [](const std::vector<UiWindow>& windows) {
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      for (std::size_t j = i + 1; j < windows.size(); ++j)
+        if (windows[i].x == windows[j].x && windows[i].y == windows[j].y) return false;
+    return true;
+  };
+  const auto places = [&] {
+    std::string text;
+    for (const UiWindow& w : opened) text += fmt::format("{} at {},{}\n", w.title, w.x, w.y);
+    return text;
+  };
+  EXPECT_TRUE(wait_for_program([&] {
+    opened = progress_windows();
+    return opened.size() == 4 && distinct(opened);
+  })) << places() << log();
+  ASSERT_EQ(opened.size(), 4U) << places() << log();
+
+  const auto done = driver().wait_for_window("Download complete", 120s);
+  ASSERT_TRUE(done) << log();
+  std::vector<UiWindow> running;
+  EXPECT_TRUE(wait_for_program([&] {
+    running = progress_windows();
+    return running.size() == 3 && std::all_of(running.begin(), running.end(), [&](const UiWindow& w) { return above(*done, w); });
+  }, 30s)) << "the Download complete window stays under a progress window\n"
+           << run_tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"}) << places();
 }
 
 // The launcher entry's progress on a private session bus: shown while the download runs, hidden

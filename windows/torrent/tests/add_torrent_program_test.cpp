@@ -733,6 +733,31 @@ TEST_F(AddTorrentKeys, TheListingTakesTheKeyboardOnToTheFiles) {
   EXPECT_TRUE(gone(kAddTitle));
 }
 
+// The window handed its magnet link a second time, while the keyboard is in the main window, comes
+// forward with the keyboard: the keys typed next go into it ("Save to", where it opened with the
+// keyboard while the link is read), not into the main window. No peer answers: the lookup goes on.
+TEST_F(AddTorrentKeys, TheLinkHandedAgainBringsTheWindowForwardWithTheKeyboard) {
+  open();
+  hand_over(magnet());
+  const auto w = active(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(node(*w, NodeRole::edit, "Save to", [](const UiNode& n) { return n.focused; })) << names(*w);
+  const auto main = driver().wait_for_window(std::string(kMainTitle));
+  ASSERT_TRUE(main);
+  // The person goes back to the main window, then the browser hands the same link again.
+  run_tool({"/usr/bin/timeout", "30", "/usr/bin/xdotool", "windowactivate", "--sync", std::to_string(main->x11_window)});
+  ASSERT_TRUE(active(std::string(kMainTitle).c_str())) << "the main window never had the keyboard";
+  hand_over(magnet());
+  ASSERT_TRUE(active(kAddTitle)) << "the window handed the link again was left without the keyboard\n" << log();
+  fixture::Hand hand;
+  hand.type("again");
+  const auto folder = [&] { return driver().value(*w, NodeRole::edit, "Save to").value_or(""); };
+  EXPECT_TRUE(wait_until([&] { return contains(folder(), "again"); }, 20s)) << "the typed keys never reached the window: " << folder();
+  EXPECT_EQ(saved_list_when([](const Json&) { return true; }, 1s)["items"].size(), 0u) << "the second hand-off added it";
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(gone(kAddTitle));
+}
+
 // The folder, inner folder and file names of a look's torrent, in its script.
 struct ScriptNames {
   std::string folder, inner, file;
