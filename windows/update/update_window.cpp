@@ -54,6 +54,7 @@ using updates::UpdateDialog;
 using CheckKind = UpdateCheck::Kind;
 
 constexpr float kLeft = 11, kRight = 429, kGap = 9, kMaxButton = 150;
+constexpr float kBoxLine = 22;  // a line for the check box above the buttons
 
 logging::Logger& window_logger() {
   static logging::Logger log = logging::get("zarodownload::update");
@@ -237,9 +238,6 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
       break;
     }
   }
-  dialogs::keep_grown("updates", needed);
-  const float row = base + needed - 32;
-
   // The buttons from the right edge, each as wide as its caption.
   const Captions captions = captions_of(app);
   const std::vector<Button> buttons = button_list(captions.first, captions.last);
@@ -250,7 +248,20 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
     right = lefts[i] - kGap;
   }
   const float status_right = std::min(266.0f, (lefts.empty() ? kRight : lefts.front()) - 8);
-  status_area(b, app, dialog, row, status_right);
+  // A check box whose caption is wider than the room beside the buttons takes a line of its own
+  // above them, as wide as the window.
+  const bool box_above =
+      !dialog.job && winui::fit_check_caption(b.text.measure(), i18n::tr("Check for updates at every start"),
+                                              b.at_x(kLeft), b.at_x(status_right) - b.pt(5))
+                         .cut;
+  if (box_above) needed += kBoxLine;
+  dialogs::keep_grown("updates", needed);
+  const float row = base + needed - 32;
+  if (box_above) {
+    status_area(b, app, dialog, row - kBoxLine, kRight);
+  } else {
+    status_area(b, app, dialog, row, status_right);
+  }
 
   const widgets::FrameInput& in = widgets::current_input();
   const bool installing = dialog.job && dialog.job->installing();
