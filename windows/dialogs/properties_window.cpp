@@ -15,6 +15,7 @@
 #include "app/list/row_texts.h"
 #include "app/torrent/torrent_file_choice.h"
 #include "texts/number_texts.h"
+#include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "i18n/placeholders.h"
@@ -179,7 +180,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
     note_line(b, shown.rect);
   }
   if (!complete) {
-    value_line(b, 11, 396, intl::fill_placeholders(i18n::tr("Last try  {last}"), {{"last", item.last_try.value_or("")}}),
+    value_line(b, 11, 396, intl::fill_placeholders(i18n::tr("Last try  {last}"), {{"last", i18n::display_timestamp(item.last_try.value_or(""))}}),
                "last-try");
     if (!w.error) {
       const std::string result = intl::fill_placeholders(i18n::tr("Result: {result}"),

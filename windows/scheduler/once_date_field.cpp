@@ -53,7 +53,9 @@ void close_calendar(DateFieldState& state) { state.open = false; }
 }  // namespace
 
 DateSegments date_segments(const store::Day& d) {
-  if (auto written = written_date_segments(d, i18n::catalogue().language_code(i18n::current_language()))) return *written;
+  if (auto written = written_date_segments(d, i18n::catalogue().language_code(i18n::current_language()),
+                                           regional::current().order))
+    return *written;
   const std::string weekday(i18n::tr(kWeekdays[weekday_of(d)]));
   const std::string month(i18n::tr(kMonths[std::clamp(d.month, 1u, 12u) - 1]));
   const std::string day = day_text(d.day), year = year_text(d.year);

@@ -1,9 +1,8 @@
 #pragma once
-// The "Once at" date field of the Scheduler's Schedule tab: weekday, month, day and year in the
-// regional date order, or as the language writes them in full where that order is no date of the
-// language (written_date.h: year first, or a month named otherwise inside a date), each segment
-// stepped by the arrow keys and the wheel or typed into, and a drop button that opens a month
-// calendar under the field. UI thread, inside the dialog.
+// The "Once at" date field of the Scheduler's Schedule tab: weekday, month, day and year as the
+// language writes a full date, in the regional date order where the language writes one so
+// (written_date.h), each segment stepped by the arrow keys and the wheel or typed into, and a drop
+// button that opens a month calendar under the field. UI thread, inside the dialog.
 #include <string>
 
 #include "store/list_records.h"

@@ -2,7 +2,6 @@
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
-#include <unicode/dtfmtsym.h>
 #include <unicode/fpositer.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
@@ -11,7 +10,9 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/white_space.h"
@@ -19,52 +20,67 @@
 namespace scheduler {
 namespace {
 
-// The first field letter of an ICU pattern, past its quoted literals.
-char first_field(const icu::UnicodeString& pattern) {
+// The order of an ICU pattern's year, month and day fields, past its quoted literals; none when
+// one of them is missing.
+std::optional<settings::DateOrder> field_order(const icu::UnicodeString& pattern) {
+  std::string order;
   bool quoted = false;
   for (int32_t i = 0; i < pattern.length(); ++i) {
     const char16_t c = pattern.charAt(i);
     if (c == u'\'') quoted = !quoted;
-    else if (!quoted && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return static_cast<char>(c);
+    if (quoted) continue;
+    const char field = c == u'y' ? 'y' : c == u'M' || c == u'L' ? 'm' : c == u'd' ? 'd' : 0;
+    if (field != 0 && order.find(field) == std::string::npos) order += field;
   }
-  return 0;
+  if (order == "dmy") return settings::DateOrder::dmy;
+  if (order == "mdy") return settings::DateOrder::mdy;
+  if (order == "ymd") return settings::DateOrder::ymd;
+  return std::nullopt;
 }
 
-// Whether the language names a month inside a date otherwise than standing alone ("31 декабря"
-// against "декабрь").
-bool months_inflect(const icu::Locale& locale) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::DateFormatSymbols symbols(locale, status);
-  if (U_FAILURE(status)) return false;
-  int32_t in_date = 0, alone = 0;
-  const icu::UnicodeString* format = symbols.getMonths(in_date, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
-  const icu::UnicodeString* standing =
-      symbols.getMonths(alone, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::WIDE);
-  if (in_date != alone) return false;
-  for (int32_t i = 0; i < in_date; ++i) {
-    if (format[i].caseCompare(standing[i], U_FOLD_CASE_DEFAULT) != 0) return true;
-  }
-  return false;
+std::unique_ptr<icu::SimpleDateFormat> full_format(const icu::Locale& locale) {
+  std::unique_ptr<icu::DateFormat> made(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale));
+  if (!dynamic_cast<icu::SimpleDateFormat*>(made.get())) return nullptr;
+  return std::unique_ptr<icu::SimpleDateFormat>(static_cast<icu::SimpleDateFormat*>(made.release()));
 }
 
-// The language's full date format in the UTC zone when it starts with the year or inflects its
-// month names; null otherwise. Made once per language: the field asks every frame.
-const icu::SimpleDateFormat* written_format(std::string_view tag) {
-  static std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
-  const auto [at, added] = formats.try_emplace(std::string(tag));
+// The full date format of the language's first country (its own form first) that writes its
+// full date in `order` ("31 December" in English for day first), else the language's own; in the
+// UTC zone. Made once per language and order: the field asks every frame.
+const icu::SimpleDateFormat* written_format(std::string_view tag, settings::DateOrder order) {
+  static std::map<std::pair<std::string, settings::DateOrder>, std::unique_ptr<icu::SimpleDateFormat>> formats;
+  const auto [at, added] = formats.try_emplace({std::string(tag), order});
   if (!added) return at->second.get();
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale locale = icu::Locale::forLanguageTag(std::string(tag), status);
+  const icu::Locale own = icu::Locale::forLanguageTag(std::string(tag), status);
   if (U_FAILURE(status)) return nullptr;
-  std::unique_ptr<icu::DateFormat> made(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale));
-  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(made.get());
-  if (!simple) return nullptr;
+  std::unique_ptr<icu::SimpleDateFormat> chosen = full_format(own);
+  if (!chosen) return nullptr;
   icu::UnicodeString pattern;
-  if (first_field(simple->toPattern(pattern)) != 'y' && !months_inflect(locale)) return nullptr;
-  simple->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
-  made.release();
-  at->second.reset(simple);
-  return simple;
+  if (field_order(chosen->toPattern(pattern)) != order) {
+    // The language in another country, written in the same script (Chinese in its simplified or
+    // its traditional characters).
+    icu::Locale likely(own);
+    likely.addLikelySubtags(status);
+    int32_t count = 0;
+    const icu::Locale* all = icu::Locale::getAvailableLocales(count);
+    for (int32_t i = 0; i < count; ++i) {
+      if (std::string_view(all[i].getLanguage()) != own.getLanguage() || *all[i].getVariant() != '\0') continue;
+      icu::Locale theirs(all[i]);
+      UErrorCode fine = U_ZERO_ERROR;
+      theirs.addLikelySubtags(fine);
+      if (U_FAILURE(fine) || std::string_view(theirs.getScript()) != likely.getScript()) continue;
+      std::unique_ptr<icu::SimpleDateFormat> other = full_format(all[i]);
+      icu::UnicodeString other_pattern;
+      if (other && field_order(other->toPattern(other_pattern)) == order) {
+        chosen = std::move(other);
+        break;
+      }
+    }
+  }
+  chosen->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+  at->second = std::move(chosen);
+  return at->second.get();
 }
 
 std::string utf8(const icu::UnicodeString& text) {
@@ -74,8 +90,8 @@ std::string utf8(const icu::UnicodeString& text) {
 
 }  // namespace
 
-std::optional<DateSegments> written_date_segments(const store::Day& d, std::string_view tag) {
-  const icu::SimpleDateFormat* format = written_format(tag);
+std::optional<DateSegments> written_date_segments(const store::Day& d, std::string_view tag, settings::DateOrder order) {
+  const icu::SimpleDateFormat* format = written_format(tag, order);
   if (!format) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   icu::GregorianCalendar calendar(icu::TimeZone::createTimeZone("Etc/UTC"), status);
@@ -98,8 +114,8 @@ std::optional<DateSegments> written_date_segments(const store::Day& d, std::stri
   icu::FieldPosition position;
   while (fields.next(position)) {
     const int32_t field = position.getField();
-    const unsigned segment = field == UDAT_DAY_OF_WEEK_FIELD ? 0
-                             : field == UDAT_MONTH_FIELD     ? 1
+    const unsigned segment = field == UDAT_DAY_OF_WEEK_FIELD || field == UDAT_STANDALONE_DAY_FIELD ? 0
+                             : field == UDAT_MONTH_FIELD || field == UDAT_STANDALONE_MONTH_FIELD ? 1
                              : field == UDAT_DATE_FIELD      ? 2
                              : field == UDAT_YEAR_FIELD      ? 3
                                                              : 4;

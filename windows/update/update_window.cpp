@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -15,7 +16,9 @@
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "process/process_values.h"
+#include "texts/language_digits.h"
 #include "texts/number_texts.h"
+#include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "app/updates/release_notes.h"
 #include "app/updates/release_page.h"
@@ -51,6 +54,7 @@ using updates::UpdateDialog;
 using CheckKind = UpdateCheck::Kind;
 
 constexpr float kLeft = 11, kRight = 429, kGap = 9, kMaxButton = 150;
+constexpr float kBoxLine = 22;  // a line for the check box above the buttons
 
 logging::Logger& window_logger() {
   static logging::Logger log = logging::get("zarodownload::update");
@@ -151,10 +155,21 @@ void keep_focus_on_a_control(std::uint32_t default_id) {
   winui::focus_control(default_id);
 }
 
+// The release's day ("2026-12-01" in the feed) in the user's date form, as the list writes its
+// dates; a text of another form as it came, in the language's digits.
+std::string release_day(std::string_view date) {
+  int year = 0;
+  unsigned month = 0, day = 0;
+  if (date.size() == 10 && std::sscanf(std::string(date).c_str(), "%4d-%2u-%2u", &year, &month, &day) == 3 &&
+      month >= 1 && month <= 12 && day >= 1 && day <= 31)
+    return regional::format_date(regional::current(), {year, month, day});
+  return i18n::in_language_digits(date);
+}
+
 }  // namespace
 
 std::string have_line(bool package_managed) {
-  const std::string_view version = build::kVersion;
+  const std::string version = i18n::in_language_digits(build::kVersion);
   if (package_managed) {
     return filled("You have version {version}, from your system's package manager: update it there.",
                   {{"version", version}});
@@ -192,7 +207,8 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
     case CheckKind::checking: dialogs::paint_line(b, kLeft, 24, i18n::tr("Checking for updates...")); break;
     case CheckKind::up_to_date:
       (void)dialogs::paint_wrapped_lines(
-          b, kLeft, 24, filled("You have the latest version of Zaro Download ({version}).", {{"version", build::kVersion}}),
+          b, kLeft, 24, filled("You have the latest version of Zaro Download ({version}).",
+                 {{"version", i18n::in_language_digits(build::kVersion)}}),
           kRight);
       break;
     case CheckKind::failed: {
@@ -205,7 +221,7 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
       const updates::ReleaseInfo& release = dialog.check.release;
       cut_line(b, kLeft, 24,
                filled("Zaro Download {version} is available (released {date}).",
-                      {{"version", release.version}, {"date", release.date}}),
+                      {{"version", i18n::in_language_digits(release.version)}, {"date", release_day(release.date)}}),
                Role::text, "update-line");
       cut_line(b, kLeft, 42, have_line(updates::package_managed(updates::install_kind_of(app.slots->updates))), Role::text,
                "update-have");
@@ -222,9 +238,6 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
       break;
     }
   }
-  dialogs::keep_grown("updates", needed);
-  const float row = base + needed - 32;
-
   // The buttons from the right edge, each as wide as its caption.
   const Captions captions = captions_of(app);
   const std::vector<Button> buttons = button_list(captions.first, captions.last);
@@ -235,7 +248,20 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
     right = lefts[i] - kGap;
   }
   const float status_right = std::min(266.0f, (lefts.empty() ? kRight : lefts.front()) - 8);
-  status_area(b, app, dialog, row, status_right);
+  // A check box whose caption is wider than the room beside the buttons takes a line of its own
+  // above them, as wide as the window.
+  const bool box_above =
+      !dialog.job && winui::fit_check_caption(b.text.measure(), i18n::tr("Check for updates at every start"),
+                                              b.at_x(kLeft), b.at_x(status_right) - b.pt(5))
+                         .cut;
+  if (box_above) needed += kBoxLine;
+  dialogs::keep_grown("updates", needed);
+  const float row = base + needed - 32;
+  if (box_above) {
+    status_area(b, app, dialog, row - kBoxLine, kRight);
+  } else {
+    status_area(b, app, dialog, row, status_right);
+  }
 
   const widgets::FrameInput& in = widgets::current_input();
   const bool installing = dialog.job && dialog.job->installing();

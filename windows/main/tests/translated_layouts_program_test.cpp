@@ -16,11 +16,22 @@
 // edit and number boxes included; a box's decimal number has the language's mark ("2,00" in German).
 // Screenshots in German, Russian, Arabic and Japanese go to the artefacts.
 #include <gtest/gtest.h>
+#include <unicode/datefmt.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/dtptngen.h>
+#include <unicode/fpositer.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +41,7 @@
 
 #include "i18n/number_format.h"
 #include "testing/child_process.h"
+#include "testing/hand.h"
 #include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -185,6 +197,198 @@ bool cut_from(std::string_view shown, std::string_view whole) {
   return false;
 }
 
+// A text as compared with a date: no spaces and no direction marks, its digits Latin ones (the
+// digits of a language are checked apart).
+icu::UnicodeString date_letters(const icu::UnicodeString& text) {
+  icu::UnicodeString out;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    if (u_isUWhiteSpace(c) || u_charType(c) == U_FORMAT_CHAR) continue;
+    const int32_t digit = u_charDigitValue(c);
+    out.append(digit >= 0 && u_isdigit(c) ? static_cast<UChar32>('0' + digit) : c);
+  }
+  return out;
+}
+
+// How a language writes dates, as ICU has it: the names of the months in each of their forms (in a
+// date and standing alone, wide and abbreviated), and the forms of its dates (full, long, medium,
+// and its day-and-month patterns).
+class DateForms {
+ public:
+  explicit DateForms(const std::string& tag) : DateForms(forLanguageTag(tag)) {}
+  explicit DateForms(const icu::Locale& locale) : locale_(locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(locale_, status);
+    using S = icu::DateFormatSymbols;
+    for (const auto context : {S::FORMAT, S::STANDALONE}) {
+      for (const auto width : {S::WIDE, S::ABBREVIATED}) {
+        int32_t count = 0;
+        const icu::UnicodeString* names = symbols.getMonths(count, context, width);
+        for (int32_t m = 0; m < std::min<int32_t>(count, 12); ++m) {
+          icu::UnicodeString name = date_letters(names[m]);
+          months_[static_cast<std::size_t>(m)].push_back(name.foldCase());
+        }
+      }
+    }
+    for (const auto style : {icu::DateFormat::kFull, icu::DateFormat::kLong, icu::DateFormat::kMedium}) {
+      if (auto* made = dynamic_cast<icu::SimpleDateFormat*>(icu::DateFormat::createDateInstance(style, locale_)))
+        formats_.emplace_back(made);
+    }
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale_, status));
+    for (const char* skeleton : {"MMMMd", "MMMd", "MMMMEEEEd", "yMMMMd", "yMMMd", "yMMMMEEEEd"}) {
+      if (!generator) break;
+      UErrorCode made = U_ZERO_ERROR;
+      const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), made);
+      if (U_SUCCESS(made)) formats_.push_back(std::make_unique<icu::SimpleDateFormat>(pattern, locale_, made));
+    }
+    for (auto& format : formats_) format->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+  }
+  const std::vector<icu::UnicodeString>& month_names(std::size_t m) const { return months_[m]; }
+
+  // Whether `text` (in date_letters) has the day and its month as the language writes them in any
+  // of its countries ("31 December" and "December 31" in English).
+  bool writes_day_and_month(const icu::UnicodeString& text, unsigned day, std::size_t month) {
+    const auto holds = [&](const DateForms& forms) {
+      return std::ranges::any_of(forms.day_and_month(day, month),
+                                 [&](const icu::UnicodeString& w) { return text.indexOf(w) >= 0; });
+    };
+    if (holds(*this)) return true;
+    if (!variants_) {
+      variants_.emplace();
+      int32_t count = 0;
+      const icu::Locale* all = icu::Locale::getAvailableLocales(count);
+      for (int32_t i = 0; i < count; ++i) {
+        const icu::Locale& other = all[i];
+        if (std::string_view(other.getLanguage()) != locale_.getLanguage() || std::string_view(other.getVariant()) != "") continue;
+        // The same script: Chinese written in its simplified or its traditional characters.
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale mine(locale_), theirs(other);
+        mine.addLikelySubtags(status);
+        theirs.addLikelySubtags(status);
+        if (std::string_view(mine.getScript()) != theirs.getScript() || other == locale_) continue;
+        variants_->push_back(std::make_unique<DateForms>(other));
+      }
+    }
+    return std::ranges::any_of(*variants_, [&](const auto& forms) { return holds(*forms); });
+  }
+
+  // The day and its month as each of the language's forms writes them ("31 декабря", "December 31",
+  // "12月31"), in date_letters.
+  std::vector<icu::UnicodeString> day_and_month(unsigned day, std::size_t month) const {
+    std::vector<icu::UnicodeString> out;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar calendar(icu::TimeZone::createTimeZone("Etc/UTC"), status);
+    calendar.clear();
+    calendar.set(2026, static_cast<int32_t>(month), static_cast<int32_t>(day), 12, 0, 0);
+    const UDate when = calendar.getTime(status);
+    for (const auto& format : formats_) {
+      icu::UnicodeString text;
+      icu::FieldPositionIterator fields;
+      UErrorCode formatted = U_ZERO_ERROR;
+      format->format(when, text, &fields, formatted);
+      icu::FieldPosition field;
+      int32_t begin = text.length(), end = 0;
+      bool month_named = false, day_named = false;
+      while (fields.next(field)) {
+        const int32_t f = field.getField();
+        const bool is_month = f == UDAT_MONTH_FIELD || f == UDAT_STANDALONE_MONTH_FIELD;
+        if (!is_month && f != UDAT_DATE_FIELD) continue;
+        (is_month ? month_named : day_named) = true;
+        begin = std::min(begin, field.getBeginIndex());
+        end = std::max(end, field.getEndIndex());
+      }
+      if (month_named && day_named) out.push_back(date_letters(icu::UnicodeString(text, begin, end - begin)));
+    }
+    return out;
+  }
+
+ private:
+  icu::Locale locale_;
+  std::array<std::vector<icu::UnicodeString>, 12> months_;
+  std::vector<std::unique_ptr<icu::SimpleDateFormat>> formats_;
+  std::optional<std::vector<std::unique_ptr<DateForms>>> variants_;  // its other countries, made when asked
+
+  static icu::Locale forLanguageTag(const std::string& tag) {
+    UErrorCode status = U_ZERO_ERROR;
+    return icu::Locale::forLanguageTag(tag, status);
+  }
+};
+
+// The number standing next to text[from, to) past spaces and punctuation, in any digits; none when
+// a letter comes first.
+std::optional<unsigned> number_beside(const icu::UnicodeString& text, int32_t from, int32_t to) {
+  const auto read = [&](int32_t at, int32_t step) -> std::optional<unsigned> {
+    int32_t gap = 0;
+    while (at >= 0 && at < text.length() && !u_isdigit(text.char32At(at)) && !u_isalpha(text.char32At(at)) && gap < 3) {
+      at = text.moveIndex32(at, step);
+      ++gap;
+    }
+    if (at < 0 || at >= text.length() || !u_isdigit(text.char32At(at))) return std::nullopt;
+    int32_t start = at, end = at;
+    while (end < text.length() && u_isdigit(text.char32At(end))) end = text.moveIndex32(end, 1);
+    while (start > 0 && u_isdigit(text.char32At(text.moveIndex32(start, -1)))) start = text.moveIndex32(start, -1);
+    unsigned value = 0;
+    for (int32_t i = start; i < end; i = text.moveIndex32(i, 1)) value = value * 10 + static_cast<unsigned>(u_charDigitValue(text.char32At(i)));
+    return end - start <= 2 ? std::optional(value) : std::nullopt;
+  };
+  if (auto after = read(to, 1); after && *after >= 1 && *after <= 31) return after;
+  if (from > 0) {
+    if (auto before = read(text.moveIndex32(from, -1), -1); before && *before >= 1 && *before <= 31) return before;
+  }
+  return std::nullopt;
+}
+
+// Whether text[from, to) stands apart from what is beside it: no letter touches a name's letter,
+// no digit its digit ("2月" inside "12月" is no name).
+bool apart(const icu::UnicodeString& text, int32_t from, int32_t to) {
+  const auto kind = [](UChar32 c) { return u_isdigit(c) ? 1 : u_isalpha(c) ? 2 : 0; };
+  if (from > 0 && kind(text.char32At(text.moveIndex32(from, -1))) == kind(text.char32At(from)) &&
+      kind(text.char32At(from)) != 0)
+    return false;
+  if (to < text.length() && kind(text.char32At(to)) == kind(text.char32At(text.moveIndex32(to, -1))) &&
+      kind(text.char32At(to)) != 0)
+    return false;
+  return true;
+}
+
+// What is wrong with the dates in a text: a day named with its month in a form the language does
+// not write ("31 Декабрь" for "31 декабря", "31 Dezember" for "31. Dezember"), or with a month
+// named in English in another language ("Dec 18" in a Russian window).
+std::optional<std::string> date_fault(std::string_view shown, DateForms& language, const DateForms* english) {
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(shown.data(), static_cast<int32_t>(shown.size())));
+  icu::UnicodeString folded(text);
+  folded.foldCase();
+  const icu::UnicodeString compared = date_letters(text);
+  for (const DateForms* forms : {static_cast<const DateForms*>(&language), english}) {
+    if (forms == nullptr) continue;
+    for (std::size_t m = 0; m < 12; ++m) {
+      for (const icu::UnicodeString& name : forms->month_names(m)) {
+        if (name.isEmpty()) continue;
+        for (int32_t at = folded.indexOf(name); at >= 0; at = folded.indexOf(name, at + 1)) {
+          // Found in the folded text, whose lengths are the text's for the scripts the languages use.
+          const int32_t end = at + name.length();
+          if (!apart(folded, at, end)) continue;
+          const std::optional<unsigned> day = number_beside(folded, at, end);
+          if (!day) continue;
+          std::string written;
+          if (forms == english) {
+            const auto& own = language.month_names(m);
+            if (std::ranges::find(own, name) == own.end())
+              return fmt::format("a month named in English in \"{}\"", shown);
+            continue;
+          }
+          if (language.writes_day_and_month(compared, *day, m)) continue;
+          const std::vector<icu::UnicodeString> wanted = language.day_and_month(*day, m);
+          if (wanted.empty()) continue;
+          return fmt::format("\"{}\", where the language writes {}", shown, wanted.front().toUTF8String(written));
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // What is wrong with the texts of one window as its nodes tell: "cut: <caption> shown as <text>",
 // "outside the window: <caption>".
 std::vector<std::string> layout_faults(const UiWindow& w, const std::vector<UiNode>& nodes) {
@@ -262,18 +466,27 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
                                                 .downloaded = id % 2 == 0 ? size : 0,
                                                 .status = id % 2 == 0 ? "Complete" : "Stopped"}));
     }
+    // The first download tried once (its Properties show when), and a torrent (for its menu).
+    items[0]["last_try"] = "Dec 30 09:15:00 2026";
+    Json album = fixture::stored_download({.id = 202,
+                                           .url = "magnet:?xt=urn:btih:" + std::string(40, 'a'),
+                                           .dest = home_ / "Downloads" / "Album",
+                                           .size = 0});
+    album["torrent"] = {{"hash", std::string(40, 'a')}, {"folder", (home_ / "Downloads" / "Album").string()}};
+    items.insert(items.begin() + 1, album);
     // A file name in Arabic letters, which the list reads left to right with its extension at its end.
     items.insert(items.begin() + 1, fixture::stored_download({.id = 201,
                                               .url = "http://127.0.0.1:9/report.zip",
                                               .dest = home_ / "Downloads" / "تقرير سنوي.zip",
                                               .size = 5000}));
-    write_list({{"language", tag}}, items, more);
+    // The update check only when asked for: its window would come up at the start.
+    write_list({{"language", tag}, {"update_check", false}}, items, more);
     const auto error = program_.start({ZD_PROGRAM, dir_, home_, environment()});
     ASSERT_FALSE(error) << *error;
   }
   std::vector<std::string> environment() const {
     return {"LANGUAGE=" + GetParam(), "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
-            "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json", "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string(),
+            "VORQ_UPDATE_FEED=" + feed_, "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string(),
             // No system bus: a power-off counted down turns nothing off.
             "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (dir_ / "no-system-bus").string()};
   }
@@ -297,6 +510,60 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
     });
     return found;
   }
+  // A window opened after the ones of `old`, menus aside.
+  std::optional<UiWindow> new_dialog(const std::vector<std::uint64_t>& old) {
+    std::optional<UiWindow> found;
+    wait_until([&] {
+      for (const UiWindow& w : driver().windows())
+        if (w.kind != window::WindowKind::popup && w.frames > 3 && w.width > 0 && std::ranges::find(old, w.key) == old.end())
+          found = w;
+      return found.has_value();
+    });
+    return found;
+  }
+  // Presses the rows `path` of the menu open now (their English texts, which the menus translate in
+  // their own context): each but the last opens its submenu.
+  void choose(const std::vector<std::string>& path) {
+    for (std::size_t depth = 0; depth < path.size(); ++depth) {
+      // The row in whichever menu level has it (one may open on its own under the pointer).
+      const std::string name = shown_form(fixture::shipped_translation(GetParam(), path[depth], "menu"));
+      const auto found = fixture::node_in_any_window(driver(), NodeRole::menu_item, name);
+      if (!found) {
+        std::string all;
+        for (const UiWindow& w : driver().windows()) all += w.title + ": " + names(w) + "\n";
+        FAIL() << "no menu row " << name << "\n" << all;
+      }
+      const bool last = depth + 1 == path.size();
+      ASSERT_TRUE(last ? driver().press(found->first, found->second)
+                       : driver().act(found->first, found->second, widgets::NodeAction::expand));
+    }
+  }
+  // Checks the window a menu's row opens: the menu opened by `open` (a right click, a menu of the
+  // menu bar asked for), then the rows of `path`. The window is closed with Escape.
+  void check_from_menu(const std::function<void()>& open, const std::vector<std::string>& path, const std::string& what) {
+    const auto old = keys();
+    open();
+    if (HasFatalFailure()) return;
+    choose(path);
+    if (HasFatalFailure()) return;
+    const auto shown = new_dialog(old);
+    ASSERT_TRUE(shown) << what << " did not open\n" << log();
+    check(*shown, what);
+    close(*shown, what);
+  }
+  void close(const UiWindow& w, const std::string& what) {
+    ASSERT_TRUE(driver().send_key(w, "Escape"));
+    EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver().windows(), [&](const UiWindow& x) {
+      return x.key == w.key;
+    }); })) << what << " did not close";
+  }
+  // The row menu of the download `id`, as a right click opens it.
+  void row_menu(const UiWindow& main, std::uint64_t id) {
+    const auto row = node_by_author(main, fmt::format("download-{}", id));
+    ASSERT_TRUE(row) << "no row of download " << id;
+    ASSERT_TRUE(driver().act(main, *row, widgets::NodeAction::context_menu));
+  }
+
   // The window as of a frame drawn after everything asked of it so far (its nodes then belong to
   // what it shows now). An idle window draws no frame: a Shift key, which changes nothing, makes it
   // draw three frames (as any event does), and those are the ones waited for. The press and the
@@ -343,6 +610,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
         if (!shown.empty() && std::ranges::find(english_, shown) != english_.end())
           faults.push_back(fmt::format("English: \"{}\"", shown));
         if (unfilled_placeholder(shown)) faults.push_back(fmt::format("A placeholder left in: \"{}\"", shown));
+        if (const auto wrong = date_fault(shown, *dates_, english_dates_.get())) faults.push_back("Date: " + *wrong);
       }
       // One digit system in a window: the language's, in edit and number boxes too, but in
       // addresses, paths and names written in Latin letters.
@@ -422,13 +690,18 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
       const bool kept = line.find("\toverlap\t") != std::string::npos ||
                         line.find("\tover a picture\t") != std::string::npos ||
                         line.find("\trun order\t") != std::string::npos || count_text(painted);
-      if (!kept && in_scrolled) continue;
+      // A path is the user's and its box shows what fits of it.
+      const bool path = painted.starts_with('/');
+      if (!kept && (in_scrolled || path)) continue;
       out += line + "\n";
     }
     return out;
   }
 
+  std::string feed_ = "http://127.0.0.1:9/feed.json";  // the release feed the update check reads
   std::vector<std::string> english_;  // the English texts the language shows otherwise
+  std::unique_ptr<DateForms> dates_;  // how the language writes dates
+  std::unique_ptr<DateForms> english_dates_;  // how English does, in another language
   bool other_digits_ = false;  // the language's digits are not Latin ones
   DecimalStyle decimal_;  // how the language writes a decimal number
   std::vector<std::string> scrolled_;  // the names and texts of the scrolled lists' parts seen
@@ -440,6 +713,14 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   if (tag != "en") english_ = translated_away(tag);
   other_digits_ = writes_other_digits(tag);
   decimal_ = decimal_style(tag);
+  dates_ = std::make_unique<DateForms>(tag);
+  if (tag != "en") english_dates_ = std::make_unique<DateForms>(std::string("en"));
+  // A newer release on the feed: the update window with its version, date and notes.
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "feed.json",
+                           R"({"tag_name": "v99.0.0", "published_at": "2026-12-01T08:00:00Z", "body": "- Faster starts\n",)"
+                           R"( "html_url": "http://127.0.0.1:9/release", "assets": []})");
+  feed_ = nginx.url("/feed.json");
   start(tag);
   if (HasFatalFailure()) return;
   const auto main = main_window();
@@ -520,11 +801,19 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
                                    std::pair{"speedlimit", "speed-limiter"}, std::pair{"social", "social"},
                                    std::pair{"torrent-settings", "torrent-settings"}, std::pair{"batch", "batch"},
                                    std::pair{"tell-friend", "tell-friend"}, std::pair{"language", "language"},
-                                   std::pair{"video-page", "video-page"}, std::pair{"rss", "rss"}}) {
+                                   std::pair{"video-page", "video-page"}, std::pair{"rss", "rss"},
+                                   std::pair{"grabber", "grabber"}, std::pair{"updates", "updates"},
+                                   std::pair{"category:music", "category"},
+                                   std::pair{"category-delete:music", "category-delete"}}) {
     const auto before = keys();
     ASSERT_EQ(run_second({"-show", show}, environment()), 0) << second_log();
     const auto shown = new_window(before);
     ASSERT_TRUE(shown) << what << " did not open\n" << log();
+    // The release found: the window's lines of the newer version.
+    if (std::string_view(what) == "updates") {
+      ASSERT_TRUE(driver().wait_for_node(*shown, NodeRole::text, fixture::shipped_translation(GetParam(), "What's new:")))
+          << names(*shown);
+    }
     check(*shown, what);
     if (std::string_view(what) == "about" && GetParam() != "en") {
       // Every link in the language: a caption the text list missed stayed English.
@@ -537,6 +826,30 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
       return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == shown->key; });
     })) << what << " did not close";
   }
+  // The windows of the menus: Add magnet link from the menu bar's first menu, Add category from
+  // the tree's, and from a download's row menu the checksum of a finished file, the question
+  // before downloading it again and the trackers added to a torrent.
+  // The pointer out of the way: a menu opened under it opens the submenu of the row it rests on.
+  fixture::Hand().move_to(0, 0);
+  const auto menubar = [&](int index) {
+    return [&, index] { ASSERT_EQ(run_second({"-show", fmt::format("menu:{}", index)}, environment()), 0) << second_log(); };
+  };
+  check_from_menu(menubar(0), {"Add &magnet link..."}, "add-magnet");
+  check_from_menu([&] {
+    // The tree's first row, All downloads, whose menu has the categories' rows.
+    std::optional<UiNode> first;
+    ASSERT_TRUE(wait_until([&] {
+      for (const UiNode& n : driver().nodes(*main))
+        if (n.role == NodeRole::tree_row && !first) first = n;
+      return first.has_value();
+    })) << "no row in the categories tree";
+    ASSERT_TRUE(driver().act(*main, *first, widgets::NodeAction::context_menu));
+  }, {"Add category"}, "add-category");
+  check_from_menu([&] { row_menu(*main, 2); }, {"Verify checksum..."}, "checksum");
+  check_from_menu([&] { row_menu(*main, 2); }, {"Redownload"}, "redownload");
+  check_from_menu([&] { row_menu(*main, 202); }, {"Torrent", "Add trackers..."}, "add-trackers");
+  // Delete All Completed from the toolbar: the question before deleting a hundred downloads.
+  check_dialog(*main, "tb6", "delete-completed");
   // The download selected: the question before deleting it.
   std::optional<UiNode> row;
   ASSERT_TRUE(wait_until([&] {

@@ -358,10 +358,12 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         };
         const std::string day = digits("24"), year = digits("2026");
         const bool japanese = std::string_view(region.language) == "ja";
+        // The language's full date: Arabic writes its own comma after the weekday.
+        const std::string comma = arabic ? "،" : ",";
         const std::string want =
             japanese                                   ? std::string("2026年 12月 24日 木曜日")
             : region.order == settings::DateOrder::mdy ? fmt::format("{}, {} {}, {}", weekday, month, day, year)
-            : region.order == settings::DateOrder::dmy ? fmt::format("{}, {} {} {}", weekday, day, month, year)
+            : region.order == settings::DateOrder::dmy ? fmt::format("{}{} {} {} {}", weekday, comma, day, month, year)
                                                        : fmt::format("{} {} {}, {}", year, month, day, weekday);
         const auto field = driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"),
                                                 [&](const UiNode& n) { return n.value == want && n.enabled; });

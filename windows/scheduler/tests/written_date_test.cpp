@@ -1,7 +1,8 @@
-// The "Once at" field's date in each language: the regional order with the names of the months
-// standing alone where the language writes a date so (English, German), and the language's own full
-// date where it does not: year first (Japanese, Chinese), or with the month named in the form a
-// date takes (Russian, Ukrainian, Polish: "31 декабря", not "31 Декабрь").
+// The "Once at" field's date in each language: the language's full date in the regional order
+// where a country of the language writes it so (English day or month first, German with the day's
+// point), and the language's own full date where none does: year first (Japanese, Chinese), with
+// the month named in the form a date takes (Russian, Ukrainian, Polish: "31 декабря", not
+// "31 Декабрь").
 #include <gtest/gtest.h>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -47,7 +48,11 @@ TEST(WrittenDate, EachLanguageWritesTheFieldsDateAsItWritesADate) {
   };
   const Case cases[] = {
       {"en", settings::DateOrder::mdy, "Thursday, December 31, 2026"},
-      {"de", settings::DateOrder::dmy, "Donnerstag, 31 Dezember 2026"},
+      {"en", settings::DateOrder::dmy, "Thursday, 31 December 2026"},
+      {"de", settings::DateOrder::dmy, "Donnerstag, 31. Dezember 2026"},
+      {"fr", settings::DateOrder::dmy, "jeudi 31 décembre 2026"},
+      // No German writes the month first: the language's own order.
+      {"de", settings::DateOrder::mdy, "Donnerstag, 31. Dezember 2026"},
       // The language's own order and month forms, whatever the regional order.
       {"ru", settings::DateOrder::dmy, ""},
       {"ru", settings::DateOrder::mdy, ""},

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "app/app.h"
 #include "app/slots/window_slots.h"
 #include "app/updates/update_dialog.h"
+#include "texts/language_digits.h"
+#include "texts/regional.h"
 #include "texts/ui_language.h"
 #include "core/runtime.h"
 #include "i18n/placeholders.h"
@@ -160,6 +163,8 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
   put("same", R"({"tag_name": "0.5.2", "assets": []})");
   put("newer", feed({"SHA256SUMS.txt", "SHA256SUMS.txt.sig", name}));
   const fixture::ScopedEnv address("VORQ_UPDATE_FEED", nginx_.url("/same"));
+  const regional::Choice regional_before = regional::current();
+  regional::apply({.custom = true, .order = settings::DateOrder::dmy, .clock24 = true, .week_start = 1});
 
   run([&](UpdateHost& host) {
     UiDriver driver;
@@ -193,7 +198,8 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     EXPECT_TRUE(retry->is_default);
     ::setenv("VORQ_UPDATE_FEED", nginx_.url("/newer").c_str(), 1);
     ASSERT_TRUE(driver.press(*w, *retry));
-    ASSERT_TRUE(shows(driver, *w, "Zaro Download 0.6.0 is available (released 2026-12-01)."));
+    // The release's day in the user's date form.
+    ASSERT_TRUE(shows(driver, *w, "Zaro Download 0.6.0 is available (released 01/12/2026)."));
     EXPECT_TRUE(shows(driver, *w, "You have version 0.5.2."));
     EXPECT_TRUE(shows(driver, *w, std::string(kShownNotes)));
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Later"));
@@ -269,7 +275,8 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     });
     w = driver.wait_for_window("Check for updates");
     ASSERT_TRUE(w);
-    ASSERT_TRUE(shows(driver, *w, "Zaro Download 0.6.0 is available (released 2026-12-01)."));
+    // The release's day in the user's date form.
+    ASSERT_TRUE(shows(driver, *w, "Zaro Download 0.6.0 is available (released 01/12/2026)."));
     ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return host.app.slots->updates.dialog && !host.app.slots->updates.dialog->raise; }); }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Check for updates"));
@@ -287,9 +294,13 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
         const std::string title = host.tr("Check for updates");
         w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
+        // The version and the day in the language's digits.
+        const auto [version, day] = host.on_ui([] {
+          return std::pair{i18n::in_language_digits("0.6.0"), i18n::in_language_digits("01/12/2026")};
+        });
         ASSERT_TRUE(shows(driver, *w,
                           host.filled("Zaro Download {version} is available (released {date}).",
-                                      {{"version", "0.6.0"}, {"date", "2026-12-01"}})));
+                                      {{"version", version}, {"date", day}})));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Update now")));
         ASSERT_TRUE(shot(driver, *w, fmt::format("update-{}-{}.png", language, dark ? "dark" : "light")));
         ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, host.tr("Later"))));
@@ -297,6 +308,7 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
       }
     }
   });
+  regional::apply(regional_before);
 }
 
 }  // namespace
