@@ -10,7 +10,8 @@
 # program before the measured ones); then one download handed over to the main queue and the
 # highest resident memory until its save is written, against the resident memory before it; and
 # the program is ended with SIGTERM. The medians of each run are printed, and ours beside the goals
-# (at most 1.5 s at 100,000 downloads; the first change's save at most 1.2x the settled size).
+# (at most 1.0 s at 100,000 downloads, and 300,000 at most three times that; the first change's save
+# at most 1.2x the settled size).
 # bench/list_load_bench.cpp times the list's load alone.
 #
 #   bench/first_frame.sh [starts per case and run, default 3]
@@ -35,7 +36,7 @@ starts=$2
 runs=${ZD_BENCH_RUNS:-2}
 idle=${ZD_BENCH_IDLE:-5}
 goal_rows=100000
-goal_ms=1500
+goal_ms=1000
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -141,6 +142,7 @@ for rows in $counts; do
       "$(cut -d' ' -f3 "$results" | median)" "$(cut -d' ' -f4 "$results" | median)" "$(cut -d' ' -f5 "$results" | median)" \
       "$(cut -d' ' -f6 "$results" | median)"
     [ "$rows" -eq "$goal_rows" ] && cut -d' ' -f1 "$results" | median >>"$work/goal"
+    [ "$rows" -eq $((3 * goal_rows)) ] && cut -d' ' -f1 "$results" | median >>"$work/goal-3x"
     [ "$rows" -gt 0 ] && cut -d' ' -f6 "$results" | median >>"$work/save-goal"
   done
 done
@@ -152,4 +154,11 @@ if [ -s "$work/goal" ]; then
   ours=$(paste -sd' ' "$work/goal")
   printf 'goal: first frame at %d downloads at most %d ms; ours %s ms (one figure per run): %s\n' "$goal_rows" "$goal_ms" \
     "${ours// / and }" "$(awk -v g="$goal_ms" '$1 > g { over = 1 } END { print over ? "not met" : "met" }' "$work/goal")"
+fi
+if [ -s "$work/goal" ] && [ -s "$work/goal-3x" ]; then
+  # Linear: three times the downloads take at most three times as long, run by run.
+  ratios=$(paste -d' ' "$work/goal" "$work/goal-3x" | awk '{ printf "%s%.2f", NR > 1 ? " and " : "", $2 / $1 }')
+  printf 'goal: first frame at %d downloads at most 3x that at %d; ours %sx (one figure per run): %s\n' \
+    $((3 * goal_rows)) "$goal_rows" "$ratios" \
+    "$(paste -d' ' "$work/goal" "$work/goal-3x" | awk '$2 > 3 * $1 { over = 1 } END { print over ? "not met" : "met" }')"
 fi

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/utf8.h"
+
 namespace json {
 namespace {
 
@@ -451,8 +453,13 @@ std::expected<Value, Error> parse_with(std::string_view text, const ParseOptions
   TextStream stream(text);
   Builder builder(stream, positions, options, streamed, elements);
   rapidjson::Reader reader;
-  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
-  rapidjson::ParseResult ok = reader.Parse<kFlags>(stream, builder);
+  // The reader's own check of the encoding goes byte by byte through every string; a text found
+  // valid beforehand (eight ASCII bytes at a time) is read without it. Only a text with a bad byte
+  // is read with it, so that the error and its place are the same either way.
+  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
+  const rapidjson::ParseResult ok =
+      utf8::valid(text) ? reader.Parse<kFlags>(stream, builder)
+                        : reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, builder);
   if (builder.failure_) return std::unexpected(*builder.failure_);
   if (!ok) {
     Syntax e = syntax_error(ok.Code(), ok.Offset(), text);

@@ -493,8 +493,10 @@ std::optional<std::string> place_problem(const Item& item) {
   // A video, a gallery or a torrent may be given its place when it starts.
   if (dest.empty()) return item.video || item.gallery || item.torrent ? std::nullopt : std::optional<std::string>("it has no path");
   if (!item.dest.is_absolute()) return "its path is not a full path";
-  for (const fs::path& part : item.dest)
-    if (part == "..") return "its path climbs out of a folder with \"..\"";
+  // Its parts are looked at only when it holds two dots at all: most paths do not.
+  if (dest.find("..") != std::string::npos)
+    for (const fs::path& part : item.dest)
+      if (part == "..") return "its path climbs out of a folder with \"..\"";
   return std::nullopt;
 }
 

@@ -43,6 +43,18 @@ const GlyphImage& GlyphCache::get(const GlyphKey& key, const std::function<Glyph
   return order_.front().image;
 }
 
+void GlyphCache::drop_if(const std::function<bool(const GlyphKey&)>& drop) {
+  for (auto it = order_.begin(); it != order_.end();) {
+    if (!drop(it->key)) {
+      ++it;
+      continue;
+    }
+    bytes_ -= cost(it->image);
+    index_.erase(it->key);
+    it = order_.erase(it);
+  }
+}
+
 GlyphCache& glyph_cache() {
   static GlyphCache cache(kProgramBudget);
   return cache;

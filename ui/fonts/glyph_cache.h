@@ -43,6 +43,9 @@ class GlyphCache {
   const GlyphImage& get(const GlyphKey& key, const std::function<GlyphImage()>& rasterise);
   [[nodiscard]] bool contains(const GlyphKey& key) const { return index_.contains(key); }
 
+  // Drops the held glyphs whose key `drop` holds true for.
+  void drop_if(const std::function<bool(const GlyphKey&)>& drop);
+
   // What the held glyphs cost (pixels plus a fixed share per entry for the bookkeeping).
   [[nodiscard]] std::size_t bytes() const { return bytes_; }
   [[nodiscard]] std::size_t budget() const { return budget_; }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -62,6 +63,12 @@ std::optional<Face> open_face(const std::filesystem::path& file, float pixel_siz
   }
   hb_ft_font_set_load_flags(f.hb, flags);
   return f;
+}
+
+// The HarfBuzz font holds a reference of its own to the FreeType face: both go.
+void close_face(Face& f) {
+  hb_font_destroy(f.hb);
+  FT_Done_Face(f.ft);
 }
 
 struct Run {
@@ -177,10 +184,17 @@ struct TextShaper::Impl {
   std::map<std::filesystem::path, int> by_file;
   ShapeMemo memo[2];  // left-to-right and right-to-left paragraphs
 
-  ~Impl() {
-    for (Face& f : faces) {
-      hb_font_destroy(f.hb);  // releases the FreeType face it references
-    }
+  Impl();
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  // Closes the fallback faces (the main face stays) and forgets the texts shaped with them.
+  void drop_fallbacks() {
+    for (std::size_t i = 1; i < faces.size(); ++i) close_face(faces[i]);
+    if (faces.size() > 1) faces.resize(1);
+    std::erase_if(by_file, [](const auto& entry) { return entry.second != 0; });
+    for (ShapeMemo& m : memo) m = ShapeMemo{};
   }
 
   // The face for a character: the main face when it has the glyph, else a fallback face.
@@ -223,6 +237,45 @@ struct TextShaper::Impl {
     hb_buffer_destroy(buffer);
   }
 };
+
+namespace {
+
+// Every shaper of the program, for the fallback faces' release.
+std::mutex& shapers_lock() {
+  static std::mutex m;
+  return m;
+}
+std::set<TextShaper::Impl*>& all_shapers() {
+  static auto* const shapers = new std::set<TextShaper::Impl*>();
+  return *shapers;
+}
+
+}  // namespace
+
+TextShaper::Impl::Impl() {
+  const std::lock_guard hold(shapers_lock());
+  all_shapers().insert(this);
+}
+
+TextShaper::Impl::~Impl() {
+  {
+    const std::lock_guard hold(shapers_lock());
+    all_shapers().erase(this);
+  }
+  for (Face& f : faces) close_face(f);
+}
+
+void drop_fallback_faces(GlyphCache& cache) {
+  std::set<std::uint32_t> open;
+  {
+    const std::lock_guard hold(shapers_lock());
+    for (TextShaper::Impl* shaper : all_shapers()) {
+      shaper->drop_fallbacks();
+      for (const Face& f : shaper->faces) open.insert(f.number);
+    }
+  }
+  cache.drop_if([&](const GlyphKey& key) { return !open.contains(key.face); });
+}
 
 TextShaper::TextShaper(const std::filesystem::path& file, float pixel_size) : impl_(std::make_unique<Impl>()) {
   impl_->pixel_size = pixel_size;

@@ -70,14 +70,21 @@ class TextShaper : public text::TextMeasure {
   // The file of each face in use (the main face first, then the fallbacks met so far).
   [[nodiscard]] std::vector<std::filesystem::path> face_files() const;
 
+  struct Impl;  // the shaper's faces and memory (text_shaper.cpp)
+
  private:
   // The text's glyphs from the shaper's memory of recent texts, shaped on a miss; valid until the
   // next call.
   [[nodiscard]] const std::vector<ShapedGlyph>& shaped(std::string_view text, bool right_to_left) const;
   [[nodiscard]] std::vector<ShapedGlyph> shape_now(std::string_view text, bool right_to_left) const;
 
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Closes every shaper's fallback faces (each shaper keeps its main face) and drops from `cache` the
+// glyphs of faces no shaper holds open any more: the faces a UI language no longer shown needed
+// (its script's) go with their glyphs, and a text that needs one again opens it anew. Every
+// shaper's remembered shapes go too. UI thread, between frames.
+void drop_fallback_faces(GlyphCache& cache = glyph_cache());
 
 }  // namespace fonts

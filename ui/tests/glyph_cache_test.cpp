@@ -283,3 +283,62 @@ TEST_F(GlyphPaint, ManyDistinctTextsStayWithinTheBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every glyph of the text rasterised into `cache`; the faces (their numbers) they came from.
+std::set<std::uint32_t> paint_into(const fonts::TextShaper& shaper, std::string_view text, GlyphCache& cache) {
+  std::set<std::uint32_t> faces;
+  for (const fonts::LineGlyph& g : shaper.line(text).glyphs) {
+    (void)shaper.glyph_image(g.key, cache);
+    faces.insert(g.key.face);
+  }
+  return faces;
+}
+
+}  // namespace
+
+// A language no longer shown lets go of its script's faces: once they are dropped the shapers keep
+// only their own faces, the cache none of the other faces' glyphs, and a text that needs such a
+// face again opens it anew and draws as before.
+TEST(GlyphCache, TheFacesOfALanguageNoLongerShownGoWithTheirGlyphs) {
+  GlyphCache cache(8 << 20);
+  const fonts::TextShaper ui(fonts::Family::ui, 16.0f);
+  const fonts::TextShaper bold(fonts::Family::tahoma_bold, 16.0f);
+  ASSERT_TRUE(ui.usable());
+  const std::uint32_t own = fonts::face_number(ui.face_files().front());
+  const std::set<std::uint32_t> latin = paint_into(ui, "Downloads", cache);
+  ASSERT_EQ(latin, std::set<std::uint32_t>{own});
+  std::set<std::uint32_t> others;
+  for (const char* text : {"日本語のダウンロード", "العربية", "हिन्दी"}) {
+    for (const fonts::TextShaper* s : {&ui, &bold}) {
+      for (std::uint32_t face : paint_into(*s, text, cache))
+        if (face != own && face != fonts::face_number(bold.face_files().front())) others.insert(face);
+    }
+  }
+  ASSERT_FALSE(others.empty()) << "no fallback face drew the other scripts";
+  ASSERT_GT(ui.face_files().size(), 1u);
+  const std::size_t glyphs = cache.size();
+
+  fonts::drop_fallback_faces(cache);
+  EXPECT_EQ(ui.face_files().size(), 1u);
+  EXPECT_EQ(bold.face_files().size(), 1u);
+  EXPECT_LT(cache.size(), glyphs);
+  for (const char* text : {"日本語のダウンロード", "العربية", "हिन्दी"}) {
+    for (const fonts::LineGlyph& g : ui.line(text).glyphs) {
+      if (g.key.face == own) continue;
+      EXPECT_FALSE(cache.contains(g.key)) << text << ": face " << g.key.face << " glyph " << g.key.glyph;
+    }
+  }
+  fonts::drop_fallback_faces(cache);  // the faces just opened to look go again
+  // The main face's glyphs stay: English needs them.
+  const std::uint64_t rasterised = cache.rasterised();
+  (void)paint_into(ui, "Downloads", cache);
+  EXPECT_EQ(cache.rasterised(), rasterised);
+
+  const fonts::LineLayout again = ui.line("日本語のダウンロード");
+  EXPECT_GT(ui.face_files().size(), 1u);
+  EXPECT_TRUE(std::any_of(again.glyphs.begin(), again.glyphs.end(), [&](const fonts::LineGlyph& g) {
+    return g.key.face != own && !ui.glyph_image(g.key, cache).alpha.empty();
+  }));
+}
