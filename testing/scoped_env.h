@@ -3,6 +3,7 @@
 // any client that reads them runs.
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,19 @@ class ScopedEnv {
   }
   const char* name_;
   std::optional<std::string> old_;
+};
+
+// PATH holding only an empty folder made in `dir`, while it lives: none of the computer's programs
+// (its yt-dlp and ffmpeg) is found as the system's; a test's own programs come through the folders
+// it names.
+class EmptyPath {
+ public:
+  explicit EmptyPath(const std::filesystem::path& dir)
+      : folder_((std::filesystem::create_directories(dir / "path"), dir / "path")), path_("PATH", folder_.string()) {}
+
+ private:
+  std::filesystem::path folder_;
+  ScopedEnv path_;
 };
 
 }  // namespace fixture

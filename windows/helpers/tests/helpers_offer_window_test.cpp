@@ -90,12 +90,9 @@ class HelpersOfferWindow : public zdtest::XWindowTest<> {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
     setenv("VORQ_TEST_HELPERS", "1", 1);
-    // PATH holds only an empty folder of the test's: none of the computer's programs is found as
-    // the system's; the test's packaged programs come through the installers' folder.
-    fs::create_directories(dir_ / "path");
-    path_.emplace("PATH", (dir_ / "path").string());
+    path_.emplace(dir_);
   }
-  std::optional<fixture::ScopedEnv> path_;
+  std::optional<fixture::EmptyPath> path_;  // no program of the computer's is found
   void TearDown() override {
     unsetenv("VORQ_TEST_HELPERS");
     use_language("en");

@@ -41,12 +41,9 @@ class HelpersWindowTest : public zdtest::XWindowTest<> {
   void SetUp() override {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
-    // PATH holds only an empty folder of the test's: none of the computer's programs is found as
-    // the system's; the test's packaged programs come through the installers' folder.
-    fs::create_directories(dir_ / "path");
-    path_.emplace("PATH", (dir_ / "path").string());
+    path_.emplace(dir_);
   }
-  std::optional<fixture::ScopedEnv> path_;
+  std::optional<fixture::EmptyPath> path_;  // no program of the computer's is found
   void TearDown() override {
     use_language("en");
     XWindowTest::TearDown();

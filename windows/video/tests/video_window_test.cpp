@@ -185,12 +185,9 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
   void SetUp() override {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
-    // PATH holds only an empty folder of the test's: none of the computer's programs is found as
-    // the system's; the test's packaged programs come through the installers' folder.
-    fs::create_directories(dir_ / "path");
-    path_.emplace("PATH", (dir_ / "path").string());
+    path_.emplace(dir_);
   }
-  std::optional<fixture::ScopedEnv> path_;
+  std::optional<fixture::EmptyPath> path_;  // no program of the computer's is found
   // The helpers' releases at nginx's addresses, and `system` (made empty) for packaged programs.
   static tools_install::ReleaseSources release_sources(const fixture::NginxServer& nginx, const fs::path& system) {
     fs::create_directories(system);
