@@ -9,13 +9,14 @@
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/resource.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -796,12 +797,11 @@ TEST_F(ServiceTest, AFreshAddressTakesAPlaceAtOnceAndOneTurnedAwayWaits) {
   EXPECT_TRUE(turned_away.read_all(5s).bytes.starts_with("HTTP/1.1 301"));
 }
 
-// Attackers stand for other computers: their threads run at the lowest priority, so that on a busy
-// machine they do not take the service's processor time, as other computers' work would not. Sixty
-// TLS clients at the service's own priority left its two workers a thirtieth of the processor (ten
-// tests at once on two cores): the system's queue of new connections held the whole flood, and a
-// paired device's connection waited there behind it for longer than any time limit.
-void run_as_another_computer() { (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
+// The attackers run at the service's own priority on a thread or two, as a storm reaches a device
+// from other computers: each of their connections costs them a few system calls, and they sleep
+// until the service answers or closes one, or until one is due to connect again. At the lowest
+// priority, on a busy machine, they were starved: their handshakes never ended, and the storm a
+// test waited for never came.
 
 // Raw attackers on one thread: groups of connections, each from its own loopback address, that
 // send a few bytes (or none) and then nothing; each one the service closes connects again 300 ms
@@ -815,21 +815,32 @@ class RawFlood {
   };
   RawFlood(std::uint16_t port, std::vector<Group> groups) : port_(port) {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    stop_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = kStopEvent;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, stop_fd_, &e);
     for (auto& g : groups)
-      for (int i = 0; i < g.connections; ++i) sockets_.push_back(Socket{-1, g.address(i), g.sent, Clock::now()});
+      for (int i = 0; i < g.connections; ++i) {
+        due_.push_back(sockets_.size());
+        sockets_.push_back(Socket{-1, g.address(i), g.sent, Clock::now()});
+      }
     thread_ = std::thread([this] { run(); });
   }
   ~RawFlood() {
-    stop_ = true;
+    const std::uint64_t one = 1;
+    (void)::write(stop_fd_, &one, sizeof one);
     thread_.join();
     for (auto& s : sockets_)
       if (s.fd >= 0) ::close(s.fd);
+    ::close(stop_fd_);
     ::close(epoll_);
   }
   std::atomic<int> connects{0};
   std::atomic<int> cuts{0};
 
  private:
+  static constexpr std::uint64_t kStopEvent = ~std::uint64_t{0};
   struct Socket {
     int fd;
     std::string from;
@@ -855,14 +866,20 @@ class RawFlood {
     ++connects;
   }
   void run() {
-    run_as_another_computer();
     std::vector<epoll_event> events(256);
-    while (!stop_) {
+    for (;;) {
+      // The closed sockets wait in the order they were closed, each for the same time.
       const auto now = Clock::now();
-      for (std::size_t i = 0; i < sockets_.size(); ++i)
-        if (sockets_[i].fd < 0 && sockets_[i].again <= now) open(i);
-      const int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 10);
+      while (!due_.empty() && sockets_[due_.front()].again <= now) {
+        open(due_.front());
+        due_.pop_front();
+      }
+      int wait = -1;
+      if (!due_.empty())
+        wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(sockets_[due_.front()].again - now).count());
+      const int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), wait);
       for (int k = 0; k < n; ++k) {
+        if (events[k].data.u64 == kStopEvent) return;
         auto& s = sockets_[events[k].data.u64];
         if (s.fd < 0) continue;
         char buf[512];
@@ -880,6 +897,7 @@ class RawFlood {
           ::close(s.fd);
           s.fd = -1;
           s.again = Clock::now() + 300ms;
+          due_.push_back(events[k].data.u64);
           ++cuts;
         }
       }
@@ -887,23 +905,21 @@ class RawFlood {
   }
   std::uint16_t port_;
   int epoll_ = -1;
+  int stop_fd_ = -1;
   std::vector<Socket> sockets_;
-  std::atomic<bool> stop_{false};
+  std::deque<std::size_t> due_;  // closed sockets, the first to connect again first
   std::thread thread_;
 };
 
-// TLS attackers on one thread, one connection from each of `addresses` loopback addresses: each
-// shakes hands, then sends a request's head a byte every 100 ms that never ends; one the service
-// closes connects again 300 ms later.
+// TLS attackers on one thread, one connection from each of `attackers` loopback addresses (an
+// address may be given more than once): each shakes hands, then sends a request's head a byte every
+// 100 ms that never ends; one the service closes connects again 300 ms later.
 class TrickleFlood {
  public:
-  TrickleFlood(std::uint16_t port, int addresses, const std::function<std::string(int)>& address) : port_(port) {
+  TrickleFlood(std::uint16_t port, int attackers, const std::function<std::string(int)>& address) : port_(port) {
     tls_.set_verify_mode(asio::ssl::verify_none);
-    for (int i = 0; i < addresses; ++i) asio::co_spawn(io_, attacker(address(i)), asio::detached);
-    thread_ = std::thread([this] {
-      run_as_another_computer();
-      io_.run();
-    });
+    for (int i = 0; i < attackers; ++i) asio::co_spawn(io_, attacker(address(i)), asio::detached);
+    thread_ = std::thread([this] { io_.run(); });
   }
   ~TrickleFlood() {
     io_.stop();
@@ -913,27 +929,47 @@ class TrickleFlood {
   std::atomic<int> cuts{0};
 
  private:
+  using Stream = asio::ssl::stream<asio::ip::tcp::socket>;
+  // What the service sends after the handshake (its session tickets) is read and dropped; its close
+  // ends the head at once, and wakes the writer from its pause.
+  struct Head {
+    bool cut = false;   // by the service
+    bool over = false;  // the attacker closed it
+  };
+  static asio::awaitable<void> reader(std::shared_ptr<Stream> slow, std::shared_ptr<Head> head, asio::steady_timer& pause) {
+    char buf[512];
+    for (;;) {
+      auto [ec, n] = co_await slow->async_read_some(asio::buffer(buf), kAwait);
+      if (ec) break;
+    }
+    head->cut = true;
+    if (!head->over) pause.cancel();
+  }
   asio::awaitable<void> attacker(std::string from) {
     const std::string head = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nX-Padding: ";
     asio::steady_timer pause(io_);
     for (;;) {
-      asio::ssl::stream<asio::ip::tcp::socket> slow(io_, tls_);
+      auto slow = std::make_shared<Stream>(io_, tls_);
       asio::error_code ec;
-      slow.next_layer().open(asio::ip::tcp::v4(), ec);
-      if (!ec) slow.next_layer().bind({asio::ip::make_address(from), 0}, ec);
-      if (!ec) slow.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
-      if (!ec) std::tie(ec) = co_await slow.next_layer().async_connect({asio::ip::make_address("127.0.0.1"), port_}, kAwait);
-      if (!ec) std::tie(ec) = co_await slow.async_handshake(asio::ssl::stream_base::client, kAwait);
-      if (!ec) ++heads;
-      for (std::size_t k = 0; !ec; ++k) {
-        const char byte = k < head.size() ? head[k] : 'a';
-        std::tie(ec, std::ignore) = co_await asio::async_write(slow, asio::buffer(&byte, 1), kAwait);
-        pause.expires_after(100ms);
-        if (!ec) co_await pause.async_wait(kAwait);
-        // A close from the service shows as a readable socket: a read would wait for ever.
-        pollfd p{slow.next_layer().native_handle(), POLLIN, 0};
-        if (!ec && ::poll(&p, 1, 0) > 0) ec = asio::error::eof;
+      slow->next_layer().open(asio::ip::tcp::v4(), ec);
+      if (!ec) slow->next_layer().bind({asio::ip::make_address(from), 0}, ec);
+      if (!ec) slow->next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+      if (!ec) std::tie(ec) = co_await slow->next_layer().async_connect({asio::ip::make_address("127.0.0.1"), port_}, kAwait);
+      if (!ec) std::tie(ec) = co_await slow->async_handshake(asio::ssl::stream_base::client, kAwait);
+      if (!ec) {
+        ++heads;
+        auto sending = std::make_shared<Head>();
+        asio::co_spawn(io_, reader(slow, sending, pause), asio::detached);
+        for (std::size_t k = 0; !ec && !sending->cut; ++k) {
+          const char byte = k < head.size() ? head[k] : 'a';
+          std::tie(ec, std::ignore) = co_await asio::async_write(*slow, asio::buffer(&byte, 1), kAwait);
+          pause.expires_after(100ms);
+          if (!ec && !sending->cut) co_await pause.async_wait(kAwait);
+        }
+        sending->over = true;
       }
+      asio::error_code ignored;
+      slow->next_layer().close(ignored);  // the reader ends with it
       ++cuts;
       pause.expires_after(300ms);
       co_await pause.async_wait(kAwait);
@@ -1000,51 +1036,14 @@ TEST_F(ServiceTest, StalledHandshakesAndSlowHeadsDoNotSlowAPairedDevice) {
   auto address = [](int block) { return [block](int i) { return "127.0." + std::to_string(block) + "." + std::to_string(2 + i % 250); }; };
   RawFlood flood(port, {{500, std::string("\x16\x03\x01\x02\x00", 5), address(1)}, {1000, "", address(2)}});
 
-  std::mutex mu;
-  std::condition_variable changed;
-  bool stop = false;
-  std::atomic<int> slow_connections{0};
-  auto pause = [&](std::chrono::milliseconds d) {
-    std::unique_lock lock(mu);
-    return !changed.wait_for(lock, d, [&] { return stop; });
-  };
-  std::vector<std::thread> attackers;
-  auto end_attack = [&] {
-    {
-      std::lock_guard lock(mu);
-      stop = true;
-    }
-    changed.notify_all();
-    for (auto& t : attackers) t.join();
-    attackers.clear();
-  };
-  struct Guard {
-    std::function<void()> run;
-    ~Guard() { run(); }
-  } guard{end_attack};
   // Forty from addresses of their own, twenty from one address.
-  for (int i = 0; i < 60; ++i)
-    attackers.emplace_back([&, from = i < 40 ? address(3)(i) : address(4)(0)] {
-      run_as_another_computer();
-      const std::string head = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nX-Padding: ";
-      while (pause(0ms)) {
-        TimedTlsClient slow(pem);
-        if (!slow.open(port, from.c_str(), 2s)) {
-          ++slow_connections;
-          for (std::size_t k = 0; pause(k < head.size() ? 0ms : 1000ms); ++k)
-            if (slow.send(k < head.size() ? head.substr(k, 1) : std::string("a"), 2s)) break;
-        }
-        pause(100ms);
-      }
-    });
+  TrickleFlood slow(port, 60, [&](int i) { return i < 40 ? address(3)(i) : address(4)(0); });
   // Every place is taken and the attackers are being turned away (more than the 128 places and
   // waiting places twice over).
-  ASSERT_TRUE(wait_for([&] { return flood.cuts >= 300 && slow_connections >= 20; }, 60s))
-      << flood.cuts << " cuts, " << slow_connections << " slow heads";
+  ASSERT_TRUE(wait_for([&] { return flood.cuts >= 300 && slow.heads >= 20; }, 60s))
+      << flood.cuts << " cuts, " << slow.heads << " slow heads";
 
-  const auto took = paired_requests(*this, 20);
-  end_attack();
-  expect_served_soon(took);
+  expect_served_soon(paired_requests(*this, 20));
 }
 
 // The service as shipped, its time limits and places, against 300 addresses that each trickle a
