@@ -311,6 +311,8 @@ void PartFile::start_write_back(std::uint64_t offset, std::uint64_t length) cons
   // The whole file in one write (a small file): its flush at the finish comes next and writes it
   // back itself.
   if (offset == 0 && length == length_set_.load()) return;
+  // In memory there is no disk to start writing to: a call per write for nothing.
+  if (in_memory_) return;
   if (!trail_) {
     ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
     return;

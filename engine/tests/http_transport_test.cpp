@@ -540,6 +540,47 @@ TEST(HttpTransportPause, WhereAnAnswerPauses) {
   }
 }
 
+// The room a body buffer is made with while the reader has not taken the answer over: a long
+// answer to a download's first request (its reads small, its length unknown when it was asked)
+// fills the client's limit before a reader on the reading thread can run, and gets that room at
+// the first piece instead of growing into it through copies; every other answer starts at a
+// hand-over's room and doubles.
+TEST(HttpTransportBodyRoom, ALongFirstAnswerGetsTheLimitsRoomAtOnce) {
+  constexpr std::size_t kKiB = 1024;
+  struct Case {
+    const char* name;
+    bool small_reads;
+    std::size_t limit;
+    std::size_t hand_over;
+    std::size_t held;  // capacity of the buffer held now, filled
+    std::optional<std::size_t> expected;
+    std::size_t want;
+  };
+  const Case cases[] = {
+      // The limit and a small socket read, at once.
+      {"long first answer", true, 768 * kKiB, 256 * kKiB, 0, 10'000'000, 832 * kKiB},
+      {"first answer of unknown length", true, 768 * kKiB, 256 * kKiB, 0, std::nullopt, 320 * kKiB},
+      {"unknown length, grown once", true, 768 * kKiB, 256 * kKiB, 320 * kKiB, std::nullopt, 640 * kKiB},
+      {"first answer shorter than the limit", true, 768 * kKiB, 256 * kKiB, 0, 700 * kKiB, 320 * kKiB},
+      // A hand-over and a large socket read: a long range's answer is soon written by the client.
+      {"long range", false, 768 * kKiB, 256 * kKiB, 0, 8 * 1024 * kKiB, 768 * kKiB},
+      // A small answer's own limit: its room at once is all it brings.
+      {"small answer", true, 128 * kKiB, 64 * kKiB, 0, 100'000, 100'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http::detail::Transfer t;
+    t.small_reads = c.small_reads;
+    t.limit = c.limit;
+    t.hand_over = c.hand_over;
+    t.pending.reserve(c.held);
+    t.pending.assign(t.pending.capacity(), 'x');
+    const std::size_t n = 16 * kKiB;
+    const std::optional<std::size_t> still = c.expected ? std::optional(*c.expected - t.pending.size()) : std::nullopt;
+    EXPECT_EQ(http::detail::body_room(t, n, still), c.want);
+  }
+}
+
 TEST_F(HttpTransport, AnswersThatEndEarlyAreErrors) {
   server_.serve("/dropped", {.size = 1 << 20, .drop_after = 100'000});
   server_.serve("/chunked-cut", {.size = 1 << 20, .drop_after = 100'000, .chunked = true});

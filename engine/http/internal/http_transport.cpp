@@ -663,17 +663,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     return !failed;
   }
 
-  // Room in `pending` for n more bytes: first for a hand-over and the read that crosses it, then
-  // twice as much up to the limit and that read, or for what the answer still brings when that is
-  // less. Most long answers are soon written by the client itself (see write_body_to), so the
-  // bytes that come before are few.
+  // Room in `pending` for n more bytes (body_room).
   void make_room(Transfer& t, std::size_t n) {
     const std::optional<std::size_t> expected = t.expected_body(n);
-    const std::size_t most = t.limit + receive_size(t);
-    std::size_t room = std::min(t.limit, t.hand_over) + receive_size(t);
-    if (t.pending.capacity() >= room) room = std::min(2 * t.pending.capacity(), most);
-    if (expected) room = std::min(room, t.pending.size() + *expected);
-    room = std::max(room, t.pending.size() + n);
+    const std::size_t room = body_room(t, n, expected);
     std::string spare = take_spare(room);
     if (spare.capacity() >= room) {
       // An earlier answer's buffer: its pages are the process's already.
@@ -925,6 +918,23 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
 Transfer::~Transfer() {
   if (easy) curl_easy_cleanup(easy);
   if (lease) lease->core->keep_spare(std::move(pending));
+}
+
+std::size_t body_room(const Transfer& t, std::size_t n, std::optional<std::size_t> expected) {
+  const std::size_t read = static_cast<std::size_t>(t.small_reads ? kSmallReceiveSize : kReceiveSize);
+  const std::size_t most = t.limit + read;
+  std::size_t room = std::min(t.limit, t.hand_over) + read;
+  if (t.small_reads && expected && *expected >= most) {
+    // A long answer to a request of unknown length (a download's first): curl reads on in one call
+    // while the socket has bytes, and where the reader runs on the thread that reads (a
+    // command-line get) the limit's worth comes before the reader can take the answer over. Its
+    // room at once: growing twice on the way copied and supplied the pages of another MiB.
+    room = most;
+  } else if (t.pending.capacity() >= room) {
+    room = std::min(2 * t.pending.capacity(), most);
+  }
+  if (expected) room = std::min(room, t.pending.size() + *expected);
+  return std::max(room, t.pending.size() + n);
 }
 
 void give_back_buffer(Transfer& t, std::string buffer) {

@@ -106,6 +106,13 @@ void stop_transfer(const std::shared_ptr<Transfer>& t);
 bool claim_unpause(Transfer& t);
 // The paused answer resumed on its client's strand.
 void post_unpause(const std::shared_ptr<Transfer>& t);
+// The room `pending` is made with for n more body bytes when it has too little, with `expected`
+// body bytes still to come when the answer tells its length: first for a hand-over and the read
+// that crosses it, then twice as much up to the limit and that read, or what the answer still
+// brings when that is less. Most long answers are soon written by the client itself (see
+// write_body_to), so the bytes that come before are few; a download's first answer, when long,
+// gets the limit's room at once.
+[[nodiscard]] std::size_t body_room(const Transfer& t, std::size_t n, std::optional<std::size_t> expected);
 // A body buffer the transfer is done with, for its client's next answers.
 void give_back_buffer(Transfer& t, std::string buffer);
 
