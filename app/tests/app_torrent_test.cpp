@@ -496,8 +496,10 @@ TEST_F(AppTorrents, ATorrentStartedLaterOnATakenPortHasTheNoteInItsLog) {
               torrents::AddTorrentOutcome::Added);
     const auto id = app_->items.back().item.id;
     ASSERT_TRUE(step_until([&] {
+      // The port is read once the session says it moved: before that it may listen for a moment on
+      // one the engine found by itself, next to the one asked for.
       const auto session = app_->torrents->running();
-      if (session && told.empty() && session->port() != 0) {
+      if (session && told.empty() && session->port_in_use() == port) {
         told = "Port " + std::to_string(port) + " is in use by another program; torrents listen on port " +
                std::to_string(session->port()) + " instead";
       }
