@@ -19,7 +19,9 @@ namespace {
 std::vector<store::RowRef> rows_of(const App& app) {
   std::vector<store::RowRef> rows;
   rows.reserve(app.items.size());
-  for (const auto& entry : app.items) rows.push_back(store::RowRef{.item = &entry.item, .transient = entry.transient});
+  // Rows on their way out of the list are not saved, as rows not saved yet are not.
+  for (const auto& entry : app.items)
+    rows.push_back(store::RowRef{.item = &entry.item, .transient = entry.transient || leaving_list(app, entry)});
   return rows;
 }
 
@@ -114,7 +116,8 @@ void save_if_due(App& app) {
     if (app.saver && store::has_saver(*app.saver)) {
       const store::RowSource rows{.count = app.items.size(), .at = [&app](std::size_t i) {
                                     const ListEntry& entry = app.items[i];
-                                    return store::RowRef{.item = &entry.item, .transient = entry.transient};
+                                    return store::RowRef{.item = &entry.item,
+                                                         .transient = entry.transient || leaving_list(app, entry)};
                                   }};
       const auto copied =
           store::copy_some(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues, kCopyPerStep);
