@@ -26,6 +26,7 @@
 #include "app/files/move_job.h"
 #include "app/limits/held_back.h"
 #include "app/limits/turn_line.h"
+#include "app/list/id_marks.h"
 #include "app/list/column_filters.h"
 #include "app/list/list_facts.h"
 #include "app/list/selection.h"
@@ -221,6 +222,17 @@ struct App {
   std::vector<ListEntry> items;
   // Rows a large removal took out of the list, freed a slice per step (app/files/removal.h).
   std::vector<std::vector<ListEntry>> removed_rows;
+  // The rows a large removal let go, on their way out of the list: once it let the last go they
+  // leave a stretch of the list per step (app/files/removal.h). The rows before `kept` are the kept
+  // ones in their order, those from `kept` to `next` the leaving ones gathered behind them, the
+  // rest not reached yet. No view shows the leaving rows, nor does a save hold them.
+  struct RowsLeaving {
+    std::vector<std::uint64_t> listed;
+    IdMarks ids;  // `listed`
+    bool passing = false;
+    std::size_t kept = 0, next = 0;
+  };
+  std::optional<RowsLeaving> rows_leaving;
   // The items' addresses for the duplicate check, made at its first look-up (app/intake/listed_address.h).
   std::shared_ptr<struct ListedAddresses> listed_addresses;
   std::uint64_t next_id = 1;
@@ -456,5 +468,12 @@ void drop_app(std::unique_ptr<App> app);
 // Rows of `items` from `position` on were moved (rows before them removed in place): find_entry
 // takes their places in again at its next call rather than walking the list for each.
 void rows_moved_from(const App& app, std::size_t position);
+// Rows of `items` from `from` to `to` changed places among themselves: find_entry takes their
+// places in again now.
+void rows_placed(const App& app, std::size_t from, std::size_t to);
+// Whether the row is on its way out of the list (App::rows_leaving).
+[[nodiscard]] inline bool leaving_list(const App& app, const ListEntry& entry) {
+  return app.rows_leaving && app.rows_leaving->ids.contains(entry.item.id);
+}
 
 }  // namespace app

@@ -9,7 +9,8 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
-#include <cassert>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -120,6 +121,9 @@ struct ListShape : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ListShape> {
   std::string key;
   bool downloads = false, queues = false, error_text = false;
   Code code = Code::absent;
+  std::size_t kept = 0;
+
+  explicit ListShape(std::size_t kept_bytes) : kept(kept_bytes) {}
 
   bool Default() {
     if (depth == 1) member(false, false, false);
@@ -139,8 +143,9 @@ struct ListShape : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ListShape> {
     ++depth;
     return true;
   }
+  // `text` holds the key's first `kept` bytes (all of the keys looked for).
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    if (depth == 1) key.assign(text, length);
+    if (depth == 1) key.assign(text, std::min<std::size_t>(length, kept));
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
@@ -166,39 +171,113 @@ struct ListShape : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ListShape> {
   }
 };
 
+// The UTF-8 of an answer that comes in pieces, checked a piece at a time (most of it eight ASCII
+// bytes at once): a character cut between two pieces is checked whole once its end came.
+class PiecesUtf8 {
+ public:
+  void add(std::string_view piece) {
+    if (!valid_) return;
+    if (!cut_.empty()) {
+      const std::size_t wanted = sequence_bytes(cut_[0]) - cut_.size();
+      const std::size_t now = std::min(wanted, piece.size());
+      cut_.append(piece.substr(0, now));
+      piece.remove_prefix(now);
+      if (now < wanted) return;
+      valid_ = utf8::valid(cut_);
+      cut_.clear();
+      if (!valid_) return;
+    }
+    const std::size_t whole = whole_characters(piece);
+    valid_ = utf8::valid(piece.substr(0, whole));
+    cut_.assign(piece.substr(whole));
+  }
+  // Whether everything added so far is valid UTF-8, ending with a whole character.
+  bool valid() const { return valid_ && cut_.empty(); }
+
+ private:
+  // The bytes of the sequence that `lead` begins (1 for a byte no sequence begins with).
+  static std::size_t sequence_bytes(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    if ((byte & 0xE0) == 0xC0) return 2;
+    if ((byte & 0xF0) == 0xE0) return 3;
+    if ((byte & 0xF8) == 0xF0) return 4;
+    return 1;
+  }
+  // The length of `piece` without the start of a character that goes on in the next piece.
+  static std::size_t whole_characters(std::string_view piece) {
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, piece.size()); ++back) {
+      const char byte = piece[piece.size() - back];
+      if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80) continue;
+      return sequence_bytes(byte) > back ? piece.size() - back : piece.size();
+    }
+    return piece.size();
+  }
+
+  bool valid_ = true;
+  std::string cut_;
+};
+
 // The pieces of an answer as a RapidJSON input stream; each piece goes to standard output as it is
-// taken in, so the answer is never held whole. A piece is read where the answer stream holds it
-// (until the next one is asked for), and the reader's calls for each byte stay small enough to be
-// made inline: the next piece is fetched out of line.
+// taken in, so the answer is never held whole, and its UTF-8 is checked apart. A piece is read
+// where the answer stream holds it (until the next one is asked for), and the reader's calls for
+// each byte stay small enough to be made inline: the next piece is fetched out of line. The reader
+// goes through it in place: a text it reads is kept only as far as a key needs (the rest counted),
+// not copied whole.
 class PiecesStream {
  public:
   using Ch = char;
+  // The longest text kept whole: the keys the verdict reads are shorter.
+  static constexpr std::size_t kKept = 16;
+
   PiecesStream(std::string first, const AnswerPieces& next, Console& console)
       : first_(std::move(first)), piece_(first_), next_(next), console_(console) {
     console_.out(piece_);
+    utf8_.add(piece_);
   }
-  Ch Peek() {
+  [[gnu::always_inline]] Ch Peek() {
     if (at_ < piece_.size()) [[likely]]
       return piece_[at_];
     return fill() ? piece_[at_] : '\0';
   }
-  Ch Take() {
+  [[gnu::always_inline]] Ch Take() {
     if (at_ < piece_.size() || fill()) [[likely]]
       return piece_[at_++];
     return '\0';
   }
   std::size_t Tell() const { return before_ + at_; }
-  // Never written to.
+  // The text being read: its first kKept bytes, and its length.
   Ch* PutBegin() {
-    assert(false);
-    return nullptr;
+    put_ = 0;
+    return kept_;
   }
-  void Put(Ch) { assert(false); }
+  [[gnu::always_inline]] void Put(Ch c) {
+    if (put_ < kKept) kept_[put_] = c;
+    ++put_;
+  }
   void Flush() {}
-  std::size_t PutEnd(Ch*) { return 0; }
+  std::size_t PutEnd(Ch*) { return put_; }
+  // Takes the bytes of a text up to its next quote, backslash or control byte within this piece,
+  // at once rather than a call each (the reader's hook for a run of plain bytes; their UTF-8 is
+  // checked apart).
+  void take_plain_run() {
+    const char* const data = piece_.data();
+    const std::size_t size = piece_.size();
+    std::size_t at = at_;
+    while (at < size) {
+      const auto byte = static_cast<unsigned char>(data[at]);
+      if (byte == '"' || byte == '\\' || byte < 0x20) break;
+      ++at;
+    }
+    const std::size_t run = at - at_;
+    if (put_ < kKept) std::memcpy(kept_ + put_, data + at_, std::min(run, kKept - put_));
+    put_ += run;
+    at_ = at;
+  }
 
   // The read failure that ended the stream early, if any.
   const std::optional<std::string>& failure() const { return failure_; }
+  // Whether the bytes taken in so far are valid UTF-8.
+  bool valid_utf8() const { return utf8_.valid(); }
 
  private:
   // The next piece that holds a byte; false once the stream ended.
@@ -218,6 +297,7 @@ class PiecesStream {
       piece_ = *got;
       at_ = 0;
       console_.out(piece_);
+      utf8_.add(piece_);
     }
     return at_ < piece_.size();
   }
@@ -227,11 +307,25 @@ class PiecesStream {
   std::size_t at_ = 0, before_ = 0;
   bool ended_ = false;
   std::optional<std::string> failure_;
+  PiecesUtf8 utf8_;
+  char kept_[kKept];
+  std::size_t put_ = 0;
   const AnswerPieces& next_;
   Console& console_;
 };
 
 }  // namespace
+}  // namespace cli
+
+// The reader's hook for a run of a text's plain bytes, given to the stream above: without it the
+// reader takes each byte of each text on its own.
+template <>
+template <>
+inline void rapidjson::Reader::ScanCopyUnescapedString(cli::PiecesStream& is, cli::PiecesStream&) {
+  is.take_plain_run();
+}
+
+namespace cli {
 
 CommandResult send_automation_request(const ipc::LaunchRequest& request, ExpectedAnswer expected, Console& console,
                                       const EnvelopeSender& send) {
@@ -268,14 +362,17 @@ CommandResult stream_list_answer(const ipc::LaunchRequest& request, Console& con
   // A longer one is passed on as it comes while the reader checks its shape; a fault found at its
   // end fails the command after the text went out.
   PiecesStream stream(std::move(head), *pieces, console);
-  ListShape shape;
+  ListShape shape(PiecesStream::kKept);
   rapidjson::Reader reader;
-  const auto parsed = reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, shape);
+  const auto parsed = reader.Parse<rapidjson::kParseInsituFlag>(stream, shape);
   if (stream.failure()) {
     console.out("\n");
     return std::unexpected(automation_failure(fmt::format("ZARO Download isn't running ({})", *stream.failure())));
   }
   console.out("\n");
+  if (!stream.valid_utf8()) {
+    return std::unexpected(automation_failure("ZARO Download isn't running (refused: stream did not contain valid UTF-8)"));
+  }
   if (parsed.IsError()) {
     return std::unexpected(automation_failure(fmt::format("unexpected answer (not JSON: {} at byte {})",
                                                           rapidjson::GetParseError_En(parsed.Code()), parsed.Offset())));

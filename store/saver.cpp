@@ -5,7 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -80,11 +84,44 @@ class SaveSlot {
   // Pieces the saver has taken, and the count the calling thread last looked at (saver_moved).
   std::uint64_t pieces_taken = 0;
   std::uint64_t pieces_seen = 0;
+  // The rows the saver has written into list files, counted as it goes (a long list's write takes
+  // seconds after the last piece was taken), and the count the calling thread last looked at.
+  std::atomic<std::uint64_t> rows_written = 0;
+  std::uint64_t rows_seen = 0;
   // Called on the saver thread when a copy that waited for it may go on.
   std::function<void()> on_room;
 };
 
 namespace {
+
+// How often a list's write stops for the test switch below.
+constexpr std::size_t kRowsBetweenPauses = 4096;
+
+// VORQ_TEST_SLOW_SAVE (tests): whole milliseconds a list's write waits after each few thousand
+// rows, so that it takes longer than the channel's wait for a sign of work.
+std::chrono::milliseconds slow_save_pause() {
+  const char* value = std::getenv("VORQ_TEST_SLOW_SAVE");
+  if (value == nullptr) return {};
+  unsigned ms = 0;
+  const std::string_view text(value);
+  if (std::from_chars(text.data(), text.data() + text.size(), ms).ec != std::errc{}) return {};
+  return std::chrono::milliseconds(std::min(ms, 1000U));
+}
+
+// Counts a row written into the list file (and waits as the test switch asks).
+class WriteProgress {
+ public:
+  explicit WriteProgress(std::atomic<std::uint64_t>& rows) : rows_(rows), pause_(slow_save_pause()) {}
+  void row() {
+    rows_.fetch_add(1, std::memory_order_relaxed);
+    if (pause_.count() > 0 && ++since_pause_ % kRowsBetweenPauses == 0) std::this_thread::sleep_for(pause_);
+  }
+
+ private:
+  std::atomic<std::uint64_t>& rows_;
+  std::chrono::milliseconds pause_;
+  std::size_t since_pause_ = 0;
+};
 
 // The texts of a streamed copy's rows, in a file of no name beside the list (in memory when none
 // can be made there or in the temporary folder), each found by its place and length.
@@ -104,6 +141,9 @@ class Spool {
     buffer_.shrink_to_fit();
     spans_.clear();
     spans_.shrink_to_fit();
+    read_.clear();
+    read_.shrink_to_fit();
+    read_at_ = read_end_ = 0;
   }
 
   // Spools the text of one more row.
@@ -129,27 +169,47 @@ class Spool {
     return {};
   }
 
-  // Appends the text of the row spooled at `place` to `out`.
-  std::error_code append(std::size_t place, std::string& out) const {
+  // Appends the text of the row spooled at `place` to `out`. Rows are mostly asked for in the
+  // order they were spooled: the file is then read a block at a time, not a read for each row.
+  std::error_code append(std::size_t place, std::string& out) {
     const auto [at, length] = spans_.at(place);
     if (fd_ < 0) {
       out.append(buffer_, at, length);
       return {};
     }
-    const std::size_t from = out.size();
-    out.resize(from + length);
-    std::size_t got = 0;
-    while (got < length) {
-      const ssize_t n = ::pread(fd_, out.data() + from + got, length - got, static_cast<off_t>(at + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return std::error_code(n < 0 ? errno : EIO, std::system_category());
-      got += static_cast<std::size_t>(n);
+    if (at < read_at_ || at + length > read_at_ + read_.size()) {
+      // A row after the one before reads on ahead; one elsewhere (a row moved meanwhile) alone.
+      if (auto error = read_from(at, at == read_end_ ? std::max<std::size_t>(length, kReadBlock) : length))
+        return error;
+      if (at + length > read_at_ + read_.size()) return std::error_code(EIO, std::system_category());
     }
+    out.append(read_, static_cast<std::size_t>(at - read_at_), length);
+    read_end_ = at + length;
     return {};
   }
 
  private:
   static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+  static constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
+  // Up to `wanted` bytes of the spool from `at` (fewer at its end) into `read_`.
+  std::error_code read_from(std::uint64_t at, std::size_t wanted) {
+    read_.resize(wanted);
+    read_at_ = at;
+    std::size_t got = 0;
+    while (got < wanted) {
+      const ssize_t n = ::pread(fd_, read_.data() + got, wanted - got, static_cast<off_t>(at + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        read_.clear();
+        return std::error_code(errno, std::system_category());
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    read_.resize(got);
+    return {};
+  }
 
   void open(const std::filesystem::path& beside) {
     opened_ = true;
@@ -166,11 +226,14 @@ class Spool {
   std::uint64_t written_ = 0;
   std::string buffer_;
   std::vector<std::pair<std::uint64_t, std::size_t>> spans_;
+  // The block of the spool read last, from `read_at_`, and where the row read last ended.
+  std::string read_;
+  std::uint64_t read_at_ = 0, read_end_ = 0;
 };
 
 // Takes one piece of a streamed copy. Gives the result of the write it ended with, if it did.
 std::optional<SaveResult> take_piece(Spool& spool, StreamPiece& piece, std::optional<std::error_code>& failed,
-                                     const ListWriter& writer) {
+                                     const ListWriter& writer, WriteProgress& progress) {
   if (auto* rows = std::get_if<StreamRows>(&piece)) {
     // The spool goes beside the list.
     const auto beside = downloads_path().value_or(std::filesystem::path());
@@ -195,6 +258,7 @@ std::optional<SaveResult> take_piece(Spool& spool, StreamPiece& piece, std::opti
                                        IoError{*failed, "cannot save " + end.path.string() + ": " + failed->message()}});
   } else {
     const AppendItemText append = [&](std::size_t i, std::string& out) -> std::expected<bool, std::error_code> {
+      progress.row();
       const std::int64_t place = end.order[i];
       if (place < 0) {
         out += item_text(*end.extra[static_cast<std::size_t>(-1 - place)]);
@@ -241,7 +305,8 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
       lock.unlock();
       const std::size_t rows = std::holds_alternative<StreamRows>(piece) ? std::get<StreamRows>(piece).items.size() : 0;
       const std::uint64_t number = std::holds_alternative<StreamEnd>(piece) ? std::get<StreamEnd>(piece).number : 0;
-      auto result = take_piece(spool, piece, spool_failed, slot->writer);
+      WriteProgress progress(slot->rows_written);
+      auto result = take_piece(spool, piece, spool_failed, slot->writer, progress);
       piece = StreamAbort{};
       if (result) platform::give_back_free_memory();
       lock.lock();
@@ -272,7 +337,9 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
       // Each copy is let go once its text is made: the save's peak is the copy, never the copy
       // and its text.
       auto& items = list->items;
-      result = save_list(path, std::move(list->head), items.size(), [&items](std::size_t i) -> const Item* {
+      WriteProgress progress(slot->rows_written);
+      result = save_list(path, std::move(list->head), items.size(), [&items, &progress](std::size_t i) -> const Item* {
+        progress.row();
         if (i > 0) items[i - 1].reset();
         return items[i].get();
       });
@@ -435,7 +502,9 @@ bool copy_waits(SaveSlot& slot) {
 
 bool saver_moved(SaveSlot& slot) {
   const std::lock_guard guard(slot.lock);
-  return std::exchange(slot.pieces_seen, slot.pieces_taken) != slot.pieces_taken;
+  const std::uint64_t written = slot.rows_written.load(std::memory_order_relaxed);
+  const bool took = std::exchange(slot.pieces_seen, slot.pieces_taken) != slot.pieces_taken;
+  return std::exchange(slot.rows_seen, written) != written || took;
 }
 
 void drop_copy(SaveSlot& slot) {

@@ -54,8 +54,9 @@ struct RowSource {
 // the saver, copy_some copies nothing more (and gives false): copy_waits says so.
 inline constexpr std::size_t kRowsAhead = 4096;
 [[nodiscard]] bool copy_waits(SaveSlot& slot);
-// Whether the saver took a piece of a copy since the last call: a copy that waits for a slow
-// saver still goes on. Calling thread of copy_some.
+// Whether the saver took a piece of a copy or wrote rows of a list since the last call: a copy
+// that waits for a slow saver, or the write of a long list after its copy was handed over, still
+// goes on. Calling thread of copy_some.
 [[nodiscard]] bool saver_moved(SaveSlot& slot);
 // `call` runs on the saver thread whenever a copy that waited so may go on (the caller's wake-up).
 void on_room(SaveSlot& slot, std::function<void()> call);

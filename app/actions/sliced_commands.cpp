@@ -38,20 +38,26 @@ void finish(App& app, SlicedCommand& command) {
 
 }  // namespace
 
-void start_sliced(App& app, SlicedCommand command) {
+void start_sliced(App& app, SlicedCommand command, std::chrono::steady_clock::time_point began) {
   command.left.reserve(command.ids.size());
   command.left.insert(command.ids.begin(), command.ids.end());
   app.sliced_commands.push_back(std::move(command));
-  if (app.sliced_commands.size() == 1) step_sliced_commands(app);
+  if (app.sliced_commands.size() == 1) step_sliced_commands(app, began);
 }
 
-void step_sliced_commands(App& app) {
+void step_sliced_commands(App& app, std::chrono::steady_clock::time_point began) {
   using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + app.slice_budget;
+  const auto until = began + app.slice_budget;
   std::size_t rows = 0;
   while (!app.sliced_commands.empty()) {
     // A deque keeps its elements in place as commands join behind this one.
     SlicedCommand& command = app.sliced_commands.front();
+    // The rows a removal let go leave the list once it let the last go, before it ends (its
+    // selection is picked among the rows left).
+    if (command.next >= command.ids.size() && !take_out_leaving_rows(app, until)) {
+      request_repaint(app, std::chrono::milliseconds(0));
+      return;
+    }
     // Each start of a resume asks which targets the other rows hold: through the index, not a
     // walk of the whole list for each (a resume of a long list starts a row a few microseconds
     // apart). A move changes the rows' folders, which the index does not follow.
@@ -70,6 +76,7 @@ void step_sliced_commands(App& app) {
     }
     indexed.reset();
     end_slice(app, command);
+    if (app.rows_leaving) continue;
     SlicedCommand done = std::move(command);
     app.sliced_commands.pop_front();
     finish(app, done);

@@ -6,6 +6,7 @@
 // leave; a Stop takes its rows back from the Resumes under way. The list is saved once their
 // work is done (save_if_due waits for them). UI thread.
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -14,12 +15,14 @@
 namespace app {
 
 // Takes the command in after those under way and, when it is the only one, carries out its
-// first slice now (a command on a few rows is done at once).
-void start_sliced(App& app, SlicedCommand command);
+// first slice now (a command on a few rows is done at once); the slice's budget counts from
+// `began`, when the caller began the command (the work it did for it before).
+void start_sliced(App& app, SlicedCommand command,
+                  std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now());
 
-// Carries out the commands under way for about the App's slice budget, and asks for the next
-// step while work is left. Logic step.
-void step_sliced_commands(App& app);
+// Carries out the commands under way for about the App's slice budget from `began`, and asks for
+// the next step while work is left. Logic step.
+void step_sliced_commands(App& app, std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now());
 
 // The rows of `ids` that Resumes under way have not reached are theirs no more.
 void take_back_resumes(App& app, std::span<const std::uint64_t> ids);

@@ -55,6 +55,8 @@ constexpr std::size_t kFreedPerStep = 4096;
 // place and kept in their order (no second list of the kept ones). The names they had reserved
 // are free again now; many are freed later (free_removed_rows).
 void take_out_rows(App& app, const IdMarks& ids) {
+  // The rows of a removal under way leave first: the pass below moves the rows it has placed.
+  (void)take_out_leaving_rows(app, std::chrono::steady_clock::time_point::max());
   auto& items = app.items;
   const auto named = [&](const ListEntry& e) { return ids.contains(e.item.id); };
   const auto first = std::ranges::find_if(items, named);
@@ -76,12 +78,10 @@ void take_out_rows(App& app, const IdMarks& ids) {
   rows_moved_from(app, from);
 }
 
-// The downloads `ids` leave the list, its queues, progress windows and marks, in one pass over each
-// (a removal of the whole list stays linear).
-void forget_ids(App& app, const IdMarks& ids) {
-  if (ids.empty()) return;
+// The downloads `ids` leave the queues, progress windows, selection and marks, in one pass over
+// each (a removal of the whole list stays linear); the list's rows are left to the caller.
+void forget_all_but_rows(App& app, const IdMarks& ids) {
   const auto named = [&](std::uint64_t id) { return ids.contains(id); };
-  take_out_rows(app, ids);
   for (auto& queue : app.queues) std::erase_if(queue.items, named);
   std::erase_if(app.slots->progress_windows, [&](const ProgressWindow& w) { return named(w.id); });
   if (std::ranges::any_of(app.selection, named)) {
@@ -105,6 +105,13 @@ void forget_ids(App& app, const IdMarks& ids) {
   if (app.selection_cursor && named(*app.selection_cursor)) app.selection_cursor.reset();
   if (app.selection_pivot && named(*app.selection_pivot)) app.selection_pivot.reset();
   if (app.extract_queue) app.extract_queue->forget_downloads(ids.ids());
+}
+
+// The downloads `ids` leave the list and everything else that names them.
+void forget_ids(App& app, const IdMarks& ids) {
+  if (ids.empty()) return;
+  take_out_rows(app, ids);
+  forget_all_but_rows(app, ids);
 }
 
 // The files of a download about to leave the list (when asked) and its torrent; false for an
@@ -154,6 +161,43 @@ void remove_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
     return;
   }
   delete_downloads(app, found, delete_files);
+}
+
+bool take_out_leaving_rows(App& app, std::chrono::steady_clock::time_point until) {
+  if (!app.rows_leaving) return true;
+  App::RowsLeaving& out = *app.rows_leaving;
+  auto& items = app.items;
+  if (!out.passing) {
+    // From the first of them: a walk to find it takes less than moving the rows after it.
+    const auto first = std::ranges::find_if(items, [&](const ListEntry& e) { return out.ids.contains(e.item.id); });
+    out.passing = true;
+    out.kept = out.next = static_cast<std::size_t>(first - items.begin());
+  }
+  const std::size_t from = out.kept;
+  // A kept row changes places with the first of the leaving ones gathered before it: the list holds
+  // every row between two steps, and each row is moved about once.
+  constexpr std::size_t kRowsBetweenClockReads = 64;
+  for (std::size_t rows = 1; out.next < items.size(); ++rows) {
+    if (rows % kRowsBetweenClockReads == 0 && std::chrono::steady_clock::now() >= until) break;
+    ListEntry& row = items[out.next++];
+    if (out.ids.contains(row.item.id)) continue;
+    if (&items[out.kept] != &row) std::swap(items[out.kept], row);
+    ++out.kept;
+  }
+  rows_placed(app, from, out.next);
+  if (out.next < items.size()) return false;
+  std::vector<ListEntry> gone;
+  gone.reserve(items.size() - out.kept);
+  for (auto row = items.begin() + static_cast<std::ptrdiff_t>(out.kept); row != items.end(); ++row) {
+    // Started again meanwhile (by its id from the channel): it goes as a download let go does.
+    if (row->job) stop_job(*row);
+    row->name_claim.reset();
+    gone.push_back(std::move(*row));
+  }
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(out.kept), items.end());
+  app.rows_leaving.reset();
+  if (!gone.empty()) app.removed_rows.push_back(std::move(gone));
+  return true;
 }
 
 bool free_removed_rows(App& app) {
@@ -224,6 +268,7 @@ void select_a_neighbour(App& app, bool had_selection, const std::vector<std::uin
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files) {
   // Only a selection the removal emptied moves on to a neighbour: with nothing selected before (a
   // download added and then cancelled, a category's downloads removed with it) nothing is after.
+  const auto began = std::chrono::steady_clock::now();
   const bool had_selection = !app.selection.empty();
   auto shown_before = shown_row_ids(app);
   if (ids.size() >= kFreedLaterFrom) {
@@ -233,7 +278,8 @@ void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
                                     .ids = ids,
                                     .with_files = with_files,
                                     .had_selection = had_selection,
-                                    .shown_before = std::move(shown_before)});
+                                    .shown_before = std::move(shown_before)},
+                 began);
     return;
   }
   SlicedCommand command{.kind = SlicedCommand::Kind::remove, .ids = {}, .with_files = with_files};
@@ -255,8 +301,20 @@ void remove_one_of_many(App& app, SlicedCommand& command, std::uint64_t id) {
 
 void end_removal_slice(App& app, SlicedCommand& command) {
   if (command.gone.empty()) return;
-  forget_ids(app, IdMarks(std::exchange(command.gone, {})));
+  IdMarks ids(std::exchange(command.gone, {}));
   app.dirty = true;
+  if (command.ids.size() < kFreedLaterFrom) {
+    forget_ids(app, ids);
+    return;
+  }
+  // A removal of many: the rows are on their way out from here on, and leave the list together a
+  // stretch per step once the last is let go (take_out_leaving_rows): moving the rows after the
+  // first of them takes longer than a frame may at 300,000 rows.
+  forget_all_but_rows(app, ids);
+  if (!app.rows_leaving) app.rows_leaving.emplace();
+  auto& leaving = *app.rows_leaving;
+  leaving.listed.insert(leaving.listed.end(), ids.ids().begin(), ids.ids().end());
+  leaving.ids = IdMarks(leaving.listed);
 }
 
 void finish_removal_of_many(App& app, SlicedCommand& command) {

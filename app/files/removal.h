@@ -3,6 +3,7 @@
 // download are its target file (when complete) and its part and state files; a folder is never
 // deleted, so a gallery's folder and whatever else a target names that is no file stay. UI thread.
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,10 @@ void take_stopped_removals(App& app);
 // Frees a slice of the rows a large removal took out of the list; whether some are left. Logic
 // step.
 bool free_removed_rows(App& app);
+
+// Goes on until `until` with the rows of a large removal on their way out of the list
+// (App::rows_leaving, which its slices gather); true once none are left on their way.
+bool take_out_leaving_rows(App& app, std::chrono::steady_clock::time_point until);
 
 // Removes several; when the removal took the whole selection away, the first shown row after the
 // removed ones (else the nearest before them) becomes the selection. Nothing selected before stays so.

@@ -84,7 +84,7 @@ std::vector<const ListEntry*> rows_in_view(const App& app) {
   const bool filtered = filters_act(app.column_filters, visible);
   const IdMarks queued = filtered ? queued_ids(app) : IdMarks{};
   for (const auto& entry : app.items) {
-    if (!view_matches(app, app.view, entry.item)) continue;
+    if (!view_matches(app, app.view, entry.item) || leaving_list(app, entry)) continue;
     if (filtered && !row_passes_filters(app.column_filters, visible, list_row_texts(app, queued, entry))) continue;
     rows.push_back(&entry);
   }
@@ -96,7 +96,7 @@ bool any_row_in_view(const App& app) {
   const bool filtered = filters_act(app.column_filters, visible);
   const IdMarks queued = filtered ? queued_ids(app) : IdMarks{};
   return std::ranges::any_of(app.items, [&](const ListEntry& entry) {
-    return view_matches(app, app.view, entry.item) &&
+    return view_matches(app, app.view, entry.item) && !leaving_list(app, entry) &&
            (!filtered || row_passes_filters(app.column_filters, visible, list_row_texts(app, queued, entry)));
   });
 }

@@ -307,4 +307,10 @@ void rows_moved_from(const App& app, std::size_t position) {
   index.indexed = std::min(index.indexed, position);
 }
 
+void rows_placed(const App& app, std::size_t from, std::size_t to) {
+  EntryRows& index = entry_rows()[&app];
+  // Rows past those taken in are taken in by the next call as they stand.
+  for (std::size_t i = from; i < std::min(to, index.indexed); ++i) index.rows[app.items[i].item.id] = i;
+}
+
 }  // namespace app

@@ -19,7 +19,9 @@ namespace {
 std::vector<store::RowRef> rows_of(const App& app) {
   std::vector<store::RowRef> rows;
   rows.reserve(app.items.size());
-  for (const auto& entry : app.items) rows.push_back(store::RowRef{.item = &entry.item, .transient = entry.transient});
+  // Rows on their way out of the list are not saved, as rows not saved yet are not.
+  for (const auto& entry : app.items)
+    rows.push_back(store::RowRef{.item = &entry.item, .transient = entry.transient || leaving_list(app, entry)});
   return rows;
 }
 
@@ -41,6 +43,9 @@ void answer_held(App& app, const store::SaveResult& result, std::optional<std::u
 // What one step spends at most on copying the list for the saver; a long list is copied over
 // several steps run one after the other.
 constexpr std::chrono::microseconds kCopyPerStep{400};
+
+// How soon a step looks at the save again while answers wait for it.
+constexpr std::chrono::milliseconds kHeldAnswersLookedAt{250};
 
 }  // namespace
 
@@ -97,6 +102,11 @@ void save_if_due(App& app) {
     for (App::HeldAnswer& held : app.held_answers) held.answer.working();
   };
   if (!commands_done) show_work();
+  // The saver's own progress since the last step: the pieces of a copy it took, the rows it wrote
+  // (a long list's write goes on for seconds after the copy was handed over). None while it makes
+  // none: a saver that hangs holds no caller for ever.
+  const bool moved = app.saver && store::saver_moved(*app.saver);
+  if (moved) show_work();
   if (under_way || (app.dirty && due && commands_done)) {
     // A change from here on, also to a row already copied, calls for the next save.
     if (!under_way) {
@@ -106,15 +116,14 @@ void save_if_due(App& app) {
     if (app.saver && store::has_saver(*app.saver)) {
       const store::RowSource rows{.count = app.items.size(), .at = [&app](std::size_t i) {
                                     const ListEntry& entry = app.items[i];
-                                    return store::RowRef{.item = &entry.item, .transient = entry.transient};
+                                    return store::RowRef{.item = &entry.item,
+                                                         .transient = entry.transient || leaving_list(app, entry)};
                                   }};
       const auto copied =
           store::copy_some(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues, kCopyPerStep);
       // Rows copied, or the copy handed over: the saver took the rows before them. A copy that
-      // waits for the saver's room shows the saver's own progress, and nothing while it makes
-      // none (a saver that hangs holds no caller for ever).
-      const bool moved = store::saver_moved(*app.saver);
-      if (copied && (*copied || !store::copy_waits(*app.saver) || moved)) show_work();
+      // waits for the saver's room shows the saver's own progress (above).
+      if (copied && (*copied || !store::copy_waits(*app.saver))) show_work();
       if (!copied) {
         show(app, std::unexpected(copied.error()));
         answer_held(app, std::unexpected(copied.error()), std::nullopt);
@@ -140,6 +149,9 @@ void save_if_due(App& app) {
       show(app, written->result);
       answer_held(app, written->result, written->number);
     }
+  // Answers still held: the next step soon shows their callers the save's progress, and sends them
+  // once it is written (a window steps only every few seconds when nothing else asks).
+  if (!app.held_answers.empty()) request_repaint(app, kHeldAnswersLookedAt);
 }
 
 void answer_after_save(App& app, ipc::AnswerSender answer, std::string text,

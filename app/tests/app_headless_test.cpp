@@ -180,6 +180,22 @@ class HeadlessApp : public ::testing::Test {
     return "";
   }
 
+  // `count` finished downloads at the end of the list.
+  void add_finished_rows(std::size_t count) {
+    app_->items.reserve(app_->items.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+      app::ListEntry entry;
+      entry.item.id = app_->next_id++;
+      entry.item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(i) + ".bin");
+      entry.item.file_name = "f" + std::to_string(i) + ".bin";
+      entry.item.dest = app_->default_folder / entry.item.file_name;
+      entry.item.status = store::DownloadStatus::complete;
+      entry.item.size = entry.item.downloaded = 102400;
+      entry.item.added = "Dec 18 10:00:00 2026";
+      app_->items.push_back(std::move(entry));
+    }
+  }
+
   app::ListEntry* entry_with(std::string_view url) {
     for (auto& entry : app_->items)
       if (entry.item.url.href() == url) return &entry;
@@ -823,18 +839,7 @@ TEST_F(HeadlessApp, ListHidesLoginsNamesGeneralFirstAndAStaleDownloadingStarts) 
 TEST_F(HeadlessApp, ALongListIsAnsweredWholeThoughMakingItOutlastsTheWaitForASign) {
   constexpr std::size_t kRows = 150'000;
   const fixture::ScopedEnv slow("VORQ_TEST_SLOW_LIST", "40");
-  app_->items.reserve(kRows);
-  for (std::size_t i = 0; i < kRows; ++i) {
-    app::ListEntry entry;
-    entry.item.id = app_->next_id++;
-    entry.item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(i) + ".bin");
-    entry.item.file_name = "f" + std::to_string(i) + ".bin";
-    entry.item.dest = app_->default_folder / entry.item.file_name;
-    entry.item.status = store::DownloadStatus::complete;
-    entry.item.size = entry.item.downloaded = 102400;
-    entry.item.added = "Dec 18 10:00:00 2026";
-    app_->items.push_back(std::move(entry));
-  }
+  add_finished_rows(kRows);
   auto listener = ipc::ChannelListener::start(ipc::AppInbox{.queue = *sender_, .wake = [] {}, .answer_idle = 250ms});
   ASSERT_TRUE(listener) << listener.error().message;
   std::atomic<bool> done = false;
@@ -862,6 +867,36 @@ TEST_F(HeadlessApp, ALongListIsAnsweredWholeThoughMakingItOutlastsTheWaitForASig
   ASSERT_FALSE(parsed.is_discarded());
   EXPECT_EQ(parsed["downloads"].size(), kRows);
   EXPECT_EQ(parsed["downloads"].back()["file"], "f" + std::to_string(kRows - 1) + ".bin");
+}
+
+// The API switch is answered once the list is on disk; a long list's write, after its copy was
+// handed over, takes longer than the channel waits for a sign that the work goes on (that wait made
+// short, the write made slow: a pause every few thousand rows): the caller still hears the answer,
+// and the list on disk holds every row and the switch.
+TEST_F(HeadlessApp, TheApiSwitchIsAnsweredThoughTheSaveOutlastsTheWaitForASign) {
+  constexpr std::size_t kRows = 100'000;
+  const fixture::ScopedEnv slow("VORQ_TEST_SLOW_SAVE", "40");
+  add_finished_rows(kRows);
+  app_->settings.automation_api = false;
+  auto listener = ipc::ChannelListener::start(ipc::AppInbox{.queue = *sender_, .wake = [] {}, .answer_idle = 250ms});
+  ASSERT_TRUE(listener) << listener.error().message;
+  std::atomic<bool> done = false;
+  std::expected<std::string, ipc::IpcError> answer = std::unexpected(ipc::IpcError{});
+  std::thread client([&] {
+    ipc::LaunchRequest on;
+    on.api = true;
+    answer = ipc::send_envelope(on);
+    done = true;
+  });
+  const bool answered = step_until([&] { return done.load(); }, 60s);
+  client.join();
+  ASSERT_TRUE(answered);
+  ASSERT_TRUE(answer.has_value()) << answer.error().worded();
+  EXPECT_EQ(*answer, R"({"api":true})");
+  const auto saved = store::load_downloads_from(*store::downloads_path());
+  EXPECT_TRUE(saved.settings.automation_api);
+  ASSERT_EQ(saved.items.size(), kRows);
+  EXPECT_EQ(saved.items.back().file_name, "f" + std::to_string(kRows - 1) + ".bin");
 }
 
 TEST_F(HeadlessApp, ListRowsNameTheFolderAndAnErrorOnlyInTheErrorState) {

@@ -138,13 +138,23 @@ TEST(AutomationCommands, CodeGroups) {
 }
 
 // A list of `count` downloads as the program answers `status`, `queues` left out on request.
-std::string big_list(int count, bool with_queues = true) {
+std::string big_list(int count, bool with_queues = true, std::string_view name = "f") {
   std::string text = R"j({"downloads":[)j";
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += ",";
-    text += R"j({"id":)j" + std::to_string(i) + R"j(,"url":"http://h/f)j" + std::to_string(i) + R"j(.bin","status":"Complete"})j";
+    text += R"j({"id":)j" + std::to_string(i) + R"j(,"url":"http://h/)j" + std::string(name) + std::to_string(i) +
+            R"j(.bin","status":"Complete"})j";
   }
   text += with_queues ? R"j(],"speed":0,"queues":[],"free":null})j" : R"j(],"speed":0})j";
+  return text;
+}
+
+// The same list whose "downloads" and "queues" are named by longer keys that begin with them.
+std::string with_long_keys(std::string text) {
+  for (const std::string key : {"downloads", "queues"}) {
+    const std::string quoted = "\"" + key + "\"";
+    text.replace(text.find(quoted), quoted.size(), "\"" + key + "AndMoreThanThat\"");
+  }
   return text;
 }
 
@@ -172,6 +182,20 @@ TEST(AutomationCommands, TheListIsStreamedAndStillJudged) {
       {"long answer whose read fails", big.substr(0, 5000), "refused: Connection timed out", false,
        "ZARO Download isn't running (refused: Connection timed out)"},
       {"long answer that is no object", "[" + big + "]", std::nullopt, false, "unexpected answer (not a JSON object)"},
+      // Characters of two, three and four bytes, some of them cut between two pieces.
+      {"long list of names in many scripts", big_list(500, true, "été-日本-😀-"), std::nullopt, true, ""},
+      {"long list with a byte that is no UTF-8", big_list(500, true, "f\xff"), std::nullopt, false,
+       "ZARO Download isn't running (refused: stream did not contain valid UTF-8)"},
+      {"long list with a character cut short", big_list(500, true, "f\xe6\x97"), std::nullopt, false,
+       "ZARO Download isn't running (refused: stream did not contain valid UTF-8)"},
+      {"long list with an overlong form", big_list(500, true, "f\xc0\xaf"), std::nullopt, false,
+       "ZARO Download isn't running (refused: stream did not contain valid UTF-8)"},
+      {"long answer that ends in a cut character", big + "\xe6\x97", std::nullopt, false,
+       "ZARO Download isn't running (refused: stream did not contain valid UTF-8)"},
+      // Only a key's first bytes are kept as the reader goes: a longer one is not taken for its start.
+      {"long list whose keys only begin with the ones asked for", with_long_keys(big), std::nullopt, false,
+       "unexpected answer (not the answer asked for)"},
+      {"long list with escapes in its texts", big_list(500, true, "f\\\"\\u00e9\\n"), std::nullopt, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,3 +240,4 @@ TEST(AutomationCommands, TheListIsStreamedAndStillJudged) {
 
 }  // namespace
 }  // namespace cli
+

@@ -663,52 +663,60 @@ TEST(Saver, TheListIsWrittenAsItWasWhenHandedOver) {
   EXPECT_EQ(loaded.next_id, handed.next_id);
 }
 
+// Rows of a few hundred bytes, and rows long enough that the copy's spooled texts are read back in
+// several blocks (the rows moved meanwhile read from elsewhere).
 TEST(Saver, ACopyTakenInSlicesHoldsTheRowsAsTheyStandAtItsLastSlice) {
-  const fs::path path = without_list_file();
-  ASSERT_FALSE(path.empty());
-  auto slot = store::start_saver();
-  store::ListFile list = zdtest::sample_list();
-  list.items.clear();
-  for (std::uint64_t id = 1; id <= 300; ++id) list.items.push_back(zdtest::sample_item(id));
-  list.next_id = 1000;
-  const auto slice = [&](const std::vector<store::RowRef>& rows) {
-    const store::RowSource source{.count = rows.size(), .at = [&rows](std::size_t i) { return rows[i]; }};
-    auto copied = store::copy_some(*slot, list.next_id, source, list.columns, list.settings, list.queues,
-                                   std::chrono::nanoseconds(0));
-    EXPECT_TRUE(copied.has_value());
-    return copied.value_or(true);
-  };
-  ASSERT_FALSE(slice(rows_of(list.items))) << "300 rows take more than one slice without time";
-  EXPECT_TRUE(store::copy_under_way(*slot));
+  for (const std::size_t description : {std::size_t{0}, std::size_t{20'000}}) {
+    SCOPED_TRACE(description);
+    const fs::path path = without_list_file();
+    ASSERT_FALSE(path.empty());
+    auto slot = store::start_saver();
+    store::ListFile list = zdtest::sample_list();
+    list.items.clear();
+    for (std::uint64_t id = 1; id <= 300; ++id) {
+      list.items.push_back(zdtest::sample_item(id));
+      list.items.back().description = std::string(description, 'd') + std::to_string(id);
+    }
+    list.next_id = 1000;
+    const auto slice = [&](const std::vector<store::RowRef>& rows) {
+      const store::RowSource source{.count = rows.size(), .at = [&rows](std::size_t i) { return rows[i]; }};
+      auto copied = store::copy_some(*slot, list.next_id, source, list.columns, list.settings, list.queues,
+                                     std::chrono::nanoseconds(0));
+      EXPECT_TRUE(copied.has_value());
+      return copied.value_or(true);
+    };
+    ASSERT_FALSE(slice(rows_of(list.items))) << "300 rows take more than one slice without time";
+    EXPECT_TRUE(store::copy_under_way(*slot));
 
-  // Between slices: a row already copied is removed, rows come in at the front and the end, a
-  // row not copied yet changes, two rows swap places, and one row is only shown, not saved.
-  list.items.erase(list.items.begin() + 1);
-  list.items.insert(list.items.begin(), zdtest::sample_item(500));
-  list.items.push_back(zdtest::sample_item(501));
-  list.items[250].file_name = "changed before its copy.bin";
-  std::swap(list.items[3], list.items[280]);
-  auto rows = rows_of(list.items);
-  rows[10].transient = true;
-  int calls = 1;
-  while (!slice(rows)) ++calls;
-  EXPECT_GT(calls, 2);
-  EXPECT_FALSE(store::copy_under_way(*slot));
-  store::wait_saver_idle(*slot);
-  auto result = store::take_result(*slot);
-  ASSERT_TRUE(result.has_value());
-  ASSERT_TRUE(result->has_value()) << result->error().text();
+    // Between slices: a row already copied is removed, rows come in at the front and the end, a
+    // row not copied yet changes, two rows swap places, and one row is only shown, not saved.
+    list.items.erase(list.items.begin() + 1);
+    list.items.insert(list.items.begin(), zdtest::sample_item(500));
+    list.items.push_back(zdtest::sample_item(501));
+    list.items[250].file_name = "changed before its copy.bin";
+    std::swap(list.items[3], list.items[280]);
+    auto rows = rows_of(list.items);
+    rows[10].transient = true;
+    int calls = 1;
+    while (!slice(rows)) ++calls;
+    EXPECT_GT(calls, 2);
+    EXPECT_FALSE(store::copy_under_way(*slot));
+    store::wait_saver_idle(*slot);
+    auto result = store::take_result(*slot);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->has_value()) << result->error().text();
 
-  std::vector<store::Item> expected = list.items;
-  expected.erase(expected.begin() + 10);
-  const auto loaded = store::load_downloads_from(path);
-  EXPECT_EQ(loaded.items, expected);
-  EXPECT_EQ(loaded.next_id, 1000u);
+    std::vector<store::Item> expected = list.items;
+    expected.erase(expected.begin() + 10);
+    const auto loaded = store::load_downloads_from(path);
+    EXPECT_EQ(loaded.items, expected);
+    EXPECT_EQ(loaded.next_id, 1000u);
 
-  // A copy dropped half way leaves nothing under way; the next call begins again.
-  ASSERT_FALSE(slice(rows));
-  store::drop_copy(*slot);
-  EXPECT_FALSE(store::copy_under_way(*slot));
+    // A copy dropped half way leaves nothing under way; the next call begins again.
+    ASSERT_FALSE(slice(rows));
+    store::drop_copy(*slot);
+    EXPECT_FALSE(store::copy_under_way(*slot));
+  }
 }
 
 // Where two texts part, with a little of each from there; empty when they are the same. Sealed

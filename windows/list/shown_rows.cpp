@@ -25,6 +25,8 @@ ShownRows::Prints ShownRows::fingerprint(const app::App& app) const {
   // The rows are places in the App's list: one added or removed makes them again at once.
   std::uint64_t h = app.items.size();
   mix(h, app.next_id);
+  // Rows on their way out of the list are shown no more from the step they set out.
+  mix(h, app.rows_leaving ? app.rows_leaving->listed.size() + 1 : 0);
   std::uint64_t queues = app.queues.size();
   for (const auto& queue : app.queues) {
     mix(queues, queue.items.size());

@@ -37,6 +37,7 @@
 #include "store/store_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -845,9 +846,11 @@ TEST(SlicedCommands, TheDownloadLimitHoldsManyBackOnceEachAndLetsThemGoInSlices)
   for (const auto& e : a.items) EXPECT_EQ(e.item.status, DownloadStatus::error) << "started again (failing: no runtime)";
 }
 
-// A removal of many rows goes a slice per step, the window drawn between them: after the first
-// step some are gone and some not yet, and at every step the list is whole (the rows left in
-// their order, each found by its id, the queue and the selection naming only rows in the list);
+// A removal of many rows goes a slice per step, the window drawn between them, and once the last is
+// let go they leave the list over several steps, a stretch of it each (a pass over the whole list
+// in one step held the window for 150 ms at 300,000 rows). After the first step some are gone from
+// view and some not yet, and at every step the list is whole (every row in it once, each found by
+// its id, the rows shown kept in their order, the queue and the selection naming only rows shown);
 // after the last, the rows kept are all that is left, the row after the first removed one is
 // selected, the list is saved and the rows taken out are freed over the next steps.
 TEST(SlicedCommands, ManyRowsRemovedLeaveASlicePerStepWithTheListWholeAtEachStep) {
@@ -864,36 +867,79 @@ TEST(SlicedCommands, ManyRowsRemovedLeaveASlicePerStepWithTheListWholeAtEachStep
     return out;
   };
   const auto whole = [&] {
-    const auto rows = left();
-    EXPECT_TRUE(std::ranges::is_sorted(rows)) << "the rows left keep their order";
+    auto rows = left();
+    std::ranges::sort(rows);
+    EXPECT_EQ(std::ranges::adjacent_find(rows), rows.end()) << "a row twice";
     EXPECT_TRUE(std::ranges::includes(rows, kept)) << "no kept row went";
     for (const auto& e : a.items) {
       ASSERT_EQ(app::find_entry(a, e.item.id), &e) << e.item.id;
       ASSERT_EQ(e.item.file_name, "f" + std::to_string(e.item.id) + ".bin");
     }
-    EXPECT_EQ(a.queues[0].items, rows);
-    for (const std::uint64_t id : a.selection.ids()) ASSERT_NE(app::find_entry(a, id), nullptr) << id;
+    const auto shown = app::shown_row_ids(a);
+    EXPECT_TRUE(std::ranges::is_sorted(shown)) << "the rows shown keep their order";
+    EXPECT_TRUE(std::ranges::includes(shown, kept));
+    EXPECT_EQ(a.queues[0].items, shown);
+    for (const std::uint64_t id : a.selection.ids()) ASSERT_TRUE(std::ranges::binary_search(shown, id)) << id;
   };
 
   app::delete_downloads(a, removed, false);
-  EXPECT_LT(a.items.size(), ids.size()) << "the first slice took rows out";
-  EXPECT_GT(a.items.size(), kept.size()) << "all in one step";
+  EXPECT_LT(app::shown_row_ids(a).size(), ids.size()) << "the first slice's rows went";
+  EXPECT_GT(app::shown_row_ids(a).size(), kept.size()) << "all in one step";
   EXPECT_TRUE(app::sliced_work_left(a));
   whole();
   a.last_save = a.clocks.steady() - std::chrono::hours(1);
   app::save_if_due(a);
   EXPECT_TRUE(a.dirty) << "no save while the removal is under way";
-  int steps = 0;
+  int steps = 0, leaving_steps = 0;
   for (; app::sliced_work_left(a) && steps < 10'000; ++steps) {
     app::step_sliced_commands(a);
     whole();
+    // Every removed row let go and none shown, but not all out of the list yet.
+    if (app::shown_row_ids(a) == kept && a.items.size() > kept.size()) ++leaving_steps;
   }
   EXPECT_GT(steps, 1);
+  EXPECT_GT(leaving_steps, 1) << "the rows left the list in one step";
   EXPECT_EQ(left(), kept);
+  EXPECT_FALSE(a.rows_leaving.has_value());
   EXPECT_EQ(a.selection.ids(), std::vector<std::uint64_t>{3}) << "the row after the first removed one";
   app::save_if_due(a);
   EXPECT_FALSE(a.dirty) << "saved once the removal is done";
   while (app::free_removed_rows(a)) {
   }
   EXPECT_TRUE(a.removed_rows.empty());
+}
+
+// Rows on their way out of the list are in no save (the list written at once on closing), and a
+// row removed on its own meanwhile (Delete on one row) leaves with them at once: the rows keep
+// their places for find_entry, and the removal goes on.
+TEST(SlicedCommands, RowsOnTheirWayOutAreNotSavedAndALaterRemovalTakesThemAlong) {
+  fixture::TempFolder data("leaving-rows");
+  const fixture::ScopedEnv folder("VORQ_DATA_DIR", data.path().string());
+  app::App a;
+  a.slice_budget = std::chrono::nanoseconds(0);
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, 5'000);
+  std::vector<std::uint64_t> removed, kept;
+  for (const std::uint64_t id : ids) (id % 3 == 1 ? removed : kept).push_back(id);
+  app::delete_downloads(a, removed, false);
+  app::step_sliced_commands(a);
+  ASSERT_TRUE(a.rows_leaving.has_value());
+  ASSERT_TRUE(app::save_list_now(a).has_value());
+  const auto saved = store::load_downloads_from(*store::downloads_path());
+  std::vector<std::uint64_t> saved_ids;
+  for (const auto& item : saved.items) {
+    saved_ids.push_back(item.id);
+    EXPECT_FALSE(a.rows_leaving->ids.contains(item.id)) << "saved on its way out: " << item.id;
+  }
+  EXPECT_TRUE(std::ranges::includes(saved_ids, kept));
+
+  app::delete_download(a, kept.back(), false);
+  EXPECT_FALSE(a.rows_leaving.has_value());
+  kept.pop_back();
+  for (; app::sliced_work_left(a);) app::step_sliced_commands(a);
+  std::vector<std::uint64_t> left;
+  for (const auto& e : a.items) {
+    left.push_back(e.item.id);
+    EXPECT_EQ(app::find_entry(a, e.item.id), &e);
+  }
+  EXPECT_EQ(left, kept);
 }

@@ -197,6 +197,9 @@ TEST(ListShownRows, MadeAgainWhenAnEntryChangesFromTheFramesFactsOrAlone) {
       {"description", [](app::App& x) { x.items[2].item.description = "mirror"; }, true, true, false},
       {"category", [](app::App& x) { x.items[2].item.category = settings::BuiltinCategory::music; }, true, true, false},
       {"bytes", [](app::App& x) { x.items[1].item.downloaded = 500; }, false, true, true},
+      {"on its way out of the list",
+       [](app::App& x) { x.rows_leaving = app::App::RowsLeaving{.listed = {2}, .ids = app::IdMarks({2})}; }, true, true,
+       false},
       {"removed", [](app::App& x) { x.items.pop_back(); }, true, true, true},
   };
   for (const bool facts : {false, true}) {
