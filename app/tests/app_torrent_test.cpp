@@ -82,6 +82,29 @@ std::optional<std::string> origin_of(const fs::path& file) {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
+// A port held as a web server holds its own: TCP on every address, listening until it goes.
+struct HeldPort {
+  HeldPort() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(fd, 4) != 0)
+      return;
+    port = ntohs(address.sin_port);
+  }
+  ~HeldPort() {
+    if (fd >= 0) ::close(fd);
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  int fd = -1;
+  std::uint16_t port = 0;  // 0: none could be held
+};
+
 using zdtest::lab_opener;
 using zdtest::loopback;
 using zdtest::peer_of;
@@ -427,17 +450,9 @@ TEST_F(AppTorrents, ATakenPortIsLoggedAndAFullDiskFailsTheRowUntilStartGoesOn) {
   ASSERT_TRUE(created);
   const auto seeder = seeding(seed_home.path, *created, data.path);
   ASSERT_TRUE(seeder);
-  // Held as a web server holds its port: TCP, every address.
-  const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(held, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  ASSERT_EQ(::listen(held, 4), 0);
-  const std::uint16_t port = ntohs(address.sin_port);
+  const HeldPort held;
+  ASSERT_NE(held.port, 0);
+  const std::uint16_t port = held.port;
   app_->settings.torrent_port = port;
 
   open_torrents({peer_of(*seeder)});
@@ -464,7 +479,6 @@ TEST_F(AppTorrents, ATakenPortIsLoggedAndAFullDiskFailsTheRowUntilStartGoesOn) {
   })) << item.error.value_or("");
   EXPECT_TRUE(row_told) << "the row never named the taken port";
   EXPECT_TRUE(fixture::file_matches_pattern(disk.path() / "big.bin", kSize));
-  ::close(held);
 }
 
 // A torrent download that starts while the session already runs on another port than the one
@@ -472,16 +486,9 @@ TEST_F(AppTorrents, ATakenPortIsLoggedAndAFullDiskFailsTheRowUntilStartGoesOn) {
 // while it runs: the log is what the list keeps of it.
 TEST_F(AppTorrents, ATorrentStartedLaterOnATakenPortHasTheNoteInItsLog) {
   const TempFolder data, target;
-  const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(held, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  ASSERT_EQ(::listen(held, 4), 0);
-  const std::uint16_t port = ntohs(address.sin_port);
+  const HeldPort held;
+  ASSERT_NE(held.port, 0);
+  const std::uint16_t port = held.port;
   app_->settings.torrent_port = port;
   open_torrents();
   std::string told;
@@ -510,7 +517,6 @@ TEST_F(AppTorrents, ATorrentStartedLaterOnATakenPortHasTheNoteInItsLog) {
   EXPECT_EQ(std::ranges::count_if(app_->items[0].item.log, [&](const store::LogEntry& l) { return l.text == told; }), 1)
       << "told once";
   app_->items.clear();
-  ::close(held);
 }
 
 TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {
