@@ -146,7 +146,7 @@ std::string list_answer(App& app, bool from_remote, const std::function<void()>&
     const std::optional<std::string> error =
         item.status == store::DownloadStatus::error ? failure_text(item) : std::nullopt;
     if (rows > 0) out += ',';
-    append_download_row(out, DownloadRowView{.id = item.id,
+    automation::append_download_row(out, automation::DownloadRowView{.id = item.id,
                                              .file = item.file_name,
                                              .url = shown_address(item.url, address),
                                              .path = from_remote ? std::string_view() : parent_folder(item.dest.native(), folder),
@@ -167,7 +167,7 @@ std::string list_answer(App& app, bool from_remote, const std::function<void()>&
   out += ",\"queues\":[";
   for (std::size_t q = 0; q < app.queues.size(); ++q) {
     if (q > 0) out += ',';
-    append_queue_row(out, app.queues[q].name, queue_running(app, q), app.queues[q].items);
+    automation::append_queue_row(out, app.queues[q].name, queue_running(app, q), app.queues[q].items);
   }
   out += "],\"categories\":[";
   bool first = true;

@@ -54,17 +54,17 @@ TEST(ListAnswerRows, AreTheAutomationRowsTexts) {
     SCOPED_TRACE(r.id);
     std::string out = "[";
     const std::optional<std::string_view> error = r.error ? std::optional<std::string_view>(*r.error) : std::nullopt;
-    app::append_download_row(out, app::DownloadRowView{.id = r.id, .file = r.file, .url = r.url, .path = r.path,
+    automation::append_download_row(out, automation::DownloadRowView{.id = r.id, .file = r.file, .url = r.url, .path = r.path,
                                                        .status = r.status, .size = r.size, .downloaded = r.downloaded,
                                                        .speed = r.speed, .added = &r.added, .category = r.category,
                                                        .error = error});
     EXPECT_EQ(out, "[" + automation::row_text(r));
   }
   std::string queue;
-  app::append_queue_row(queue, "Main \"q\"", true, std::vector<std::uint64_t>{1, 2, 30});
+  automation::append_queue_row(queue, "Main \"q\"", true, std::vector<std::uint64_t>{1, 2, 30});
   EXPECT_EQ(queue, automation::row_text(automation::QueueInfo{"Main \"q\"", true, {1, 2, 30}}));
   queue.clear();
-  app::append_queue_row(queue, "Empty", false, {});
+  automation::append_queue_row(queue, "Empty", false, {});
   EXPECT_EQ(queue, automation::row_text(automation::QueueInfo{"Empty", false, {}}));
 }
 
