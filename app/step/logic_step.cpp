@@ -77,10 +77,11 @@ void request_repaint(App& app, std::chrono::milliseconds delay) {
   if (!app.repaint_at || at < *app.repaint_at) app.repaint_at = at;
 }
 
-void logic_step(App& app) {
+bool logic_step(App& app) {
   crash_beat(app);
   app.repaint_at.reset();
-  if (handle_requests(app)) request_repaint(app, std::chrono::milliseconds(0));
+  const bool took_requests = handle_requests(app);
+  if (took_requests) request_repaint(app, std::chrono::milliseconds(0));
   follow_adapter(app);
   app_debrid::apply_debrid_settings(app);
   follow_remote_settings(app);
@@ -231,6 +232,7 @@ void logic_step(App& app) {
   }
   apply_global_limit(app);
   request_repaint(app, std::chrono::seconds(2));
+  return took_requests;
 }
 
 }  // namespace app

@@ -6,7 +6,9 @@
 
 namespace app {
 
-void logic_step(App& app);
+// True when it took requests from outside the program (hand-offs, another instance's commands):
+// a window opened next was asked for by them.
+bool logic_step(App& app);
 
 // Asks for the next logic step within `delay` (the earliest request wins).
 void request_repaint(App& app, std::chrono::milliseconds delay);

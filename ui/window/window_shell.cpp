@@ -348,7 +348,7 @@ bool draw_children(Children& children, const Surface& main) {
     if (c.options.takes_focus && (c.options.kind == WindowKind::dialog || c.options.kind == WindowKind::modal_dialog ||
                                   c.options.kind == WindowKind::tool)) {
       const Surface* const parent = surface_of(c.parent);
-      const bool clicked = parent && parent->clicked_in_last_frame();
+      const bool clicked = parent && parent->clicked_in_last_frame() && !loop_state().outside_work;
       children.opener_clicks.opened(c.id, c.parent, clicked, SDL_GetTicks());
       focus_log().debug("window {} opened; by a click: {}; the keyboard follows the run of clicks: {}",
                         debug_text::quoted(c.options.title), clicked, children.opener_clicks.follows(c.id));
@@ -356,6 +356,7 @@ bool draw_children(Children& children, const Surface& main) {
     children.open.push_back(std::move(c));
   }
   children.pending.clear();
+  loop_state().outside_work = false;
   for (Child& c : children.open) {
     if (c.closing) continue;
     // Destroyed since the events were read, or just before its context was bound to it.
@@ -601,6 +602,8 @@ void wake_ui() {
 }
 
 void request_close() { loop_state().close_requested = true; }
+
+void note_outside_work() { loop_state().outside_work = true; }
 
 namespace {
 

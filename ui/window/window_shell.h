@@ -121,6 +121,11 @@ void tick_after(std::chrono::milliseconds delay);
 void wake_ui();
 // Asks the running window to close after this frame. UI thread.
 void request_close();
+// The main window's body took a request from outside the window (another program's hand-off or
+// command) in this step: a window opened before the next frame ends was asked for by it, so a
+// click read in the same frame did not open it, and the keyboard does not follow that click's
+// run (see OpenerClicks). UI thread.
+void note_outside_work();
 // Test hook: the SDL renderer's device is reported lost as if the program had destroyed it.
 void simulate_device_loss();
 

@@ -128,7 +128,7 @@ void MainFrame::logic_step() {
     stepped_in_tick_ = false;
     return;
   }
-  app::logic_step(*app_);
+  if (app::logic_step(*app_)) window::note_outside_work();
   tray_.step(*app_, action_window_);
   app::watch_clipboard(*app_, clipboard_, system_clipboard_text);
   // A tick that draws no frame must not leave the step's busy mark for the freeze watch to find.

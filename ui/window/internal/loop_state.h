@@ -42,6 +42,10 @@ struct LoopState {
   // frame. One time, not a queue: a body asks again at each step for the step after, so wishes kept
   // one by one would stay as many as were ever asked at once (a save's slices), each a wake.
   std::optional<std::chrono::steady_clock::time_point> tick;
+  // The main window's body took work from outside the window (another program's request) since
+  // the dialogs asked for were last opened: what they open was asked for by that work, not by a
+  // click of the frame.
+  bool outside_work = false;
 };
 
 // The window whose frame is being drawn on this thread, and each open window by its toolkit context.
