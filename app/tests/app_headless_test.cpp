@@ -833,14 +833,19 @@ TEST_F(HeadlessApp, ListHidesLoginsNamesGeneralFirstAndAStaleDownloadingStarts) 
   EXPECT_TRUE(app::find_entry(*app_, id)->job.has_value());
 }
 
+// The channel's wait for a sign of work in the two tests below: shorter than the slowed work by
+// some seconds, and long enough that a loaded machine, which may leave a thread or a file's flush
+// waiting for a few hundred milliseconds, never makes a silence of it.
+constexpr auto kShortIdle = 1000ms;
+
 // A long list's answer takes the service longer to make than the channel waits for a sign that
 // the work goes on (that wait made short, the answer made slow: a pause every few thousand rows):
 // the caller still gets it whole, read as `zarodownload-cli status` reads it, with every row.
 TEST_F(HeadlessApp, ALongListIsAnsweredWholeThoughMakingItOutlastsTheWaitForASign) {
   constexpr std::size_t kRows = 150'000;
-  const fixture::ScopedEnv slow("VORQ_TEST_SLOW_LIST", "40");
+  const fixture::ScopedEnv slow("VORQ_TEST_SLOW_LIST", "150");
   add_finished_rows(kRows);
-  auto listener = ipc::ChannelListener::start(ipc::AppInbox{.queue = *sender_, .wake = [] {}, .answer_idle = 250ms});
+  auto listener = ipc::ChannelListener::start(ipc::AppInbox{.queue = *sender_, .wake = [] {}, .answer_idle = kShortIdle});
   ASSERT_TRUE(listener) << listener.error().message;
   std::atomic<bool> done = false;
   std::string answer, failure;
@@ -875,10 +880,10 @@ TEST_F(HeadlessApp, ALongListIsAnsweredWholeThoughMakingItOutlastsTheWaitForASig
 // and the list on disk holds every row and the switch.
 TEST_F(HeadlessApp, TheApiSwitchIsAnsweredThoughTheSaveOutlastsTheWaitForASign) {
   constexpr std::size_t kRows = 100'000;
-  const fixture::ScopedEnv slow("VORQ_TEST_SLOW_SAVE", "40");
+  const fixture::ScopedEnv slow("VORQ_TEST_SLOW_SAVE", "150");
   add_finished_rows(kRows);
   app_->settings.automation_api = false;
-  auto listener = ipc::ChannelListener::start(ipc::AppInbox{.queue = *sender_, .wake = [] {}, .answer_idle = 250ms});
+  auto listener = ipc::ChannelListener::start(ipc::AppInbox{.queue = *sender_, .wake = [] {}, .answer_idle = kShortIdle});
   ASSERT_TRUE(listener) << listener.error().message;
   std::atomic<bool> done = false;
   std::expected<std::string, ipc::IpcError> answer = std::unexpected(ipc::IpcError{});
