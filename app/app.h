@@ -290,8 +290,8 @@ struct App {
   // Scheduler's "Start now"): their end opens no "Download complete" window unless the user
   // watches them in a progress window. A start with its progress window takes the mark away.
   std::set<std::uint64_t> queue_started;
-  // Running downloads asked to be removed: they leave the list once their job has ended
-  // (id → with their files).
+  // Running downloads, and those whose files are being moved, asked to be removed: they leave the
+  // list once their job or move has ended (id → with their files).
   std::map<std::uint64_t, bool> remove_when_stopped;
   std::map<std::uint64_t, RetryMark> retry_marks;
   std::vector<std::uint64_t> adapter_paused;

@@ -114,13 +114,24 @@ void forget_ids(App& app, const IdMarks& ids) {
   forget_all_but_rows(app, ids);
 }
 
+// Whether a move of the download's files (a file's or a torrent's) is under way.
+bool being_moved(const App& app, std::uint64_t id) {
+  return std::ranges::any_of(app.moves, [&](const MoveJob& move) { return move.id == id; });
+}
+
 // The files of a download about to leave the list (when asked) and its torrent; false for an
-// unknown id or a running download, which stay.
+// unknown id or a running download, which stay. One whose files are being moved leaves once the
+// move has ended (take_stopped_removals), from where the move left them: deleted half-way, or
+// left to end in a row that is gone, the files would be lost or stay behind.
 bool let_go(App& app, std::uint64_t id, bool with_files) {
   ListEntry* entry = find_entry(app, id);
   // A download waiting for a connection has no engine download writing its files: it goes at once
   // (its wait ended, so that the line passes its place over).
   if (entry == nullptr || (entry->job && !waits_turn(*entry))) return false;
+  if (being_moved(app, id)) {
+    app.remove_when_stopped[id] = app.remove_when_stopped[id] || with_files;
+    return false;
+  }
   if (entry->job) stop_job(*entry);
   const store::Item& item = entry->item;
   // A torrent's files belong to the torrent session; a gallery's folder is never deleted here.
@@ -236,7 +247,7 @@ void take_stopped_removals(App& app) {
   std::vector<std::pair<std::uint64_t, bool>> ended;
   for (const auto& [id, with_files] : app.remove_when_stopped) {
     const ListEntry* entry = find_entry(app, id);
-    if (entry == nullptr || !entry->job) ended.emplace_back(id, with_files);
+    if (entry == nullptr || (!entry->job && !being_moved(app, id))) ended.emplace_back(id, with_files);
   }
   for (const auto& [id, with_files] : ended) {
     app.remove_when_stopped.erase(id);

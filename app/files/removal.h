@@ -16,7 +16,9 @@ namespace app {
 // delete_files_too decides about the files.
 void remove_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files);
 
-// Removes one download that is not running; unknown ids and running downloads are left alone.
+// Removes one download that is not running; unknown ids and running downloads are left alone. One
+// whose files are being moved leaves once the move has ended (take_stopped_removals), its files
+// deleted from where they went when asked.
 void delete_download(App& app, std::uint64_t id, bool with_files);
 
 // Removes one download whatever it does: a running one is stopped and leaves the list once its job
@@ -24,8 +26,8 @@ void delete_download(App& app, std::uint64_t id, bool with_files);
 // ids are left alone.
 void remove_even_if_running(App& app, std::uint64_t id, bool with_files);
 
-// Removes the downloads of remove_even_if_running whose job has ended; the logic step calls it
-// after polling the jobs.
+// Removes the downloads of remove_even_if_running whose job has ended, and those whose move has
+// ended; the logic step calls it after polling the jobs.
 void take_stopped_removals(App& app);
 
 // Frees a slice of the rows a large removal took out of the list; whether some are left. Logic

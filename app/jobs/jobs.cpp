@@ -332,6 +332,11 @@ void take_replaced_place(App& app, store::Item& item) {
                          ec.message());
       push_message(app, item, "The finished file could not be replaced; the new one is kept beside it");
     } else {
+      // The log's line of the completion names the file where it is now, not the name it had.
+      const std::string finished_line = "Complete: " + item.dest.string();
+      const auto line = std::ranges::find_if(item.log.rbegin(), item.log.rend(),
+                                             [&](const store::LogEntry& entry) { return entry.text == finished_line; });
+      if (line != item.log.rend()) line->text = "Complete: " + item.replaces->string();
       set_destination(item, *item.replaces);
     }
   }
@@ -500,9 +505,6 @@ bool poll_job(App& app, ListEntry& entry) {
       if (named_by_address) item.category = model::category_for_file(item.file_name);
     }
   }
-  // Until it completes, paused or failed, the file it replaces stays.
-  if (ended && p.stage == download::DownloadStage::Complete) take_replaced_place(app, item);
-
   sample_speed(app, slot, item.downloaded);
 
   for (const auto& message : p.messages) {
@@ -510,6 +512,8 @@ bool poll_job(App& app, ListEntry& entry) {
     model::push_history(item.log, unix_seconds(message.time), message.text);
     slot.messages_seen = message.seq;
   }
+  // Until it completes, paused or failed, the file it replaces stays.
+  if (ended && p.stage == download::DownloadStage::Complete) take_replaced_place(app, item);
   // Moved in, not copied: the count of a snapshot the engine threads share is touched once. `p`
   // stays good, as the entry holds it until the end below.
   entry.progress = std::move(progress);

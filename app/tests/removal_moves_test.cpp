@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -342,6 +343,51 @@ TEST(Moves, ManyFinishedFilesEachTakeTheirOwnOutcome) {
   }
   ASSERT_TRUE(a.slots->notice);
   EXPECT_EQ(a.slots->notice->title, "Move/Rename");
+}
+
+// A download removed while its file is moved (the worker has moved it, the list has not taken the
+// outcome yet) leaves once the list has it: its file is deleted from where it went when asked, and
+// is kept there otherwise, neither deleted half-way nor left behind by a move into a row that is gone.
+TEST(Moves, ARemovalWaitsForTheMove) {
+  const std::unique_ptr<app::App> made = app::create_app(app::AppStart{});
+  app::App& a = *made;
+  const auto folder = fresh_folder("moves-removed");
+  fs::create_directories(folder / "to");
+  const struct {
+    const char* name;
+    std::function<void(std::uint64_t)> remove;
+    bool file_kept;
+  } cases[] = {
+      {"from the list", [&](std::uint64_t id) { app::delete_downloads(a, {id}, false); }, true},
+      {"with its file", [&](std::uint64_t id) { app::delete_downloads(a, {id}, true); }, false},
+      {"by the automation's delete", [&](std::uint64_t id) { app::remove_even_if_running(a, id, true); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    touch(folder / "done.bin");
+    const auto id = add(a, folder / "done.bin", DownloadStatus::complete);
+    app::start_move(a, id, folder / "to" / "moved.bin");
+    ASSERT_EQ(a.moves.size(), 1U);
+    const auto outcome = a.moves.front().outcome;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      {
+        const std::lock_guard lock(outcome->lock);
+        if (outcome->done) break;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), end) << "the move did not end";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    c.remove(id);
+    EXPECT_NE(app::find_entry(a, id), nullptr);
+    app::logic_step(a);
+    EXPECT_EQ(app::find_entry(a, id), nullptr);
+    EXPECT_TRUE(a.moves.empty());
+    EXPECT_FALSE(fs::exists(folder / "done.bin"));
+    EXPECT_EQ(fs::exists(folder / "to" / "moved.bin"), c.file_kept);
+    if (c.file_kept) EXPECT_EQ(read_file(folder / "to" / "moved.bin"), "data");
+    fs::remove(folder / "to" / "moved.bin");
+  }
 }
 
 }  // namespace removal_moves_test

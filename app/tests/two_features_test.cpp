@@ -21,6 +21,7 @@
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
 #include "app/feeds/feed_results.h"
+#include "app/files/removal.h"
 #include "app/files/moves.h"
 #include "app/intake/intake_links.h"
 #include "app/jobs/jobs.h"
@@ -39,6 +40,7 @@
 #include "testing/media_files.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/poll_pause.h"
 #include "testing/temp_folder.h"
 #include "tools/tests/tool_fixtures.h"
 
@@ -257,20 +259,90 @@ class TwoFeaturesOnOneName : public ::testing::Test {
     }));
   }
 
+  // The torrent download `id` rechecked, to the end of its check (said in the log of the first row
+  // that carries the torrent).
+  void rechecked(std::uint64_t id) {
+    const auto checked = [&] {
+      std::ptrdiff_t lines = 0;
+      for (const auto& entry : app_->items)
+        lines += std::ranges::count_if(entry.item.log, [](const store::LogEntry& line) { return line.text.starts_with("Checked: "); });
+      return lines;
+    };
+    const auto before = checked();
+    ASSERT_TRUE(torrents::run_torrent_action(*app_, id, {.kind = torrents::TorrentAction::Kind::Recheck}));
+    ASSERT_TRUE(step_until([&] { return checked() > before; }));
+    ASSERT_TRUE(settled());
+  }
+
   // Moved and renamed into the folder "moved" beside the downloads, then rechecked.
   void moved_and_rechecked() {
     fs::create_directories(root_ / "moved");
     app::start_move(*app_, first_, root_ / "moved" / "Renamed set");
     ASSERT_TRUE(step_until([&] { return app_->moves.empty(); }));
     ASSERT_FALSE(app_->slots->notice) << app_->slots->notice->text;
-    const store::Item& item = app::find_entry(*app_, first_)->item;
-    const auto checked = [&] {
-      return std::ranges::count_if(item.log, [](const store::LogEntry& line) { return line.text.starts_with("Checked: "); });
-    };
-    const auto before = checked();
-    ASSERT_TRUE(torrents::run_torrent_action(*app_, first_, {.kind = torrents::TorrentAction::Kind::Recheck}));
-    ASSERT_TRUE(step_until([&] { return checked() > before; }));
-    ASSERT_TRUE(settled());
+    ASSERT_NO_FATAL_FAILURE(rechecked(first_));
+  }
+
+  // A second row of the finished torrent, as a list can hold it: the same torrent, target and folder.
+  std::uint64_t twin_row() {
+    const store::Item first = app::find_entry(*app_, first_)->item;
+    const auto id = app::add_item(*app_, {.address = first.url, .target = first.dest});
+    store::Item& twin = app::find_entry(*app_, id)->item;
+    twin.torrent = first.torrent;
+    twin.status = first.status;
+    twin.size = first.size;
+    twin.downloaded = first.downloaded;
+    return id;
+  }
+
+  // Asked to move while another row carries the same torrent: refused, saying which row, and each
+  // row's recheck finds all its files where they were.
+  void moved_beside_its_twin() {
+    const auto twin = twin_row();
+    fs::create_directories(root_ / "moved");
+    app::start_move(*app_, first_, root_ / "moved" / "Renamed set");
+    ASSERT_TRUE(step_until([&] { return app_->moves.empty(); }));
+    ASSERT_TRUE(app_->slots->notice);
+    EXPECT_EQ(app_->slots->notice->text,
+              "The files of this torrent are also those of \"set\" in the list: they can't be moved for one of the two "
+              "downloads alone.");
+    app_->slots->notice.reset();
+    for (const auto id : {first_, twin}) {
+      ASSERT_NO_FATAL_FAILURE(rechecked(id));
+      for (const auto row : {first_, twin}) EXPECT_EQ(app::find_entry(*app_, row)->item.downloaded, 250000u);
+    }
+  }
+
+  // Removed while its move runs (its files moved on disk, the list not told yet): it leaves once the
+  // list has the move's outcome, with its files from where they went.
+  void removed_while_moved(bool with_files) {
+    fs::create_directories(root_ / "moved");
+    app::start_move(*app_, first_, root_ / "moved" / "Renamed set");
+    ASSERT_EQ(app_->moves.size(), 1u);
+    const auto outcome = app_->moves.front().outcome;
+    const auto since = std::chrono::steady_clock::now();
+    for (;;) {
+      {
+        const std::lock_guard lock(outcome->lock);
+        if (outcome->done) break;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now() - since, 90s) << "the move did not end";
+      fixture::pause_before_next_look(since);
+    }
+    app::delete_downloads(*app_, {first_}, with_files);
+    ASSERT_TRUE(step_until([&] { return app_->items.empty() && app_->moves.empty(); }));
+    // The session deletes the files on its worker.
+    if (with_files) ASSERT_TRUE(step_until([&] { return disk_of(root_).empty(); }, 30s)) << listing(disk_of(root_));
+  }
+
+  // The line of the log that says where download `id` completed, last.
+  std::string completed_line(std::uint64_t id) {
+    const auto& log = app::find_entry(*app_, id)->item.log;
+    const auto line = std::ranges::find_if(log.rbegin(), log.rend(), [](const store::LogEntry& l) { return l.text.starts_with("Complete: "); });
+    return line == log.rend() ? std::string() : line->text;
+  }
+  void completed_as_report(std::uint64_t id) {
+    EXPECT_EQ(completed_line(id), "Complete: " + (downloads_ / "report.bin").string());
   }
 
   struct Case {
@@ -365,7 +437,8 @@ TEST_F(TwoFeaturesOnOneName, NoDownloadsFileIsTouchedByAnothersWork) {
        [&] { finished_report(); },
        [&] { overwrite_duplicate(app::FileInfoChoice::start); },
        {{"downloads/report.bin", DownloadStatus::complete, false}},
-       {holding("downloads/report.bin", second_body_)}},
+       {holding("downloads/report.bin", second_body_)},
+       [&] { completed_as_report(app_->items.front().item.id); }},
       // Its early start gives the file it fetched back, for the queue to fetch later: until then the
       // finished file stays.
       {"a duplicate to overwrite it, left for later from its file-information window",
@@ -380,6 +453,7 @@ TEST_F(TwoFeaturesOnOneName, NoDownloadsFileIsTouchedByAnothersWork) {
          app::start_download(*app_, later, false);
          ASSERT_TRUE(completes(later));
          EXPECT_EQ(app::find_entry(*app_, later)->item.dest, downloads_ / "report.bin");
+         completed_as_report(later);
          EXPECT_EQ(disk_of(downloads_),
                    (std::map<std::string, std::string>{{"report.bin", tools_fixture::sha256_hex(second_body_)}}));
        }},
@@ -390,6 +464,22 @@ TEST_F(TwoFeaturesOnOneName, NoDownloadsFileIsTouchedByAnothersWork) {
        {as_noted("moved/Renamed set/one.bin", "downloads/set/one.bin"),
         as_noted("moved/Renamed set/sub/two.bin", "downloads/set/sub/two.bin")},
        [&] { EXPECT_EQ(app::find_entry(*app_, first_)->item.downloaded, 250000u); }},
+      {"a finished torrent another row carries too, moved",
+       [&] { finished_torrent(); },
+       [&] { moved_beside_its_twin(); },
+       {{"downloads/set", DownloadStatus::complete, true}, {"downloads/set", DownloadStatus::complete, false}},
+       {as_noted("downloads/set/one.bin"), as_noted("downloads/set/sub/two.bin")}},
+      {"a finished torrent removed from the list while it is moved",
+       [&] { finished_torrent(); },
+       [&] { removed_while_moved(false); },
+       {},
+       {as_noted("moved/Renamed set/one.bin", "downloads/set/one.bin"),
+        as_noted("moved/Renamed set/sub/two.bin", "downloads/set/sub/two.bin")}},
+      {"a finished torrent removed with its files while it is moved",
+       [&] { finished_torrent(); },
+       [&] { removed_while_moved(true); },
+       {},
+       {}},
       {"a redownload cancelled in its progress window before it completes",
        [&] { finished_report(); },
        [&] { redownload(true); },
@@ -399,7 +489,8 @@ TEST_F(TwoFeaturesOnOneName, NoDownloadsFileIsTouchedByAnothersWork) {
        [&] { finished_report(); },
        [&] { redownload(false); },
        {{"downloads/report.bin", DownloadStatus::complete, true}},
-       {holding("downloads/report.bin", second_body_)}},
+       {holding("downloads/report.bin", second_body_)},
+       [&] { completed_as_report(first_); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
 #include "errors/error_texts.h"
+#include "i18n/placeholders.h"
 #include "texts/ui_language.h"
 #include "torrent/torrent_source.h"
 
@@ -185,6 +186,17 @@ void start_torrent_move(app::App& app, std::uint64_t id, const fs::path& to) {
   const auto& spec = *item.torrent;
   if (app.torrents->is_pending(spec.hash)) {
     refuse(std::string(i18n::tr("The torrent is being checked or changed. Move it once that has ended.")));
+    return;
+  }
+  // Another row of the same torrent finds its files where the session keeps this one's: moved for
+  // one row, they would leave the other's place with it.
+  const auto twin = std::ranges::find_if(app.items, [&](const app::ListEntry& other) {
+    return other.item.id != id && other.item.torrent && other.item.torrent->hash == spec.hash;
+  });
+  if (twin != app.items.end()) {
+    refuse(intl::fill_placeholders(i18n::tr("The files of this torrent are also those of \"{name}\" in the list: they "
+                                            "can't be moved for one of the two downloads alone."),
+                                   {{"name", twin->item.file_name}}));
     return;
   }
   auto folder = folder_after_move(item, to);

@@ -24,7 +24,8 @@ namespace torrents {
 // Moves the torrent download `id` (not running) to the list target `to`. A finished one moves its
 // files off the UI thread, its outcome in `App::moves` like any file move's, its torrent pending
 // meanwhile; one that has downloaded nothing takes the new target and folder at once. A refusal
-// (the torrent busy with an action, or a rename it cannot take) shows its notice and changes
+// (the torrent busy with an action, another row of the list carrying the same torrent, whose files
+// the session keeps in the same place, or a rename it cannot take) shows its notice and changes
 // nothing; a download partly done is left alone.
 void start_torrent_move(app::App& app, std::uint64_t id, const std::filesystem::path& to);
 
