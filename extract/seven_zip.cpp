@@ -21,6 +21,7 @@
 #include "extract/internal/name_text.h"
 #include "extract/safe_writer.h"
 #include "extract/tree_walk.h"
+#include "extract/volumes.h"
 #include "platform/exec_status.h"
 
 namespace extract::external {
@@ -119,6 +120,17 @@ std::vector<std::string> sandbox_args(const fs::path& bubblewrap, const std::opt
   return args;
 }
 
+// Whether `archive` is one part of a multi-volume set: named as a part, or an old-style first
+// part (base.rar) with its second part (base.r00) beside it.
+bool part_of_a_set(const fs::path& archive) {
+  const auto volume = volumes::parse_volume_name(archive.filename().string());
+  if (!volume) return false;
+  if (volume->style != volumes::VolumeStyle::old_rar || volume->number > 1) return true;
+  std::error_code ec;
+  fs::path second = archive;
+  return fs::exists(second.replace_extension(".r00"), ec) || fs::exists(second.replace_extension(".R00"), ec);
+}
+
 // The first line of what a program said, for the log.
 std::string first_line(std::string_view text) {
   const std::size_t end = text.find('\n');
@@ -182,13 +194,16 @@ std::vector<std::string> command_line(const fs::path& bubblewrap, const fs::path
   return args;
 }
 
-ExtractError classify_failure(std::string_view error_output, bool password_given) {
+ExtractError classify_failure(std::string_view error_output, bool password_given, bool volume_set) {
   const std::string text = utf8::to_lower(detail::repair_utf8(error_output));
   if (text.find("wrong password") != std::string::npos || text.find("encrypted") != std::string::npos) {
     return error_of(password_given ? ErrorKind::wrong_password : ErrorKind::needs_password);
   }
-  if (text.find("missing volume") != std::string::npos || text.find("unexpected end of archive") != std::string::npos) {
-    return missing_volume(0);
+  if (text.find("missing volume") != std::string::npos) return missing_volume(0);
+  // A set whose last parts are absent ends early the way a single archive cut short does; only
+  // the set's is a missing volume.
+  if (text.find("unexpected end of archive") != std::string::npos) {
+    return volume_set ? missing_volume(0) : damaged("unexpected end of archive");
   }
   if (text.find("cannot open the file as archive") != std::string::npos) return error_of(ErrorKind::not_archive);
   std::size_t start = 0;
@@ -257,7 +272,7 @@ Result<void> run_7zip(const fs::path& program, const fs::path& bubblewrap, const
   }
   if (stopped_by_us) return std::unexpected(*stopped_by_us);
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-    return std::unexpected(classify_failure(errors, password.has_value()));
+    return std::unexpected(classify_failure(errors, password.has_value(), part_of_a_set(archive)));
   }
   // A last look catches a bomb that finished between two tallies.
   const Tally done = tally(run.root);

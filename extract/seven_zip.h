@@ -32,10 +32,11 @@ namespace extract::external {
                                     const std::filesystem::path& archive, Extraction& run,
                                     const std::optional<std::string>& password);
 
-// How a failed run's error output reads: NeedsPassword or WrongPassword, MissingVolume (0),
-// NotArchive when this 7-Zip can't open the format (Debian's comes without RAR), or Damaged with
-// the first non-empty line (lower-cased). Pure.
-[[nodiscard]] ExtractError classify_failure(std::string_view error_output, bool password_given);
+// How a failed run's error output reads: NeedsPassword or WrongPassword, MissingVolume (0) when a
+// part is named missing or a `volume_set` ends early (a single archive that ends early is
+// Damaged), NotArchive when this 7-Zip can't open the format (Debian's comes without RAR), or
+// Damaged with the first non-empty line (lower-cased). Pure.
+[[nodiscard]] ExtractError classify_failure(std::string_view error_output, bool password_given, bool volume_set);
 
 // The command line: the sandbox around 7-Zip's own switches. The password never appears on it: it
 // goes to 7-Zip's standard input. Pure.

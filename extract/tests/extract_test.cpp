@@ -473,6 +473,24 @@ TEST_F(SevenZip, PlainPasswordAndSplitSets) {
   }));
 }
 
+// An archive that ends early is damaged when it stands alone; a set that ends early lacks a part.
+TEST_F(SevenZip, CutShortArchiveIsDamagedAndCutShortSetLacksAVolume) {
+  fixture::write_text_file(src_ / "r.bin", std::string(250'000, 'r'));
+  run({"7zz", "a", "-bso0", "-mx0", (dest_ / "whole.7z").string(), "r.bin"}, src_);
+  run({"7zz", "a", "-bso0", "-mx0", "-v100k", (dest_ / "set.7z").string(), "r.bin"}, src_);
+  fs::resize_file(dest_ / "whole.7z", 150'000);
+  ASSERT_TRUE(fs::exists(dest_ / "set.7z.003"));
+  fs::remove(dest_ / "set.7z.003");
+
+  const auto single = extract::lib::extract(dest_ / "whole.7z", options());
+  ASSERT_FALSE(single.has_value());
+  EXPECT_EQ(single.error().kind, ErrorKind::damaged) << extract::kind_name(single.error().kind);
+  const auto set = extract::lib::extract(dest_ / "set.7z.001", options());
+  ASSERT_FALSE(set.has_value());
+  EXPECT_EQ(set.error(), extract::missing_volume(0));
+  EXPECT_EQ(tree(""), (std::vector<std::string>{"set.7z.001", "set.7z.002", "whole.7z"}));
+}
+
 // RAR goes to 7-Zip, but Debian's comes without RAR: what it can't open goes to the built-in reader.
 TEST_F(SevenZip, RarThatThisSevenZipCantOpen) {
   make_rar(dest_);
@@ -650,12 +668,16 @@ TEST_F(Extract, SevenZipLeavesNothingRunning) {
 
 TEST(SevenZipRunner, ClassifiesFailuresAndNeverPutsThePasswordOnTheCommandLine) {
   using extract::external::classify_failure;
-  EXPECT_EQ(classify_failure("ERROR: Wrong password : x", false).kind, ErrorKind::needs_password);
-  EXPECT_EQ(classify_failure("Can not open encrypted archive", true).kind, ErrorKind::wrong_password);
-  EXPECT_EQ(classify_failure("Unexpected end of archive", false), extract::missing_volume(0));
-  EXPECT_EQ(classify_failure("\r\n  ERROR: Data Error : File.TXT\r\n", false), extract::damaged("error: data error : file.txt"));
-  EXPECT_EQ(classify_failure("", false), extract::damaged("7-Zip failed"));
-  EXPECT_EQ(classify_failure("ERROR: a.rar\nCannot open the file as archive\n", false).kind, ErrorKind::not_archive);
+  EXPECT_EQ(classify_failure("ERROR: Wrong password : x", false, false).kind, ErrorKind::needs_password);
+  EXPECT_EQ(classify_failure("Can not open encrypted archive", true, false).kind, ErrorKind::wrong_password);
+  EXPECT_EQ(classify_failure("Unexpected end of archive", false, true), extract::missing_volume(0));
+  EXPECT_EQ(classify_failure("Unexpected end of archive", false, false).kind, ErrorKind::damaged);
+  EXPECT_EQ(classify_failure("ERROR: Missing volume : a.part2.rar", false, false), extract::missing_volume(0));
+  EXPECT_EQ(classify_failure("\r\n  ERROR: Data Error : File.TXT\r\n", false, false),
+            extract::damaged("error: data error : file.txt"));
+  EXPECT_EQ(classify_failure("", false, false), extract::damaged("7-Zip failed"));
+  EXPECT_EQ(classify_failure("ERROR: a.rar\nCannot open the file as archive\n", false, false).kind,
+            ErrorKind::not_archive);
 
   const auto line = extract::external::command_line("/usr/bin/bwrap", "/usr/bin/7zz", "-a.7z", "/t", true);
   ASSERT_EQ(line.front(), "/usr/bin/bwrap");

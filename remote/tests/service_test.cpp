@@ -320,7 +320,12 @@ TEST_F(ServiceTest, StatusAndAddresses) {
 }
 
 TEST_F(ServiceTest, PlainHttpRedirectAndRefusal) {
-  start();
+  // What a plain head is answered, not the time limits, is under test (a head that never ends is
+  // cut in SlowClientsAreCutAndOthersServed): a head sent a byte at a time on a busy machine may
+  // take longer than the short limits of the timing tests.
+  auto limits = fast_limits();
+  limits.first_byte = limits.handshake = limits.head = limits.request = limits.idle = 10s;
+  start(limits);
   struct Case {
     const char* name;
     std::string request;
@@ -345,13 +350,13 @@ TEST_F(ServiceTest, PlainHttpRedirectAndRefusal) {
     SCOPED_TRACE(c.name);
     RawClient client(port);
     client.send(c.request);
-    const auto got = client.read_all(3s);
+    const auto got = client.read_all(20s);
     EXPECT_TRUE(got.closed);
     EXPECT_EQ(got.bytes, c.want);
   }
   EXPECT_EQ(cases[2].want.size(), 66U);
 
-  // A head that arrives one byte at a time within the limit is answered.
+  // A head that arrives one byte at a time, in many reads, within the limit is answered.
   RawClient trickle(port);
   const int one = 1;
   ::setsockopt(trickle.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -359,7 +364,7 @@ TEST_F(ServiceTest, PlainHttpRedirectAndRefusal) {
     trickle.send(std::string_view(&c, 1));
     std::this_thread::sleep_for(2ms);
   }
-  EXPECT_TRUE(trickle.read_all(3s).bytes.starts_with("HTTP/1.1 301 Moved Permanently\r\nLocation: https://localhost:"));
+  EXPECT_TRUE(trickle.read_all(20s).bytes.starts_with("HTTP/1.1 301 Moved Permanently\r\nLocation: https://localhost:"));
 }
 
 TEST_F(ServiceTest, RoutesOverHttpsWithCurl) {

@@ -880,8 +880,9 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
 // stacked on another; each is reached as a person reaches a window that opened by itself, by a
 // click on it, and Escape then closes it and lets the next one open.
 // Ctrl+Tab and Ctrl+Shift+Tab in Options, as real keys, switch to the next and the previous page
-// wherever the focus is, as a tab sheet does, wrapping round: from a control of the page the
-// keyboard goes to the new page's tab (it jumped to OK), from OK it stays there.
+// wherever the focus is, as a tab sheet does, wrapping round: from a control of the page (it jumped
+// to OK) and from a tab, in its row or in the other, the keyboard goes to the new page's tab; from OK
+// it stays there.
 TEST_F(DialogKeys, CtrlTabInOptionsSwitchesThePageWhereverTheFocusIs) {
   open();
   const auto w = reach("options", "Zaro Download Configuration");
@@ -921,6 +922,19 @@ TEST_F(DialogKeys, CtrlTabInOptionsSwitchesThePageWhereverTheFocusIs) {
     const std::optional<Stop> in_page = key_then_focus(*w, "Tab");
     EXPECT_TRUE(in_page && in_page->role != NodeRole::tab && in_page != ok) << shown(in_page);
   }
+  // From a tab the keyboard goes with the page as well, into the other row of tabs too.
+  ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(t("General")));
+  for (const Step& s : {Step{"Ctrl+Tab", "File types"}, Step{"Ctrl+Shift+Tab", "General"},
+                        Step{"Ctrl+Shift+Tab", "Archives"}, Step{"Ctrl+Shift+Tab", "Regional"},
+                        Step{"Ctrl+Tab", "Archives"}, Step{"Ctrl+Tab", "General"}}) {
+    SCOPED_TRACE(std::string(s.chord) + " from a tab to " + s.page);
+    hand_->key(s.chord);
+    EXPECT_TRUE(wait_until([&] { return shown_page() == s.page; }, 10s)) << shown_page();
+    EXPECT_TRUE(wait_until([&] { return focused(*w) == t(s.page); }, 10s)) << "the keyboard is on " << shown(focused(*w));
+  }
+  // It is there for the next key: Tab goes on into the page.
+  const std::optional<Stop> in_page = key_then_focus(*w, "Tab");
+  EXPECT_TRUE(in_page && in_page->role == NodeRole::check_box) << shown(in_page);
   hand_->key("Escape");
   EXPECT_TRUE(gone(w->title));
 }
