@@ -214,7 +214,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     if (!item.dest.empty() && taken && item.dest.has_parent_path()) {
       claim = std::make_shared<naming::NameGuard>(
           naming::reserve_free_name(item.dest.parent_path(), item.file_name, held_by_rows(app)));
-      set_destination(item, claim->path());
+      set_destination(app, item, claim->path());
       free_now = true;
     }
     // A download with no bytes counted has nothing to reset: its folder is not looked up.
@@ -332,7 +332,7 @@ void take_replaced_place(App& app, store::Item& item) {
                          ec.message());
       push_message(app, item, "The finished file could not be replaced; the new one is kept beside it");
     } else {
-      set_destination(item, *item.replaces);
+      set_destination(app, item, *item.replaces);
     }
   }
   item.replaces.reset();
@@ -387,6 +387,8 @@ void start_waiting_turns(App& app) {
   const auto note_waiting = [&] { line.rows_wait->store(!line.waiting.empty(), std::memory_order_relaxed); };
   if (line.waiting.empty()) {
     note_waiting();
+    // The index a Resume kept for the rows it started is let go once none of them waits.
+    let_go_held_targets(app);
     return;
   }
   drop_ended_live(app);
@@ -496,7 +498,7 @@ bool poll_job(App& app, ListEntry& entry) {
     const bool named_by_address = item.name_from_url && !item.replaces;
     item.name_from_url = false;
     if (*p.path != item.dest) {
-      set_destination(item, *p.path);
+      set_destination(app, item, *p.path);
       if (named_by_address) item.category = model::category_for_file(item.file_name);
     }
   }
