@@ -837,13 +837,13 @@ TEST(SlicedCommands, AResumeWalksTheListIntoItsIndexOnceAndKeepsItOverItsSteps) 
   const std::vector<std::uint64_t> ids = add_stopped_rows(a, kRows);
   a.next_id = kRows + 1;
   // The 400 rows resumed are aimed at names eight of them share and a row not resumed holds, the
-  // last two at names rows take between the steps.
+  // last four at names rows take between the steps.
   const std::vector<std::uint64_t> resumed(ids.begin(), ids.begin() + 400);
   for (app::ListEntry& e : a.items) {
     const std::uint64_t id = e.item.id;
     std::string name = "f" + std::to_string(id) + ".bin";
-    if (id <= 398) name = "dup-" + std::to_string(id % 50) + ".bin";
-    if (id == 399 || id == 400) name = "late-" + std::to_string(id) + ".bin";
+    if (id <= 396) name = "dup-" + std::to_string(id % 50) + ".bin";
+    if (id > 396 && id <= 400) name = "late-" + std::to_string(id) + ".bin";
     if (id > kRows - 50) name = "dup-" + std::to_string(id - (kRows - 49)) + ".bin";
     app::set_destination(e.item, folder.path() / name);
   }
@@ -856,12 +856,15 @@ TEST(SlicedCommands, AResumeWalksTheListIntoItsIndexOnceAndKeepsItOverItsSteps) 
   EXPECT_FALSE(a.held_index->by_name_made) << "the whole list walked in one step";
   EXPECT_GT(a.held_index->walked, 0u);
   EXPECT_EQ(started(), 0) << "a start before the index holds every row";
-  // Between the steps of the walk a row walked leaves the list and another walked takes a name a
-  // row resumed is aimed at; once the index is whole, a row comes in aimed at another.
+  // Between the steps of the walk a row walked leaves the list (the walk begins again) and, after
+  // the next, another walked takes a name a row resumed is aimed at; once the index is whole a
+  // row takes another such name and a row comes in aimed at another, and one leaves.
   app::delete_download(a, 450, false);
-  app::set_destination(a, app::find_entry(a, 500)->item, folder.path() / "late-400.bin");
+  const auto rename = [&](std::uint64_t id, const char* name) {
+    app::set_destination(a, app::find_entry(a, id)->item, folder.path() / name);
+  };
   int steps = 0, walking_steps = 1;
-  bool came_in = false;
+  bool came_in = false, renamed = false;
   std::size_t walked = 0;
   for (; app::sliced_work_left(a) && steps < 10'000; ++steps) {
     app::step_sliced_commands(a);
@@ -870,18 +873,22 @@ TEST(SlicedCommands, AResumeWalksTheListIntoItsIndexOnceAndKeepsItOverItsSteps) 
     if (!a.held_index->by_name_made) {
       ++walking_steps;
       EXPECT_EQ(started(), 0) << "a start before the index holds every row";
+      if (!renamed) rename(600, "late-397.bin");
+      renamed = true;
       continue;
     }
     if (walked == 0) walked = a.held_index->walked;
     EXPECT_EQ(a.held_index->walked, walked) << "the list walked again";
     if (!came_in) {
+      rename(500, "late-400.bin");
       (void)app::add_item(a, {.address = *url::Url::parse("http://127.0.0.1:9/late"), .target = folder.path() / "late-399.bin"});
+      app::delete_download(a, 700, false);
       came_in = true;
     }
   }
   EXPECT_FALSE(app::sliced_work_left(a));
   EXPECT_GT(walking_steps, 1) << "the list walked in one step";
-  EXPECT_TRUE(came_in);
+  EXPECT_TRUE(renamed && came_in);
   EXPECT_FALSE(a.held_index.has_value()) << "kept once the Resume is done";
   EXPECT_EQ(started(), static_cast<std::ptrdiff_t>(resumed.size())) << "every row resumed started";
 
@@ -895,6 +902,7 @@ TEST(SlicedCommands, AResumeWalksTheListIntoItsIndexOnceAndKeepsItOverItsSteps) 
   std::set<fs::path> targets;
   for (const app::ListEntry& e : a.items) EXPECT_TRUE(targets.insert(e.item.dest).second) << "held twice: " << e.item.dest;
   EXPECT_EQ(app::find_entry(a, 450), nullptr);
+  EXPECT_EQ(app::find_entry(a, 700), nullptr);
 }
 
 // A download limit reached holds back a Resume of many, each once, in order; lifted, they start
