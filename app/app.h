@@ -355,9 +355,9 @@ struct App {
       std::size_t at = 0;
     };
     std::uint64_t next_id = 0;  // rows from this id on came in since the rows were last looked at
-    // The rows with a target, by the hash of their file's name, in its order: the first `walked`
-    // rows of the list, walked at the run's first look-up or, kept, a stretch per step, until
-    // `by_name_made`. Beside them the rows whose targets changed or that came in meanwhile, by the
+    // The rows with a target, whatever their state, by the hash of their file's name, in its
+    // order: the first `walked` rows of the list, walked at the run's first look-up or, kept, a
+    // stretch per step, until `by_name_made`. Beside them the rows whose targets changed or that came in meanwhile, by the
     // hash of the name noted, and the rows whose starts asked meanwhile, by the hash of the name
     // each held once the next start asked (a start may give its row another name, and changes no
     // other row), and the row that asked last.
@@ -374,9 +374,10 @@ struct App {
     mutable std::uint64_t asking = 0;
     int runs = 0;       // runs of starts under way (HeldTargetsIndexed)
     bool kept = false;  // kept across steps (keep_held_targets)
-    // The names held in a folder as a start there last found them, with the row of each: the next
-    // start there looks again only at the row started last, whose start went on after it asked
-    // (it may have taken another name), while the list keeps its length and next id.
+    // The names held in a folder as a start there last found them in this run, with the row of
+    // each: the next start there looks again only at the row started last, whose start went on
+    // after it asked (it may have taken another name), while the list keeps its length and next
+    // id. Dropped at the run's end: between steps rows finish or start, which is not noted.
     struct FolderNames {
       std::string folder;
       std::vector<std::uint64_t> ids;
