@@ -345,24 +345,39 @@ struct App {
   };
   std::vector<KeptHeldNames> held_names_kept;
   // While a run of starts goes on, what it found of the targets the rows hold (HeldTargetsIndexed).
+  // A Resume of many rows keeps it across its steps, and while the rows it started wait their
+  // turn: then every change of a row's target is noted in it as it is made (set_destination with
+  // the App, a row added).
   struct HeldTargetsIndex {
     // A row, with where it stood in `items` when it was indexed: a hint, checked against its id.
     struct Row {
       std::uint64_t id = 0;
       std::size_t at = 0;
     };
-    std::uint64_t next_id = 0;  // rows from this id on came in during the run
-    // Made at the run's first look-up of a target: the rows holding a target then, by the hash of
-    // their file's name, in its order. Beside them the rows whose starts asked meanwhile, by the
-    // hash of the name each held once the next start asked (a start may give its row another
-    // name, and changes no other row), and the row that asked last.
+    std::uint64_t next_id = 0;  // rows from this id on came in since the rows were last looked at
+    // The rows with a target, whatever their state, by the hash of their file's name, in its
+    // order: the first `walked` rows of the list, walked at the run's first look-up or, kept, a
+    // stretch per step, until `by_name_made`. Beside them the rows whose targets changed or that came in meanwhile, by the
+    // hash of the name noted, and the rows whose starts asked meanwhile, by the hash of the name
+    // each held once the next start asked (a start may give its row another name, and changes no
+    // other row), and the row that asked last.
     mutable std::vector<std::pair<std::size_t, Row>> by_name;
+    // The same rows by the hash of their folder's text (trailing separators trimmed), and those
+    // whose folder is written with "." or ".." parts or doubled separators.
+    mutable std::vector<std::pair<std::size_t, Row>> by_folder;
+    mutable std::vector<Row> unplain;
+    mutable std::unordered_set<std::uint64_t> gone;  // rows that left the list since
+    mutable std::size_t walked = 0;
     mutable bool by_name_made = false;
+    mutable std::unordered_multimap<std::size_t, std::uint64_t> noted;
     mutable std::unordered_multimap<std::size_t, std::uint64_t> asked;
     mutable std::uint64_t asking = 0;
-    // The names held in a folder as a start there last found them, with the row of each: the next
-    // start there looks again only at the row started last, whose start went on after it asked
-    // (it may have taken another name), while the list keeps its length and next id.
+    int runs = 0;       // runs of starts under way (HeldTargetsIndexed)
+    bool kept = false;  // kept across steps (keep_held_targets)
+    // The names held in a folder as a start there last found them in this run, with the row of
+    // each: the next start there looks again only at the row started last, whose start went on
+    // after it asked (it may have taken another name), while the list keeps its length and next
+    // id. Dropped at the run's end: between steps rows finish or start, which is not noted.
     struct FolderNames {
       std::string folder;
       std::vector<std::uint64_t> ids;

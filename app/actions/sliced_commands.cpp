@@ -60,9 +60,16 @@ void step_sliced_commands(App& app, std::chrono::steady_clock::time_point began)
     }
     // Each start of a resume asks which targets the other rows hold: through the index, not a
     // walk of the whole list for each (a resume of a long list starts a row a few microseconds
-    // apart). A move changes the rows' folders, which the index does not follow.
+    // apart). The index is kept from one slice to the next, and a long list is walked into it a
+    // slice at a time before the first start, the window drawing between.
     std::optional<HeldTargetsIndexed> indexed;
-    if (command.kind == SlicedCommand::Kind::resume) indexed.emplace(app);
+    if (command.kind == SlicedCommand::Kind::resume && !command.left.empty()) {
+      if (!index_held_targets(app, until)) {
+        request_repaint(app, std::chrono::milliseconds(0));
+        return;
+      }
+      indexed.emplace(app);
+    }
     while (command.next < command.ids.size()) {
       if (rows >= kRowsPerSliceAtLeast && rows % kRowsBetweenClockReads == 0 && Clock::now() >= until) {
         end_slice(app, command);
@@ -80,6 +87,7 @@ void step_sliced_commands(App& app, std::chrono::steady_clock::time_point began)
     SlicedCommand done = std::move(command);
     app.sliced_commands.pop_front();
     finish(app, done);
+    if (done.kind == SlicedCommand::Kind::resume) let_go_held_targets(app);
   }
 }
 

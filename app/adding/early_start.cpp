@@ -11,6 +11,7 @@
 #include "app/extract/extract_finished.h"
 #include "app/files/folder_check.h"
 #include "app/disk/destination.h"
+#include "app/list/held_targets.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/progress/complete_dialogs.h"
@@ -207,6 +208,7 @@ void run_retargets(App& app) {
       delete_download_files(entry->item.dest, complete);
       entry->item.dest = *r.to;
       entry->item.file_name = r.to->filename().string();
+      note_held_target(app, entry->item);
       entry->item.downloaded = 0;
       entry->item.status = store::DownloadStatus::stopped;
       app.user_stopped.erase(r.id);

@@ -1,5 +1,7 @@
 #include "app/disk/destination.h"
 
+#include "app/list/held_targets.h"
+
 #include "engine/files/naming.h"
 #include "engine/files/state.h"
 #include "store/new_item.h"
@@ -83,6 +85,11 @@ void set_destination(store::Item& item, const std::filesystem::path& path) {
     item.file_name = std::move(name);
   }
   item.dest = path;
+}
+
+void set_destination(App& app, store::Item& item, const std::filesystem::path& path) {
+  set_destination(item, path);
+  note_held_target(app, item);
 }
 
 void delete_download_files(const std::filesystem::path& target, bool with_target) {

@@ -10,9 +10,15 @@
 
 namespace app {
 
+struct App;
+
 // The download's target becomes `path`; its file name follows when the path names a file (bad
-// bytes replaced), and a changed name no longer counts as taken from the address.
+// bytes replaced), and a changed name no longer counts as taken from the address. For an item not
+// in the App's list.
 void set_destination(store::Item& item, const std::filesystem::path& path);
+// The same for a row of the App's list: the index of the targets the rows hold, while there is
+// one, takes the new name in (app/list/held_targets.h).
+void set_destination(App& app, store::Item& item, const std::filesystem::path& path);
 
 // Deletes the state file and the part file of the target, and the target itself when asked.
 // Failures (not found included) are ignored. A folder is never deleted. Blocking.

@@ -69,7 +69,7 @@ void move_one(App& app, std::uint64_t id, const std::filesystem::path& new_path,
     return;
   }
   if (item.downloaded == 0) {
-    set_destination(item, new_path);
+    set_destination(app, item, new_path);
     app.dirty = true;
   }
 }

@@ -1,4 +1,6 @@
 #include "app/files/removal.h"
+
+#include "app/list/held_targets.h"
 #include "app/slots/window_slots.h"
 
 #include <sys/stat.h>
@@ -71,6 +73,7 @@ void take_out_rows(App& app, const IdMarks& ids) {
       continue;
     }
     row->name_claim.reset();
+    note_row_gone(app, row->item.id);
     if (ids.size() >= kFreedLaterFrom) gone.push_back(std::move(*row));
   }
   items.erase(kept, items.end());
@@ -203,6 +206,7 @@ bool take_out_leaving_rows(App& app, std::chrono::steady_clock::time_point until
     // Started again meanwhile (by its id from the channel): it goes as a download let go does.
     if (row->job) stop_job(*row);
     row->name_claim.reset();
+    note_row_gone(app, row->item.id);
     gone.push_back(std::move(*row));
   }
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(out.kept), items.end());

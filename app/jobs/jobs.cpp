@@ -214,7 +214,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     if (!item.dest.empty() && taken && item.dest.has_parent_path()) {
       claim = std::make_shared<naming::NameGuard>(
           naming::reserve_free_name(item.dest.parent_path(), item.file_name, held_by_rows(app)));
-      set_destination(item, claim->path());
+      set_destination(app, item, claim->path());
       free_now = true;
     }
     // A download with no bytes counted has nothing to reset: its folder is not looked up.
@@ -337,7 +337,7 @@ void take_replaced_place(App& app, store::Item& item) {
       const auto line = std::ranges::find_if(item.log.rbegin(), item.log.rend(),
                                              [&](const store::LogEntry& entry) { return entry.text == finished_line; });
       if (line != item.log.rend()) line->text = "Complete: " + item.replaces->string();
-      set_destination(item, *item.replaces);
+      set_destination(app, item, *item.replaces);
     }
   }
   item.replaces.reset();
@@ -392,6 +392,8 @@ void start_waiting_turns(App& app) {
   const auto note_waiting = [&] { line.rows_wait->store(!line.waiting.empty(), std::memory_order_relaxed); };
   if (line.waiting.empty()) {
     note_waiting();
+    // The index a Resume kept for the rows it started is let go once none of them waits.
+    let_go_held_targets(app);
     return;
   }
   drop_ended_live(app);
@@ -501,7 +503,7 @@ bool poll_job(App& app, ListEntry& entry) {
     const bool named_by_address = item.name_from_url && !item.replaces;
     item.name_from_url = false;
     if (*p.path != item.dest) {
-      set_destination(item, *p.path);
+      set_destination(app, item, *p.path);
       if (named_by_address) item.category = model::category_for_file(item.file_name);
     }
   }

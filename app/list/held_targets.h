@@ -4,6 +4,7 @@
 // so a new row must not be aimed there: two rows writing one file overwrite each other. A finished
 // row's file holds its name on disk. UI thread.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,7 @@ namespace app {
 // started before it. The rows whose starts asked meanwhile are looked at as they are (a start may
 // give its row another name), a row that finishes meanwhile still holds its name (its file holds
 // it on disk), a removed one is passed over, and rows that come in are taken in. Made while one
-// lives already (a run of starts inside a run of intakes), it leaves that one in place.
+// lives already (a run of starts inside a run of intakes, or one kept), it leaves that one in place.
 class HeldTargetsIndexed {
  public:
   explicit HeldTargetsIndexed(App& app);
@@ -39,8 +40,27 @@ class HeldTargetsIndexed {
 
  private:
   App& app_;
-  bool owns_;
 };
+
+// A Resume of many rows keeps the index of the targets from one step to the next, and while the
+// rows it started wait their turn, rather than walking the whole list in each step it starts rows
+// in: the list is walked into it a slice per step before its first start (index_held_targets),
+// and each later change of a row's target is noted in it (note_held_target), so it stays whole as
+// rows come in, leave, start, finish, move or take other names. A run of starts looks at it as it
+// looks at its own; a look-up outside a run walks the list while the index is half walked.
+void keep_held_targets(App& app);
+// Walks the list on into the kept index until `until`; true once it holds every row and the slice
+// may go on to start rows: the index was whole before, or its walk left time or was short.
+[[nodiscard]] bool index_held_targets(App& app, std::chrono::steady_clock::time_point until);
+// The kept index is let go once no Resume of many rows is left and no row waits its turn.
+void let_go_held_targets(App& app);
+// The row's target changed, or the row came in: the index, while there is one, takes its name in.
+void note_held_target(App& app, const store::Item& item);
+// The row left the list: the index, while there is one, no longer looks for it.
+void note_row_gone(App& app, std::uint64_t id);
+// Rows of the list from `position` on changed places: a walk into the index that passed them
+// begins again, as rows not walked yet may have moved among those walked.
+void held_rows_moved(const App& app, std::size_t position);
 
 // held_by_a_row as the test naming's free names take; `app` must outlive it.
 [[nodiscard]] naming::PathTest held_by_rows(const App& app);

@@ -6,6 +6,7 @@
 
 #include "app/debrid/magnet_transfer.h"
 #include "app/disk/destination.h"
+#include "app/list/held_targets.h"
 #include "app/files/open_file.h"
 #include "app/files/removal.h"
 #include "app/intake/torrent_adds.h"
@@ -53,6 +54,7 @@ std::uint64_t add_item(App& app, AddRequest request) {
   entry.login = std::move(request.login);
   entry.hand_off = std::make_shared<const ipc::LaunchRequest>(std::move(request.hand_off));
   app.items.push_back(std::move(entry));
+  note_held_target(app, app.items.back().item);
   app.unrecorded_adds.push_back(id);
   app.dirty = true;
   return id;

@@ -15,6 +15,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/scheduler/test_clock.h"
 #include "app/limits/quota_file.h"
+#include "app/list/held_targets.h"
 #include "app/list/id_marks.h"
 #include "texts/regional.h"
 #include "texts/ui_language.h"
@@ -305,12 +306,14 @@ const ListEntry* find_entry(const App& app, std::uint64_t id) { return entry_row
 void rows_moved_from(const App& app, std::size_t position) {
   EntryRows& index = entry_rows()[&app];
   index.indexed = std::min(index.indexed, position);
+  held_rows_moved(app, position);
 }
 
 void rows_placed(const App& app, std::size_t from, std::size_t to) {
   EntryRows& index = entry_rows()[&app];
   // Rows past those taken in are taken in by the next call as they stand.
   for (std::size_t i = from; i < std::min(to, index.indexed); ++i) index.rows[app.items[i].item.id] = i;
+  held_rows_moved(app, from);
 }
 
 }  // namespace app

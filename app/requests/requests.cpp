@@ -404,7 +404,9 @@ bool handle_requests(App& app) {
         return std::find(added.begin(), added.end(), id) != added.end() && find_entry(app, id) == nullptr;
       };
       std::erase_if(app.items, [&](const ListEntry& e) {
-        return !e.job && std::find(added.begin(), added.end(), e.item.id) != added.end();
+        const bool goes = !e.job && std::find(added.begin(), added.end(), e.item.id) != added.end();
+        if (goes) note_row_gone(app, e.item.id);
+        return goes;
       });
       for (auto& queue : app.queues) std::erase_if(queue.items, dropped);
       std::erase_if(starts, [&](const auto& start) { return find_entry(app, start.first) == nullptr; });

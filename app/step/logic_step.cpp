@@ -51,7 +51,7 @@ void take_finished_moves(App& app) {
     if (!outcome) return false;
     if (auto* entry = find_entry(app, move.id)) {
       if (!*outcome) {
-        set_destination(entry->item, move.to);
+        set_destination(app, entry->item, move.to);
         if (move.torrent_folder && entry->item.torrent) entry->item.torrent->folder = *move.torrent_folder;
       } else {
         push_message(app, entry->item, "The file could not be moved");

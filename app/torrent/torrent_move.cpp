@@ -207,7 +207,7 @@ void start_torrent_move(app::App& app, std::uint64_t id, const fs::path& to) {
   if (!finished) {
     // Nothing on disk yet: the download starts in the new folder (a session that holds the torrent
     // from a start that got nothing is told at the next start).
-    app::set_destination(item, to);
+    app::set_destination(app, item, to);
     item.torrent->folder = std::move(*folder);
     app.dirty = true;
     return;

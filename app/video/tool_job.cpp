@@ -80,7 +80,7 @@ void start_video(App& app, ListEntry& entry, bool open_window) {
   const bool goes_on = item.downloaded != 0 && video::has_parts(item.dest);
   if (!goes_on && !item.dest.empty() && item.dest.has_parent_path() &&
       (naming::is_taken(item.dest) || !video::part_pieces(item.dest).empty() || held_by_a_row(app, item.dest, item.id)))
-    set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name, held_by_rows(app)));
+    set_destination(app, item, naming::target_path(item.dest.parent_path(), item.file_name, held_by_rows(app)));
   const auto tools = tools::tools_folder();
   const auto ytdlp = tools ? tools::installed_ytdlp(*tools) : std::nullopt;
   if (!ytdlp) {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "app/app.h"
@@ -14,6 +15,7 @@
 #include "app/actions/dialog_opens.h"
 #include "app/actions/download_actions.h"
 #include "app/actions/sliced_commands.h"
+#include "app/disk/destination.h"
 #include "app/files/removal.h"
 #include "app/limits/speed_limits.h"
 #include "app/saving/list_saving.h"
@@ -24,6 +26,7 @@
 #include "app/actions/project_pages.h"
 #include "app/files/moves.h"
 #include "app/list/list_ops.h"
+#include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/step/logic_step.h"
 #include "app/tests/step_until.h"
@@ -818,6 +821,88 @@ TEST(SlicedCommands, ManyRowsGoOnOverStepsAndLaterCommandsMeetThemSoundly) {
   a.last_save = a.clocks.steady() - std::chrono::hours(1);
   app::save_if_due(a);
   EXPECT_FALSE(a.dirty) << "saved once the commands are done";
+}
+
+// A Resume of many rows in a long list walks the list into the index of the targets its starts
+// look through once, a stretch a step before its first start (a walk of 300,000 rows in one step
+// held the window for 80 ms), and keeps it over its steps: a row that takes another name, comes in
+// or leaves between them is seen in it, and every row ends with a target no other row holds.
+TEST(SlicedCommands, AResumeWalksTheListIntoItsIndexOnceAndKeepsItOverItsSteps) {
+  fixture::TempFolder folder("sliced-resume-names");
+  rt::Runtime runtime;
+  app::App a;
+  a.runtime = &runtime;
+  a.slice_budget = std::chrono::nanoseconds(0);  // the fewest rows a slice takes
+  constexpr std::uint64_t kRows = 40'000;
+  const std::vector<std::uint64_t> ids = add_stopped_rows(a, kRows);
+  a.next_id = kRows + 1;
+  // The 400 rows resumed are aimed at names eight of them share and a row not resumed holds, the
+  // last four at names rows take between the steps.
+  const std::vector<std::uint64_t> resumed(ids.begin(), ids.begin() + 400);
+  for (app::ListEntry& e : a.items) {
+    const std::uint64_t id = e.item.id;
+    std::string name = "f" + std::to_string(id) + ".bin";
+    if (id <= 396) name = "dup-" + std::to_string(id % 50) + ".bin";
+    if (id > 396 && id <= 400) name = "late-" + std::to_string(id) + ".bin";
+    if (id > kRows - 50) name = "dup-" + std::to_string(id - (kRows - 49)) + ".bin";
+    app::set_destination(e.item, folder.path() / name);
+  }
+  const auto started = [&] {
+    return std::ranges::count_if(resumed, [&](std::uint64_t id) { return app::find_entry(a, id)->item.status != DownloadStatus::stopped; });
+  };
+
+  app::resume_downloads(a, resumed);
+  ASSERT_TRUE(a.held_index.has_value());
+  EXPECT_FALSE(a.held_index->by_name_made) << "the whole list walked in one step";
+  EXPECT_GT(a.held_index->walked, 0u);
+  EXPECT_EQ(started(), 0) << "a start before the index holds every row";
+  // Between the steps of the walk a row walked leaves the list (the walk begins again) and, after
+  // the next, another walked takes a name a row resumed is aimed at; once the index is whole a
+  // row takes another such name and a row comes in aimed at another, and one leaves.
+  app::delete_download(a, 450, false);
+  const auto rename = [&](std::uint64_t id, const char* name) {
+    app::set_destination(a, app::find_entry(a, id)->item, folder.path() / name);
+  };
+  int steps = 0, walking_steps = 1;
+  bool came_in = false, renamed = false;
+  std::size_t walked = 0;
+  for (; app::sliced_work_left(a) && steps < 10'000; ++steps) {
+    app::step_sliced_commands(a);
+    if (!app::sliced_work_left(a)) break;
+    ASSERT_TRUE(a.held_index.has_value()) << "let go between two steps of the Resume";
+    if (!a.held_index->by_name_made) {
+      ++walking_steps;
+      EXPECT_EQ(started(), 0) << "a start before the index holds every row";
+      if (!renamed) rename(600, "late-397.bin");
+      renamed = true;
+      continue;
+    }
+    if (walked == 0) walked = a.held_index->walked;
+    EXPECT_EQ(a.held_index->walked, walked) << "the list walked again";
+    if (!came_in) {
+      rename(500, "late-400.bin");
+      (void)app::add_item(a, {.address = *url::Url::parse("http://127.0.0.1:9/late"), .target = folder.path() / "late-399.bin"});
+      app::delete_download(a, 700, false);
+      came_in = true;
+    }
+  }
+  EXPECT_FALSE(app::sliced_work_left(a));
+  EXPECT_GT(walking_steps, 1) << "the list walked in one step";
+  EXPECT_TRUE(renamed && came_in);
+  EXPECT_FALSE(a.held_index.has_value()) << "kept once the Resume is done";
+  EXPECT_EQ(started(), static_cast<std::ptrdiff_t>(resumed.size())) << "every row resumed started";
+
+  app::stop_downloads(a, resumed);
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (std::ranges::any_of(a.items, [](const app::ListEntry& e) { return e.job.has_value(); }) &&
+         std::chrono::steady_clock::now() < until) {
+    for (app::ListEntry& e : a.items) (void)app::poll_job(a, e);
+    std::this_thread::sleep_for(5ms);
+  }
+  std::set<fs::path> targets;
+  for (const app::ListEntry& e : a.items) EXPECT_TRUE(targets.insert(e.item.dest).second) << "held twice: " << e.item.dest;
+  EXPECT_EQ(app::find_entry(a, 450), nullptr);
+  EXPECT_EQ(app::find_entry(a, 700), nullptr);
 }
 
 // A download limit reached holds back a Resume of many, each once, in order; lifted, they start
