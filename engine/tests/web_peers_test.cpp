@@ -1,6 +1,7 @@
 // Whole downloads from web servers as users meet them: busybox httpd (its parts labelled as pages),
 // servers without ranges (python3's http.server, nginx with ranges off), apache asking for a Digest
-// or a Basic login, and an HTTPS server whose root only SSL_CERT_FILE or SSL_CERT_DIR names.
+// or a Basic login, an HTTPS server whose root only SSL_CERT_FILE or SSL_CERT_DIR names, and a
+// small file from nginx, whose progress is copied for the readers only as it changes.
 #include "engine/download.h"
 
 #include "core/runtime.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -242,6 +244,30 @@ TEST(PrivateRoots, HttpsTrustsTheRootsTheVariablesName) {
           << download::display_error(outcome.error());
     }
   }
+}
+
+// A small file from nginx, as a burst of hand-offs brings them: its progress is copied for the
+// readers once for each change a reader can see (made, its connection waiting for a turn, the
+// answer with the part file and the segment table, receiving, done receiving, finishing, the
+// outcome), not also for the answer's message alone or for a first connection "connecting" that
+// receives already. A byte count is published 50 ms after the last publication at the earliest,
+// so a slow run may add one per 50 ms.
+TEST(NginxSmallFile, ProgressIsPublishedOnlyForTheChangesReadersSee) {
+  fixture::NginxServer nginx;
+  const std::uint64_t size = 100'000;
+  fixture::write_pattern_file(nginx.root() / "s.bin", size);
+  rt::Runtime runtime;
+  engine_test::TempDir dir;
+  const auto began = std::chrono::steady_clock::now();
+  auto handle = download::start(runtime, request_for(nginx.url("/s.bin"), dir.path()), download::default_options());
+  auto outcome = download::join_blocking(handle);
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_TRUE(has_message(handle, "Connected to 127.0.0.1: 200 OK, size ")) << joined(messages(handle));
+  const auto late_counts = static_cast<std::uint64_t>(took / std::chrono::milliseconds(50));
+  EXPECT_LE(download::publications(handle), 7u + late_counts)
+      << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 }  // namespace

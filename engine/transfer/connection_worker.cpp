@@ -448,7 +448,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
       continue;
     }
     if (grant.kind == planner::Assignment::Kind::RestOfStalled) stop_segment_read(context, grant.previous);
-    set_connection_connecting(shared, number);
     const CurrentRequest current = current_request(context);
 
     std::optional<Answer> answer;
@@ -485,6 +484,8 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
         set_connection_idle(shared, number);
         co_return Result<void>{};
       }
+      // Only a request of its own connects: the first answer's connection is receiving already.
+      set_connection_connecting(shared, number);
       const std::uint64_t verify = std::min(grant.done, kVerifyLength);
       plan = SegmentPlan{.position = grant.from, .end = grant.to, .verify = verify, .first_answer = false};
       if (context.ftp) {

@@ -167,18 +167,25 @@ void push_message(DownloadShared& shared, std::string text) {
   shared.publish();
 }
 
+void add_message_unpublished(DownloadShared& shared, std::string text) { add_message(shared.progress, std::move(text)); }
+
 void set_stage(DownloadShared& shared, DownloadStage stage) {
   shared.progress.stage = stage;
   shared.publish();
 }
 
-void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
-                          ResumeCapability resumable) {
+void set_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
+                      ResumeCapability resumable) {
   auto& p = shared.progress;
   p.stage = DownloadStage::Downloading;
   p.path = std::filesystem::path(path);
   p.size = size;
   p.resumable = resumable;
+}
+
+void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
+                          ResumeCapability resumable) {
+  set_probe_result(shared, path, size, resumable);
   shared.publish();
 }
 

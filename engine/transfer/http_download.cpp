@@ -87,8 +87,10 @@ Result<FirstFacts> judge_first_answer(const RequestAnswer& first, std::chrono::n
   const std::string redirected = final_address.href() != asked.href() ? " (redirected)" : "";
   std::string status_text = std::to_string(status);
   if (auto phrase = reason_phrase(status); !phrase.empty()) status_text += " " + std::string(phrase);
-  push_message(shared, "Connected to " + host + redirected + ": " + status_text + ", size " +
-                           (facts.size ? size_text(*facts.size) : std::string("unknown")));
+  // Shown with the part file's path and the size, published next (or with the outcome when the
+  // part file cannot be made): a publication of its own would copy the progress for nothing.
+  add_message_unpublished(shared, "Connected to " + host + redirected + ": " + status_text + ", size " +
+                                      (facts.size ? size_text(*facts.size) : std::string("unknown")));
 
   facts.later_headers = first.headers;
   facts.later_body = request_body_for(options, redirects.contains(final_address), facts.later_headers);
@@ -245,7 +247,12 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   const std::filesystem::path target = std::move(prepared->target);
   naming::NameGuard guard = std::move(prepared->guard);
   PartFileRef part = std::move(prepared->file);
-  publish_probe_result(*shared, target.string(), facts.size, first_resume_capability(facts));
+  // A known size publishes the probe's result with the segment table below.
+  if (facts.size) {
+    set_probe_result(*shared, target.string(), facts.size, first_resume_capability(facts));
+  } else {
+    publish_probe_result(*shared, target.string(), facts.size, first_resume_capability(facts));
+  }
 
   std::optional<Answer> first_answer(std::move(first->answer.answer));
   std::uint64_t size = 0;

@@ -83,10 +83,16 @@ struct DownloadShared : std::enable_shared_from_this<DownloadShared> {
 [[nodiscard]] DownloadProgress snapshot(DownloadShared& shared);
 
 void push_message(DownloadShared& shared, std::string text);
+// The message added without a publication of its own: for a change that another one follows at
+// once, which shows both.
+void add_message_unpublished(DownloadShared& shared, std::string text);
 void set_stage(DownloadShared& shared, DownloadStage stage);
 // Sets Downloading, the path, the size and the resume capability in one step.
 void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
                           ResumeCapability resumable);
+// The same without the publication, for a caller that publishes more with it.
+void set_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
+                      ResumeCapability resumable);
 
 // Connection table setters: a number not seen yet appends a Connecting entry with zero counters.
 void set_connection_connecting(DownloadShared& shared, std::uint32_t number);
