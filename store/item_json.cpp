@@ -373,7 +373,8 @@ const std::array<Field<Item>, kItemFieldCount>& item_fields() { return kItemFiel
 Read<url::Url> read_url(const json::Value& v) {
   const std::string* s = v.as_string();
   if (s == nullptr) return std::unexpected(text(v).error());
-  auto parsed = url::Url::parse(*s);
+  // Stored addresses are in their normal form, which is read back without parsing them anew.
+  auto parsed = url::Url::parse_stored(*s);
   if (!parsed && url::Url::magnet(*s)) parsed = url::Url::magnet(*s);  // a torrent download's address
   if (!parsed) return failure(std::string(parsed.error().message()) + ": " + json::quoted(*s), v);
   return std::move(*parsed);
