@@ -503,10 +503,21 @@ struct UrlBuilder {
 
 namespace {
 
+// in_set() of every byte, for one set.
+struct SetTable {
+  std::array<bool, 256> encoded{};
+  explicit SetTable(Set set) {
+    for (unsigned c = 0; c < 256; ++c) encoded[c] = in_set(static_cast<unsigned char>(c), set);
+  }
+};
+
 // A component as parse() leaves it: no byte its encode set would encode (so no control byte, space
 // or non-ASCII byte either).
 bool kept_as_is(std::string_view part, Set set) {
-  return std::none_of(part.begin(), part.end(), [set](char c) { return in_set(static_cast<unsigned char>(c), set); });
+  static const SetTable kTables[] = {SetTable(Set::fragment), SetTable(Set::query), SetTable(Set::special_query),
+                                     SetTable(Set::path), SetTable(Set::userinfo)};
+  const auto& encoded = kTables[static_cast<std::size_t>(set)].encoded;
+  return std::none_of(part.begin(), part.end(), [&encoded](char c) { return encoded[static_cast<unsigned char>(c)]; });
 }
 
 // A host name as parse() leaves it, and as libcurl takes it unchanged: lower-case letters, digits,
