@@ -30,11 +30,20 @@ class TextStream {
   void Flush() {}
   std::size_t PutEnd(Ch*) { return 0; }
 
+  // White space passed over in place, without peeking and taking each byte through the stream.
+  void skip_white_space() {
+    while (cur_ < end_ && (*cur_ == ' ' || *cur_ == '\n' || *cur_ == '\r' || *cur_ == '\t')) ++cur_;
+  }
+
  private:
   const char* begin_;
   const char* cur_;
   const char* end_;
 };
+
+// Found by the reader through the stream's own namespace in place of its generic one (which
+// peeks and takes each byte through the stream): a written list is mostly indentation.
+[[maybe_unused]] void SkipWhitespace(TextStream& stream) { stream.skip_white_space(); }
 
 // Where the text's byte `offset` lies: the newlines before it are counted.
 Position position_at(std::string_view text, std::size_t offset) {
