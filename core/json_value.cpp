@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -52,6 +53,25 @@ Position position_at(std::string_view text, std::size_t offset) {
   return {static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1, offset - line_start};
 }
 
+// The newlines in [p, end), eight bytes at a time: places are asked for seldom, so one may lie
+// far past the last.
+std::size_t newlines(const char* p, const char* end) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0AULL;
+  std::size_t count = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t x = word ^ kNewlines;  // a zero byte where a newline was
+    // The high bit of each byte that is zero, with no carry between bytes, summed in the top byte.
+    const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & kHigh;
+    count += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101ULL) >> 56);
+  }
+  for (; p < end; ++p) count += *p == '\n' ? 1 : 0;
+  return count;
+}
+
 // Positions of the reader's events: each is asked at an offset no smaller than the last, so the
 // newlines of the text are counted once, as reading passes them.
 class PositionCursor {
@@ -60,12 +80,12 @@ class PositionCursor {
   [[nodiscard]] Position at(std::size_t offset) {
     const char* const begin = text_.data();
     const char* const end = begin + std::min(offset, text_.size());
-    for (const char* p = begin + counted_; p < end;) {
-      const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      if (newline == nullptr) break;
-      ++line_;
-      line_start_ = static_cast<std::size_t>(static_cast<const char*>(newline) - begin) + 1;
-      p = begin + line_start_;
+    if (const char* p = begin + counted_; p < end) {
+      if (const std::size_t passed = newlines(p, end); passed != 0) {
+        line_ += passed;
+        const void* last = ::memrchr(p, '\n', static_cast<std::size_t>(end - p));
+        line_start_ = static_cast<std::size_t>(static_cast<const char*>(last) - begin) + 1;
+      }
     }
     counted_ = std::max(counted_, static_cast<std::size_t>(end - begin));
     return {line_, offset - line_start_};
@@ -104,7 +124,8 @@ struct Frame {
     }
     if (!keys.empty()) return !keys.emplace(key).second;
     const auto same = [key](const std::string& k) {
-      return k.size() == key.size() && (key.empty() || (k.front() == key.front() && k.back() == key.back())) && k == key;
+      return k.size() == key.size() && (key.empty() || (k.front() == key.front() && k.back() == key.back())) &&
+             k == key;
     };
     for (const Member& m : members)
       if (same(m.key)) return true;
@@ -185,7 +206,9 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   Value root_;
 
  private:
-  static Position count(void* positions, std::size_t offset) { return static_cast<PositionCursor*>(positions)->at(offset); }
+  static Position count(void* positions, std::size_t offset) {
+    return static_cast<PositionCursor*>(positions)->at(offset);
+  }
 
   // Places are counted in the order of the text: a streamed element's key not counted yet comes first.
   Position here() {

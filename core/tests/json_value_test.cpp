@@ -213,6 +213,22 @@ TEST(JsonParse, StreamedElementsComeMemberByMemberAsInTheTree) {
     EXPECT_EQ(taking.events, events_of(*whole->find("items"), true, left));
     EXPECT_EQ(read->find("rest")->position(), whole->find("rest")->position());
   }
+  // Lines counted only at a failure far into the text, past lines of every length and CR LF ends.
+  std::string long_text = "{\"items\": [";
+  for (int i = 0; i < 500; ++i) {
+    long_text += (i ? ",\r\n" : "\n") + std::string(static_cast<std::size_t>(i % 23), ' ') + "{\"a\": " + std::to_string(i) +
+                 (i % 7 == 0 ? ",\n\n \"b\":\n\"x\"}" : "}");
+  }
+  for (const std::string& tail : {std::string("\n], \"rest\": 1,\n  \"rest\": 2}"), std::string("\n  ,]}"),
+                                  std::string("\n], {\"no\": 1}}")}) {
+    SCOPED_TRACE(tail);
+    EventLog all(true, "");
+    const auto far = json::parse_streaming(long_text + tail, "items", all);
+    const auto tree = json::parse(long_text + tail);
+    ASSERT_FALSE(far.has_value());
+    ASSERT_FALSE(tree.has_value());
+    EXPECT_EQ(far.error().text(), tree.error().text());
+  }
   // A repeated key is named at its place though the first was taken without one.
   EventLog taking(true, "");
   const auto repeated = json::parse_streaming("{\"items\": [{\"a\": 1,\n \"a\": 2}]}", "items", taking);
