@@ -157,7 +157,7 @@ if [ -s "$work/goal" ]; then
 fi
 if [ -s "$work/goal" ] && [ -s "$work/goal-3x" ]; then
   # Linear: three times the downloads take at most three times as long, run by run.
-  ratios=$(paste -d' ' "$work/goal" "$work/goal-3x" | awk '{ printf "%s%.2f", NR > 1 ? " and " : "", $2 / $1 }')
+  ratios=$(paste -d' ' "$work/goal" "$work/goal-3x" | awk '{ printf("%s%.2f", (NR > 1 ? " and " : ""), $2 / $1) }')
   printf 'goal: first frame at %d downloads at most 3x that at %d; ours %sx (one figure per run): %s\n' \
     $((3 * goal_rows)) "$goal_rows" "$ratios" \
     "$(paste -d' ' "$work/goal" "$work/goal-3x" | awk '$2 > 3 * $1 { over = 1 } END { print over ? "not met" : "met" }')"

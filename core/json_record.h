@@ -31,6 +31,10 @@ struct Field {
   std::string_view key;
   FieldClass field_class;
   Read<void> (*read)(R& record, const json::Value& value);
+  // Reads a scalar value as the reader read it, with no tree (RecordFromMembers::scalar): true when
+  // read, exactly as `read` would; false, leaving the record as it was, for `read` to read it (and
+  // name its failure). None: the field is always read by `read`.
+  bool (*quick)(R& record, const json::Scalar& value) = nullptr;
 };
 
 enum class Forms : std::uint8_t { object_only, object_or_array };
@@ -58,6 +62,17 @@ class RecordFromMembers {
     }
     return !failure_;
   }
+  // The next member, whose value is a scalar, read by its field's quick reader: true when taken
+  // (read, a key that is no field, or the record failed already); false when it has to come again
+  // through member() as its tree, which then reads it or names its failure.
+  bool scalar(std::string_view key, const json::Scalar& value) {
+    if (failure_) return true;
+    const std::size_t i = find(key);
+    if (i == N) return true;
+    if (seen_[i] || fields_[i].quick == nullptr || !fields_[i].quick(*record_, value)) return false;
+    seen_[i] = true;
+    return true;
+  }
   // The next member, whose value the caller reads: it counts as given, and is checked for
   // repetition, but is not read. Its failure, should its reading fail, comes before any of a member
   // after it.
@@ -68,16 +83,23 @@ class RecordFromMembers {
   // Whether the record was read, or its first failure: that of a member, else the first required
   // field missing, named at `at` (where the object's reading ended).
   Read<void> end(json::Position at) {
+    return finish([at] { return at; });
+  }
+  Read<void> end(const json::Place& at) {
+    return finish([&at] { return at.position(); });
+  }
+
+ private:
+  template <class At>
+  Read<void> finish(const At& at) {
     if (failure_) return std::unexpected(std::move(*failure_));
     for (std::size_t i = 0; i < N; ++i) {
       if (!seen_[i] && fields_[i].field_class == FieldClass::required) {
-        return std::unexpected(json::Error{json::missing_field(fields_[i].key), at});
+        return std::unexpected(json::Error{json::missing_field(fields_[i].key), at()});
       }
     }
     return {};
   }
-
- private:
   // The field of `key` (N for a key that is none), noted as given; a field given twice fails.
   std::size_t take(std::string_view key, json::Position key_at) {
     if (failure_) return N;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -30,17 +31,45 @@ class TextStream {
   void Flush() {}
   std::size_t PutEnd(Ch*) { return 0; }
 
+  // White space passed over in place, without peeking and taking each byte through the stream.
+  void skip_white_space() {
+    while (cur_ < end_ && (*cur_ == ' ' || *cur_ == '\n' || *cur_ == '\r' || *cur_ == '\t')) ++cur_;
+  }
+
  private:
   const char* begin_;
   const char* cur_;
   const char* end_;
 };
 
+// Found by the reader through the stream's own namespace in place of its generic one (which
+// peeks and takes each byte through the stream): a written list is mostly indentation.
+[[maybe_unused]] void SkipWhitespace(TextStream& stream) { stream.skip_white_space(); }
+
 // Where the text's byte `offset` lies: the newlines before it are counted.
 Position position_at(std::string_view text, std::size_t offset) {
   const std::string_view before = text.substr(0, std::min(offset, text.size()));
   const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
   return {static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1, offset - line_start};
+}
+
+// The newlines in [p, end), eight bytes at a time: places are asked for seldom, so one may lie
+// far past the last.
+std::size_t newlines(const char* p, const char* end) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0AULL;
+  std::size_t count = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t x = word ^ kNewlines;  // a zero byte where a newline was
+    // The high bit of each byte that is zero, with no carry between bytes, summed in the top byte.
+    const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & kHigh;
+    count += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101ULL) >> 56);
+  }
+  for (; p < end; ++p) count += *p == '\n' ? 1 : 0;
+  return count;
 }
 
 // Positions of the reader's events: each is asked at an offset no smaller than the last, so the
@@ -51,12 +80,12 @@ class PositionCursor {
   [[nodiscard]] Position at(std::size_t offset) {
     const char* const begin = text_.data();
     const char* const end = begin + std::min(offset, text_.size());
-    for (const char* p = begin + counted_; p < end;) {
-      const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      if (newline == nullptr) break;
-      ++line_;
-      line_start_ = static_cast<std::size_t>(static_cast<const char*>(newline) - begin) + 1;
-      p = begin + line_start_;
+    if (const char* p = begin + counted_; p < end) {
+      if (const std::size_t passed = newlines(p, end); passed != 0) {
+        line_ += passed;
+        const void* last = ::memrchr(p, '\n', static_cast<std::size_t>(end - p));
+        line_start_ = static_cast<std::size_t>(static_cast<const char*>(last) - begin) + 1;
+      }
     }
     counted_ = std::max(counted_, static_cast<std::size_t>(end - begin));
     return {line_, offset - line_start_};
@@ -94,10 +123,14 @@ struct Frame {
       for (const std::string& k : unkept_keys) keys.insert(k);
     }
     if (!keys.empty()) return !keys.emplace(key).second;
+    const auto same = [key](const std::string& k) {
+      return k.size() == key.size() && (key.empty() || (k.front() == key.front() && k.back() == key.back())) &&
+             k == key;
+    };
     for (const Member& m : members)
-      if (m.key == key) return true;
+      if (same(m.key)) return true;
     for (const std::string& k : unkept_keys)
-      if (k == key) return true;
+      if (same(k)) return true;
     return false;
   }
   // A key whose value is not kept (and so not found among the members later).
@@ -113,14 +146,15 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
           std::optional<std::string_view> streamed, ElementReader* elements)
       : stream_(stream), positions_(positions), options_(options), streamed_(streamed), elements_(elements) {}
 
-  // A value of a member that is not kept is not made at all (dropping()).
-  bool Null() { return dropping() || add(Value::null(here())); }
-  bool Bool(bool b) { return dropping() || add(Value::boolean(b, here())); }
+  // A value of a member that is not kept is not made at all (dropping()), nor one that a streamed
+  // element's reader takes as it is (handed()).
+  bool Null() { return dropping() || handed({}) || add(Value::null(here())); }
+  bool Bool(bool b) { return dropping() || handed({Value::Kind::Bool, b, {}}) || add(Value::boolean(b, here())); }
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-    return dropping() || add(Value::number(std::string(s, n), here()));
+    return dropping() || handed({Value::Kind::Number, false, {s, n}}) || add(Value::number(std::string(s, n), here()));
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
-    return dropping() || add(Value::string(std::string(s, n), here()));
+    return dropping() || handed({Value::Kind::String, false, {s, n}}) || add(Value::string(std::string(s, n), here()));
   }
 
   bool StartObject() { return open(true); }
@@ -134,7 +168,13 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
       return false;
     }
     f.pending_key.assign(key);
-    f.pending_key_at = here();
+    if (f.handed_out) {
+      // Its place is counted only should the member come as a tree.
+      element_key_offset_ = stream_.Tell();
+      element_key_counted_ = false;
+    } else {
+      f.pending_key_at = here();
+    }
     if (dropping() || f.handed_out) {
       f.note_unkept(key);
     } else if (f.members.empty()) {
@@ -148,7 +188,8 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     frames_.pop_back();
     if (f.handed_out) {
       spare_keys_ = std::move(f.unkept_keys);
-      elements_->end_object(here());
+      element_key_counted_ = true;  // the element's keys are not asked for again
+      elements_->end_object(Place(&Builder::count, &positions_, stream_.Tell()));
       return true;
     }
     return dropping() || add(Value::object(std::move(f.members), here()));
@@ -156,14 +197,34 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   bool EndArray(rapidjson::SizeType) {
     Frame f = std::move(frames_.back());
     frames_.pop_back();
-    return dropping() || add(Value::array(std::move(f.items), here()));
+    if (dropping()) return true;
+    if (f.items.empty() && handed({Value::Kind::Array, false, {}})) return true;
+    return add(Value::array(std::move(f.items), here()));
   }
 
   std::optional<Error> failure_;
   Value root_;
 
  private:
-  Position here() { return positions_.at(stream_.Tell()); }
+  static Position count(void* positions, std::size_t offset) {
+    return static_cast<PositionCursor*>(positions)->at(offset);
+  }
+
+  // Places are counted in the order of the text: a streamed element's key not counted yet comes first.
+  Position here() {
+    count_element_key();
+    return positions_.at(stream_.Tell());
+  }
+  void count_element_key() {
+    if (element_key_counted_) return;
+    element_key_at_ = positions_.at(element_key_offset_);
+    element_key_counted_ = true;
+  }
+
+  // Whether a scalar member of a streamed element was taken as it is by the element's reader.
+  bool handed(const Scalar& value) {
+    return !frames_.empty() && frames_.back().handed_out && elements_->scalar(frames_.back().pending_key, value);
+  }
 
   bool open(bool is_object) {
     if (frames_.size() >= options_.max_depth) {
@@ -198,7 +259,8 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     } else if (frames_.back().is_object) {
       Frame& f = frames_.back();
       if (f.handed_out) {
-        elements_->member(f.pending_key, f.pending_key_at, std::move(v));
+        count_element_key();
+        elements_->member(f.pending_key, element_key_at_, std::move(v));
       } else {
         f.members.push_back(Member{std::move(f.pending_key), f.pending_key_at, std::move(v)});
       }
@@ -217,6 +279,10 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   ElementReader* elements_;
   std::vector<Frame> frames_;
   std::vector<std::string> spare_keys_;
+  // The key read last in a streamed element, and its place once counted.
+  std::size_t element_key_offset_ = 0;
+  bool element_key_counted_ = true;
+  Position element_key_at_{};
 };
 
 std::string in_quotes(std::string_view s) {
@@ -439,7 +505,7 @@ class WholeElements final : public ElementReader {
     if (members_.empty()) members_.reserve(kMembersAtFirst);
     members_.push_back(Member{std::string(key), key_at, std::move(value)});
   }
-  void end_object(Position at) override { each_(Value::object(std::exchange(members_, {}), at)); }
+  void end_object(const Place& at) override { each_(Value::object(std::exchange(members_, {}), at.position())); }
   void element(Value&& tree) override { each_(std::move(tree)); }
 
  private:

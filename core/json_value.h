@@ -84,6 +84,27 @@ struct ParseOptions {
   std::optional<std::string> only_member;
 };
 
+// A scalar as the reader read it, handed on with no tree made for it (ElementReader::scalar).
+struct Scalar {
+  Value::Kind kind = Value::Kind::Null;  // Null, Bool, Number or String; Array for an empty array
+  bool boolean = false;
+  std::string_view text;  // a string's value, a number's text as written; valid during the call
+};
+
+// A place in the text whose line and column are counted only when asked for, during the call that
+// hands it over: the reader counts the lines it passes only where a place is asked for.
+class Place {
+ public:
+  using Count = Position (*)(void* counter, std::size_t offset);
+  Place(Count count, void* counter, std::size_t offset) : count_(count), counter_(counter), offset_(offset) {}
+  [[nodiscard]] Position position() const { return count_(counter_, offset_); }
+
+ private:
+  Count count_;
+  void* counter_;
+  std::size_t offset_;
+};
+
 // Takes the elements of a streamed array (parse_streaming) straight from the reader's events: an
 // element that is an object member by member, as each is read, with no tree made for the object (a
 // member whose value is an object or an array comes with that value's tree); an element of any other
@@ -93,10 +114,19 @@ class ElementReader {
  public:
   virtual ~ElementReader() = default;
   virtual void begin_object() = 0;
+  // A member of the object begun last whose value is a scalar (or an empty array), offered before
+  // any tree or position is made for it: true when taken as it is; false to have it come to
+  // member() as its tree, with its key's and its own position. The text's lines are counted only
+  // for what comes as a tree or is asked for.
+  virtual bool scalar(std::string_view key, const Scalar& value) {
+    (void)key;
+    (void)value;
+    return false;
+  }
   // One member of the object begun last; `value` may be moved from.
   virtual void member(std::string_view key, Position key_at, Value&& value) = 0;
   // The object begun last ends; `at` is where its reading ended (the object's own position).
-  virtual void end_object(Position at) = 0;
+  virtual void end_object(const Place& at) = 0;
   virtual void element(Value&& tree) = 0;
 };
 

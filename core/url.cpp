@@ -400,6 +400,8 @@ std::string percent_encode(std::string_view text, std::string_view kept) {
 }
 
 struct UrlBuilder {
+  static std::optional<Url> from_href(std::string_view text);
+
   // Reads the parts back from curl and applies what curl does not track: empty query and
   // fragment, empty paths of non-special schemes, the default-port rule.
   static std::expected<Url, UrlError> from_curl(CURLU* u, const SchemeInfo& scheme,
@@ -498,6 +500,136 @@ struct UrlBuilder {
     return from_curl(u.get(), *scheme, *ref, relative ? base : nullptr);
   }
 };
+
+namespace {
+
+// in_set() of every byte, for one set.
+struct SetTable {
+  std::array<bool, 256> encoded{};
+  explicit SetTable(Set set) {
+    for (unsigned c = 0; c < 256; ++c) encoded[c] = in_set(static_cast<unsigned char>(c), set);
+  }
+};
+
+// A component as parse() leaves it: no byte its encode set would encode (so no control byte, space
+// or non-ASCII byte either).
+bool kept_as_is(std::string_view part, Set set) {
+  static const SetTable kTables[] = {SetTable(Set::fragment), SetTable(Set::query), SetTable(Set::special_query),
+                                     SetTable(Set::path), SetTable(Set::userinfo)};
+  const auto& encoded = kTables[static_cast<std::size_t>(set)].encoded;
+  return std::none_of(part.begin(), part.end(), [&encoded](char c) { return encoded[static_cast<unsigned char>(c)]; });
+}
+
+// A host name as parse() leaves it, and as libcurl takes it unchanged: lower-case letters, digits,
+// '-', '_' and dots between non-empty labels; one that ends in a number only as a dotted quad
+// without leading zeros (libcurl rewrites the other IPv4 forms).
+bool plain_host(std::string_view host) {
+  if (host.empty() || host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos)
+    return false;
+  const bool letters = std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || is_digit(c) || c == '-' || c == '_' || c == '.';
+  });
+  if (!letters) return false;
+  if (!ends_in_number(host)) return true;
+  if (!is_dotted_quad(host)) return false;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = host.find('.', start);
+    const std::size_t end = dot == std::string_view::npos ? host.size() : dot;
+    if (end - start > 1 && host[start] == '0') return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+// An IPv6 literal in brackets, as serialise_ipv6 writes it.
+bool plain_ipv6(std::string_view host) {
+  if (host.size() < 3 || host.front() != '[' || host.back() != ']') return false;
+  const std::string inner(host.substr(1, host.size() - 2));
+  unsigned char bytes[16];
+  return inet_pton(AF_INET6, inner.c_str(), bytes) == 1 && serialise_ipv6(bytes) == host;
+}
+
+// No "." or ".." segment, however its dots are written: curl would remove it.
+bool without_dot_segments(std::string_view path) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view seg =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (seg.size() <= 6 && !seg.empty()) {
+      const std::string lower = ascii::lower(seg);
+      if (lower == "." || lower == ".." || lower == "%2e" || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e")
+        return false;
+    }
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+// The text taken apart as parse() would leave every part of it, or nothing when some part is not
+// in that form for certain (the text then goes through parse()). Whatever is taken must give back
+// the text itself as its href().
+std::optional<Url> UrlBuilder::from_href(std::string_view text) {
+  const auto length = scheme_length(text);
+  if (!length) return std::nullopt;
+  const SchemeInfo* scheme = find_scheme(text.substr(0, *length));  // lower case only
+  if (scheme == nullptr) return std::nullopt;
+  std::string_view rest = text.substr(*length + 1);
+  if (!rest.starts_with("//") || rest.starts_with("///")) return std::nullopt;
+  rest.remove_prefix(2);
+  Url out;
+  out.scheme_ = scheme->name;
+  if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
+    if (!kept_as_is(rest.substr(hash + 1), Set::fragment)) return std::nullopt;
+    out.fragment_ = rest.substr(hash + 1);
+    rest = rest.substr(0, hash);
+  }
+  if (const std::size_t q = rest.find('?'); q != std::string_view::npos) {
+    if (!kept_as_is(rest.substr(q + 1), scheme->special ? Set::special_query : Set::query)) return std::nullopt;
+    out.query_ = rest.substr(q + 1);
+    rest = rest.substr(0, q);
+  }
+  const std::size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  if (path.empty() ? scheme->special : !kept_as_is(path, Set::path) || !without_dot_segments(path))
+    return std::nullopt;
+  if (scheme->special && path.find('\\') != std::string_view::npos) return std::nullopt;
+  out.path_ = path;
+  if (const std::size_t at = authority.find('@'); at != std::string_view::npos) {
+    const std::string_view userinfo = authority.substr(0, at);
+    const std::size_t colon = userinfo.find(':');
+    const std::string_view user = userinfo.substr(0, colon);
+    const std::string_view password = colon == std::string_view::npos ? std::string_view() : userinfo.substr(colon + 1);
+    if (!kept_as_is(user, Set::userinfo) || !kept_as_is(password, Set::userinfo)) return std::nullopt;
+    out.username_ = user;
+    out.password_ = password;
+    authority.remove_prefix(at + 1);
+  }
+  std::string_view host = authority;
+  if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos && !authority.ends_with(']')) {
+    host = authority.substr(0, colon);
+    const std::string_view port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.front() == '0' || !std::all_of(port.begin(), port.end(), is_digit))
+      return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : port) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > 65535 || (scheme->special && value == scheme->default_port)) return std::nullopt;
+    out.port_ = static_cast<std::uint16_t>(value);
+  }
+  if (host.starts_with('[') ? !plain_ipv6(host) : !plain_host(host)) return std::nullopt;
+  out.host_ = host;
+  out.rebuild_href();
+  if (out.href_ != text) return std::nullopt;
+  return out;
+}
+
+std::expected<Url, UrlError> Url::parse_stored(std::string_view text) {
+  if (auto taken = UrlBuilder::from_href(text)) return std::move(*taken);
+  return UrlBuilder::parse(text, nullptr);
+}
 
 std::string_view UrlError::message() const {
   switch (kind) {

@@ -42,6 +42,9 @@ class Url {
   [[nodiscard]] static std::expected<Url, UrlError> parse(std::string_view text);
   // `text` may also be relative to `base` (a redirect Location: "../b?q", "//host/x", "?q", "#f").
   [[nodiscard]] static std::expected<Url, UrlError> parse(std::string_view text, const Url& base);
+  // The same as parse(text), quicker for a text that is some address's href() already, as a stored
+  // address is: such a text is taken apart as it stands, without libcurl; any other goes to parse.
+  [[nodiscard]] static std::expected<Url, UrlError> parse_stored(std::string_view text);
   // A magnet link ("magnet:?xt=..."; the scheme in any letter case): an address without a host,
   // only a query and perhaps a fragment, percent-encoded where the URL Standard encodes a query.
   // `parse` refuses magnet links, so only code that means to hold one gets one. Fails with

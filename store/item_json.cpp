@@ -1,7 +1,10 @@
 // JSON form of a download `Item` and its parts.
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
 
 #include "settings/settings_json.h"
 #include "core/json_text.h"
@@ -205,66 +208,210 @@ Read<LogEntry> read_log_entry(const json::Value& v) {
   return e;
 }
 
+
+// The quick readers of an item's scalar members (json::record::Field::quick): each takes what its
+// field's reader reads without a failure, reads it the same, and leaves anything else to it.
+using json::Scalar;
+using Kind = json::Value::Kind;
+
+// An integer as integer<std::uint64_t> reads one: digits alone, within range.
+std::optional<std::uint64_t> quick_u64(const Scalar& v) {
+  if (v.kind != Kind::Number || v.text.empty() ||
+      !std::all_of(v.text.begin(), v.text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::uint64_t out = 0;
+  const auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), out);
+  if (ec != std::errc() || end != v.text.data() + v.text.size()) return std::nullopt;
+  return out;
+}
+
+bool quick_u64_to(std::uint64_t& target, const Scalar& v) {
+  const auto n = quick_u64(v);
+  if (!n) return false;
+  target = *n;
+  return true;
+}
+
+bool quick_optional_u64(std::optional<std::uint64_t>& target, const Scalar& v) {
+  if (v.kind == Kind::Null) {
+    target.reset();
+    return true;
+  }
+  const auto n = quick_u64(v);
+  if (!n) return false;
+  target = *n;
+  return true;
+}
+
+bool quick_text(std::string& target, const Scalar& v) {
+  if (v.kind != Kind::String) return false;
+  target.assign(v.text);
+  return true;
+}
+
+bool quick_optional_text(std::optional<std::string>& target, const Scalar& v) {
+  if (v.kind == Kind::Null) {
+    target.reset();
+    return true;
+  }
+  if (v.kind != Kind::String) return false;
+  target.emplace(v.text);
+  return true;
+}
+
+bool quick_path(std::filesystem::path& target, const Scalar& v) {
+  if (v.kind != Kind::String) return false;
+  auto p = path_from_text(v.text);
+  if (!p) return false;
+  target = std::move(*p);
+  return true;
+}
+
+bool quick_bool(bool& target, const Scalar& v) {
+  if (v.kind != Kind::Bool) return false;
+  target = v.boolean;
+  return true;
+}
+
+// A sub-record read from its tree: null is none, anything else its reader's.
+template <class T>
+bool quick_none(std::optional<T>& target, const Scalar& v) {
+  if (v.kind != Kind::Null) return false;
+  target.reset();
+  return true;
+}
+
 constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
-    {"id", FC::required, [](Item& i, const json::Value& v) { return assign(i.id, integer<std::uint64_t>(v)); }},
-    {"url", FC::required, [](Item& i, const json::Value& v) { return assign(i.url, read_url(v)); }},
-    {"file_name", FC::required, [](Item& i, const json::Value& v) { return assign(i.file_name, text(v)); }},
-    {"dest", FC::required, [](Item& i, const json::Value& v) { return assign(i.dest, path(v)); }},
+    {"id", FC::required, [](Item& i, const json::Value& v) { return assign(i.id, integer<std::uint64_t>(v)); },
+     [](Item& i, const Scalar& v) { return quick_u64_to(i.id, v); }},
+    {"url", FC::required, [](Item& i, const json::Value& v) { return assign(i.url, read_url(v)); },
+     [](Item& i, const Scalar& v) {
+       if (v.kind != Kind::String) return false;
+       auto address = read_address(v.text);
+       if (!address) return false;
+       i.url = std::move(*address);
+       return true;
+     }},
+    {"file_name", FC::required, [](Item& i, const json::Value& v) { return assign(i.file_name, text(v)); },
+     [](Item& i, const Scalar& v) { return quick_text(i.file_name, v); }},
+    {"dest", FC::required, [](Item& i, const json::Value& v) { return assign(i.dest, path(v)); },
+     [](Item& i, const Scalar& v) { return quick_path(i.dest, v); }},
     {"size", FC::optional,
-     [](Item& i, const json::Value& v) { return assign(i.size, optional(v, integer<std::uint64_t>)); }},
+     [](Item& i, const json::Value& v) { return assign(i.size, optional(v, integer<std::uint64_t>)); },
+     [](Item& i, const Scalar& v) { return quick_optional_u64(i.size, v); }},
     {"downloaded", FC::required,
-     [](Item& i, const json::Value& v) { return assign(i.downloaded, integer<std::uint64_t>(v)); }},
-    {"status", FC::required, [](Item& i, const json::Value& v) { return assign(i.status, read_status(v)); }},
+     [](Item& i, const json::Value& v) { return assign(i.downloaded, integer<std::uint64_t>(v)); },
+     [](Item& i, const Scalar& v) { return quick_u64_to(i.downloaded, v); }},
+    {"status", FC::required, [](Item& i, const json::Value& v) { return assign(i.status, read_status(v)); },
+     [](Item& i, const Scalar& v) {
+       if (v.kind != Kind::String) return false;
+       for (std::size_t n = 0; n < kStatusNames.size(); ++n) {
+         if (kStatusNames[n] == v.text) {
+           i.status = static_cast<DownloadStatus>(n);
+           return true;
+         }
+       }
+       return false;
+     }},
     {"category", FC::required,
-     [](Item& i, const json::Value& v) { return assign(i.category, settings::read_category(v)); }},
-    {"description", FC::required, [](Item& i, const json::Value& v) { return assign(i.description, text(v)); }},
-    {"last_try", FC::optional, [](Item& i, const json::Value& v) { return assign(i.last_try, optional(v, text)); }},
-    {"error", FC::optional, [](Item& i, const json::Value& v) { return assign(i.error, optional(v, text)); }},
+     [](Item& i, const json::Value& v) { return assign(i.category, settings::read_category(v)); },
+     [](Item& i, const Scalar& v) {
+       if (v.kind != Kind::String) return false;  // a custom category's object comes as its tree
+       auto category = settings::read_category(json::Value::string(std::string(v.text), {}));
+       if (!category) return false;
+       i.category = *category;
+       return true;
+     }},
+    {"description", FC::required, [](Item& i, const json::Value& v) { return assign(i.description, text(v)); },
+     [](Item& i, const Scalar& v) { return quick_text(i.description, v); }},
+    {"last_try", FC::optional, [](Item& i, const json::Value& v) { return assign(i.last_try, optional(v, text)); },
+     [](Item& i, const Scalar& v) { return quick_optional_text(i.last_try, v); }},
+    {"error", FC::optional, [](Item& i, const json::Value& v) { return assign(i.error, optional(v, text)); },
+     [](Item& i, const Scalar& v) { return quick_optional_text(i.error, v); }},
     {"resumable", FC::optional,
-     [](Item& i, const json::Value& v) { return assign(i.resumable, optional(v, boolean)); }},
+     [](Item& i, const json::Value& v) { return assign(i.resumable, optional(v, boolean)); },
+     [](Item& i, const Scalar& v) {
+       if (v.kind == Kind::Null) {
+         i.resumable.reset();
+         return true;
+       }
+       if (v.kind != Kind::Bool) return false;
+       i.resumable = v.boolean;
+       return true;
+     }},
     {"checksum", FC::defaulted,
-     [](Item& i, const json::Value& v) { return assign(i.checksum, optional(v, read_hash)); }},
-    {"added", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.added, optional(v, text)); }},
+     [](Item& i, const json::Value& v) { return assign(i.checksum, optional(v, read_hash)); },
+     [](Item& i, const Scalar& v) { return quick_none(i.checksum, v); }},
+    {"added", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.added, optional(v, text)); },
+     [](Item& i, const Scalar& v) { return quick_optional_text(i.added, v); }},
     {"own_limit", FC::defaulted,
-     [](Item& i, const json::Value& v) { return assign(i.own_limit, optional(v, integer<std::uint64_t>)); }},
+     [](Item& i, const json::Value& v) { return assign(i.own_limit, optional(v, integer<std::uint64_t>)); },
+     [](Item& i, const Scalar& v) { return quick_optional_u64(i.own_limit, v); }},
     {"video", FC::defaulted,
      [](Item& i, const json::Value& v) {
        return assign(i.video, optional(v, [](const json::Value& x) { return read_record(x, "VideoSpec", kVideoFields); }));
-     }},
+     },
+     [](Item& i, const Scalar& v) { return quick_none(i.video, v); }},
     {"torrent", FC::defaulted,
      [](Item& i, const json::Value& v) {
        return assign(i.torrent,
                      optional(v, [](const json::Value& x) { return read_record(x, "TorrentSpec", kTorrentFields); }));
-     }},
+     },
+     [](Item& i, const Scalar& v) { return quick_none(i.torrent, v); }},
     {"gallery", FC::defaulted,
      [](Item& i, const json::Value& v) {
        return assign(i.gallery,
                      optional(v, [](const json::Value& x) { return read_record(x, "GallerySpec", kGalleryFields); }));
+     },
+     [](Item& i, const Scalar& v) { return quick_none(i.gallery, v); }},
+    {"log", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.log, list(v, read_log_entry)); },
+     [](Item& i, const Scalar& v) {
+       if (v.kind != Kind::Array) return false;  // only an empty one comes so
+       i.log.clear();
+       return true;
      }},
-    {"log", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.log, list(v, read_log_entry)); }},
     {"name_from_url", FC::defaulted,
-     [](Item& i, const json::Value& v) { return assign(i.name_from_url, boolean(v)); }},
+     [](Item& i, const json::Value& v) { return assign(i.name_from_url, boolean(v)); },
+     [](Item& i, const Scalar& v) { return quick_bool(i.name_from_url, v); }},
     {"package", FC::defaulted,
      [](Item& i, const json::Value& v) {
        return assign(i.package,
                      optional(v, [](const json::Value& x) { return read_record(x, "PackageTag", kPackageFields); }));
-     }},
+     },
+     [](Item& i, const Scalar& v) { return quick_none(i.package, v); }},
     {"server", FC::defaulted,
      [](Item& i, const json::Value& v) {
        return assign(i.server, optional(v, [](const json::Value& x) { return read_record(x, "Seen", kServerFields); }));
-     }},
-    {"direct", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.direct, boolean(v)); }},
+     },
+     [](Item& i, const Scalar& v) { return quick_none(i.server, v); }},
+    {"direct", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.direct, boolean(v)); },
+     [](Item& i, const Scalar& v) { return quick_bool(i.direct, v); }},
     {"remote", FC::defaulted,
      [](Item& i, const json::Value& v) {
        return assign(i.remote,
                      optional(v, [](const json::Value& x) { return read_record(x, "RemoteSpec", kRemoteFields); }));
+     },
+     [](Item& i, const Scalar& v) { return quick_none(i.remote, v); }},
+    {"replaces", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.replaces, optional(v, path)); },
+     [](Item& i, const Scalar& v) {
+       if (v.kind == Kind::Null) {
+         i.replaces.reset();
+         return true;
+       }
+       std::filesystem::path p;
+       if (!quick_path(p, v)) return false;
+       i.replaces = std::move(p);
+       return true;
      }},
-    {"replaces", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.replaces, optional(v, path)); }},
     // Last, so that the array form of older lists keeps its places.
     {"failure", FC::defaulted,
      [](Item& i, const json::Value& v) -> Read<void> {
        i.failure = read_failure(v);
        return {};
+     },
+     [](Item& i, const Scalar&) {
+       i.failure.reset();  // only an object holds one
+       return true;
      }},
 }};
 
@@ -370,11 +517,17 @@ namespace detail {
 
 const std::array<Field<Item>, kItemFieldCount>& item_fields() { return kItemFields; }
 
+std::expected<url::Url, url::UrlError> read_address(std::string_view text) {
+  // Stored addresses are in their normal form, which is read back without parsing them anew.
+  auto parsed = url::Url::parse_stored(text);
+  if (!parsed && url::Url::magnet(text)) parsed = url::Url::magnet(text);  // a torrent download's address
+  return parsed;
+}
+
 Read<url::Url> read_url(const json::Value& v) {
   const std::string* s = v.as_string();
   if (s == nullptr) return std::unexpected(text(v).error());
-  auto parsed = url::Url::parse(*s);
-  if (!parsed && url::Url::magnet(*s)) parsed = url::Url::magnet(*s);  // a torrent download's address
+  auto parsed = read_address(*s);
   if (!parsed) return failure(std::string(parsed.error().message()) + ": " + json::quoted(*s), v);
   return std::move(*parsed);
 }

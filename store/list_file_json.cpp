@@ -55,9 +55,7 @@ std::expected<ListFile, json::Error> read_list_file(std::string_view text) {
   // whole tree. The writer's items take a few hundred bytes of text each: the room for them is
   // made once, not step by step (a file of shorter ones only grows it).
   constexpr std::size_t kShortestItemText = 256;
-  // A list file this long has its items' addresses read on a thread of their own, beside its text.
-  constexpr std::size_t kThreadedFrom = std::size_t{1} << 20;
-  ItemReader reader(text.size() / kShortestItemText, text.size() >= kThreadedFrom);
+  ItemReader reader(text.size() / kShortestItemText);
   auto tree = json::parse_streaming(without_bom(text), "items", reader);
   auto items = reader.finish();
   // A damaged text is named as such before any record in it.

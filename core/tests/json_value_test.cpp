@@ -9,22 +9,47 @@
 
 namespace {
 
-// What an element reader is handed, written down event by event.
+// Whether a member's value is one an element reader is offered as it is (ElementReader::scalar).
+bool offered(const json::Value& v) {
+  return v.kind() != json::Value::Kind::Object && (v.kind() != json::Value::Kind::Array || v.items().empty());
+}
+
+// What an element reader is handed, written down event by event. With `taken`, the members whose
+// value is offered as it is and whose key is not `left` are taken so, without their places.
 class EventLog final : public json::ElementReader {
  public:
+  EventLog() = default;
+  EventLog(bool taken, std::string left) : taken_(taken), left_(std::move(left)) {}
   void begin_object() override { events.push_back("{"); }
+  bool scalar(std::string_view key, const json::Scalar& v) override {
+    if (!taken_ || key == left_) return false;
+    json::Value tree;
+    switch (v.kind) {
+      case json::Value::Kind::Bool: tree = json::Value::boolean(v.boolean, {}); break;
+      case json::Value::Kind::Number: tree = json::Value::number(std::string(v.text), {}); break;
+      case json::Value::Kind::String: tree = json::Value::string(std::string(v.text), {}); break;
+      case json::Value::Kind::Array: tree = json::Value::array({}, {}); break;
+      default: break;
+    }
+    events.push_back(std::string(key) + "=" + tree.describe());
+    return true;
+  }
   void member(std::string_view key, json::Position key_at, json::Value&& value) override {
     events.push_back(std::string(key) + "@" + at(key_at) + "=" + value.describe() + "@" + at(value.position()));
   }
-  void end_object(json::Position at_end) override { events.push_back("}@" + at(at_end)); }
+  void end_object(const json::Place& at_end) override { events.push_back("}@" + at(at_end.position())); }
   void element(json::Value&& tree) override { events.push_back(tree.describe() + "@" + at(tree.position())); }
 
   static std::string at(json::Position p) { return std::to_string(p.line) + ":" + std::to_string(p.column); }
   std::vector<std::string> events;
+
+ private:
+  bool taken_ = false;
+  std::string left_;
 };
 
-// The same events, made from the whole tree's elements.
-std::vector<std::string> events_of(const json::Value& array) {
+// The same events, made from the whole tree's elements (with `taken` and `left` as EventLog's).
+std::vector<std::string> events_of(const json::Value& array, bool taken = false, std::string_view left = {}) {
   std::vector<std::string> events;
   for (const json::Value& e : array.items()) {
     if (e.kind() != json::Value::Kind::Object) {
@@ -33,6 +58,10 @@ std::vector<std::string> events_of(const json::Value& array) {
     }
     events.push_back("{");
     for (const json::Member& m : e.members()) {
+      if (taken && m.key != left && offered(m.value)) {
+        events.push_back(m.key + "=" + m.value.describe());
+        continue;
+      }
       events.push_back(m.key + "@" + EventLog::at(m.key_position) + "=" + m.value.describe() + "@" +
                        EventLog::at(m.value.position()));
     }
@@ -174,6 +203,37 @@ TEST(JsonParse, StreamedElementsComeMemberByMemberAsInTheTree) {
   EXPECT_EQ(log.events[2], "b@3:16=string \"caf\u00e9\"@3:29");
   EXPECT_EQ(r->find("rest")->as_u64(), 1u);
   EXPECT_TRUE(r->find("items")->items().empty());
+  // Scalars taken as they are leave the places of everything else as they were, whichever member
+  // comes as a tree among them, and the elements' ends and what follows them too.
+  for (const char* left : {"", "a", "b", "c", "e"}) {
+    SCOPED_TRACE(left);
+    EventLog taking(true, left);
+    const auto read = json::parse_streaming(text, "items", taking);
+    ASSERT_TRUE(read.has_value()) << read.error().text();
+    EXPECT_EQ(taking.events, events_of(*whole->find("items"), true, left));
+    EXPECT_EQ(read->find("rest")->position(), whole->find("rest")->position());
+  }
+  // Lines counted only at a failure far into the text, past lines of every length and CR LF ends.
+  std::string long_text = "{\"items\": [";
+  for (int i = 0; i < 500; ++i) {
+    long_text += (i ? ",\r\n" : "\n") + std::string(static_cast<std::size_t>(i % 23), ' ') + "{\"a\": " + std::to_string(i) +
+                 (i % 7 == 0 ? ",\n\n \"b\":\n\"x\"}" : "}");
+  }
+  for (const std::string& tail : {std::string("\n], \"rest\": 1,\n  \"rest\": 2}"), std::string("\n  ,]}"),
+                                  std::string("\n], {\"no\": 1}}")}) {
+    SCOPED_TRACE(tail);
+    EventLog all(true, "");
+    const auto far = json::parse_streaming(long_text + tail, "items", all);
+    const auto tree = json::parse(long_text + tail);
+    ASSERT_FALSE(far.has_value());
+    ASSERT_FALSE(tree.has_value());
+    EXPECT_EQ(far.error().text(), tree.error().text());
+  }
+  // A repeated key is named at its place though the first was taken without one.
+  EventLog taking(true, "");
+  const auto repeated = json::parse_streaming("{\"items\": [{\"a\": 1,\n \"a\": 2}]}", "items", taking);
+  ASSERT_FALSE(repeated.has_value());
+  EXPECT_EQ(repeated.error().text(), "duplicate field `a` at line 2 column 4");
 }
 
 TEST(JsonParse, NumbersKeepTheirExactValue) {

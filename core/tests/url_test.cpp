@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -274,6 +277,90 @@ TEST(UrlMagnet, HeldOnlyWhenAsked) {
     EXPECT_EQ(u->without_fragment().href(), std::string(c.href).substr(0, std::string(c.href).find('#')));
   }
   EXPECT_FALSE(Url::parse("magnet:?xt=urn:btih:ab").has_value()) << "general parsing still refuses magnet links";
+}
+
+// Every part of two parse results, or their errors.
+void expect_same(const std::expected<Url, url::UrlError>& got, const std::expected<Url, url::UrlError>& want) {
+  ASSERT_EQ(got.has_value(), want.has_value()) << (want ? want->href() : std::string(want.error().message()));
+  if (!want) {
+    EXPECT_EQ(got.error(), want.error());
+    return;
+  }
+  EXPECT_EQ(got->href(), want->href());
+  EXPECT_EQ(got->scheme(), want->scheme());
+  EXPECT_EQ(got->username(), want->username());
+  EXPECT_EQ(got->password(), want->password());
+  EXPECT_EQ(got->host(), want->host());
+  EXPECT_EQ(got->port(), want->port());
+  EXPECT_EQ(got->path(), want->path());
+  EXPECT_EQ(got->query(), want->query());
+  EXPECT_EQ(got->fragment(), want->fragment());
+}
+
+// A stored address read back the quick way is exactly what parsing it gives: for addresses in
+// their normal form and for every other text, tricky or wrong.
+TEST(UrlParseStored, GivesWhatParseGives) {
+  std::vector<std::string> texts = {
+      "http://127.0.0.1:9/file-1.bin", "https://example.org/", "https://example.org", "http://user:pa%20ss@example.org:8080/a/b?c=d&e#frag",
+      "https://xn--bcher-kva.example/%E2%82%AC?q=%C3%BC", "http://bücher.example/", "http://xn--bcher-kva.example./x",
+      "https://xn--fa-hia.de/", "http://[2001:db8::1]:8443/x", "http://[::1]/", "http://[::]/", "http://[::ffff:102:304]/",
+      "http://[::ffff:1.2.3.4]/", "http://[1:0:0:2::3]/", "http://[2001:DB8::A]/", "http://[0:0:0:0:0:0:0:1]/",
+      "http://[fe80::1%25eth0]/", "http://[::1]:80/", "http://[::1]:/", "http://192.168.0.1/", "http://192.168.000.001/",
+      "http://0.0.0.0/", "http://255.255.255.255:65535/", "http://256.1.1.1/", "http://1.2.3/", "http://127.1/",
+      "http://0x7f.0.0.1/", "http://1.2.3.4./", "http://4294967295/", "http://a.1/", "http://a.0x1/", "http://1a.b2/",
+      "ftp://ftp.example.net/pub/file%20name.iso", "ftps://files.example.net:2121/a;type=i", "ftps://h", "ftps://h:990",
+      "ftpes://h:21/", "socks5://user:pw@proxy:1080", "socks5h://proxy.example:1080", "socks4a://h:9050/", "socks5://h/a\\b",
+      "socks5://h?x", "socks5://h/?'", "ws://h:80/", "wss://h:444/", "http://h:0/", "http://h:00/", "http://h:080/",
+      "http://h:65536/", "http://h:8a/", "http://h:/", "http://h:80/", "https://h:443/", "ftp://h:21/x", "http://h:443/",
+      "https://example.org/a%2Fb/..%2Fc", "http://h/a/./b", "http://h/a/../b", "http://h/a/.", "http://h/a/..",
+      "http://h/%2e/b", "http://h/%2E%2e/b", "http://h/.%2e/b", "http://h/%2e./b", "http://h/a.b/..c/c../...",
+      "http://h/.hidden/", "http://h//a//b", "http://h/a\\b", "https://example.org/?", "https://example.org/#",
+      "http://h/x?#", "http://h/?a?b#c#d", "http://h/#a#b?c", "http://h/?q=a'b", "http://h/#a'b", "http://h/a'b",
+      "http://h/%7e%zz?a=%ZZ", "http://h/%", "http://h/%41", "http://example.org/path%20with%20space/~user",
+      "http://h/\"<>`{}|^'", "http://h/?\"<>`{}'", "http://h/#\"<>`{}", "http://h/a b", "http://h/?a b", "http://h/\x01",
+      "http://h/ü", "http://h/?q=ü", "http://h/#ü", "http://h/a\tb", " http://h/", "http://h/ ", "HTTP://h/", "Http://h/",
+      "http://H/", "http://Example.org/", "http://ex%41mple.com/", "http://a%20b/", "http://a<b/", "http://a!b/",
+      "http://a$b/", "http://a_b.example/", "http://-a-.example/", "http://a..b/", "http://.a/", "http://a./",
+      "http://u@h/", "http://u:@h/", "http://:p@h/", "http://@h/", "http://u:p:q@h/", "http://u@v@h/", "http://u%40v@h/",
+      "http://u;x@h/", "http://u!$&'()*+,@h/", "http://u%zz:p%@h/", "http://us er@h/", "http://u\\v@h/", "http://u@/",
+      "http:///h/", "http:/h/", "http:h", "http://", "http:", "", "example.org/x", "gopher://h/", "mailto:a@b.c",
+      "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "file:///etc/passwd", "socks5:proxy:1080",
+      "socks5:///x", "http://h/x#", "http://h?x", "http://h#x", "https://h?q", "http://[::1", "http://[::1]x/",
+      "http://h:99999999999999999999/", "http://999.1.1.1/", "http://1.2.3.4.5/", "http://4294967296/",
+  };
+  // Addresses made of parts, some in their normal form and some not, in many combinations.
+  const char* schemes[] = {"http", "https", "ftp", "ftps", "ws", "wss", "socks5", "socks4a", "ftpes", "HTTP"};
+  const char* userinfos[] = {"", "", "u@", "u:p@", ":p@", "u:@", "u%40x:p%3A@", "a%zz@", "u;v@", "u'v@"};
+  const char* hosts[] = {"h.example", "h", "1.2.3.4", "01.2.3.4", "[::1]", "[2001:db8:0:0:1::1]", "xn--bcher-kva.example",
+                         "a_b", "a-b.c", "H.example", "127.1", "h.example."};
+  const char* ports[] = {"", "", ":8080", ":80", ":443", ":21", ":990", ":1080", ":0", ":00080", ":"};
+  const char* paths[] = {"", "/", "/a/b.bin", "/a//b", "/a/./b", "/a/../b", "/%2e%2E/b", "/a%20b/%C3%BC", "/a b",
+                         "/a'b|^", "/a\\b", "/~u/.x/..y", "/a%"};
+  const char* queries[] = {"", "", "?", "?a=1&b=2", "?a'b", "?a b", "?a?b", "?%zz", "?{}`"};
+  const char* fragments[] = {"", "", "#", "#top", "#a#b", "#a`b", "#a'b?c"};
+  std::uint64_t seed = 7;
+  const auto pick = [&seed](const auto& from) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return from[(seed >> 33) % std::size(from)];
+  };
+  for (int i = 0; i < 4000; ++i) {
+    texts.push_back(std::string(pick(schemes)) + "://" + pick(userinfos) + pick(hosts) + pick(ports) + pick(paths) +
+                    pick(queries) + pick(fragments));
+  }
+  for (const Case& c : kAbsolute) texts.emplace_back(c.input);
+  for (const ErrorCase& c : kErrors) texts.emplace_back(c.input);
+  std::size_t normal = 0;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const auto parsed = Url::parse(text);
+    expect_same(Url::parse_stored(text), parsed);
+    if (!parsed) continue;
+    // The form it is stored in.
+    SCOPED_TRACE(parsed->href());
+    expect_same(Url::parse_stored(parsed->href()), Url::parse(parsed->href()));
+    ++normal;
+  }
+  EXPECT_GT(normal, 2000u);
 }
 
 }  // namespace

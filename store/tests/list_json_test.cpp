@@ -483,6 +483,47 @@ TEST(ListJson, StoredAddressesRoundTripUnchanged) {
   EXPECT_EQ(item->url.href(), "https://a.example/f");
 }
 
+// A download with every field set, one with every field at its default or left out and one with
+// the other value of each flag come back from the list file as they went, each field read from the
+// reader's text or from its tree as its value asks; among many, too.
+TEST(ListJson, AnItemWithEveryFieldSetRoundTripsThroughTheListFile) {
+  const secrets::KeepStoredForm keep;
+  const store::ListFile sample = zdtest::sample_list();
+  store::Item every = sample.items[1];  // the one with most fields set
+  every.video = sample.items[2].video;
+  every.gallery = sample.items[2].gallery;
+  every.torrent = sample.items[3].torrent;
+  every.description = "caf\u00e9 \"quoted\" \\ tab\there";
+  every.size = 18446744073709551615ull;
+  every.dest = "/d/\xff\xfe name";  // not UTF-8: written escaped
+  every.failure = store::StoredFailure{download::DownloadError{download::DownloadError::Status{404}}};
+  store::Item bare;
+  bare.id = 18446744073709551615ull;
+  bare.url = *url::Url::parse("http://[2001:db8::1]:8443/a?b#c");
+  bare.dest = "/d/bare";
+  store::Item other = every;
+  other.id = 3;
+  other.resumable = false;
+  other.size.reset();
+  other.status = store::DownloadStatus::queued;
+  other.category = settings::BuiltinCategory::general;
+  other.url = *url::Url::magnet("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=a%20b");
+  store::ListFile list = sample;
+  list.items = {every, bare, other};
+  for (const std::size_t count : {std::size_t{3}, std::size_t{6000}}) {
+    SCOPED_TRACE(count);
+    store::ListFile many = list;
+    while (many.items.size() < count) many.items.push_back(list.items[many.items.size() % 3]);
+    const auto back = store::read_list_file(store::write_list_file(many));
+    ASSERT_TRUE(back.has_value()) << back.error().text();
+    ASSERT_EQ(back->items.size(), many.items.size());
+    for (std::size_t i = 0; i < many.items.size(); ++i) ASSERT_EQ(back->items[i], many.items[i]) << "item " << i;
+    EXPECT_EQ(back->items[0].url.href(), every.url.href());
+    EXPECT_EQ(back->items[1].url.host(), "[2001:db8::1]");
+    EXPECT_EQ(back->items[2].url.scheme(), "magnet");
+  }
+}
+
 // The settings members that are records of the list: regional choice and category edits.
 TEST(ListJson, SettingsRecordsInTheList) {
   auto only = store::read_settings_only(R"({"settings": {"regional": {"custom": true, "week_start": 9},
