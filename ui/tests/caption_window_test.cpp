@@ -105,6 +105,19 @@ class CaptionWindow : public zdtest::FramedWindowTest<> {
  protected:
   CaptionWindow() : FramedWindowTest("ui-caption-window", false) {}
 
+  // A drag of the caption or an edge is the window manager's once the window has read the press
+  // and handed it over; a loaded machine does that after the hand's moves, and the window manager
+  // then follows no move until the next. The press is held, and the pointer nudged by a pixel and
+  // back as a hand keeps it moving, until the window is where the drag takes it.
+  void hold_until_the_window_follows(const std::function<bool()>& followed) {
+    (void)fixture::wait_until([&] {
+      if (followed()) return true;
+      tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "1", "0"});
+      tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "--", "-1", "0"});
+      return followed();
+    });
+  }
+
   static void run(const std::string& theme_name, const CaptionApp::Script& script,
                   const std::function<void(CaptionApp&)>& set_up = {}) {
     const auto ran = zdtest::run_scripted<CaptionApp>(theme_name, script, set_up);
@@ -189,15 +202,20 @@ TEST_F(CaptionWindow, ADragOnTheCaptionMovesTheBorderlessWindow) {
     tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync", "200", "16"});
     tool({"/usr/bin/xdotool", "mousedown", "1"});
     for (int step = 0; step < 4; ++step) tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "30", "20"});
-    tool({"/usr/bin/xdotool", "mouseup", "1"});
-    // The point pressed stays under the pointer (the window manager tells the window where it is
-    // once the move ends).
     const std::string at = tool({"/usr/bin/xdotool", "getmouselocation", "--shell"});
     std::sscanf(at.c_str(), "X=%d\nY=%d", &pointer.first, &pointer.second);
-    moved = fixture::wait_until([&] {
-      after = app.position();
-      return pointer.first - after.first == 200 && pointer.second - after.second == 16;
+    // The point pressed stays under the pointer: held until the X server has the window there,
+    // and then the window hears where it is (the window manager tells it once the move ends).
+    const auto under_pointer = [&](std::pair<int, int> at) {
+      return pointer.first - at.first == 200 && pointer.second - at.second == 16;
+    };
+    hold_until_the_window_follows([&] {
+      std::pair<int, int> at{};
+      const std::string geometry = tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id});
+      return std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d", &at.first, &at.second) == 2 && under_pointer(at);
     });
+    tool({"/usr/bin/xdotool", "mouseup", "1"});
+    moved = fixture::wait_until([&] { return under_pointer(after = app.position()); });
     // A click without a drag leaves the window where it is (far enough from the press above not
     // to make a double-click with it).
     const auto moved_to = app.position();
@@ -360,11 +378,13 @@ TEST_F(CaptionWindow, TheMainWindowIsResizedByItsEdges) {
           std::to_string(before.second - 2)});
     tool({"/usr/bin/xdotool", "mousedown", "1"});
     for (int step = 0; step < 4; ++step) tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "15", "10"});
-    tool({"/usr/bin/xdotool", "mouseup", "1"});
-    resized = fixture::wait_until([&] {
+    const auto grown = [&] {
       app.on_ui([&] { SDL_GetWindowSize(window::window_by_id(window::kMainWindowId), &after.first, &after.second); });
       return after.first == before.first + 60 && after.second == before.second + 40;
-    });
+    };
+    hold_until_the_window_follows(grown);
+    tool({"/usr/bin/xdotool", "mouseup", "1"});
+    resized = fixture::wait_until(grown);
   });
   EXPECT_TRUE(resized) << before.first << "x" << before.second << " became " << after.first << "x" << after.second;
 }
