@@ -2,7 +2,10 @@
 // a sink that only counts, as the saver's text is made) and the whole save through store::save_list
 // into a fresh data folder (the text streamed into the file, synced and renamed into place).
 //
-//   zd_list_save_bench [--rows N] [--times N] [--folder DIR]
+//   zd_list_save_bench [--rows N] [--times N] [--folder DIR] [--check]
+//
+// --check: first compares each row's text with its value tree's text (the file's layout of
+// store::item_value) and stops at the first that differs.
 //
 // The rows are those bench/make_list.py writes (an address, a name, a place, sizes, a status, a
 // category, the date added, an empty log); every eighth one also has a last try, an error, an
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
   std::size_t rows = 1000000;
   int times = 3;
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "zd-list-save-bench";
+  bool check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--rows" && i + 1 < argc) {
@@ -70,12 +74,23 @@ int main(int argc, char** argv) {
       times = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--folder" && i + 1 < argc) {
       folder = argv[++i];
+    } else if (arg == "--check") {
+      check = true;
     } else {
-      std::fprintf(stderr, "usage: zd_list_save_bench [--rows N] [--times N] [--folder DIR]\n");
+      std::fprintf(stderr, "usage: zd_list_save_bench [--rows N] [--times N] [--folder DIR] [--check]\n");
       return 2;
     }
   }
   const std::vector<store::Item> items = make_rows(rows);
+  if (check) {
+    for (const store::Item& item : items) {
+      if (store::item_text(item) != settings::pretty_text(store::item_value(item), 2)) {
+        std::fprintf(stderr, "row %llu: its text is not its tree's\n", static_cast<unsigned long long>(item.id));
+        return 1;
+      }
+    }
+    std::printf("each row's text is its tree's\n");
+  }
   store::ListFile head;
   head.next_id = rows + 1;
   head.settings = settings::default_settings();

@@ -433,14 +433,20 @@ class ItemWriter {
     return *this;
   }
   void close() { end('}'); }
+  // What parts the member from the one before, its indent and its key (a plain ASCII word), put
+  // in one piece.
   ItemWriter& key(std::string_view name) {
-    next();
-    out_ += '"';
-    out_ += name;  // the keys are plain ASCII words
-    if (lines_)
-      out_.append("\": ", 3);
-    else
-      out_.append("\":", 2);
+    const std::size_t at = out_.size();
+    out_.resize_and_overwrite(at + 2 * level_ + name.size() + 6, [&](char* text, std::size_t) {
+      char* end = lead(text + at);
+      *end++ = '"';
+      end = std::copy(name.begin(), name.end(), end);
+      *end++ = '"';
+      *end++ = ':';
+      if (lines_) *end++ = ' ';
+      return static_cast<std::size_t>(end - text);
+    });
+    first_ = false;
     return *this;
   }
   void null() { out_.append("null", 4); }
@@ -501,16 +507,20 @@ class ItemWriter {
 
  private:
   void indent() { out_.append(2 * level_, ' '); }
-  void next() {
+  // What comes before a member or element, from `at`; gives where it ends (at most 2 * level_ + 2
+  // bytes on).
+  char* lead(char* at) const {
+    if (!first_) *at++ = ',';
     if (lines_) {
-      if (first_)
-        out_ += '\n';
-      else
-        out_.append(",\n", 2);
-      indent();
-    } else if (!first_) {
-      out_ += ',';
+      *at++ = '\n';
+      at = std::fill_n(at, 2 * level_, ' ');
     }
+    return at;
+  }
+  void next() {
+    const std::size_t at = out_.size();
+    out_.resize_and_overwrite(at + 2 * level_ + 2,
+                              [&](char* text, std::size_t) { return static_cast<std::size_t>(lead(text + at) - text); });
     first_ = false;
   }
   // An empty container closes on its line; a full one on a line of its own at its level.
