@@ -483,22 +483,20 @@ class ItemWriter {
     else
       null();
   }
+  // An array: each element is written after element().
+  void open_array() {
+    out_ += '[';
+    first_ = true;
+    ++level_;
+  }
+  void close_array() { end(']'); }
   // An array of `items`, each written by `write` after element().
   template <class T, class F>
   void list(const std::vector<T>& items, F write) {
-    out_ += '[';
-    first_ = true;
-    ++level_;
+    open_array();
     for (const T& item : items) write(item);
-    end(']');
+    close_array();
   }
-  // A tuple's array: its elements are written after element() and end with close_tuple().
-  void open_tuple() {
-    out_ += '[';
-    first_ = true;
-    ++level_;
-  }
-  void close_tuple() { end(']'); }
   // What comes before the next element of an array.
   ItemWriter& element() {
     next();
@@ -656,10 +654,10 @@ void put_item(ItemWriter& w, const Item& i) {
     w.close();
   }
   w.key("log").list(i.log, [&](const LogEntry& e) {
-    w.element().open_tuple();
+    w.element().open_array();
     w.element().number(e.time);
     w.element().text(e.text);
-    w.close_tuple();
+    w.close_array();
   });
   if (i.name_from_url) w.key("name_from_url").boolean(true);
   if (i.package) {
