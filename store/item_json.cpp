@@ -415,32 +415,47 @@ constexpr std::array<Field<Item>, kItemFieldCount> kItemFields = {{
      }},
 }};
 
-// The one-line form written straight from the records: members in the tree's order, texts and
-// paths escaped as their values are, a sub-record without a writer of its own through its tree.
-class LineWriter {
+// The item's text written straight from the records, byte for byte as its tree's text is laid out
+// (settings::append_pretty_text at a level, or settings::one_line_text): members in the tree's
+// order, texts and paths escaped as their values are, a sub-record without a writer of its own
+// through its tree.
+class ItemWriter {
  public:
-  explicit LineWriter(std::string& out) : out_(out) {}
+  // On one line without blanks.
+  explicit ItemWriter(std::string& out) : out_(out) {}
+  // Each member and element on a line of its own, the value standing at nesting level `level`.
+  ItemWriter(std::string& out, std::size_t level) : out_(out), lines_(true), level_(level) {}
 
-  LineWriter& open() {
+  ItemWriter& open() {
     out_ += '{';
     first_ = true;
+    ++level_;
     return *this;
   }
-  void close() {
-    out_ += '}';
+  void close() { end('}'); }
+  // What parts the member from the one before, its indent and its key (a plain ASCII word), put
+  // in one piece.
+  ItemWriter& key(std::string_view name) {
+    const std::size_t at = out_.size();
+    out_.resize_and_overwrite(at + 2 * level_ + name.size() + 6, [&](char* text, std::size_t) {
+      char* end = lead(text + at);
+      *end++ = '"';
+      end = std::copy(name.begin(), name.end(), end);
+      *end++ = '"';
+      *end++ = ':';
+      if (lines_) *end++ = ' ';
+      return static_cast<std::size_t>(end - text);
+    });
     first_ = false;
-  }
-  LineWriter& key(std::string_view name) {
-    if (!first_) out_ += ',';
-    first_ = false;
-    out_ += '"';
-    out_ += name;  // the keys are plain ASCII words
-    out_ += "\":";
     return *this;
   }
-  void raw(char c) { out_ += c; }
-  void null() { out_ += "null"; }
-  void boolean(bool b) { out_ += b ? "true" : "false"; }
+  void null() { out_.append("null", 4); }
+  void boolean(bool b) {
+    if (b)
+      out_.append("true", 4);
+    else
+      out_.append("false", 5);
+  }
   template <std::integral T>
   void number(T n) {
     std::array<char, 24> digits{};
@@ -455,7 +470,12 @@ class LineWriter {
     else
       json::append_string(out_, path_to_text(p));
   }
-  void tree(const json::Value& v) { out_ += settings::one_line_text(v); }
+  void tree(const json::Value& v) {
+    if (lines_)
+      settings::append_pretty_text(out_, v, level_);
+    else
+      out_ += settings::one_line_text(v);
+  }
   template <class T, class F>
   void optional(const std::optional<T>& o, F write) {
     if (o)
@@ -463,31 +483,70 @@ class LineWriter {
     else
       null();
   }
+  // An array: each element is written after element().
+  void open_array() {
+    out_ += '[';
+    first_ = true;
+    ++level_;
+  }
+  void close_array() { end(']'); }
+  // An array of `items`, each written by `write` after element().
   template <class T, class F>
   void list(const std::vector<T>& items, F write) {
-    out_ += '[';
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i != 0) out_ += ',';
-      write(items[i]);
-    }
-    out_ += ']';
-    first_ = false;
+    open_array();
+    for (const T& item : items) write(item);
+    close_array();
+  }
+  // What comes before the next element of an array.
+  ItemWriter& element() {
+    next();
+    return *this;
   }
 
  private:
+  void indent() { out_.append(2 * level_, ' '); }
+  // What comes before a member or element, from `at`; gives where it ends (at most 2 * level_ + 2
+  // bytes on).
+  char* lead(char* at) const {
+    if (!first_) *at++ = ',';
+    if (lines_) {
+      *at++ = '\n';
+      at = std::fill_n(at, 2 * level_, ' ');
+    }
+    return at;
+  }
+  void next() {
+    const std::size_t at = out_.size();
+    out_.resize_and_overwrite(at + 2 * level_ + 2,
+                              [&](char* text, std::size_t) { return static_cast<std::size_t>(lead(text + at) - text); });
+    first_ = false;
+  }
+  // An empty container closes on its line; a full one on a line of its own at its level.
+  void end(char bracket) {
+    --level_;
+    if (lines_ && !first_) {
+      out_ += '\n';
+      indent();
+    }
+    out_ += bracket;
+    first_ = false;
+  }
+
   std::string& out_;
+  bool lines_ = false;
+  std::size_t level_ = 0;
   bool first_ = true;
 };
 
-void put_hash(LineWriter& w, const verify::Hash& h) {
+void put_hash(ItemWriter& w, const verify::Hash& h) {
   w.open().key("algo").text(verify::record_name(h.algo));
   w.key("value").text(hex_text(h.value));
   w.close();
 }
 
-void put_torrent(LineWriter& w, const TorrentSpec& t) {
+void put_torrent(ItemWriter& w, const TorrentSpec& t) {
   w.open().key("hash").text(t.hash);
-  w.key("files").optional(t.files, [&](const auto& files) { w.list(files, [&](std::uint64_t f) { w.number(f); }); });
+  w.key("files").optional(t.files, [&](const auto& files) { w.list(files, [&](std::uint64_t f) { w.element().number(f); }); });
   w.key("folder").path(t.folder);
   w.key("uploaded").number(t.uploaded);
   w.key("seeded_secs").number(t.seeded_secs);
@@ -495,14 +554,14 @@ void put_torrent(LineWriter& w, const TorrentSpec& t) {
   w.key("in_order").boolean(t.in_order);
   w.key("ends_first").boolean(t.ends_first);
   w.key("left_out_trackers").list(t.left_out, [&](const LeftOutTracker& l) {
-    w.open().key("tracker").text(l.address);
+    w.element().open().key("tracker").text(l.address);
     w.key("why").text(l.why);
     w.close();
   });
   w.close();
 }
 
-void put_category(LineWriter& w, const Category& category) {
+void put_category(ItemWriter& w, const Category& category) {
   if (const auto* builtin = std::get_if<settings::BuiltinCategory>(&category)) {
     w.text(model::english_name(*builtin));
     return;
@@ -569,8 +628,9 @@ json::Value item_value(const Item& i) {
   return b.build();
 }
 
-void append_item_line(std::string& out, const Item& i) {
-  LineWriter w(out);
+namespace {
+
+void put_item(ItemWriter& w, const Item& i) {
   w.open().key("id").number(i.id);
   w.key("url").text(i.url.href());
   w.key("file_name").text(i.file_name);
@@ -594,11 +654,10 @@ void append_item_line(std::string& out, const Item& i) {
     w.close();
   }
   w.key("log").list(i.log, [&](const LogEntry& e) {
-    w.raw('[');
-    w.number(e.time);
-    w.raw(',');
-    w.text(e.text);
-    w.raw(']');
+    w.element().open_array();
+    w.element().number(e.time);
+    w.element().text(e.text);
+    w.close_array();
   });
   if (i.name_from_url) w.key("name_from_url").boolean(true);
   if (i.package) {
@@ -627,6 +686,24 @@ void append_item_line(std::string& out, const Item& i) {
   if (i.replaces) w.key("replaces").path(*i.replaces);
   if (i.failure) w.key("failure").tree(failure_value(*i.failure));
   w.close();
+}
+
+}  // namespace
+
+void append_item_text(std::string& out, const Item& item) {
+  ItemWriter w(out, 2);
+  put_item(w, item);
+}
+
+std::string item_text(const Item& item) {
+  std::string out;
+  append_item_text(out, item);
+  return out;
+}
+
+void append_item_line(std::string& out, const Item& item) {
+  ItemWriter w(out);
+  put_item(w, item);
 }
 
 }  // namespace store

@@ -106,11 +106,11 @@ std::string list_tail(const ListFile& list) {
 // One item of the items array as pretty_text lays it out at level 1, with what comes before it.
 void append_item(std::string& out, const Item& item, bool first) {
   out += first ? "\n    " : ",\n    ";
-  settings::append_pretty_text(out, item_value(item), 2);
+  append_item_text(out, item);
 }
 
-// The items array, one item's tree at a time and straight into `out`: a long list never holds all
-// its trees, nor a second copy of its text.
+// The items array, one item at a time and straight into `out`: a long list never holds a second
+// copy of its text.
 void append_items(std::string& out, std::span<const Item* const> items) {
   if (items.empty()) {
     out += "[]";
@@ -139,19 +139,13 @@ std::string write_list_file(const ListFile& list, std::span<const Item* const> i
   return out;
 }
 
-std::string item_text(const Item& item) {
-  std::string out;
-  settings::append_pretty_text(out, item_value(item), 2);
-  return out;
-}
-
 std::error_code stream_list_file(const ListFile& list, std::size_t count, const ItemAt& item_at, const TextPut& put) {
   return stream_list_texts(
       list, count,
       [&item_at](std::size_t i, std::string& out) -> std::expected<bool, std::error_code> {
         const Item* item = item_at(i);
         if (item == nullptr) return false;
-        settings::append_pretty_text(out, item_value(*item), 2);
+        append_item_text(out, *item);
         return true;
       },
       put);

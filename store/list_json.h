@@ -36,8 +36,11 @@ using ItemAt = std::function<const Item*(std::size_t)>;
 using TextPut = std::function<std::error_code(std::string_view)>;
 [[nodiscard]] std::error_code stream_list_file(const ListFile& list, std::size_t count, const ItemAt& item_at,
                                                const TextPut& put);
-// One item's text as the items array holds it (without what parts it from the one before).
+// One item's text as the items array holds it (without what parts it from the one before): byte
+// for byte settings::pretty_text(item_value(item), 2), written straight from the record.
 [[nodiscard]] std::string item_text(const Item& item);
+// The same text appended to `out`.
+void append_item_text(std::string& out, const Item& item);
 // The same stream with the items' texts made apart: `append(i, out)` appends item i's text (as
 // item_text gives it) to `out` and gives true, or appends nothing and gives false for one left out;
 // its error stops the stream.

@@ -150,7 +150,7 @@ class Spool {
   std::error_code add(const std::filesystem::path& beside, const Item& item) {
     if (!opened_) open(beside);
     const std::size_t before = buffer_.size();
-    buffer_ += item_text(item);
+    append_item_text(buffer_, item);
     spans_.push_back({written_ + before, buffer_.size() - before});
     return buffer_.size() >= kFlushAt ? flush() : std::error_code{};
   }
@@ -261,7 +261,7 @@ std::optional<SaveResult> take_piece(Spool& spool, StreamPiece& piece, std::opti
       progress.row();
       const std::int64_t place = end.order[i];
       if (place < 0) {
-        out += item_text(*end.extra[static_cast<std::size_t>(-1 - place)]);
+        append_item_text(out, *end.extra[static_cast<std::size_t>(-1 - place)]);
         return true;
       }
       if (auto error = spool.append(static_cast<std::size_t>(place), out)) return std::unexpected(error);

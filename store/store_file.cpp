@@ -642,7 +642,7 @@ std::expected<void, SaveError> save_list(const fs::path& path, ListFile head, st
       [&item_at](std::size_t i, std::string& out) -> std::expected<bool, std::error_code> {
         const Item* item = item_at(i);
         if (item == nullptr) return false;
-        out += item_text(*item);
+        append_item_text(out, *item);
         return true;
       },
       ops);

@@ -31,6 +31,33 @@ TEST(JsonText, EscapesWhatJsonRequiresAndReadsBack) {
   }
 }
 
+// Plain bytes are passed eight at a time: a byte that needs a look of its own is met at every place
+// of such a stretch, and the bytes beside the ones that do are kept.
+TEST(JsonText, EscapesABytePlacedAnywhereInALongText) {
+  const fixture::TextCase<> cases[] = {
+      {"quote", "\"", R"(\")"},
+      {"backslash", "\\", R"(\\)"},
+      {"line feed", "\n", R"(\n)"},
+      {"NUL", std::string(1, '\0'), R"(\u0000)"},
+      {"unit separator", "\x1f", R"(\u001f)"},
+      {"two-byte character", "\xC3\xBC", "\xC3\xBC"},
+      {"four-byte character", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"bad byte", "\xFF", "\xEF\xBF\xBD"},
+      {"cut sequence", "\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"blank, the lowest plain byte", " ", " "},
+      {"bytes beside the quote and backslash", "!#[]", "!#[]"},
+      {"DEL", "\x7f", "\x7f"},
+  };
+  constexpr std::size_t kLength = 20;
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at <= kLength; ++at) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+      const std::string before(at, 'a'), after(kLength - at, 'b');
+      EXPECT_EQ(json::quoted(before + c.text + after), '"' + before + c.want + after + '"');
+    }
+  }
+}
+
 TEST(Utf8, ChecksRepairsAndCutsText) {
   EXPECT_TRUE(utf8::valid("a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"));
   for (const std::string bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3", "\x80"}) {

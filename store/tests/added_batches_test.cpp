@@ -199,35 +199,7 @@ TEST(AddedBatches, ADamagedBatchFileIsSetAsideAndItsGoodBatchesKept) {
 TEST(AddedBatches, TheJournalLineIsTheValueTreesTextByteForByte) {
   const store::ListFile sample = zdtest::sample_list();
   std::vector<store::Item> items = sample.items;  // plain, every optional part, video and gallery, torrent
-  {
-    store::Item odd = zdtest::sample_item(std::numeric_limits<std::uint64_t>::max() - 1);
-    odd.file_name = "quote \" back \\ slash / tab \t line \n nul-ish \x01 \x1f del \x7f.bin";
-    odd.description = "für dich — 日本語 🎉 \u2028 \xff\xc0\x80 end";
-    odd.dest = "/home/user/Downloads/\xff\xfe not utf-8/ü.bin";  // kept as its bytes
-    odd.error = std::string("bad \xc3 utf-8 \xed\xa0\x80 surrogate");  // written with U+FFFD
-    odd.size = std::numeric_limits<std::uint64_t>::max();
-    odd.downloaded = 0;
-    odd.status = store::DownloadStatus::downloading;
-    odd.category = settings::CustomCategoryId{std::numeric_limits<std::uint32_t>::max()};
-    odd.log = {{std::numeric_limits<std::int64_t>::min(), "\"first\""}, {0, ""}, {std::numeric_limits<std::int64_t>::max(), "é"}};
-    odd.resumable = false;
-    odd.checksum = verify::Hash{verify::HashAlgo::Sha512, {0x00, 0x0f, 0xf0, 0xff}};
-    odd.gallery = store::GallerySpec{std::nullopt};
-    odd.server = store::ServerInfo{.ip = std::nullopt, .rtt_ms = 0, .proxied = false, .cdn = std::nullopt};
-    odd.remote = store::RemoteSpec{.account = 0, .transfer = std::nullopt, .folder = "/r/\x80"};
-    odd.package = store::PackageTag{.id = 0, .name = "\\\"", .extract = false, .delete_after = true, .password = "never"};
-    odd.replaces = "/home/user/Downloads/old \"one\".bin";
-    odd.failure = store::StoredFailure{download::DownloadError{download::DownloadError::Status{404}}};
-    items.push_back(odd);
-    store::Item torrent = sample.items.back();
-    torrent.id = 0;
-    torrent.torrent->files.reset();
-    torrent.torrent->upload_limit.reset();
-    torrent.torrent->left_out.clear();
-    torrent.video = store::VideoSpec{"best", settings::Subs{}};
-    torrent.failure = store::StoredFailure{download::DownloadError{download::DownloadError::InUse{"/d/\xff.zip"}}};
-    items.push_back(torrent);
-  }
+  std::ranges::move(zdtest::odd_items(), std::back_inserter(items));
   for (const store::Item& item : items) {
     SCOPED_TRACE("item " + std::to_string(item.id));
     std::string line = "before ";

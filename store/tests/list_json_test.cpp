@@ -2,9 +2,11 @@
 // rules (field classes, array forms, enumerations), read through real tools where they help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -525,6 +527,48 @@ TEST(ListJson, AnItemWithEveryFieldSetRoundTripsThroughTheListFile) {
 }
 
 // The settings members that are records of the list: regional choice and category edits.
+// The items' texts are written straight from their records: byte for byte their value trees'
+// texts as the file lays them out, for items with every kind of field, texts that need escapes,
+// non-ASCII and bytes that are not UTF-8, and numbers at their ends; the whole file, made whole or
+// streamed, holds them so.
+TEST(ListJson, ItemTextsAreTheirValueTreesTextByteForByte) {
+  store::ListFile list = zdtest::sample_list();
+  std::ranges::move(zdtest::odd_items(), std::back_inserter(list.items));
+  // Sealed once, the secrets read the same in each text.
+  list.settings = settings::seal_secrets_for_save(list.settings);
+  const secrets::KeepStoredForm keep;
+  std::string items = "[";
+  for (const store::Item& item : list.items) {
+    SCOPED_TRACE("item " + std::to_string(item.id));
+    const std::string want = settings::pretty_text(store::item_value(item), 2);
+    EXPECT_EQ(store::item_text(item), want);
+    std::string appended = "before ";
+    store::append_item_text(appended, item);
+    EXPECT_EQ(appended, "before " + want);
+    items += (items.size() == 1 ? "\n    " : ",\n    ") + want;
+  }
+  items += "\n  ]";
+
+  store::ListFile without_items = list;
+  without_items.items.clear();
+  std::string want = store::write_list_file(without_items);
+  const std::string_view empty_items = "\"items\": []";
+  const auto at = want.find(empty_items);
+  ASSERT_NE(at, std::string::npos);
+  want.replace(at + empty_items.size() - 2, 2, items);
+  EXPECT_EQ(store::write_list_file(list), want);
+
+  std::string streamed;
+  const auto failed = store::stream_list_file(
+      list, list.items.size(), [&list](std::size_t i) { return &list.items[i]; },
+      [&streamed](std::string_view piece) {
+        streamed += piece;
+        return std::error_code{};
+      });
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(streamed, want);
+}
+
 TEST(ListJson, SettingsRecordsInTheList) {
   auto only = store::read_settings_only(R"({"settings": {"regional": {"custom": true, "week_start": 9},
       "builtin_categories": [{"category": "Video"}], "custom_categories": [{"id": 1, "name": "n", "types": "t"}]}})");

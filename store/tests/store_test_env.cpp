@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <limits>
 
 #include "store/saver.h"
 
@@ -36,6 +37,47 @@ store::Item sample_item(std::uint64_t id) {
   item.category = settings::BuiltinCategory::compressed;
   item.description = "first try";
   return item;
+}
+
+std::vector<store::Item> odd_items() {
+  std::vector<store::Item> items;
+  store::Item odd = sample_item(std::numeric_limits<std::uint64_t>::max() - 1);
+  odd.file_name = "quote \" back \\ slash / tab \t line \n nul-ish \x01 \x1f del \x7f.bin";
+  odd.description = "für dich — 日本語 🎉 \u2028 \xff\xc0\x80 end";
+  odd.dest = "/home/user/Downloads/\xff\xfe not utf-8/ü.bin";  // kept as its bytes
+  odd.error = std::string("bad \xc3 utf-8 \xed\xa0\x80 surrogate");  // written with U+FFFD
+  odd.size = std::numeric_limits<std::uint64_t>::max();
+  odd.downloaded = 0;
+  odd.status = store::DownloadStatus::downloading;
+  odd.category = settings::CustomCategoryId{std::numeric_limits<std::uint32_t>::max()};
+  odd.log = {{std::numeric_limits<std::int64_t>::min(), "\"first\""}, {0, ""}, {std::numeric_limits<std::int64_t>::max(), "é"}};
+  odd.resumable = false;
+  odd.checksum = verify::Hash{verify::HashAlgo::Sha512, {0x00, 0x0f, 0xf0, 0xff}};
+  odd.gallery = store::GallerySpec{std::nullopt};
+  odd.server = store::ServerInfo{.ip = std::nullopt, .rtt_ms = 0, .proxied = false, .cdn = std::nullopt};
+  odd.remote = store::RemoteSpec{.account = 0, .transfer = std::nullopt, .folder = "/r/\x80"};
+  odd.package = store::PackageTag{.id = 0, .name = "\\\"", .extract = false, .delete_after = true, .password = "never"};
+  odd.replaces = "/home/user/Downloads/old \"one\".bin";
+  odd.failure = store::StoredFailure{download::DownloadError{download::DownloadError::Status{404}}};
+  items.push_back(odd);
+  store::Item torrent = sample_list().items.back();
+  torrent.id = 0;
+  torrent.torrent->files.reset();
+  torrent.torrent->upload_limit.reset();
+  torrent.torrent->left_out.clear();
+  torrent.video = store::VideoSpec{"best", settings::Subs{}};
+  torrent.failure = store::StoredFailure{download::DownloadError{download::DownloadError::InUse{"/d/\xff.zip"}}};
+  items.push_back(torrent);
+  store::Item many = sample_list().items.back();
+  many.id = 77;
+  many.torrent->files = std::vector<std::uint64_t>{};
+  many.torrent->left_out = {{"udp://t.example:1/a", "bad \xfe"}, {"", ""}, {"http://t.example/b", "refused"}};
+  many.torrent->uploaded = std::numeric_limits<std::uint64_t>::max();
+  many.server = store::ServerInfo{.ip = "10.0.0.1", .rtt_ms = std::numeric_limits<std::uint32_t>::max(), .proxied = true, .cdn = ""};
+  many.description = "";
+  many.status = store::DownloadStatus::queued;
+  items.push_back(many);
+  return items;
 }
 
 store::ListFile sample_list() {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/list_records.h"
 
@@ -16,6 +17,9 @@ std::filesystem::path fresh_folder(const std::string& name);
 // A list holding every record kind with non-default values.
 store::ListFile sample_list();
 store::Item sample_item(std::uint64_t id);
+// Items whose texts need every escape, hold non-ASCII and bytes that are not UTF-8, with numbers at
+// their ends, empty and many-element lists and the sub-records written through their trees.
+std::vector<store::Item> odd_items();
 
 // Version marks are kept in `next_id`, above every sample id (a next id at or below an id in use
 // is moved past it on loading): version v is stored as kVersionBase + v.
