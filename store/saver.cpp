@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <condition_variable>
 #include <deque>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/decimal_number.h"
 #include "core/log.h"
 #include "settings/secrets.h"
 #include "store/added_journal.h"
@@ -101,11 +101,8 @@ constexpr std::size_t kRowsBetweenPauses = 4096;
 // rows, so that it takes longer than the channel's wait for a sign of work.
 std::chrono::milliseconds slow_save_pause() {
   const char* value = std::getenv("VORQ_TEST_SLOW_SAVE");
-  if (value == nullptr) return {};
-  unsigned ms = 0;
-  const std::string_view text(value);
-  if (std::from_chars(text.data(), text.data() + text.size(), ms).ec != std::errc{}) return {};
-  return std::chrono::milliseconds(std::min(ms, 1000U));
+  const auto ms = value != nullptr ? decimal::read_unsigned(value, 1000) : std::nullopt;
+  return std::chrono::milliseconds(ms.value_or(0));
 }
 
 // Counts a row written into the list file (and waits as the test switch asks).

@@ -1,7 +1,6 @@
 #include "app/requests/requests.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "app/requests/answer_rows.h"
 #include "app/saving/list_saving.h"
 #include "core/debug_quoted.h"
+#include "core/decimal_number.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "engine/files/disk.h"
@@ -116,11 +116,8 @@ std::string_view shown_address(const url::Url& address, std::string& made) {
 // rows, so that a long list takes longer to answer than the channel's wait for a sign of work.
 std::chrono::milliseconds slow_list_pause() {
   const char* value = std::getenv("VORQ_TEST_SLOW_LIST");
-  if (value == nullptr) return {};
-  unsigned ms = 0;
-  const std::string_view text(value);
-  if (std::from_chars(text.data(), text.data() + text.size(), ms).ec != std::errc{}) return {};
-  return std::chrono::milliseconds(std::min(ms, 1000U));
+  const auto ms = value != nullptr ? decimal::read_unsigned(value, 1000) : std::nullopt;
+  return std::chrono::milliseconds(ms.value_or(0));
 }
 
 // `from_remote`: the answer goes to a paired device, which is never told where files lie.

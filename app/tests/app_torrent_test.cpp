@@ -134,6 +134,14 @@ class AppTorrents : public ::testing::Test {
     return status ? std::optional(status->phase) : std::nullopt;
   }
 
+  // Whether the App's running session comes to hold the torrent (`held`) or not to hold it.
+  bool session_holds(const std::string& hash, bool held = true) {
+    return step_until([&] {
+      const auto session = app_->torrents->running();
+      return session && session->has_torrent(hash) == held;
+    });
+  }
+
   // A stopped torrent download in the list keeps the torrent upkeep running.
   void keep_upkeep_running() {
     app::ListEntry entry;
@@ -622,10 +630,7 @@ TEST_F(AppTorrents, AMovedFinishedTorrentIsCheckedSharedAndDeletedWhereItWent) {
     const store::Item& item = app_->items[0].item;
     ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
         << item.error.value_or("");
-    ASSERT_TRUE(step_until([&] {
-      const auto session = app_->torrents->running();
-      return session && session->has_torrent(hash) == c.sharing;
-    }));
+    ASSERT_TRUE(session_holds(hash, c.sharing));
 
     const auto moved = other / c.new_name;
     app::start_move(*app_, id, moved);
@@ -647,10 +652,7 @@ TEST_F(AppTorrents, AMovedFinishedTorrentIsCheckedSharedAndDeletedWhereItWent) {
     }));
     EXPECT_EQ(item.status, store::DownloadStatus::complete) << item.log.back().text;
     EXPECT_EQ(item.downloaded, 250000u);
-    ASSERT_TRUE(step_until([&] {
-      const auto session = app_->torrents->running();
-      return session && session->has_torrent(hash) == c.sharing;
-    }));
+    ASSERT_TRUE(session_holds(hash, c.sharing));
     const std::vector<std::uint64_t> ids{id};
     app::resume_downloads(*app_, ids);
     EXPECT_FALSE(app_->items[0].job);
@@ -693,10 +695,7 @@ TEST_F(AppTorrents, AMoveThatDoesNotFitLeavesTheTorrentWholeWhereItWas) {
     const store::Item& item = app_->items[0].item;
     ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
         << item.error.value_or("");
-    ASSERT_TRUE(step_until([&] {
-      const auto session = app_->torrents->running();
-      return session && session->has_torrent(created->info_hash) == sharing;
-    }));
+    ASSERT_TRUE(session_holds(created->info_hash, sharing));
 
     app::start_move(*app_, id, disk.path() / "set");
     ASSERT_TRUE(step_until([&] { return app_->moves.empty(); }));
@@ -809,10 +808,7 @@ TEST_F(AppTorrents, ATorrentMovedBeforeAnythingCameDownloadsIntoItsNewFolder) {
             torrents::AddTorrentOutcome::Added);
   const auto id = app_->items[0].item.id;
   const store::Item& item = app_->items[0].item;
-  ASSERT_TRUE(step_until([&] {
-    const auto session = app_->torrents->running();
-    return session && session->has_torrent(created->info_hash);
-  }));
+  ASSERT_TRUE(session_holds(created->info_hash));
   const std::vector<std::uint64_t> ids{id};
   app::stop_downloads(*app_, ids);
   ASSERT_TRUE(step_until([&] { return !app_->items[0].job && phase_of(created->info_hash) == torrent::TorrentPhase::Paused; }));
@@ -881,10 +877,7 @@ TEST_F(AppTorrents, ADownloadDeletedWithoutItsFilesTakesItsPartFile) {
     const auto id = app_->items[0].item.id;
     ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete; }))
         << app_->items[0].item.error.value_or("");
-    ASSERT_TRUE(step_until([&] {
-      const auto session = app_->torrents->running();
-      return session && session->has_torrent(created.info_hash) == sharing;
-    }));
+    ASSERT_TRUE(session_holds(created.info_hash, sharing));
     const auto part_file = target.path / "duo" / *torrent::part_file_name(created.bytes);
     ASSERT_TRUE(fs::exists(part_file));
     EXPECT_FALSE(fs::exists(target.path / "duo" / "b.bin"));
