@@ -357,10 +357,10 @@ struct App {
     std::uint64_t next_id = 0;  // rows from this id on came in since the rows were last looked at
     // The rows with a target, whatever their state, by the hash of their file's name, in its
     // order: the first `walked` rows of the list, walked at the run's first look-up or, kept, a
-    // stretch per step, until `by_name_made`. Beside them the rows whose targets changed or that came in meanwhile, by the
-    // hash of the name noted, and the rows whose starts asked meanwhile, by the hash of the name
-    // each held once the next start asked (a start may give its row another name, and changes no
-    // other row), and the row that asked last.
+    // stretch per step, until `by_name_made`. Beside them the rows whose targets changed or that
+    // came in meanwhile, by the hash of the name noted, and the rows whose starts asked meanwhile,
+    // by the hash of the name each held once the next start asked (a start may give its row
+    // another name, and changes no other row), and the row that asked last.
     mutable std::vector<std::pair<std::size_t, Row>> by_name;
     // The same rows by the hash of their folder's text (trailing separators trimmed), and those
     // whose folder is written with "." or ".." parts or doubled separators.
