@@ -2,7 +2,10 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # The test programs share a precompiled header, which the cache takes only when told that the
-  # header's macros and time stamps may be trusted.
+  # header's macros and time stamps may be trusted. The headers themselves are made without it
+  # (zd_app_pch, zd_test_pch): a header changed only in its comments preprocesses as before, and
+  # the cache handed back the old header, which the compiler then took for another file and
+  # read a second time.
   set(ZD_CCACHE env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${ZD_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZD_CCACHE})
@@ -81,7 +84,7 @@ endfunction()
 function(zd_app_pch target)
   if(NOT TARGET zd_app_lib_pch)
     add_library(zd_app_lib_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
-    set_target_properties(zd_app_lib_pch PROPERTIES UNITY_BUILD OFF)
+    set_target_properties(zd_app_lib_pch PROPERTIES UNITY_BUILD OFF CXX_COMPILER_LAUNCHER "")
     # zd_app_state's settings as its own sources see them, without linking it (it reads this header).
     foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
       set_property(TARGET zd_app_lib_pch PROPERTY ${property} "$<TARGET_PROPERTY:zd_app_state,${property}>")
@@ -137,7 +140,7 @@ function(zd_test_pch name libs extra)
     return()
   endif()
   add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF CXX_COMPILER_LAUNCHER "")
   target_link_libraries(${name} PRIVATE zd_warnings ${libs} GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${ZD_TEST_OPTIMIZE} -pthread)
   target_precompile_headers(${name} PRIVATE ${ZD_TEST_PCH_HEADERS} ${extra})
