@@ -250,7 +250,13 @@ void TorrentSession::Impl::hold_piece_maps() {
   for (auto& [key, pieces] : changed_piece_maps()) {
     const auto handle = find(key);
     if (!handle) continue;
-    flushes.hold_piece_map(key, std::move(pieces), [&handle] { handle->flush_cache(); });
+    flushes.hold_piece_map(key, std::move(pieces), [&handle] {
+      try {
+        handle->flush_cache();
+      } catch (const std::exception&) {
+        // It left the session since the look-up: its map is dropped with it.
+      }
+    });
   }
 }
 
@@ -795,7 +801,11 @@ std::expected<void, TorrentError> TorrentSession::readd(const std::string& info_
   const auto path = piece_map_path(impl_->session_dir, *key);
   if (!recheck) impl_->save_piece_maps();
   const auto pieces = recheck ? std::nullopt : read_piece_map(path);
-  impl_->session.remove_torrent(*handle);
+  try {
+    impl_->session.remove_torrent(*handle);
+  } catch (const std::exception&) {
+    // It left the session since the look-up (a finished torrent let go): gone, as asked.
+  }
   impl_->flushes.drop(*key);
   // The engine removes a torrent in the background; the add below must not meet the old one.
   for (int i = 0; i < 200 && impl_->find(*key); ++i) std::this_thread::sleep_for(10ms);

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -279,15 +281,24 @@ TEST_F(VideoJobs, TheSoundBesideItsVideoLeavesTheVideoAlone) {
   fs::copy_file(nginx_.root() / "long.mp4", nginx_.root() / "slow" / "long.mp4");
   const video::VideoJobRequest long_request{.ytdlp = kYtDlp, .address = nginx_.url("/slow/long.mp4"), .selector = "b",
                                             .folder = out_, .name = "long", .ffmpeg = kFfmpeg};
-  auto first = video::start_video_job(long_request).value();
-  auto second = video::start_video_job(long_request).value();
+  // Which of two jobs started together holds the name is the one whose run took it first: the
+  // other waits.
+  const std::array<video::VideoJob, 2> both{video::start_video_job(long_request).value(),
+                                            video::start_video_job(long_request).value()};
+  const auto waits_while_the_other_runs = [&](std::size_t i) {
+    return log_has(video::video_job_status(both[i]), "Waiting for the other download of this file to end") &&
+           video::video_job_status(both[1 - i]).downloaded > 0;
+  };
+  std::optional<std::size_t> waiting;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!(log_has(video::video_job_status(second), "Waiting for the other download of this file to end") &&
-           video::video_job_status(first).downloaded > 0) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
+  while (!waiting && std::chrono::steady_clock::now() < deadline) {
+    for (std::size_t i = 0; i < 2 && !waiting; ++i)
+      if (waits_while_the_other_runs(i)) waiting = i;
+    if (!waiting) std::this_thread::sleep_for(20ms);
   }
-  ASSERT_TRUE(log_has(video::video_job_status(second), "Waiting for the other download of this file to end"));
+  ASSERT_TRUE(waiting) << "neither job waited for the other";
+  const video::VideoJob& second = both[*waiting];
+  const video::VideoJob& first = both[1 - *waiting];
   EXPECT_EQ(video::video_job_status(second).downloaded, 0u);
   video::stop_video_job(first);
   EXPECT_TRUE(video::is_stopped(finish(first).state));
