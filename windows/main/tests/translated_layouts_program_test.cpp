@@ -610,7 +610,9 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
         if (!shown.empty() && std::ranges::find(english_, shown) != english_.end())
           faults.push_back(fmt::format("English: \"{}\"", shown));
         if (unfilled_placeholder(shown)) faults.push_back(fmt::format("A placeholder left in: \"{}\"", shown));
-        if (const auto wrong = date_fault(shown, *dates_, english_dates_.get())) faults.push_back("Date: " + *wrong);
+        // A path holds no date, and a folder's made-up name ("6sEP3V") may read as one.
+        if (const auto wrong = shown.starts_with('/') ? std::nullopt : date_fault(shown, *dates_, english_dates_.get()))
+          faults.push_back("Date: " + *wrong);
       }
       // One digit system in a window: the language's, in edit and number boxes too, but in
       // addresses, paths and names written in Latin letters.
